@@ -1,0 +1,132 @@
+#include "common/codec.h"
+
+#include <QFile>
+#include <QStringList>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+#include <iconv.h>
+
+namespace common {
+namespace {
+
+// cp1250 bytes 0x80..0xFF as Unicode code points (0 for the five undefined bytes),
+// built once from iconv so that the table and the system agree.
+const std::array<char16_t, 128>& highTable() {
+    static const std::array<char16_t, 128> table = [] {
+        std::array<char16_t, 128> t{};
+        iconv_t cd = iconv_open("UTF-16LE", "CP1250");
+        for (int i = 0; i < 128; ++i) {
+            char in = static_cast<char>(0x80 + i);
+            char out[4] = {};
+            char* inp = &in;
+            char* outp = out;
+            size_t inLeft = 1, outLeft = sizeof out;
+            if (cd != reinterpret_cast<iconv_t>(-1) &&
+                iconv(cd, &inp, &inLeft, &outp, &outLeft) != static_cast<size_t>(-1) &&
+                outLeft == 2)
+                t[i] = static_cast<char16_t>(static_cast<unsigned char>(out[0]) |
+                                             (static_cast<unsigned char>(out[1]) << 8));
+            if (cd != reinterpret_cast<iconv_t>(-1))
+                iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        }
+        if (cd != reinterpret_cast<iconv_t>(-1))
+            iconv_close(cd);
+        return t;
+    }();
+    return table;
+}
+
+// Reverse of highTable over the whole BMP: cp1250 byte or -1.
+int encodeChar(char16_t c) {
+    if (c < 0x80)
+        return c;
+    static const std::vector<std::int16_t> reverse = [] {
+        std::vector<std::int16_t> r(0x10000, -1);
+        const auto& t = highTable();
+        for (int i = 0; i < 128; ++i)
+            if (t[i])
+                r[t[i]] = static_cast<std::int16_t>(0x80 + i);
+        return r;
+    }();
+    return reverse[c];
+}
+
+} // namespace
+
+QByteArray toCp1250(const QString& text) {
+    QByteArray out;
+    out.reserve(text.size());
+    for (QChar ch : text) {
+        int b = encodeChar(ch.unicode());
+        out.append(b < 0 ? '?' : static_cast<char>(b));
+    }
+    return out;
+}
+
+QString fromCp1250(const QByteArray& bytes) {
+    const auto& t = highTable();
+    QString out;
+    out.resize(bytes.size());
+    QChar* d = out.data();
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        auto b = static_cast<unsigned char>(bytes[i]);
+        d[i] = b < 0x80 ? QChar(char16_t(b)) : (t[b - 0x80] ? QChar(t[b - 0x80]) : QChar(0xFFFD));
+    }
+    return out;
+}
+
+bool fitsCp1250(const QString& text) {
+    for (QChar ch : text)
+        if (encodeChar(ch.unicode()) < 0)
+            return false;
+    return true;
+}
+
+QByteArray toCp1250Lines(const QStringList& lines) {
+    QByteArray out;
+    for (const QString& line : lines) {
+        out += toCp1250(line);
+        out += "\r\n";
+    }
+    return out;
+}
+
+QStringList splitLines(const QString& text) {
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        QChar c = text[i];
+        if (c == u'\r' || c == u'\n') {
+            lines << text.mid(start, i - start);
+            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+                ++i;
+            start = i + 1;
+        }
+    }
+    if (start < text.size())
+        lines << text.mid(start);
+    return lines;
+}
+
+QString readCp1250File(const QString& path, bool* ok) {
+    QFile f(path);
+    bool opened = f.open(QIODevice::ReadOnly);
+    if (ok)
+        *ok = opened;
+    return opened ? fromCp1250(f.readAll()) : QString();
+}
+
+bool writeCp1250File(const QString& path, const QString& text) {
+    QString crlf = splitLines(text).join(QStringLiteral("\r\n"));
+    if (text.endsWith(u'\n') || text.endsWith(u'\r'))
+        crlf += QStringLiteral("\r\n");
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    QByteArray bytes = toCp1250(crlf);
+    return f.write(bytes) == bytes.size();
+}
+
+} // namespace common

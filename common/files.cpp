@@ -1,0 +1,77 @@
+#include "common/files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace common {
+
+bool copyFile(const QString& source, const QString& target) {
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QFile out(target);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    char buffer[65536];
+    for (;;) {
+        qint64 n = in.read(buffer, sizeof buffer);
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        if (out.write(buffer, n) != n)
+            return false;
+    }
+    if (!out.flush())
+        return false;
+    out.setFileTime(QFileInfo(source).lastModified(), QFileDevice::FileModificationTime);
+    return true;
+}
+
+bool createFolder(const QString& folder) {
+    if (folder.isEmpty())
+        return false;
+    return QDir().mkpath(folder);
+}
+
+bool fileInUse(const QString& path) {
+    QFileInfo info(path);
+    if (!info.exists())
+        return false;
+    if (!info.isWritable())
+        return true;
+    QString lock = info.absolutePath() + QStringLiteral("/.~lock.") + info.fileName() + u'#';
+    if (QFileInfo::exists(lock))
+        return true;
+    int fd = ::open(QFile::encodeName(path).constData(), O_RDWR);
+    if (fd < 0)
+        return true;
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    bool locked = ::fcntl(fd, F_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+    ::close(fd);
+    return locked;
+}
+
+bool writeFileAtomically(const QString& path, const QByteArray& data) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(data) != data.size())
+        return false;
+    return file.commit();
+}
+
+bool replaceFile(const QString& temporary, const QString& target) {
+    return std::rename(QFile::encodeName(temporary).constData(),
+                       QFile::encodeName(target).constData()) == 0;
+}
+
+} // namespace common

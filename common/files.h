@@ -1,0 +1,27 @@
+#pragma once
+// File routines shared by the programs.
+
+#include <QString>
+
+namespace common {
+
+// Copies source to target (created or overwritten) and gives the copy the source's
+// modification time. False when the source cannot be opened or a write came up short.
+bool copyFile(const QString& source, const QString& target);
+
+// Creates the folder and every missing parent. False for an empty name or when a folder
+// cannot be created; true when it already exists.
+bool createFolder(const QString& folder);
+
+// "In use": the file exists and is not writable, or another process holds a lock on it,
+// or an office lock file ".~lock.NAME#" lies beside it. A missing file is not in use.
+bool fileInUse(const QString& path);
+
+// Writes data to a temporary name beside path and renames it over path, so that a
+// reader never sees half a file.
+bool writeFileAtomically(const QString& path, const QByteArray& data);
+
+// Renames a finished temporary file over target (replacing it).
+bool replaceFile(const QString& temporary, const QString& target);
+
+} // namespace common

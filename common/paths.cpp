@@ -1,0 +1,44 @@
+#include "common/paths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+namespace common {
+namespace {
+QString& folderOverride() {
+    static QString folder;
+    return folder;
+}
+} // namespace
+
+QString programFolder() {
+    QString folder = folderOverride();
+    if (folder.isEmpty())
+        folder = QCoreApplication::applicationDirPath();
+    if (!folder.endsWith(u'/'))
+        folder += u'/';
+    return folder;
+}
+
+void setProgramFolder(const QString& folder) { folderOverride() = folder; }
+
+QString programPath(const QString& relativeName) {
+    QString name = relativeName;
+    name.replace(u'\\', u'/');
+    if (QDir::isAbsolutePath(name))
+        return QDir::cleanPath(name);
+    return QDir::cleanPath(programFolder() + name);
+}
+
+QString safeFileName(const QString& name) {
+    QString out = name;
+    for (QChar& c : out)
+        if (c == u'/' || c == u'\\' || c == u':' || c.unicode() < 0x20)
+            c = u'_';
+    bool onlyDots = !out.isEmpty();
+    for (QChar c : out)
+        onlyDots = onlyDots && c == u'.';
+    return onlyDots ? QStringLiteral("_") : out;
+}
+
+} // namespace common

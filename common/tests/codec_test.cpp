@@ -1,0 +1,39 @@
+#include "common/codec.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace common;
+
+TEST(Codec, CzechLettersHaveTheirCp1250Bytes) {
+    QByteArray bytes = toCp1250(u"Šťáva ž€"_qs);
+    EXPECT_EQ(bytes, QByteArray("\x8A\x9D\xE1va \x9E\x80"));
+    EXPECT_EQ(fromCp1250(bytes), u"Šťáva ž€"_qs);
+    EXPECT_EQ(toCp1250(u"中"_qs), QByteArray("?"));
+    EXPECT_FALSE(fitsCp1250(u"中"_qs));
+    EXPECT_TRUE(fitsCp1250(u"Řeřicha"_qs));
+}
+
+TEST(Codec, EveryDefinedByteRoundTrips) {
+    for (int b = 0; b < 256; ++b) {
+        QByteArray one(1, static_cast<char>(b));
+        QString text = fromCp1250(one);
+        if (text == QString(QChar(0xFFFD)))
+            continue; // the five undefined bytes
+        EXPECT_EQ(toCp1250(text), one) << b;
+    }
+}
+
+TEST(Codec, FilesAreCrLfAndLinesSplitOnAnyEnd) {
+    QTemporaryDir dir;
+    QString path = dir.filePath(u"a.txt"_qs);
+    ASSERT_TRUE(writeCp1250File(path, u"čára\nb\r\nc\n"_qs));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("\xE8\xE1ra\r\nb\r\nc\r\n"));
+    EXPECT_EQ(splitLines(u"a\r\nb\rc\nd"_qs), (QStringList{u"a"_qs, u"b"_qs, u"c"_qs, u"d"_qs}));
+    EXPECT_EQ(splitLines(u"a\r\n\r\n"_qs), (QStringList{u"a"_qs, QString()}));
+    bool ok = true;
+    EXPECT_TRUE(readCp1250File(dir.filePath(u"missing"_qs), &ok).isEmpty());
+    EXPECT_FALSE(ok);
+}

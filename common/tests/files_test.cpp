@@ -1,0 +1,94 @@
+#include "common/files.h"
+#include "common/paths.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+using namespace common;
+
+static void write(const QString& path, const QByteArray& data) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+
+TEST(Files, CopyKeepsContentAndModificationTime) {
+    QTemporaryDir dir;
+    QString src = dir.filePath(u"a.fr3"_qs), dst = dir.filePath(u"b.fr3"_qs);
+    write(src, QByteArray(200000, 'x'));
+    QFile f(src);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QDateTime stamp(QDate(2020, 5, 2), QTime(10, 0, 0));
+    f.setFileTime(stamp, QFileDevice::FileModificationTime);
+    f.close();
+    ASSERT_TRUE(copyFile(src, dst));
+    EXPECT_EQ(QFileInfo(dst).size(), 200000);
+    EXPECT_EQ(QFileInfo(dst).lastModified(), stamp);
+    EXPECT_FALSE(copyFile(dir.filePath(u"missing"_qs), dst));
+}
+
+TEST(Files, CreateFolderMakesParentsAndRefusesEmpty) {
+    QTemporaryDir dir;
+    EXPECT_TRUE(createFolder(dir.filePath(u"a/b/c"_qs)));
+    EXPECT_TRUE(QFileInfo(dir.filePath(u"a/b/c"_qs)).isDir());
+    EXPECT_TRUE(createFolder(dir.filePath(u"a"_qs)));
+    EXPECT_FALSE(createFolder(QString()));
+}
+
+TEST(Files, InUseWhenReadOnlyLockedOrOfficeLockFile) {
+    QTemporaryDir dir;
+    QString path = dir.filePath(u"x.xlsx"_qs);
+    EXPECT_FALSE(fileInUse(path)); // missing
+    write(path, "data");
+    EXPECT_FALSE(fileInUse(path));
+
+    QFile::setPermissions(path, QFile::ReadOwner);
+    if (::geteuid() != 0) { // root may write anything
+        EXPECT_TRUE(fileInUse(path));
+    }
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+
+    write(dir.filePath(u".~lock.x.xlsx#"_qs), "lock");
+    EXPECT_TRUE(fileInUse(path));
+    QFile::remove(dir.filePath(u".~lock.x.xlsx#"_qs));
+
+    // A write lock held by another process.
+    pid_t child = fork();
+    if (child == 0) {
+        int fd = ::open(QFile::encodeName(path).constData(), O_RDWR);
+        struct flock fl {};
+        fl.l_type = F_WRLCK;
+        fl.l_whence = SEEK_SET;
+        ::fcntl(fd, F_SETLK, &fl);
+        ::sleep(3);
+        _exit(0);
+    }
+    ::usleep(300000);
+    EXPECT_TRUE(fileInUse(path));
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    EXPECT_FALSE(fileInUse(path));
+}
+
+TEST(Paths, BackslashNamesResolveBelowTheProgramFolder) {
+    setProgramFolder(u"/opt/prg/bin"_qs);
+    EXPECT_EQ(programFolder(), u"/opt/prg/bin/"_qs);
+    EXPECT_EQ(programPath(u"..\\kalvor05.ini"_qs), u"/opt/prg/kalvor05.ini"_qs);
+    EXPECT_EQ(programPath(u"..\\lom03\\lom03.ini"_qs), u"/opt/prg/lom03/lom03.ini"_qs);
+    EXPECT_EQ(programPath(u"sql\\struktura.sql"_qs), u"/opt/prg/bin/sql/struktura.sql"_qs);
+    EXPECT_EQ(programPath(u"/tmp/x.pdf"_qs), u"/tmp/x.pdf"_qs);
+    setProgramFolder(QString());
+}
+
+TEST(Paths, SafeFileNameStaysInsideItsFolder) {
+    EXPECT_EQ(safeFileName(u"Tržby středisek"_qs), u"Tržby středisek"_qs);
+    EXPECT_EQ(safeFileName(u"../../etc/passwd"_qs), u".._.._etc_passwd"_qs);
+    EXPECT_EQ(safeFileName(u"a\\b"_qs), u"a_b"_qs);
+    EXPECT_EQ(safeFileName(u".."_qs), u"_"_qs);
+}

@@ -1,0 +1,69 @@
+#include "common/text.h"
+
+#include <QHash>
+
+namespace common {
+
+QString field(const QString& line, int k, QChar sep) {
+    if (k < 0)
+        return {};
+    qsizetype start = 0;
+    for (int i = 0; i < k; ++i) {
+        qsizetype next = line.indexOf(sep, start);
+        if (next < 0)
+            return {};
+        start = next + 1;
+    }
+    qsizetype end = line.indexOf(sep, start);
+    return line.mid(start, end < 0 ? -1 : end - start);
+}
+
+int fieldCount(const QString& line, QChar sep) {
+    if (line.isEmpty())
+        return 0;
+    int count = static_cast<int>(line.count(sep)) + 1;
+    if (line.endsWith(sep))
+        --count;
+    return count;
+}
+
+QString replaceAll(const QString& text, const QString& key, const QString& value) {
+    if (key.isEmpty())
+        return text;
+    QString out;
+    out.reserve(text.size());
+    qsizetype from = 0;
+    for (;;) {
+        qsizetype at = text.indexOf(key, from, Qt::CaseInsensitive);
+        if (at < 0)
+            break;
+        out += QStringView(text).mid(from, at - from);
+        out += value;
+        from = at + key.size();
+    }
+    out += QStringView(text).mid(from);
+    return out;
+}
+
+QString withoutDiacritics(const QString& text) {
+    // Every letter with a diacritic or stroke that cp1250 can hold, and its base letter.
+    static const QHash<QChar, QChar> map = [] {
+        const QString from = QStringLiteral("ŠŚŤŽŹšśťžźŁĄŞŻłąşĽľżŔÁÂĂÄĹĆÇČÉĘËĚÍÎĎĐŃŇÓÔŐÖŘŮÚŰÜÝŢŕáâăäĺćçčéęëěíîďđńňóôőöřůúűüýţ");
+        const QString to = QStringLiteral("SSTZZsstzzLASZlasLlzRAAAALCCCEEEEIIDDNNOOOORUUUUYTraaaalccceeeeiiddnnooooruuuuyt");
+        QHash<QChar, QChar> m;
+        for (qsizetype i = 0; i < from.size(); ++i)
+            m.insert(from[i], to[i]);
+        return m;
+    }();
+    QString out = text;
+    for (QChar& c : out) {
+        if (c.unicode() < 0x80)
+            continue;
+        auto it = map.constFind(c);
+        if (it != map.constEnd())
+            c = *it;
+    }
+    return out;
+}
+
+} // namespace common
