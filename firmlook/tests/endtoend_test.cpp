@@ -1,0 +1,298 @@
+// Runs the installed program against a register stand-in on 127.0.0.1 (aresserver.py) and
+// compares the result files byte for byte.
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace {
+
+const QString kTestDir = QStringLiteral(FIRMLOOK_TEST_DIR);
+const QString kStale = QStringLiteral("result of an earlier run\r\n");
+const QString kRequestPath = QStringLiteral("/cgi-bin/ares/darv_bas.cgi?puv_adr=true&ico=");
+
+QByteArray readBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+// The program installed once into a temporary program folder, as a user would get it.
+const QString& programFolder() {
+    static QTemporaryDir dir;
+    static const bool installed = [] {
+        QProcess install;
+        install.start(QStringLiteral(FIRMLOOK_CMAKE),
+                      {u"--install"_qs, QStringLiteral(FIRMLOOK_BUILD_DIR), u"--prefix"_qs,
+                       dir.path(), u"--component"_qs, u"firmlook"_qs});
+        return install.waitForFinished(60000) && install.exitCode() == 0;
+    }();
+    static const QString folder = installed ? dir.path() + u'/' : QString();
+    return folder;
+}
+
+// A TCP port on 127.0.0.1 that nobody listens on.
+int closedPort() {
+    int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+    ::close(s);
+    return ntohs(a.sin_port);
+}
+
+struct Outcome {
+    int exitCode = -1;
+    QByteArray screen; // stdout and stderr
+    qint64 milliseconds = 0;
+    QStringList requests;
+};
+
+// Starts the register stand-in with the given replies (none: a refused connection), runs
+// the installed program with the arguments and waits for it.
+Outcome runLookup(const QStringList& replies, const QStringList& arguments) {
+    Outcome run;
+    const QString folder = programFolder();
+    QTemporaryDir work;
+    const QString log = work.filePath(u"requests.log"_qs);
+    std::unique_ptr<QProcess> server;
+    int port = 0;
+    if (replies.isEmpty()) {
+        port = closedPort();
+    } else {
+        server = std::make_unique<QProcess>();
+        server->start(QStringLiteral(FIRMLOOK_PYTHON),
+                      QStringList{kTestDir + u"/aresserver.py"_qs, log, kTestDir + u"/data"_qs} +
+                          replies);
+        if (!server->waitForReadyRead(10000))
+            return run;
+        port = server->readLine().trimmed().toInt();
+    }
+    writeBytes(folder + u"firmlook.ini"_qs,
+               "[ARES]\r\nServer=127.0.0.1:" + QByteArray::number(port) +
+                   "\r\nConnectTimeout=1\r\nTimeout=2\r\n");
+
+    QProcess program;
+    program.setWorkingDirectory(work.path()); // the files go beside the program, not here
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"no_proxy"_qs, u"*"_qs);
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    QElapsedTimer timer;
+    timer.start();
+    program.start(folder + u"firmlook"_qs, arguments);
+    program.waitForFinished(60000);
+    run.milliseconds = timer.elapsed();
+    run.exitCode = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
+    run.screen = program.readAll();
+    if (server) {
+        server->kill();
+        server->waitForFinished();
+    }
+    QFile f(log);
+    if (f.open(QIODevice::ReadOnly))
+        run.requests = QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    EXPECT_TRUE(QDir(work.path()).entryList({u"*.txt"_qs}).isEmpty());
+    return run;
+}
+
+// The result file equals the expected file plus, when asked, an elapsed-time line:
+// a number from 0 to 999 without leading zeros.
+void expectResult(const QString& path, const QString& expectedName, bool elapsed) {
+    SCOPED_TRACE(path.toStdString());
+    QByteArray actual = readBytes(path);
+    if (elapsed) {
+        ASSERT_TRUE(actual.endsWith("\r\n"));
+        actual.chop(2);
+        const qsizetype lineStart = actual.lastIndexOf("\r\n") + 2;
+        const QByteArray line = actual.mid(lineStart);
+        EXPECT_TRUE(QRegularExpression(u"^(0|[1-9][0-9]{0,2})$"_qs)
+                        .match(QString::fromLatin1(line))
+                        .hasMatch())
+            << "elapsed-time line: " << line.toStdString();
+        actual.truncate(lineStart);
+    }
+    EXPECT_EQ(actual, readBytes(kTestDir + u"/data/expected/"_qs + expectedName));
+}
+
+struct Case {
+    const char* what;
+    QStringList replies;
+    std::optional<QString> ico; // none: no argument at all
+    const char* encodedIco;     // as it appears in the request
+    const char* kares;          // expected file
+    bool karesElapsed;
+    const char* karesor; // expected file, nullptr: the earlier file stays
+    int requests;
+};
+
+} // namespace
+
+TEST(FirmlookInstalled, ResultFilesForRegisterAnswersAndFailures) {
+    ASSERT_FALSE(programFolder().isEmpty()) << "cmake --install failed";
+    EXPECT_EQ(readBytes(programFolder() + u"firmlook.ini"_qs).contains("Server=wwwinfo.mfcr.cz"),
+              true);
+    const std::vector<Case> cases = {
+        {"company with DIC",
+         {u"200:found_company_with_dic.xml"_qs},
+         u"27082440"_qs,
+         "27082440",
+         "flag_A.kares.txt",
+         true,
+         "with_dic.karesor.txt",
+         2},
+        {"company without DIC",
+         {u"200:found_company_without_dic.xml"_qs},
+         u"01475461"_qs,
+         "01475461",
+         "flag_N.kares.txt",
+         true,
+         "without_dic.karesor.txt",
+         2},
+        {"natural person",
+         {u"200:found_natural_person_osvc.xml"_qs},
+         u"01603094"_qs,
+         "01603094",
+         "flag_N.kares.txt",
+         true,
+         "natural_person.karesor.txt",
+         2},
+        {"cancelled subject: D:PZA 0",
+         {u"200:cancelled_subject.xml"_qs},
+         u"62739913"_qs,
+         "62739913",
+         "not_found.kares.txt",
+         false,
+         nullptr,
+         1},
+        {"unknown number: D:PZA 0",
+         {u"200:not_found.xml"_qs},
+         u"27082441"_qs,
+         "27082441",
+         "not_found.kares.txt",
+         false,
+         nullptr,
+         1},
+        {"&amp; in the name, D:AT in D:Adr_puv",
+         {u"200:ampersand_in_name.xml"_qs},
+         u"27082440"_qs,
+         "27082440",
+         "flag_A.kares.txt",
+         true,
+         "ampersand_in_name.karesor.txt",
+         2},
+        {"undecodable reference in D:OF",
+         {u"200:undecodable_reference.xml"_qs},
+         u"27082440"_qs,
+         "27082440",
+         "flag_A.kares.txt",
+         true,
+         "error.txt",
+         2},
+        {"answer not UTF-8",
+         {u"200:not_utf8.xml"_qs},
+         u"27082440"_qs,
+         "27082440",
+         "error.txt",
+         true,
+         nullptr,
+         1},
+        {"status 500", {u"500"_qs}, u"27082440"_qs, "27082440", "error.txt", true, nullptr, 1},
+        {"refused connection", {}, u"27082440"_qs, "27082440", "error.txt", true, nullptr, 0},
+        {"second request fails",
+         {u"200:found_company_with_dic.xml"_qs, u"500"_qs},
+         u"27082440"_qs,
+         "27082440",
+         "flag_A.kares.txt",
+         true,
+         "error.txt",
+         2},
+        {"first answer empty (204), second good",
+         {u"204"_qs, u"200:found_company_with_dic.xml"_qs},
+         u"27082440"_qs,
+         "27082440",
+         "error.txt",
+         true,
+         "with_dic.karesor.txt",
+         2},
+        {"first answer empty (200 without body), second fails",
+         {u"200:empty.txt"_qs, u"500"_qs},
+         u"27082440"_qs,
+         "27082440",
+         "error.txt",
+         true,
+         "error.txt",
+         2},
+        {"no argument at all",
+         {u"200:found_company_with_dic.xml"_qs},
+         std::nullopt,
+         "",
+         "flag_A.kares.txt",
+         true,
+         "with_dic.karesor.txt",
+         2},
+        {"argument that tries to add parameters",
+         {u"200:found_company_with_dic.xml"_qs},
+         u"27082440&ico=1 x"_qs,
+         "27082440%26ico%3D1%20x",
+         "flag_A.kares.txt",
+         true,
+         "with_dic.karesor.txt",
+         2},
+    };
+    const QString folder = programFolder();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(folder + u"kares.txt"_qs);
+        writeBytes(folder + u"karesor.txt"_qs, kStale.toLatin1());
+        QStringList arguments;
+        if (c.ico)
+            arguments << *c.ico;
+        const Outcome run = runLookup(c.replies, arguments);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.screen, QByteArray());
+        expectResult(folder + u"kares.txt"_qs, QString::fromLatin1(c.kares), c.karesElapsed);
+        if (c.karesor)
+            expectResult(folder + u"karesor.txt"_qs, QString::fromLatin1(c.karesor), true);
+        else
+            EXPECT_EQ(readBytes(folder + u"karesor.txt"_qs), kStale.toLatin1());
+        EXPECT_EQ(run.requests,
+                  QStringList(c.requests, kRequestPath + QString::fromLatin1(c.encodedIco)));
+    }
+}
+
+TEST(FirmlookInstalled, SilentServerEndsWithinTheTimeOut) {
+    ASSERT_FALSE(programFolder().isEmpty()) << "cmake --install failed";
+    const QString folder = programFolder();
+    QFile::remove(folder + u"kares.txt"_qs);
+    writeBytes(folder + u"karesor.txt"_qs, kStale.toLatin1());
+    const Outcome run = runLookup({u"silent"_qs}, {u"27082440"_qs});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.screen, QByteArray());
+    EXPECT_GE(run.milliseconds, 1500); // Timeout=2 in the test settings
+    EXPECT_LT(run.milliseconds, 10000);
+    expectResult(folder + u"kares.txt"_qs, u"error.txt"_qs, true);
+    EXPECT_EQ(readBytes(folder + u"karesor.txt"_qs), kStale.toLatin1());
+    EXPECT_EQ(run.requests.size(), 1);
+}
