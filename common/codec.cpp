@@ -5,8 +5,8 @@
 
 #include <array>
 #include <cstdint>
-#include <vector>
 #include <iconv.h>
+#include <vector>
 
 namespace common {
 namespace {
@@ -53,7 +53,35 @@ int encodeChar(char16_t c) {
     return reverse[c];
 }
 
+// All 256 bytes as UTF-16 (undefined bytes as U+FFFD), for decoding by plain lookup.
+const std::array<char16_t, 256>& decodeTable() {
+    static const std::array<char16_t, 256> table = [] {
+        std::array<char16_t, 256> t{};
+        for (int i = 0; i < 0x80; ++i)
+            t[i] = static_cast<char16_t>(i);
+        const auto& high = highTable();
+        for (int i = 0; i < 128; ++i)
+            t[0x80 + i] = high[i] ? high[i] : u'\uFFFD';
+        return t;
+    }();
+    return table;
+}
+
 } // namespace
+
+QString fromCp1250(const char* data, qsizetype size) {
+    const auto& table = decodeTable();
+    QString out(size, Qt::Uninitialized);
+    char16_t* d = reinterpret_cast<char16_t*>(out.data());
+    const auto* s = reinterpret_cast<const unsigned char*>(data);
+    for (qsizetype i = 0; i < size; ++i)
+        d[i] = table[s[i]];
+    return out;
+}
+
+QString fromCp1250(const QByteArray& bytes) {
+    return fromCp1250(bytes.constData(), bytes.size());
+}
 
 QByteArray toCp1250(const QString& text) {
     QByteArray out;
@@ -61,18 +89,6 @@ QByteArray toCp1250(const QString& text) {
     for (QChar ch : text) {
         int b = encodeChar(ch.unicode());
         out.append(b < 0 ? '?' : static_cast<char>(b));
-    }
-    return out;
-}
-
-QString fromCp1250(const QByteArray& bytes) {
-    const auto& t = highTable();
-    QString out;
-    out.resize(bytes.size());
-    QChar* d = out.data();
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        auto b = static_cast<unsigned char>(bytes[i]);
-        d[i] = b < 0x80 ? QChar(char16_t(b)) : (t[b - 0x80] ? QChar(t[b - 0x80]) : QChar(0xFFFD));
     }
     return out;
 }

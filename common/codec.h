@@ -9,6 +9,7 @@ namespace common {
 // Characters without a cp1250 form become '?'.
 QByteArray toCp1250(const QString& text);
 QString fromCp1250(const QByteArray& bytes);
+QString fromCp1250(const char* data, qsizetype size);
 
 // True when every character of text has a cp1250 form.
 bool fitsCp1250(const QString& text);
