@@ -1,0 +1,87 @@
+#include "db/script_processor.h"
+
+namespace db {
+namespace {
+
+bool isBlank(QChar c) {
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\f' || c == u'\v';
+}
+
+} // namespace
+
+ScriptProcessor::ScriptProcessor(Connection& connection) : connection_(&connection) {}
+
+QStringList ScriptProcessor::split(const QString& script) {
+    QStringList statements;
+    QString current;
+    const auto finish = [&] {
+        const QString statement = current.trimmed();
+        if (!statement.isEmpty())
+            statements.append(statement);
+        current.clear();
+    };
+    const qsizetype n = script.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = script[i];
+        if (c == u'\'' || c == u'"' || c == u'`') {
+            // A quoted text or name, kept whole. Inside, a doubled quote stays inside; in
+            // texts a backslash escapes the next character.
+            qsizetype j = i + 1;
+            while (j < n) {
+                if (c != u'`' && script[j] == u'\\') {
+                    j += 2;
+                    continue;
+                }
+                if (script[j] == c) {
+                    if (j + 1 < n && script[j + 1] == c) {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            j = std::min(j + 1, n);
+            current += QStringView(script).mid(i, j - i);
+            i = j;
+        } else if (c == u'#' || (c == u'-' && i + 1 < n && script[i + 1] == u'-' &&
+                                 (i + 2 == n || isBlank(script[i + 2])))) {
+            // Comment to the line end; the line end stays.
+            while (i < n && script[i] != u'\n' && script[i] != u'\r')
+                ++i;
+        } else if (c == u'/' && i + 1 < n && script[i + 1] == u'*') {
+            const qsizetype end = script.indexOf(QStringLiteral("*/"), i + 2);
+            i = end < 0 ? n : end + 2;
+            current += u' '; // keeps the words on both sides apart
+        } else if (c == u';') {
+            finish();
+            ++i;
+        } else {
+            current += c;
+            ++i;
+        }
+    }
+    finish();
+    return statements;
+}
+
+void ScriptProcessor::execute() {
+    const QStringList statements = split(script_);
+    for (int position = 0; position < statements.size(); ++position) {
+        try {
+            connection_->execute(statements[position]);
+        } catch (const Error& error) {
+            if (errorHandler_)
+                errorHandler_(position, error);
+            throw;
+        }
+    }
+}
+
+void ScriptProcessor::execute(const QString& script) {
+    setScript(script);
+    execute();
+}
+
+} // namespace db

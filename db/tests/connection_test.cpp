@@ -1,0 +1,179 @@
+#include "db/connection.h"
+#include "db/query.h"
+
+#include "testdb.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class ConnectionTest : public dbtest::DbTest {};
+
+QString statusValue(db::Connection& c, const QString& sql) {
+    db::Query q(c, sql);
+    q.open();
+    return q.eof() ? QString() : q.text(1);
+}
+
+TEST_F(ConnectionTest, ConnectsWithAndWithoutCompressionInCp1250) {
+    for (bool compressed : {true, false}) {
+        db::Connection c(dbtest::settings(compressed));
+        c.connect();
+        EXPECT_TRUE(c.isConnected());
+        EXPECT_EQ(statusValue(c, u"show session status like 'Compression'"_s),
+                  compressed ? u"ON"_s : u"OFF"_s);
+        EXPECT_EQ(statusValue(c, u"show session variables like 'character_set_client'"_s),
+                  u"cp1250"_s);
+        EXPECT_EQ(statusValue(c, u"show session variables like 'character_set_results'"_s),
+                  u"cp1250"_s);
+        c.disconnect();
+        EXPECT_FALSE(c.isConnected());
+    }
+}
+
+TEST_F(ConnectionTest, LocalhostWithAPortUsesTcpAndASocketWorksToo) {
+    db::ConnectionSettings s = dbtest::settings();
+    s.host = u"localhost"_s; // the private server listens on 127.0.0.1 at its own port
+    db::Connection tcp(s);
+    EXPECT_EQ(tcp.queryValue(u"select @@port"_s), QString::number(s.port));
+
+    s.socket = qEnvironmentVariable("PREHLEDY_TESTDB_DIR") + u"/mysqld.sock"_s;
+    s.port = 1; // not used with a socket
+    db::Connection local(s);
+    EXPECT_EQ(local.queryValue(u"select 1"_s), u"1"_s);
+}
+
+TEST_F(ConnectionTest, FirstStatementConnects) {
+    db::Connection c(dbtest::settings());
+    EXPECT_EQ(c.queryValue(u"select 40 + 2"_s), u"42"_s);
+    EXPECT_TRUE(c.isConnected());
+}
+
+TEST_F(ConnectionTest, FailedConnectThrowsWithoutPassword) {
+    db::ConnectionSettings s = dbtest::settings();
+    s.password = u"wrong-secret"_s;
+    db::Connection c(s);
+    try {
+        c.connect();
+        FAIL() << "connected with a wrong password";
+    } catch (const db::Error& e) {
+        EXPECT_EQ(e.number(), 1045u); // access denied
+        EXPECT_FALSE(e.text().isEmpty());
+        EXPECT_FALSE(e.statement().contains(u"wrong-secret"_s));
+        EXPECT_FALSE(e.text().contains(u"wrong-secret"_s));
+    }
+    EXPECT_FALSE(c.isConnected());
+
+    s = dbtest::settings();
+    s.database = u"no_such_database_here"_s;
+    db::Connection other(s);
+    try {
+        other.connect();
+        FAIL() << "connected to a missing database";
+    } catch (const db::Error& e) {
+        EXPECT_EQ(e.number(), 1049u); // unknown database
+        EXPECT_TRUE(e.text().contains(u"no_such_database_here"_s));
+    }
+}
+
+TEST_F(ConnectionTest, StatementErrorCarriesNumberTextAndStatement) {
+    try {
+        connection->execute(u"select * from no_such_table_x"_s);
+        FAIL();
+    } catch (const db::Error& e) {
+        EXPECT_EQ(e.number(), 1146u);
+        EXPECT_TRUE(e.text().contains(u"no_such_table_x"_s));
+        EXPECT_EQ(e.statement(), u"select * from no_such_table_x"_s);
+        EXPECT_STREQ(e.what(), e.text().toUtf8().constData());
+    }
+    // The connection stays usable after an error.
+    EXPECT_EQ(connection->queryValue(u"select 1"_s), u"1"_s);
+}
+
+TEST_F(ConnectionTest, CzechTextTravelsAsCp1250BothWays) {
+    const QString czech = u"Příliš žluťoučký kůň úpěl ďábelské ódy – ŠŤŽ Ňů „€“"_s;
+    for (bool compressed : {true, false}) {
+        db::Connection c(dbtest::settings(compressed));
+        c.execute(u"drop table if exists cz_text"_s);
+        c.execute(u"create table cz_text (t varchar(100)) character set cp1250"_s);
+        c.execute(u"insert into cz_text values (\""_s + c.quote(czech) + u"\")"_s);
+        EXPECT_EQ(c.queryValue(u"select t from cz_text"_s), czech);
+        // The server holds the right characters, not the bytes misread in another charset.
+        EXPECT_EQ(c.queryValue(u"select hex(convert(t using utf8mb4)) from cz_text"_s),
+                  QString::fromLatin1(czech.toUtf8().toHex().toUpper()));
+        // Statement text is converted too: a comparison with a Czech literal matches.
+        EXPECT_EQ(c.queryValue(u"select count(*) from cz_text where t = \""_s + czech + u"\""_s),
+                  u"1"_s);
+    }
+}
+
+TEST_F(ConnectionTest, QuoteNeutralisesQuotesAndBackslashes) {
+    const QStringList values = {
+        u"a\"b"_s,
+        u"a'b"_s,
+        u"back\\slash"_s,
+        u"ends with \\"_s,
+        u"\" or 1=1 -- "_s,
+        u"x\"; drop table quote_test; #"_s,
+        u"line\r\nbreak and \x1a ctrl-z"_s,
+        QString(u"nul\0inside"_s),
+        u"\\\" mixed '\\' \"\" ''"_s,
+        u"Žluťoučký \"kůň\""_s,
+        u""_s,
+    };
+    connection->execute(u"drop table if exists quote_test"_s);
+    connection->execute(u"create table quote_test (id int, t varchar(100))"_s);
+    for (int i = 0; i < values.size(); ++i) {
+        const QString& v = values[i];
+        // The form the statements of the program use: the value inside double quotes.
+        connection->execute(u"insert into quote_test values ("_s + QString::number(i) + u", \""_s +
+                            connection->quote(v) + u"\")"_s);
+        EXPECT_EQ(
+            connection->queryValue(u"select t from quote_test where id = "_s + QString::number(i)),
+            v)
+            << v.toStdString();
+        EXPECT_EQ(connection->queryValue(u"select count(*) from quote_test where t = "_s +
+                                         connection->quoted(v) + u" and id = "_s +
+                                         QString::number(i)),
+                  u"1"_s);
+        // Inside single quotes too.
+        EXPECT_EQ(connection->queryValue(u"select '"_s + connection->quote(v) + u"'"_s), v);
+    }
+    EXPECT_EQ(connection->queryValue(u"select count(*) from quote_test"_s),
+              QString::number(values.size()));
+    // quote() adds no quotes, and escapes the same before a connection exists.
+    db::Connection unconnected(dbtest::settings());
+    for (const QString& v : values)
+        EXPECT_EQ(unconnected.quote(v), connection->quote(v));
+    EXPECT_EQ(connection->quote(u"abc"_s), u"abc"_s);
+    EXPECT_EQ(connection->quoted(u"a\"b"_s), u"\"a\\\"b\""_s);
+}
+
+TEST_F(ConnectionTest, QuoteDoublesQuotesWhenBackslashIsNoEscape) {
+    db::Connection c(dbtest::settings());
+    c.execute(u"set session sql_mode = 'NO_BACKSLASH_ESCAPES'"_s);
+    for (const QString& v : {u"a\"b'c"_s, u"back\\"_s, u"\\\" or 1=1 #"_s, u"\"\"\""_s})
+        EXPECT_EQ(c.queryValue(u"select \""_s + c.quote(v) + u"\""_s), v);
+}
+
+TEST_F(ConnectionTest, LiteralsOfTypedValues) {
+    db::Connection& c = *connection;
+    EXPECT_EQ(c.literal(QVariant()), u"NULL"_s);
+    EXPECT_EQ(c.literal(QVariant(QMetaType::fromType<QString>())), u"NULL"_s);
+    EXPECT_EQ(c.literal(42), u"42"_s);
+    EXPECT_EQ(c.literal(-7LL), u"-7"_s);
+    EXPECT_EQ(c.literal(true), u"1"_s);
+    EXPECT_EQ(c.literal(2.5), u"2.5"_s);
+    EXPECT_EQ(c.literal(QDate(2024, 2, 29)), u"\"2024-02-29\""_s);
+    EXPECT_EQ(c.literal(QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5))),
+              u"\"2024-01-02 03:04:05\""_s);
+    EXPECT_EQ(c.literal(QByteArray("\x00\xff", 2)), u"X'00ff'"_s);
+    EXPECT_EQ(c.literal(u"a\"b"_s), u"\"a\\\"b\""_s);
+    EXPECT_EQ(db::Connection::quoteIdentifier(u"tab"_s), u"`tab`"_s);
+    EXPECT_EQ(db::Connection::quoteIdentifier(u"db.tab"_s), u"`db`.`tab`"_s);
+    EXPECT_EQ(db::Connection::quoteIdentifier(u"a`b"_s), u"`a``b`"_s);
+}
+
+} // namespace
