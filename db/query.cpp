@@ -4,7 +4,6 @@
 
 #include <mysql.h>
 
-#include <array>
 #include <charconv>
 #include <cstdint>
 #include <string_view>
@@ -119,28 +118,6 @@ QTime parseTime(const char* p, unsigned long len) {
     return QTime(h, m, s, ms);
 }
 
-// The 256 answers of the codec for single bytes, taken once, so that a value is decoded in
-// one pass without a call per value into the codec.
-const std::array<char16_t, 256>& cp1250Chars() {
-    static const std::array<char16_t, 256> table = [] {
-        std::array<char16_t, 256> t{};
-        for (int b = 0; b < 256; ++b)
-            t[static_cast<size_t>(b)] =
-                common::fromCp1250(QByteArray(1, static_cast<char>(b))).at(0).unicode();
-        return t;
-    }();
-    return table;
-}
-
-QString decode(const char* p, qsizetype n) {
-    const std::array<char16_t, 256>& table = cp1250Chars();
-    QString text(n, Qt::Uninitialized);
-    char16_t* out = reinterpret_cast<char16_t*>(text.data());
-    for (qsizetype i = 0; i < n; ++i)
-        out[i] = table[static_cast<unsigned char>(p[i])];
-    return text;
-}
-
 // Decoded texts of one column, by their bytes in the stored result: report data repeat their
 // texts (names, notes, codes), and a repeated text is then shared instead of decoded again.
 struct TextCache {
@@ -207,11 +184,11 @@ struct Query::Result {
             return QStringLiteral("");
         TextCache& cache = caches[static_cast<size_t>(index)];
         if (!cache.enabled || length > TextCache::maxLength)
-            return decode(p, static_cast<qsizetype>(length));
+            return common::fromCp1250(p, static_cast<qsizetype>(length));
         const std::string_view key(p, length);
         if (auto it = cache.texts.find(key); it != cache.texts.end())
             return it->second;
-        QString decoded = decode(p, static_cast<qsizetype>(length));
+        QString decoded = common::fromCp1250(p, static_cast<qsizetype>(length));
         if (cache.texts.size() < TextCache::maxEntries) {
             cache.texts.emplace(key, decoded);
         } else {
@@ -289,10 +266,10 @@ void Query::open() {
         for (unsigned int i = 0; i < n; ++i) {
             const MYSQL_FIELD& f = fs[i];
             Field field;
-            field.name = common::fromCp1250(QByteArray(f.name, f.name_length));
-            field.table = common::fromCp1250(QByteArray(f.table, f.table_length));
-            field.orgTable = common::fromCp1250(QByteArray(f.org_table, f.org_table_length));
-            field.orgName = common::fromCp1250(QByteArray(f.org_name, f.org_name_length));
+            field.name = common::fromCp1250(f.name, f.name_length);
+            field.table = common::fromCp1250(f.table, f.table_length);
+            field.orgTable = common::fromCp1250(f.org_table, f.org_table_length);
+            field.orgName = common::fromCp1250(f.org_name, f.org_name_length);
             field.kind = kindOf(f);
             field.mysqlType = f.type;
             field.charset = f.charsetnr;
