@@ -1,0 +1,171 @@
+#include "engine/export/htmlexport.h"
+
+#include "common/files.h"
+#include "engine/pages/text.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+
+namespace engine {
+
+namespace {
+
+QString css(const QColor& c) {
+    return c.name(QColor::HexRgb);
+}
+
+QString px(double v) {
+    return QString::number(v, 'f', 2) + u"px"_qs;
+}
+
+QString borderCss(const FrameSpec& f) {
+    if (!f.sides)
+        return {};
+    const char16_t* style = f.style == LineStyle::Dot      ? u"dotted"
+                            : f.style == LineStyle::Dash   ? u"dashed"
+                            : f.style == LineStyle::Double ? u"double"
+                                                           : u"solid";
+    QString b = px(f.width) + u" "_qs + QString::fromUtf16(style) + u" "_qs + css(f.color);
+    QString out;
+    if (f.sides & FrameLeft)
+        out += u"border-left:"_qs + b + u";"_qs;
+    if (f.sides & FrameRight)
+        out += u"border-right:"_qs + b + u";"_qs;
+    if (f.sides & FrameTop)
+        out += u"border-top:"_qs + b + u";"_qs;
+    if (f.sides & FrameBottom)
+        out += u"border-bottom:"_qs + b + u";"_qs;
+    return out;
+}
+
+QString extensionOf(const QByteArray& data) {
+    if (data.startsWith("\x89PNG"))
+        return u"png"_qs;
+    if (data.startsWith("\xFF\xD8"))
+        return u"jpg"_qs;
+    if (data.startsWith("GIF8"))
+        return u"gif"_qs;
+    return u"bmp"_qs;
+}
+
+} // namespace
+
+bool exportHtml(const PreparedPages& pages, const QString& path, const HtmlOptions& options) {
+    QFileInfo info(path);
+    const QString base = info.completeBaseName();
+    QHash<QByteArray, QString> pictures;
+    QString h;
+    h += u"<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>"_qs +
+         options.title.toHtmlEscaped() +
+         u"</title>\n<style>\n.page{position:relative;overflow:hidden;background:#fff;margin:0 0 "
+         u"8px 0;"
+         "border:1px solid #ccc}\n.o{position:absolute;box-sizing:border-box;overflow:hidden;"
+         "white-space:pre}\n</style></head>\n<body>\n"_qs;
+    for (int i = 0; i < pages.count(); ++i) {
+        auto page = pages.page(i);
+        h += u"<div class=\"page\" style=\"width:"_qs + px(page->width) + u";height:"_qs +
+             px(page->height) +
+             (options.centered ? u";margin-left:auto;margin-right:auto"_qs : QString()) +
+             u"\">\n"_qs;
+        for (const PageItem& it : page->items) {
+            const ItemStyle& s = pages.styleAt(it.style);
+            QString style = u"left:"_qs + px(it.x) + u";top:"_qs + px(it.y) + u";width:"_qs +
+                            px(std::abs(it.w)) + u";height:"_qs + px(std::abs(it.h)) + u";"_qs;
+            switch (it.kind) {
+            case ItemKind::Text: {
+                style += borderCss(s.frame);
+                if (s.fill.isValid())
+                    style += u"background:"_qs + css(s.fill) + u";"_qs;
+                QString family = mapFontFamily(s.font.name);
+                style += u"font-family:'"_qs + s.font.name + u"','"_qs + family +
+                         u"',sans-serif;font-size:"_qs + px(s.font.pixelSize()) + u";color:"_qs +
+                         css(s.font.color) + u";"_qs;
+                if (s.font.style & 1)
+                    style += u"font-weight:bold;"_qs;
+                if (s.font.style & 2)
+                    style += u"font-style:italic;"_qs;
+                if (s.font.style & 12)
+                    style += QStringLiteral("text-decoration:%1%2;")
+                                 .arg(s.font.style & 4 ? u"underline "_qs : QString(),
+                                      s.font.style & 8 ? u"line-through"_qs : QString());
+                style += u"padding:"_qs + px(s.gapY) + u" "_qs + px(s.gapX) + u";"_qs;
+                const char16_t* align = s.hAlign == HAlign::Right    ? u"right"
+                                        : s.hAlign == HAlign::Center ? u"center"
+                                        : s.hAlign == HAlign::Block  ? u"justify"
+                                                                     : u"left";
+                style += u"text-align:"_qs + QString::fromUtf16(align) + u";"_qs;
+                if (s.wordWrap)
+                    style += u"white-space:pre-wrap;"_qs;
+                style +=
+                    u"line-height:"_qs + px(fontMetrics(s.font).height() + s.lineSpacing) + u";"_qs;
+                if (s.vAlign != VAlign::Top)
+                    style +=
+                        QStringLiteral("display:flex;flex-direction:column;justify-content:%1;")
+                            .arg(s.vAlign == VAlign::Center ? u"center"_qs : u"flex-end"_qs);
+                h += u"<div class=\"o\" style=\""_qs + style + u"\">"_qs;
+                if (s.vAlign != VAlign::Top)
+                    h += u"<div>"_qs + it.text.toHtmlEscaped() + u"</div>"_qs;
+                else
+                    h += it.text.toHtmlEscaped();
+                h += u"</div>\n"_qs;
+                break;
+            }
+            case ItemKind::Line: {
+                QString border = px(s.frame.width) + u" solid "_qs + css(s.frame.color);
+                double x = std::min(it.x, it.x + it.w), y = std::min(it.y, it.y + it.h);
+                QString st = u"left:"_qs + px(x) + u";top:"_qs + px(y) + u";width:"_qs +
+                             px(std::abs(it.w)) + u";height:"_qs + px(std::abs(it.h)) + u";"_qs;
+                st += it.h == 0 ? u"border-top:"_qs + border : u"border-left:"_qs + border;
+                h += u"<div class=\"o\" style=\""_qs + st + u"\"></div>\n"_qs;
+                break;
+            }
+            case ItemKind::Shape: {
+                FrameSpec f = s.frame;
+                f.sides = 15;
+                style += borderCss(f);
+                if (s.fill.isValid())
+                    style += u"background:"_qs + css(s.fill) + u";"_qs;
+                if (s.shape == ShapeKind::Ellipse)
+                    style += u"border-radius:50%;"_qs;
+                else if (s.shape == ShapeKind::RoundRectangle)
+                    style += u"border-radius:"_qs + px(std::min(it.w, it.h) / 4) + u";"_qs;
+                h += u"<div class=\"o\" style=\""_qs + style + u"\"></div>\n"_qs;
+                break;
+            }
+            case ItemKind::Picture: {
+                if (it.image.isEmpty())
+                    break;
+                QString& file = pictures[it.image];
+                if (file.isEmpty()) {
+                    file = base + u"_"_qs + QString::number(pictures.size()) + u"."_qs +
+                           extensionOf(it.image);
+                    QFile pf(info.dir().filePath(file));
+                    if (!pf.open(QIODevice::WriteOnly) || pf.write(it.image) != it.image.size())
+                        return false;
+                }
+                h += u"<img class=\"o\" style=\""_qs + style + u"object-fit:"_qs +
+                     (s.stretched ? (s.keepAspectRatio ? u"contain"_qs : u"fill"_qs) : u"none"_qs) +
+                     u"\" src=\""_qs + file.toHtmlEscaped() + u"\" alt=\"\">\n"_qs;
+                break;
+            }
+            case ItemKind::CheckBox:
+                style += borderCss(s.frame) +
+                         u"text-align:center;font-family:sans-serif;font-size:"_qs +
+                         px(std::min(it.w, it.h) * 0.8) + u";line-height:"_qs + px(it.h) + u";"_qs;
+                h += u"<div class=\"o\" style=\""_qs + style + u"\">"_qs +
+                     (it.checked
+                          ? (s.checkStyle == CheckStyle::Check ? u"&#10003;"_qs : u"&#10005;"_qs)
+                          : QString()) +
+                     u"</div>\n"_qs;
+                break;
+            }
+        }
+        h += u"</div>\n"_qs;
+    }
+    h += u"</body></html>\n"_qs;
+    return common::writeFileAtomically(path, h.toUtf8());
+}
+
+} // namespace engine

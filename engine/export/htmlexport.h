@@ -1,0 +1,19 @@
+#pragma once
+// HTML export: one file, pages of fixed width one below the other, objects absolutely placed;
+// pictures are written as files beside the page ("name_1.png", ...).
+
+#include "engine/pages/prepared.h"
+
+#include <QString>
+
+namespace engine {
+
+struct HtmlOptions {
+    QString title;
+    bool backgrounds = false;
+    bool centered = false;
+};
+
+bool exportHtml(const PreparedPages& pages, const QString& path, const HtmlOptions& options = {});
+
+} // namespace engine

@@ -1,0 +1,88 @@
+#include "engine/export/pdfexport.h"
+
+#include "common/files.h"
+#include "engine/export/painter.h"
+#include "engine/template/values.h"
+
+#include <QFile>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+
+namespace engine {
+
+namespace {
+
+QString xmlEscape(const QString& s) {
+    return s.toHtmlEscaped();
+}
+
+// Document information as XMP: author, subject, creator tool and title.
+QByteArray xmp(const PdfOptions& o) {
+    QString x =
+        QStringLiteral(
+            "<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?>\n"
+            "<x:xmpmeta xmlns:x='adobe:ns:meta/'>\n"
+            "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>\n"
+            "<rdf:Description rdf:about='' xmlns:dc='http://purl.org/dc/elements/1.1/' "
+            "xmlns:xmp='http://ns.adobe.com/xap/1.0/' xmlns:pdf='http://ns.adobe.com/pdf/1.3/'>\n"
+            "<dc:title><rdf:Alt><rdf:li xml:lang='x-default'>%1</rdf:li></rdf:Alt></dc:title>\n"
+            "<dc:creator><rdf:Seq><rdf:li>%2</rdf:li></rdf:Seq></dc:creator>\n"
+            "<dc:description><rdf:Alt><rdf:li "
+            "xml:lang='x-default'>%3</rdf:li></rdf:Alt></dc:description>\n"
+            "<xmp:CreatorTool>%4</xmp:CreatorTool>\n"
+            "<pdf:Producer>%4</pdf:Producer>\n"
+            "</rdf:Description>\n</rdf:RDF>\n</x:xmpmeta>\n<?xpacket end='w'?>")
+            .arg(xmlEscape(o.title), xmlEscape(o.author), xmlEscape(o.subject),
+                 xmlEscape(o.creator));
+    return x.toUtf8();
+}
+
+} // namespace
+
+bool exportPdf(const PreparedPages& pages, const QString& path, const PdfOptions& options) {
+    const QString temporary = path + u".part"_qs;
+    bool ok = true;
+    {
+        QPdfWriter writer(temporary);
+        writer.setResolution(options.resolution);
+        writer.setCreator(options.creator);
+        writer.setTitle(options.title);
+        writer.setDocumentXmpMetadata(xmp(options));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        auto sizeOf = [](const PreparedPage& p) {
+            return QPageSize(QSizeF(p.width / PixelsPerMm, p.height / PixelsPerMm),
+                             QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+        };
+        if (pages.count() > 0)
+            writer.setPageSize(sizeOf(*pages.page(0)));
+        QPainter painter;
+        if (!painter.begin(&writer))
+            return false;
+        const double scale = options.resolution / 96.0;
+        PaintOptions po;
+        po.backgrounds = options.backgrounds;
+        for (int i = 0; i < pages.count() && ok; ++i) {
+            auto page = pages.page(i);
+            if (i > 0) {
+                QPageSize size = sizeOf(*page);
+                if (!size.isEquivalentTo(writer.pageLayout().pageSize()))
+                    writer.setPageSize(size);
+                writer.newPage();
+            }
+            painter.resetTransform();
+            painter.scale(scale, scale);
+            paintPage(painter, *page, pages, po);
+            if (options.progress && !options.progress(i + 1))
+                ok = false;
+        }
+        ok = painter.end() && ok;
+    }
+    if (!ok) {
+        QFile::remove(temporary);
+        return false;
+    }
+    return common::replaceFile(temporary, path);
+}
+
+} // namespace engine

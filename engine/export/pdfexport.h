@@ -1,0 +1,26 @@
+#pragma once
+// PDF export through QPdfWriter. Fonts are embedded as subsets, so text is selectable and
+// copyable. The file is written under a temporary name and renamed when complete.
+
+#include "engine/pages/prepared.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace engine {
+
+struct PdfOptions {
+    QString title;
+    QString author;
+    QString subject;
+    QString creator;
+    bool backgrounds = true;
+    int resolution = 1200;                  // device units per inch inside the PDF
+    std::function<bool(int page)> progress; // false cancels
+};
+
+// False when the file cannot be written or the export was cancelled (nothing is left behind).
+bool exportPdf(const PreparedPages& pages, const QString& path, const PdfOptions& options = {});
+
+} // namespace engine

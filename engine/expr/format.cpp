@@ -1,0 +1,816 @@
+#include "engine/expr/format.h"
+
+#include "engine/expr/error.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace engine::expr {
+
+namespace {
+
+QStringList names(std::initializer_list<const char16_t*> l) {
+    QStringList out;
+    for (const char16_t* s : l)
+        out.append(QString::fromUtf16(s));
+    return out;
+}
+
+// Decimal digits of |value| rounded to a number of places, in fixed buffers (no allocation):
+// the integer part without leading zeros (empty for 0) and exactly `decimals` fraction digits.
+// The value is first taken to 15 significant digits, so that 2.675 (stored as 2.67499999...)
+// rounds to 2.68 as people expect, and then rounded half away from zero.
+struct FixedDigits {
+    static constexpr int kMaxDecimals = 30;
+    char intDigits[330];
+    int intLen = 0;
+    char frac[kMaxDecimals];
+    int fracLen = 0;
+
+    bool isZero() const {
+        for (int k = 0; k < intLen; ++k)
+            if (intDigits[k] != '0')
+                return false;
+        for (int k = 0; k < fracLen; ++k)
+            if (frac[k] != '0')
+                return false;
+        return true;
+    }
+};
+
+void fixedDigits(double value, int decimals, FixedDigits& out) {
+    decimals = std::clamp(decimals, 0, FixedDigits::kMaxDecimals);
+    out.intLen = 0;
+    out.fracLen = decimals;
+    std::fill(out.frac, out.frac + decimals, '0');
+    const double a = std::fabs(value);
+    if (a == 0 || !std::isfinite(a))
+        return;
+    char sci[40];
+    const auto res = std::to_chars(sci, sci + sizeof sci, a, std::chars_format::scientific, 14);
+    // d.ddddddddddddddde[+-]xx
+    char digits[16];
+    digits[0] = sci[0];
+    std::copy(sci + 2, sci + 16, digits + 1);
+    int exp = 0;
+    std::from_chars(sci + 17 + (sci[17] == '+' ? 1 : 0), res.ptr, exp);
+    int point = exp + 1; // digits before the decimal point
+    int len = 15;
+    const int keep = point + decimals;
+    if (keep < 0)
+        return;
+    bool carry = false;
+    if (keep < len) {
+        const bool up = digits[keep] >= '5';
+        len = keep;
+        if (up) {
+            int k = len - 1;
+            while (k >= 0 && digits[k] == '9') {
+                digits[k] = '0';
+                --k;
+            }
+            if (k >= 0)
+                ++digits[k];
+            else
+                carry = true; // 99.9 -> 100
+        }
+    }
+    // the digit sequence is: ['1' if carry] digits[0..len) then zeros up to `keep`
+    auto digitAt = [&](int i) -> char { // i-th digit of the whole sequence
+        if (carry) {
+            if (i == 0)
+                return '1';
+            --i;
+        }
+        return i < len ? digits[i] : '0';
+    };
+    if (carry)
+        ++point;
+    const int total = keep + (carry ? 1 : 0);
+    int i = 0;
+    if (point > 0) {
+        for (; i < point && i < total && out.intLen < int(sizeof out.intDigits); ++i)
+            out.intDigits[out.intLen++] = digitAt(i);
+        int lead = 0;
+        while (lead < out.intLen && out.intDigits[lead] == '0')
+            ++lead;
+        if (lead) {
+            std::copy(out.intDigits + lead, out.intDigits + out.intLen, out.intDigits);
+            out.intLen -= lead;
+        }
+        for (int k = 0; k < decimals && i < total; ++k, ++i)
+            out.frac[k] = digitAt(i);
+    } else {
+        // 0.000ddd: -point zeros, then the digits
+        for (int k = -point; k < decimals && i < total; ++k, ++i)
+            out.frac[k] = digitAt(i);
+    }
+}
+
+void appendLatin1(QString& out, const char* s, int n) {
+    for (int k = 0; k < n; ++k)
+        out += QLatin1Char(s[k]);
+}
+
+void appendGrouped(QString& out, const FixedDigits& d, QChar sep) {
+    if (d.intLen == 0) {
+        out += u'0';
+        return;
+    }
+    for (int i = 0; i < d.intLen; ++i) {
+        out += QLatin1Char(d.intDigits[i]);
+        const int rest = d.intLen - 1 - i;
+        if (!sep.isNull() && rest > 0 && rest % 3 == 0)
+            out += sep;
+    }
+}
+
+// Splits a picture at ';' outside quotes into at most three sections; returns their number.
+int sections(QStringView picture, QStringView (&out)[3]) {
+    int n = 0;
+    qsizetype start = 0;
+    QChar quote;
+    for (qsizetype i = 0; i < picture.size() && n < 2; ++i) {
+        const QChar c = picture[i];
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == u'\'' || c == u'"') {
+            quote = c;
+        } else if (c == u';') {
+            out[n++] = picture.mid(start, i - start);
+            start = i + 1;
+        }
+    }
+    out[n++] = picture.mid(start);
+    return n;
+}
+
+QString formatSection(QStringView pic, double value, const FormatSettings& fs, bool withSign) {
+    // First pass: what the section asks for.
+    int intPlaceholders = 0, minInt = 0, minDec = 0, maxDec = 0;
+    bool seenPoint = false, grouping = false, seenZero = false, exponent = false;
+    int expDigits = 0;
+    QChar expSign;
+    QChar quote;
+    for (qsizetype i = 0; i < pic.size(); ++i) {
+        const QChar c = pic[i];
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        if (exponent)
+            continue;
+        if (c == u'\'' || c == u'"') {
+            quote = c;
+        } else if (c == u'0' || c == u'#') {
+            if (seenPoint) {
+                ++maxDec;
+                if (c == u'0')
+                    minDec = maxDec;
+            } else {
+                ++intPlaceholders;
+                if (c == u'0')
+                    seenZero = true;
+                if (seenZero)
+                    ++minInt;
+            }
+        } else if (c == u'.' && !seenPoint) {
+            seenPoint = true;
+        } else if (c == u',' && !seenPoint) {
+            grouping = true;
+        } else if ((c == u'E' || c == u'e') && i + 1 < pic.size() &&
+                   (pic[i + 1] == u'+' || pic[i + 1] == u'-')) {
+            exponent = true;
+            expSign = pic[i + 1];
+            for (qsizetype k = i + 2; k < pic.size() && pic[k] == u'0'; ++k)
+                ++expDigits;
+        }
+    }
+    if (intPlaceholders == 0 && maxDec == 0) {
+        // no digits at all: the picture is the text, quotes removed
+        QString out;
+        QChar q;
+        for (QChar c : pic) {
+            if (!q.isNull()) {
+                if (c == q)
+                    q = QChar();
+                else
+                    out += c;
+            } else if (c == u'\'' || c == u'"') {
+                q = c;
+            } else {
+                out += c;
+            }
+        }
+        return out;
+    }
+
+    FixedDigits d;
+    int exp = 0;
+    if (exponent && value != 0) {
+        exp = static_cast<int>(std::floor(std::log10(std::fabs(value))));
+        const int lead = std::max(1, intPlaceholders);
+        exp -= lead - 1;
+        double mant = std::fabs(value) / std::pow(10.0, exp);
+        fixedDigits(mant, maxDec, d);
+        if (d.intLen > lead) { // rounding reached the next power of ten
+            ++exp;
+            mant /= 10;
+            fixedDigits(mant, maxDec, d);
+        }
+    } else {
+        fixedDigits(value, maxDec, d);
+    }
+    const bool negative = value < 0 && !d.isZero();
+    while (d.fracLen > minDec && d.frac[d.fracLen - 1] == '0')
+        --d.fracLen;
+    // integer digits with the forced leading zeros: L digits, the first `pad` of them '0'
+    const int L = std::max(d.intLen, minInt);
+    const int pad = L - d.intLen;
+    auto intDigit = [&](int i) { return i < pad ? '0' : d.intDigits[i - pad]; };
+
+    // Second pass: place the digits.
+    QString out;
+    out.reserve(pic.size() + L + L / 3 + 4);
+    if (negative && withSign)
+        out += u'-';
+    int intK = 0, fracK = 0;
+    seenPoint = false;
+    quote = QChar();
+    const QChar groupSep = grouping ? fs.thousandSeparator : QChar();
+    auto emitInt = [&](int i) {
+        out += QLatin1Char(intDigit(i));
+        const int rest = L - 1 - i;
+        if (!groupSep.isNull() && rest > 0 && rest % 3 == 0)
+            out += groupSep;
+    };
+    for (qsizetype i = 0; i < pic.size(); ++i) {
+        const QChar c = pic[i];
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            else
+                out += c;
+            continue;
+        }
+        if (c == u'\'' || c == u'"') {
+            quote = c;
+        } else if (c == u'0' || c == u'#') {
+            if (!seenPoint) {
+                const int j = L - intPlaceholders + intK;
+                if (intK == 0) {
+                    for (int k = 0; k <= j; ++k)
+                        emitInt(k);
+                } else if (j >= 0) {
+                    emitInt(j);
+                }
+                ++intK;
+            } else {
+                if (fracK < d.fracLen)
+                    out += QLatin1Char(d.frac[fracK]);
+                ++fracK;
+            }
+        } else if (c == u'.' && !seenPoint) {
+            seenPoint = true;
+            if (d.fracLen > 0)
+                out += fs.decimalSeparator;
+        } else if (c == u',' && !seenPoint) {
+            // grouping flag only
+        } else if ((c == u'E' || c == u'e') && i + 1 < pic.size() &&
+                   (pic[i + 1] == u'+' || pic[i + 1] == u'-')) {
+            out += c;
+            if (exp < 0)
+                out += u'-';
+            else if (expSign == u'+')
+                out += u'+';
+            const QString digits = QString::number(std::abs(exp));
+            for (qsizetype k = digits.size(); k < expDigits; ++k)
+                out += u'0';
+            out += digits;
+            i += 1;
+            while (i + 1 < pic.size() && pic[i + 1] == u'0')
+                ++i;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+const char16_t* const kindNames[] = {u"fkText", u"fkNumeric", u"fkDateTime", u"fkBoolean"};
+
+} // namespace
+
+FormatSettings FormatSettings::czech() {
+    FormatSettings fs;
+    fs.shortDateFormat = u"dd.mm.yyyy"_qs;
+    fs.longDateFormat = u"d. mmmm yyyy"_qs;
+    fs.shortTimeFormat = u"hh:nn"_qs;
+    fs.longTimeFormat = u"hh:nn:ss"_qs;
+    fs.currencyString = u"Kč"_qs;
+    fs.shortMonthNames = names({u"led", u"úno", u"bře", u"dub", u"kvě", u"čvn", u"čvc", u"srp",
+                                u"zář", u"říj", u"lis", u"pro"});
+    fs.longMonthNames = names({u"leden", u"únor", u"březen", u"duben", u"květen", u"červen",
+                               u"červenec", u"srpen", u"září", u"říjen", u"listopad", u"prosinec"});
+    fs.shortDayNames = names({u"ne", u"po", u"út", u"st", u"čt", u"pá", u"so"});
+    fs.longDayNames =
+        names({u"neděle", u"pondělí", u"úterý", u"středa", u"čtvrtek", u"pátek", u"sobota"});
+    return fs;
+}
+
+const FormatSettings& FormatSettings::defaults() {
+    static const FormatSettings fs = czech();
+    return fs;
+}
+
+QString formatFloat(QStringView picture, double value, const FormatSettings& fs) {
+    if (std::isnan(value))
+        return u"NAN"_qs;
+    if (std::isinf(value))
+        return value > 0 ? u"INF"_qs : u"-INF"_qs;
+    if (picture.isEmpty())
+        return floatToStr(value, fs);
+    QStringView sec[3];
+    const int n = sections(picture, sec);
+    if (value < 0 && n > 1 && !sec[1].isEmpty())
+        return formatSection(sec[1], value, fs, false);
+    if (value == 0 && n > 2 && !sec[2].isEmpty())
+        return formatSection(sec[2], value, fs, false);
+    return formatSection(sec[0], value, fs, true);
+}
+
+QString floatToStr(double value, const FormatSettings& fs) {
+    if (std::isnan(value))
+        return u"NAN"_qs;
+    if (std::isinf(value))
+        return value > 0 ? u"INF"_qs : u"-INF"_qs;
+    if (value == 0)
+        return u"0"_qs;
+    const double a = std::fabs(value);
+    QString s;
+    if (a >= 1e15 || a < 1e-5) {
+        s = QString::number(value, 'E', 14);
+        // mantissa without trailing zeros, exponent without '+' and leading zeros: 1,5E20
+        const qsizetype e = s.indexOf(u'E');
+        QString mant = s.left(e);
+        QString exp = s.mid(e + 1);
+        if (mant.contains(u'.')) {
+            while (mant.endsWith(u'0'))
+                mant.chop(1);
+            if (mant.endsWith(u'.'))
+                mant.chop(1);
+        }
+        const bool neg = exp.startsWith(u'-');
+        if (exp.startsWith(u'+') || neg)
+            exp.remove(0, 1);
+        while (exp.size() > 1 && exp.startsWith(u'0'))
+            exp.remove(0, 1);
+        s = mant + u'E' + (neg ? u"-"_qs : QString()) + exp;
+    } else {
+        s = QString::number(value, 'g', 15);
+    }
+    s.replace(u'.', fs.decimalSeparator);
+    return s;
+}
+
+bool parseNumber(QStringView text, double& out, const FormatSettings& fs) {
+    QString t = text.trimmed().toString();
+    if (t.isEmpty())
+        return false;
+    if (fs.decimalSeparator != u'.')
+        t.replace(fs.decimalSeparator, u'.');
+    t.replace(u',', u'.');
+    bool ok = false;
+    const double d = t.toDouble(&ok);
+    if (!ok)
+        return false;
+    out = d;
+    return true;
+}
+
+QString formatDateTime(QStringView f, double days, const FormatSettings& fs) {
+    const QDateTime dt = fromDays(days);
+    const QDate date = dt.date();
+    const QTime time = dt.time();
+    // 12-hour clock when the format has an am/pm marker.
+    const QString lower = f.toString().toLower();
+    const bool twelve =
+        lower.contains(u"am/pm"_qs) || lower.contains(u"a/p"_qs) || lower.contains(u"ampm"_qs);
+    QString out;
+    bool lastWasHour = false;
+    qsizetype i = 0;
+    auto count = [&](QChar ch) {
+        qsizetype n = 0;
+        while (i + n < f.size() && f[i + n].toLower() == ch)
+            ++n;
+        return n;
+    };
+    auto hour = [&]() {
+        int h = time.hour();
+        if (twelve) {
+            h %= 12;
+            if (h == 0)
+                h = 12;
+        }
+        return h;
+    };
+    while (i < f.size()) {
+        const QChar c = f[i];
+        const QChar lc = c.toLower();
+        if (c == u'\'' || c == u'"') {
+            qsizetype j = i + 1;
+            while (j < f.size() && f[j] != c)
+                out += f[j++];
+            i = j + 1;
+            continue;
+        }
+        if (lc == u'd') {
+            const qsizetype n = count(u'd');
+            switch (n) {
+            case 1:
+                out += QString::number(date.day());
+                break;
+            case 2:
+                out += QString::number(date.day()).rightJustified(2, u'0');
+                break;
+            case 3:
+                out += fs.shortDayNames.value(date.dayOfWeek() % 7);
+                break;
+            case 4:
+                out += fs.longDayNames.value(date.dayOfWeek() % 7);
+                break;
+            case 5:
+                out += formatDateTime(fs.shortDateFormat, days, fs);
+                break;
+            default:
+                out += formatDateTime(fs.longDateFormat, days, fs);
+                break;
+            }
+            i += n;
+            lastWasHour = false;
+        } else if (lc == u'm') {
+            const qsizetype n = count(u'm');
+            if (lastWasHour && n <= 2) {
+                const QString m = QString::number(time.minute());
+                out += n == 2 ? m.rightJustified(2, u'0') : m;
+            } else if (n == 1) {
+                out += QString::number(date.month());
+            } else if (n == 2) {
+                out += QString::number(date.month()).rightJustified(2, u'0');
+            } else if (n == 3) {
+                out += fs.shortMonthNames.value(date.month() - 1);
+            } else {
+                out += fs.longMonthNames.value(date.month() - 1);
+            }
+            i += n;
+            lastWasHour = false;
+        } else if (lc == u'y') {
+            const qsizetype n = count(u'y');
+            if (n <= 2)
+                out += QString::number(date.year() % 100).rightJustified(2, u'0');
+            else
+                out += QString::number(date.year()).rightJustified(4, u'0');
+            i += n;
+            lastWasHour = false;
+        } else if (lc == u'h') {
+            const qsizetype n = count(u'h');
+            const QString h = QString::number(hour());
+            out += n >= 2 ? h.rightJustified(2, u'0') : h;
+            i += n;
+            lastWasHour = true;
+        } else if (lc == u'n') {
+            const qsizetype n = count(u'n');
+            const QString m = QString::number(time.minute());
+            out += n >= 2 ? m.rightJustified(2, u'0') : m;
+            i += n;
+            lastWasHour = false;
+        } else if (lc == u's') {
+            const qsizetype n = count(u's');
+            const QString s = QString::number(time.second());
+            out += n >= 2 ? s.rightJustified(2, u'0') : s;
+            i += n;
+            lastWasHour = false;
+        } else if (lc == u'z') {
+            const qsizetype n = count(u'z');
+            const QString z = QString::number(time.msec());
+            out += n >= 3 ? z.rightJustified(3, u'0') : z;
+            i += n;
+            lastWasHour = false;
+        } else if (lc == u't') {
+            const qsizetype n = count(u't');
+            out += formatDateTime(n >= 2 ? fs.longTimeFormat : fs.shortTimeFormat, days, fs);
+            i += n;
+            lastWasHour = false;
+        } else if (lc == u'c') {
+            out += formatDateTime(fs.shortDateFormat, days, fs);
+            if (time.msecsSinceStartOfDay() != 0)
+                out += u' ' + formatDateTime(fs.longTimeFormat, days, fs);
+            i += 1;
+            lastWasHour = false;
+        } else if (lc == u'a') {
+            const QStringView rest = f.mid(i);
+            const bool pm = time.hour() >= 12;
+            if (rest.startsWith(u"am/pm", Qt::CaseInsensitive)) {
+                out += pm ? u"pm"_qs : u"am"_qs;
+                i += 5;
+            } else if (rest.startsWith(u"a/p", Qt::CaseInsensitive)) {
+                out += pm ? u"p"_qs : u"a"_qs;
+                i += 3;
+            } else if (rest.startsWith(u"ampm", Qt::CaseInsensitive)) {
+                out += pm ? (fs.timePmString.isEmpty() ? u"PM"_qs : fs.timePmString)
+                          : (fs.timeAmString.isEmpty() ? u"AM"_qs : fs.timeAmString);
+                i += 4;
+            } else {
+                out += c;
+                i += 1;
+            }
+        } else if (c == u'/') {
+            out += fs.dateSeparator;
+            i += 1;
+        } else if (c == u':') {
+            out += fs.timeSeparator;
+            i += 1;
+        } else {
+            out += c;
+            i += 1;
+        }
+    }
+    return out;
+}
+
+QString formatText(QStringView f, std::span<const Value> args, const FormatSettings& fs) {
+    QString out;
+    size_t argIndex = 0;
+    auto bad = [&](const QString& why) {
+        return Error(
+            u"Format '%1' invalid or incompatible with argument: %2"_qs.arg(f.toString(), why));
+    };
+    auto nextArg = [&]() -> const Value& {
+        if (argIndex >= args.size())
+            throw bad(u"missing argument"_qs);
+        return args[argIndex++];
+    };
+    qsizetype i = 0;
+    while (i < f.size()) {
+        const QChar c = f[i];
+        if (c != u'%') {
+            out += c;
+            ++i;
+            continue;
+        }
+        ++i;
+        if (i < f.size() && f[i] == u'%') {
+            out += u'%';
+            ++i;
+            continue;
+        }
+        // [index:][-][width][.prec]type
+        auto readNumber = [&](int& n) -> bool {
+            if (i < f.size() && f[i] == u'*') {
+                n = static_cast<int>(nextArg().toInt());
+                ++i;
+                return true;
+            }
+            qsizetype s = i;
+            while (i < f.size() && f[i].isDigit())
+                ++i;
+            if (s == i)
+                return false;
+            n = f.mid(s, i - s).toInt();
+            return true;
+        };
+        bool left = false;
+        int width = -1, prec = -1, number = -1;
+        if (readNumber(number)) {
+            if (i < f.size() && f[i] == u':') {
+                argIndex = static_cast<size_t>(number);
+                ++i;
+                number = -1;
+            } else {
+                width = number;
+                number = -2;
+            }
+        }
+        if (number != -2) {
+            if (i < f.size() && f[i] == u'-') {
+                left = true;
+                ++i;
+            }
+            readNumber(width);
+        }
+        if (i < f.size() && f[i] == u'.') {
+            ++i;
+            if (!readNumber(prec))
+                prec = 0;
+        }
+        if (i >= f.size())
+            throw bad(u"incomplete format"_qs);
+        const QChar type = f[i].toLower();
+        ++i;
+        const Value& v = nextArg();
+        QString piece;
+        switch (type.unicode()) {
+        case u'd':
+        case u'u': {
+            if (v.type() == ValueType::Float && v.floatValue() != std::trunc(v.floatValue()))
+                throw bad(u"not an integer"_qs);
+            qint64 n = v.toInt();
+            if (type == u'u' && n < 0)
+                n = static_cast<qint64>(static_cast<quint32>(n));
+            QString digits = QString::number(n < 0 ? -n : n);
+            if (prec > digits.size())
+                digits = digits.rightJustified(prec, u'0');
+            piece = (n < 0 ? u"-"_qs : QString()) + digits;
+            break;
+        }
+        case u'f':
+        case u'n':
+        case u'm': {
+            const double d = v.toDouble();
+            const int p = prec >= 0 ? prec : (type == u'm' ? fs.currencyDecimals : 2);
+            FixedDigits digits;
+            fixedDigits(d, p, digits);
+            const bool neg = d < 0 && !digits.isZero();
+            QString body;
+            body.reserve(digits.intLen + digits.intLen / 3 + digits.fracLen + 2);
+            if (type == u'f') {
+                if (digits.intLen == 0)
+                    body += u'0';
+                appendLatin1(body, digits.intDigits, digits.intLen);
+            } else {
+                appendGrouped(body, digits, fs.thousandSeparator);
+            }
+            if (digits.fracLen > 0) {
+                body += fs.decimalSeparator;
+                appendLatin1(body, digits.frac, digits.fracLen);
+            }
+            if (type == u'm') {
+                const QString& cs = fs.currencyString;
+                if (!neg) {
+                    switch (fs.currencyFormat) {
+                    case 0:
+                        piece = cs + body;
+                        break;
+                    case 1:
+                        piece = body + cs;
+                        break;
+                    case 2:
+                        piece = cs + u' ' + body;
+                        break;
+                    default:
+                        piece = body + u' ' + cs;
+                        break;
+                    }
+                } else {
+                    switch (fs.negCurrencyFormat) {
+                    case 0:
+                        piece = u'(' + cs + body + u')';
+                        break;
+                    case 1:
+                        piece = u'-' + cs + body;
+                        break;
+                    case 5:
+                        piece = u'-' + body + cs;
+                        break;
+                    case 9:
+                        piece = u'-' + cs + u' ' + body;
+                        break;
+                    default:
+                        piece = u'-' + body + u' ' + cs;
+                        break;
+                    }
+                }
+            } else {
+                piece = (neg ? u"-"_qs : QString()) + body;
+            }
+            break;
+        }
+        case u'e': {
+            const double d = v.toDouble();
+            const int p = prec >= 0 ? std::max(prec, 1) : 15;
+            QString s = QString::number(d, 'E', p - 1);
+            // Delphi writes at least three exponent digits: 1.5E+003
+            const qsizetype e = s.indexOf(u'E');
+            QString exp = s.mid(e + 2);
+            s = s.left(e + 2) + exp.rightJustified(3, u'0');
+            s.replace(u'.', fs.decimalSeparator);
+            piece = s;
+            break;
+        }
+        case u'g': {
+            const double d = v.toDouble();
+            QString s = QString::number(d, 'g', prec > 0 ? prec : 15);
+            s.replace(u'.', fs.decimalSeparator);
+            s.replace(u"e+"_qs, u"E+"_qs);
+            s.replace(u"e-"_qs, u"E-"_qs);
+            piece = s;
+            break;
+        }
+        case u's':
+            piece = v.toString(fs);
+            if (prec >= 0 && piece.size() > prec)
+                piece.truncate(prec);
+            break;
+        case u'x':
+        case u'p': {
+            QString hex = QString::number(static_cast<quint64>(v.toInt()), 16).toUpper();
+            if (prec > hex.size())
+                hex = hex.rightJustified(prec, u'0');
+            piece = hex;
+            break;
+        }
+        default:
+            throw bad(u"unknown type '%1'"_qs.arg(type));
+        }
+        if (width > piece.size())
+            piece = left ? piece.leftJustified(width) : piece.rightJustified(width);
+        out += piece;
+    }
+    return out;
+}
+
+DisplayFormat::Kind DisplayFormat::kindFromName(QStringView name) {
+    for (int k = 0; k < 4; ++k)
+        if (name.compare(QStringView(kindNames[k]), Qt::CaseInsensitive) == 0 ||
+            name == QString::number(k))
+            return static_cast<Kind>(k);
+    return Kind::Text;
+}
+
+void appendFormatted(QString& out, const Value& v, const DisplayFormat* fmt,
+                     const FormatSettings& fs) {
+    if (v.isNull())
+        return;
+    if (!fmt || fmt->isPlain()) {
+        if (v.type() == ValueType::String)
+            out += v.stringValue();
+        else
+            out += v.toString(fs);
+        return;
+    }
+    const FormatSettings* use = &fs;
+    FormatSettings local;
+    if ((!fmt->decimalSeparator.isNull() && fmt->decimalSeparator != fs.decimalSeparator) ||
+        (!fmt->thousandSeparator.isNull() && fmt->thousandSeparator != fs.thousandSeparator)) {
+        local = fs;
+        if (!fmt->decimalSeparator.isNull())
+            local.decimalSeparator = fmt->decimalSeparator;
+        if (!fmt->thousandSeparator.isNull())
+            local.thousandSeparator = fmt->thousandSeparator;
+        use = &local;
+    }
+    try {
+        switch (fmt->kind) {
+        case DisplayFormat::Kind::Numeric: {
+            double d = 0;
+            if (v.isNumeric() || v.type() == ValueType::Bool || v.type() == ValueType::DateTime)
+                d = v.toDouble();
+            else if (!(v.isString() && parseNumber(v.stringValue(), d, fs)))
+                break;
+            if (fmt->formatStr.contains(u'%')) {
+                const Value arg = v.type() == ValueType::Int ? v : Value(d);
+                out += formatText(fmt->formatStr, std::span<const Value>(&arg, 1), *use);
+            } else {
+                out += formatFloat(fmt->formatStr, d, *use);
+            }
+            return;
+        }
+        case DisplayFormat::Kind::DateTime: {
+            double d = 0;
+            if (v.type() == ValueType::DateTime || v.isNumeric())
+                d = v.toDouble();
+            else if (v.isString()) {
+                const Value asText = v;
+                d = asText.toDateTime();
+            } else
+                break;
+            out += formatDateTime(fmt->formatStr, d, *use);
+            return;
+        }
+        case DisplayFormat::Kind::Boolean: {
+            const qsizetype comma = fmt->formatStr.indexOf(u',');
+            if (comma < 0)
+                break;
+            const bool b = v.toBool();
+            out += b ? fmt->formatStr.mid(comma + 1) : fmt->formatStr.left(comma);
+            return;
+        }
+        case DisplayFormat::Kind::Text:
+            break;
+        }
+    } catch (const Error&) {
+        // value and format do not fit: the plain value below
+    }
+    out += v.toString(fs);
+}
+
+QString formatValue(const Value& v, const DisplayFormat* fmt, const FormatSettings& fs) {
+    QString out;
+    appendFormatted(out, v, fmt, fs);
+    return out;
+}
+
+} // namespace engine::expr

@@ -1,0 +1,123 @@
+// Memo texts: literal text with [expression] parts.
+
+#include "engine/expr/error.h"
+#include "engine/expr/expression.h"
+#include "engine/expr/tests/test_context.h"
+
+#include <gtest/gtest.h>
+
+using namespace engine::expr;
+using engine::expr::testing::TestContext;
+
+namespace {
+
+class MemoTextTest : public ::testing::Test {
+protected:
+    MemoTextTest() {
+        ctx.fields.insert(u"FRXDBDATASET1.NAME"_qs, Value(u"Novák"_qs));
+        ctx.fields.insert(u"FRXDBDATASET1.CENA"_qs, Value(1234.5));
+        ctx.fields.insert(u"DS.ENDERECO"_qs, Value(u"Rua A"_qs));
+        ctx.fields.insert(u"DS.NUMERO"_qs, Value(u"12"_qs));
+        ctx.variables.set(u"titul"_qs, Value(u"'Tržby (12)'"_qs));
+        ctx.system[SystemVariable::PageN] = Value(1);
+        ctx.system[SystemVariable::TotalPagesN] = Value(3);
+    }
+    QString eval(const QString& text, const DisplayFormat* fmt = nullptr) {
+        return MemoText::compile(text).evaluate(ctx, fmt);
+    }
+    TestContext ctx;
+};
+
+TEST_F(MemoTextTest, LiteralTextAndExpressions) {
+    const struct {
+        const char16_t* text;
+        const char16_t* expected;
+    } cases[] = {
+        {u"Bez výrazů", u"Bez výrazů"},
+        {u"", u""},
+        {u"[frxDBDataset1.\"name\"]", u"Novák"},
+        {u"Strana [Page#] z [TotalPages#]", u"Strana 1 z 3"},
+        {u"[titul]", u"Tržby (12)"},
+        {u"[<ds.\"ENDERECO\">+', '+<ds.\"NUMERO\">]", u"Rua A, 12"},
+        {u"[Copy('abc[x]', 1, 5)]", u"abc[x"},            // brackets in quotes
+        {u"[IIF([1, 2] = [1, 2], 'ano', 'ne')]", u"ano"}, // brackets nest
+        {u"Cena [frxDBDataset1.\"cena\"] Kč", u"Cena 1234,5 Kč"},
+        {u"a [ b", u"a [ b"}, // not closed: literal text
+        {u"[]x", u"x"},
+        {u"[1][2]", u"12"},
+        {u"Řádek 1\r\n[titul]", u"Řádek 1\r\nTržby (12)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(eval(QString::fromUtf16(c.text)), QString::fromUtf16(c.expected))
+            << QString::fromUtf16(c.text).toStdString();
+}
+
+TEST_F(MemoTextTest, PartsAreCompiledOnce) {
+    const MemoText m = MemoText::compile(u"Strana [Page#] / [TotalPages#]"_qs);
+    ASSERT_EQ(m.partCount(), 4);
+    EXPECT_TRUE(m.isLiteral(0));
+    EXPECT_EQ(m.literal(0), u"Strana "_qs);
+    EXPECT_FALSE(m.isLiteral(1));
+    EXPECT_EQ(m.expression(1).text(), u"Page#"_qs);
+    EXPECT_EQ(m.literal(2), u" / "_qs);
+    EXPECT_TRUE(m.hasExpressions());
+    EXPECT_FALSE(MemoText::compile(u"jen text"_qs).hasExpressions());
+}
+
+TEST_F(MemoTextTest, DisplayFormatAppliesToEachExpression) {
+    DisplayFormat f;
+    f.kind = DisplayFormat::Kind::Numeric;
+    f.formatStr = u"%2.2n"_qs;
+    EXPECT_EQ(eval(u"Celkem: [frxDBDataset1.\"cena\"] Kč"_qs, &f), u"Celkem: 1\u00A0234,50 Kč"_qs);
+    EXPECT_EQ(eval(u"[frxDBDataset1.\"name\"]"_qs, &f), u"Novák"_qs);
+}
+
+TEST_F(MemoTextTest, OneFormatPerExpression) {
+    DisplayFormat money;
+    money.kind = DisplayFormat::Kind::Numeric;
+    money.formatStr = u"%2.2m"_qs;
+    DisplayFormat whole;
+    whole.kind = DisplayFormat::Kind::Numeric;
+    whole.formatStr = u"%2.0n"_qs;
+    const MemoText m = MemoText::compile(
+        u"[frxDBDataset1.\"cena\"] / [frxDBDataset1.\"cena\"] / [frxDBDataset1.\"cena\"]"_qs);
+    EXPECT_EQ(m.expressionCount(), 3);
+    const DisplayFormat* formats[] = {nullptr, &money, &whole};
+    EXPECT_EQ(m.evaluate(ctx, formats), u"1234,5 / 1\u00A0234,50 Kč / 1\u00A0235"_qs);
+    const DisplayFormat* two[] = {&whole, &money};
+    EXPECT_EQ(m.evaluate(ctx, two), u"1\u00A0235 / 1\u00A0234,50 Kč / 1\u00A0234,50 Kč"_qs);
+}
+
+TEST_F(MemoTextTest, OtherDelimiters) {
+    const MemoText m = MemoText::compile(u"<%titul%> [ne]"_qs, u"<%", u"%>");
+    EXPECT_EQ(m.evaluate(ctx), u"Tržby (12) [ne]"_qs);
+}
+
+TEST_F(MemoTextTest, AggregatesOfAllParts) {
+    const MemoText m =
+        MemoText::compile(u"[SUM(<ds.\"a\">, MasterData1)] / [COUNT(MasterData1)]"_qs);
+    const auto calls = m.aggregates();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0]->kind, AggregateKind::Sum);
+    EXPECT_EQ(calls[1]->kind, AggregateKind::Count);
+    ctx.aggregateValues[calls[0]] = Value(10.5);
+    ctx.aggregateValues[calls[1]] = Value(3);
+    EXPECT_EQ(m.evaluate(ctx), u"10,5 / 3"_qs);
+}
+
+TEST_F(MemoTextTest, ErrorsCarryTheOffsetInTheMemo) {
+    try {
+        MemoText::compile(u"Cena: [1 + ] Kč"_qs);
+        FAIL();
+    } catch (const Error& e) {
+        EXPECT_EQ(e.position(), 11);
+    }
+    try {
+        eval(u"Cena: [1 + nic] Kč"_qs);
+        FAIL();
+    } catch (const Error& e) {
+        EXPECT_EQ(e.position(), 11);
+    }
+}
+
+} // namespace

@@ -1,0 +1,391 @@
+#include "engine/expr/value.h"
+
+#include "engine/expr/error.h"
+#include "engine/expr/format.h"
+
+#include <cmath>
+#include <ostream>
+
+namespace engine::expr {
+
+namespace {
+
+const QDate& epoch() {
+    static const QDate d(1899, 12, 30);
+    return d;
+}
+
+const std::vector<Value>& emptyItems() {
+    static const std::vector<Value> v;
+    return v;
+}
+
+// dd.mm.yyyy [hh:nn[:ss]], d.m.yy, yyyy-mm-dd[ hh:nn[:ss]] or [T]; false when it is none.
+bool parseDateText(QStringView text, double& out) {
+    const QString t = text.trimmed().toString();
+    if (t.isEmpty())
+        return false;
+    static const QStringList dateTimeFormats = {u"d.M.yyyy H:m:s"_qs,
+                                                u"d.M.yyyy H:m"_qs,
+                                                u"d.M.yyyy"_qs,
+                                                u"yyyy-MM-dd HH:mm:ss"_qs,
+                                                u"yyyy-MM-ddTHH:mm:ss"_qs,
+                                                u"yyyy-MM-dd HH:mm"_qs,
+                                                u"yyyy-MM-dd"_qs,
+                                                u"d.M.yy"_qs};
+    for (const QString& f : dateTimeFormats) {
+        const QDateTime dt = QDateTime::fromString(t, f);
+        if (dt.isValid()) {
+            QDateTime fixed = dt;
+            if (f == u"d.M.yy"_qs && dt.date().year() < 1950)
+                fixed = dt.addYears(100);
+            out = toDays(fixed);
+            return true;
+        }
+    }
+    static const QStringList timeFormats = {u"H:m:s"_qs, u"H:m"_qs};
+    for (const QString& f : timeFormats) {
+        const QTime tm = QTime::fromString(t, f);
+        if (tm.isValid()) {
+            out = tm.msecsSinceStartOfDay() / 86400000.0;
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+double toDays(const QDate& d) {
+    return static_cast<double>(epoch().daysTo(d));
+}
+
+double toDays(const QDateTime& dt) {
+    return toDays(dt.date()) + dt.time().msecsSinceStartOfDay() / 86400000.0;
+}
+
+QDateTime fromDays(double days) {
+    double whole = std::floor(days);
+    qint64 ms = std::llround((days - whole) * 86400000.0);
+    if (ms >= 86400000) {
+        whole += 1;
+        ms = 0;
+    }
+    return QDateTime(epoch().addDays(static_cast<qint64>(whole)),
+                     QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)));
+}
+
+Value Value::dateTime(double days) {
+    Value v;
+    v.m_type = ValueType::DateTime;
+    v.m_num.d = days;
+    return v;
+}
+
+Value Value::fromDate(const QDate& d) {
+    return d.isValid() ? dateTime(toDays(d)) : Value();
+}
+
+Value Value::fromTime(const QTime& t) {
+    return t.isValid() ? dateTime(t.msecsSinceStartOfDay() / 86400000.0) : Value();
+}
+
+Value Value::fromDateTime(const QDateTime& dt) {
+    return dt.isValid() ? dateTime(toDays(dt)) : Value();
+}
+
+Value Value::array(std::vector<Value> items) {
+    Value v;
+    v.m_type = ValueType::Array;
+    v.m_items = std::make_shared<const std::vector<Value>>(std::move(items));
+    return v;
+}
+
+Value Value::object(const QString& name, qint64 handle) {
+    Value v;
+    v.m_type = ValueType::Object;
+    v.m_str = name;
+    v.m_num.i = handle;
+    return v;
+}
+
+Value Value::fromVariant(const QVariant& var) {
+    if (!var.isValid() || var.isNull())
+        return {};
+    switch (var.typeId()) {
+    case QMetaType::Bool:
+        return Value(var.toBool());
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        return Value(var.toLongLong());
+    case QMetaType::ULong:
+    case QMetaType::ULongLong: {
+        const qulonglong u = var.toULongLong();
+        if (u > static_cast<qulonglong>(std::numeric_limits<qint64>::max()))
+            return Value(static_cast<double>(u));
+        return Value(static_cast<qint64>(u));
+    }
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return Value(var.toDouble());
+    case QMetaType::QDate:
+        return fromDate(var.toDate());
+    case QMetaType::QTime:
+        return fromTime(var.toTime());
+    case QMetaType::QDateTime:
+        return fromDateTime(var.toDateTime());
+    case QMetaType::QByteArray:
+        return Value(QString::fromLatin1(var.toByteArray()));
+    default:
+        return Value(var.toString());
+    }
+}
+
+const std::vector<Value>& Value::items() const {
+    return m_items ? *m_items : emptyItems();
+}
+
+bool Value::toBool() const {
+    switch (m_type) {
+    case ValueType::Null:
+        return false;
+    case ValueType::Bool:
+        return m_num.b;
+    case ValueType::Int:
+        return m_num.i != 0;
+    case ValueType::Float:
+    case ValueType::DateTime:
+        return m_num.d != 0;
+    case ValueType::String:
+        if (m_str.compare(u"true"_qs, Qt::CaseInsensitive) == 0)
+            return true;
+        if (m_str.compare(u"false"_qs, Qt::CaseInsensitive) == 0)
+            return false;
+        {
+            double d = 0;
+            if (parseNumber(m_str, d, FormatSettings::defaults()))
+                return d != 0;
+        }
+        break;
+    default:
+        break;
+    }
+    throw Error(u"Cannot convert %1 to Boolean"_qs.arg(debugString()));
+}
+
+qint64 Value::toInt() const {
+    switch (m_type) {
+    case ValueType::Null:
+        return 0;
+    case ValueType::Bool:
+        return m_num.b ? 1 : 0;
+    case ValueType::Int:
+        return m_num.i;
+    case ValueType::Float:
+    case ValueType::DateTime:
+        return std::llround(m_num.d);
+    case ValueType::String: {
+        bool ok = false;
+        const QString t = m_str.trimmed();
+        const qint64 i = t.toLongLong(&ok);
+        if (ok)
+            return i;
+        double d = 0;
+        if (parseNumber(t, d, FormatSettings::defaults()))
+            return std::llround(d);
+        break;
+    }
+    default:
+        break;
+    }
+    throw Error(u"Cannot convert %1 to a number"_qs.arg(debugString()));
+}
+
+double Value::toDouble() const {
+    switch (m_type) {
+    case ValueType::Null:
+        return 0;
+    case ValueType::Bool:
+        return m_num.b ? 1 : 0;
+    case ValueType::Int:
+        return static_cast<double>(m_num.i);
+    case ValueType::Float:
+    case ValueType::DateTime:
+        return m_num.d;
+    case ValueType::String: {
+        double d = 0;
+        if (parseNumber(m_str, d, FormatSettings::defaults()))
+            return d;
+        break;
+    }
+    default:
+        break;
+    }
+    throw Error(u"Cannot convert %1 to a number"_qs.arg(debugString()));
+}
+
+double Value::toDateTime() const {
+    switch (m_type) {
+    case ValueType::Null:
+        return 0;
+    case ValueType::Int:
+        return static_cast<double>(m_num.i);
+    case ValueType::Float:
+    case ValueType::DateTime:
+        return m_num.d;
+    case ValueType::String: {
+        double d = 0;
+        if (parseDateText(m_str, d))
+            return d;
+        break;
+    }
+    default:
+        break;
+    }
+    throw Error(u"Cannot convert %1 to a date"_qs.arg(debugString()));
+}
+
+QDateTime Value::toQDateTime() const {
+    if (m_type == ValueType::Null)
+        return {};
+    return fromDays(toDateTime());
+}
+
+QString Value::toString(const FormatSettings& fs) const {
+    switch (m_type) {
+    case ValueType::Null:
+        return {};
+    case ValueType::Bool:
+        return m_num.b ? u"True"_qs : u"False"_qs;
+    case ValueType::Int:
+        return QString::number(m_num.i);
+    case ValueType::Float:
+        return floatToStr(m_num.d, fs);
+    case ValueType::String:
+        return m_str;
+    case ValueType::DateTime: {
+        // parts as whole days and milliseconds, so that float noise is no time of day
+        const QDateTime dt = fromDays(m_num.d);
+        const bool hasTime = dt.time().msecsSinceStartOfDay() != 0;
+        if (!hasTime)
+            return formatDateTime(fs.shortDateFormat, m_num.d, fs);
+        if (dt.date() == epoch())
+            return formatDateTime(fs.longTimeFormat, m_num.d, fs);
+        return formatDateTime(fs.shortDateFormat, m_num.d, fs) + u' ' +
+               formatDateTime(fs.longTimeFormat, m_num.d, fs);
+    }
+    case ValueType::Array: {
+        QString s = u"["_qs;
+        for (size_t k = 0; k < items().size(); ++k) {
+            if (k)
+                s += u", "_qs;
+            s += items()[k].toString(fs);
+        }
+        return s + u']';
+    }
+    case ValueType::Object:
+        break;
+    }
+    throw Error(u"Cannot convert object %1 to text"_qs.arg(m_str));
+}
+
+QString Value::toString() const {
+    return toString(FormatSettings::defaults());
+}
+
+qint64 Value::toSetMask() const {
+    if (m_type == ValueType::Array) {
+        qint64 mask = 0;
+        for (const Value& v : items())
+            mask |= v.toInt();
+        return mask;
+    }
+    return toInt();
+}
+
+QVariant Value::toVariant() const {
+    switch (m_type) {
+    case ValueType::Null:
+        return {};
+    case ValueType::Bool:
+        return m_num.b;
+    case ValueType::Int:
+        return m_num.i;
+    case ValueType::Float:
+        return m_num.d;
+    case ValueType::String:
+    case ValueType::Object:
+        return m_str;
+    case ValueType::DateTime:
+        return fromDays(m_num.d);
+    case ValueType::Array: {
+        QVariantList l;
+        for (const Value& v : items())
+            l.append(v.toVariant());
+        return l;
+    }
+    }
+    return {};
+}
+
+bool operator==(const Value& a, const Value& b) {
+    if (a.m_type != b.m_type)
+        return false;
+    switch (a.m_type) {
+    case ValueType::Null:
+        return true;
+    case ValueType::Bool:
+        return a.m_num.b == b.m_num.b;
+    case ValueType::Int:
+        return a.m_num.i == b.m_num.i;
+    case ValueType::Float:
+    case ValueType::DateTime:
+        return a.m_num.d == b.m_num.d;
+    case ValueType::String:
+        return a.m_str == b.m_str;
+    case ValueType::Object:
+        return a.m_str == b.m_str && a.m_num.i == b.m_num.i;
+    case ValueType::Array:
+        return a.items() == b.items();
+    }
+    return false;
+}
+
+QString Value::debugString() const {
+    switch (m_type) {
+    case ValueType::Null:
+        return u"Null"_qs;
+    case ValueType::Bool:
+        return m_num.b ? u"Bool(True)"_qs : u"Bool(False)"_qs;
+    case ValueType::Int:
+        return u"Int(%1)"_qs.arg(m_num.i);
+    case ValueType::Float:
+        return u"Float(%1)"_qs.arg(m_num.d, 0, 'g', 17);
+    case ValueType::String:
+        return u"String(\"%1\")"_qs.arg(m_str);
+    case ValueType::DateTime:
+        return u"DateTime(%1)"_qs.arg(fromDays(m_num.d).toString(Qt::ISODateWithMs));
+    case ValueType::Array: {
+        QString s = u"Array("_qs;
+        for (size_t k = 0; k < items().size(); ++k)
+            s += (k ? u", "_qs : QString()) + items()[k].debugString();
+        return s + u')';
+    }
+    case ValueType::Object:
+        return u"Object(%1)"_qs.arg(m_str);
+    }
+    return {};
+}
+
+void PrintTo(const Value& v, std::ostream* os) {
+    *os << v.debugString().toStdString();
+}
+
+} // namespace engine::expr

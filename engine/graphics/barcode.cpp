@@ -1,0 +1,121 @@
+#include "engine/graphics/barcode.h"
+
+#include <QFont>
+#include <QPainter>
+
+#include <zint.h>
+
+#include <memory>
+
+namespace engine::graphics {
+namespace {
+
+struct SymbolDeleter {
+    void operator()(zint_symbol* s) const { ZBarcode_Delete(s); }
+};
+
+int symbology(BarcodeKind kind) {
+    switch (kind) {
+    case BarcodeKind::Code128:
+        return BARCODE_CODE128;
+    case BarcodeKind::Code39:
+        return BARCODE_CODE39;
+    case BarcodeKind::Ean13:
+    case BarcodeKind::Ean8:
+        return BARCODE_EANX;
+    case BarcodeKind::Interleaved2of5:
+        return BARCODE_C25INTER;
+    case BarcodeKind::Qr:
+        return BARCODE_QRCODE;
+    case BarcodeKind::Unknown:
+        break;
+    }
+    return 0;
+}
+
+} // namespace
+
+BarcodeKind barcodeKind(const QString& barType) {
+    QString t = barType.toLower();
+    t.remove(u'_');
+    if (t.startsWith(u"bc"_qs))
+        t = t.mid(2);
+    if (t.startsWith(u"code"_qs))
+        t = t.mid(4);
+    if (t.startsWith(u"128"_qs))
+        return BarcodeKind::Code128;
+    if (t.startsWith(u"39"_qs))
+        return BarcodeKind::Code39;
+    if (t == u"ean13"_qs)
+        return BarcodeKind::Ean13;
+    if (t == u"ean8"_qs)
+        return BarcodeKind::Ean8;
+    if (t == u"25interleaved"_qs || t == u"2of5interleaved"_qs || t == u"interleaved25"_qs)
+        return BarcodeKind::Interleaved2of5;
+    if (t == u"qr"_qs || t == u"qrcode"_qs)
+        return BarcodeKind::Qr;
+    return BarcodeKind::Unknown;
+}
+
+bool drawBarcode(QPainter& painter, const QRectF& box, const BarcodeSpec& spec, QString* error) {
+    auto fail = [error](const QString& text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    if (spec.kind == BarcodeKind::Unknown)
+        return fail(u"unknown barcode type"_qs);
+    std::unique_ptr<zint_symbol, SymbolDeleter> symbol(ZBarcode_Create());
+    symbol->symbology = symbology(spec.kind);
+    symbol->show_hrt = spec.showText && spec.kind != BarcodeKind::Qr ? 1 : 0;
+    symbol->input_mode = UNICODE_MODE;
+    QByteArray data = spec.text.toUtf8();
+    // EAN-8 and EAN-13 are told apart by the number of digits (with or without check digit).
+    if ((spec.kind == BarcodeKind::Ean8 && data.size() > 8) ||
+        (spec.kind == BarcodeKind::Ean13 && data.size() > 13))
+        return fail(u"too many digits for EAN"_qs);
+    const int rc = ZBarcode_Encode_and_Buffer_Vector(
+        symbol.get(), reinterpret_cast<const unsigned char*>(data.constData()), int(data.size()),
+        spec.rotation);
+    if (rc >= ZINT_ERROR)
+        return fail(QString::fromLatin1(symbol->errtxt));
+    const zint_vector* v = symbol->vector;
+    if (!v || v->width <= 0 || v->height <= 0)
+        return fail(u"empty barcode"_qs);
+
+    painter.save();
+    painter.translate(box.topLeft());
+    const bool square = spec.kind == BarcodeKind::Qr;
+    double sx = box.width() / v->width, sy = box.height() / v->height;
+    if (square) {
+        sx = sy = std::min(sx, sy);
+    }
+    painter.scale(sx, sy);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::black);
+    for (const zint_vector_rect* r = v->rectangles; r; r = r->next) {
+        if (r->colour == 8) // white
+            continue;
+        painter.drawRect(QRectF(r->x, r->y, r->width, r->height));
+    }
+    for (const zint_vector_hexagon* h = v->hexagons; h; h = h->next)
+        painter.drawEllipse(QPointF(h->x, h->y), h->diameter / 2, h->diameter / 2);
+    for (const zint_vector_circle* c = v->circles; c; c = c->next)
+        painter.drawEllipse(QPointF(c->x, c->y), c->diameter / 2, c->diameter / 2);
+    painter.setPen(Qt::black);
+    for (const zint_vector_string* s = v->strings; s; s = s->next) {
+        QFont font(u"Liberation Sans"_qs);
+        font.setPixelSize(std::max(1, int(s->fsize)));
+        painter.setFont(font);
+        const QString text = QString::fromUtf8(reinterpret_cast<const char*>(s->text), s->length);
+        const double w = std::max<double>(s->width, painter.fontMetrics().horizontalAdvance(text));
+        // x is the centre (halign 0), the left (1) or the right end (2); y is the baseline.
+        const double left = s->halign == 1 ? s->x : s->halign == 2 ? s->x - w : s->x - w / 2;
+        painter.drawText(QRectF(left, s->y - s->fsize, w, s->fsize * 1.2),
+                         Qt::AlignHCenter | Qt::AlignTop, text);
+    }
+    painter.restore();
+    return true;
+}
+
+} // namespace engine::graphics

@@ -1,0 +1,30 @@
+#pragma once
+// Barcodes drawn as vector shapes (libzint encodes): Code 128, Code 39, EAN-13, EAN-8,
+// 2 of 5 interleaved and QR. Drawn with QPainter rectangles, so a PDF keeps them as vectors.
+
+#include <QRectF>
+#include <QString>
+
+class QPainter;
+
+namespace engine::graphics {
+
+enum class BarcodeKind { Unknown, Code128, Code39, Ean13, Ean8, Interleaved2of5, Qr };
+
+// The kind a template's BarType names ("bcCode128", "bcCode39", "bcCodeEAN13", "bcCodeEAN8",
+// "bcCode_2_5_interleaved", "bcCodeQR" ...), ignoring letter case.
+BarcodeKind barcodeKind(const QString& barType);
+
+struct BarcodeSpec {
+    BarcodeKind kind = BarcodeKind::Code128;
+    QString text;
+    bool showText = true; // the human-readable text under linear codes
+    int rotation = 0;     // 0, 90, 180, 270
+};
+
+// Draws the barcode filling `box` (page units). False, with `error` set, when the text cannot
+// be encoded (nothing is drawn then).
+bool drawBarcode(QPainter& painter, const QRectF& box, const BarcodeSpec& spec,
+                 QString* error = nullptr);
+
+} // namespace engine::graphics

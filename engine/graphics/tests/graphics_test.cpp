@@ -1,0 +1,207 @@
+#include "engine/graphics/barcode.h"
+#include "engine/graphics/chart.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace Qt::StringLiterals;
+namespace graphics = engine::graphics;
+
+namespace {
+
+class ApplicationEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        static int argc = 1;
+        static char name[] = "engine_graphics_tests";
+        static char* argv[] = {name, nullptr};
+        app_ = std::make_unique<QApplication>(argc, argv);
+    }
+    void TearDown() override { app_.reset(); }
+
+private:
+    std::unique_ptr<QApplication> app_;
+};
+
+[[maybe_unused]] ::testing::Environment* const environment =
+    ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
+
+QString run(const QString& program, const QStringList& args, int* code = nullptr) {
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(60000);
+    if (code)
+        *code = p.exitCode();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The page content of a PDF uncompressed (qpdf --qdf), for looking at its drawing operators.
+QString pdfContent(const QString& path) {
+    const QString qdf = path + u".qdf"_s;
+    run(u"qpdf"_s, {u"--qdf"_s, u"--object-streams=disable"_s, path, qdf});
+    QFile f(qdf);
+    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
+}
+
+bool qpdfCheck(const QString& path) {
+    int code = -1;
+    run(u"qpdf"_s, {u"--check"_s, path}, &code);
+    return code == 0;
+}
+
+template <typename Draw> void writePdf(const QString& path, Draw draw) {
+    QPdfWriter writer(path);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setResolution(96);
+    QPainter painter(&writer);
+    draw(painter);
+}
+
+TEST(Barcode, TypeNamesOfTemplates) {
+    const std::pair<QString, graphics::BarcodeKind> cases[] = {
+        {u"bcCode128"_s, graphics::BarcodeKind::Code128},
+        {u"bcCode128B"_s, graphics::BarcodeKind::Code128},
+        {u"bcCode39"_s, graphics::BarcodeKind::Code39},
+        {u"bcCode39Extended"_s, graphics::BarcodeKind::Code39},
+        {u"bcCodeEAN13"_s, graphics::BarcodeKind::Ean13},
+        {u"BCCODEEAN8"_s, graphics::BarcodeKind::Ean8},
+        {u"bcCode_2_5_interleaved"_s, graphics::BarcodeKind::Interleaved2of5},
+        {u"bcCodeQR"_s, graphics::BarcodeKind::Qr},
+        {u"bcCodeMSI"_s, graphics::BarcodeKind::Unknown},
+    };
+    for (const auto& [name, kind] : cases)
+        EXPECT_EQ(graphics::barcodeKind(name), kind) << name.toStdString();
+}
+
+TEST(Barcode, EveryKindIsDrawnAsVectorShapesWithItsText) {
+    QTemporaryDir tmp;
+    const QString path = tmp.filePath(u"codes.pdf"_s);
+    const std::pair<graphics::BarcodeKind, QString> codes[] = {
+        {graphics::BarcodeKind::Code128, u"FA-2024-0815"_s},
+        {graphics::BarcodeKind::Code39, u"SKLAD 12"_s},
+        {graphics::BarcodeKind::Ean13, u"590123412345"_s},
+        {graphics::BarcodeKind::Ean8, u"9638507"_s},
+        {graphics::BarcodeKind::Interleaved2of5, u"12345678"_s},
+        {graphics::BarcodeKind::Qr, u"https://example.org/faktura/815"_s},
+    };
+    writePdf(path, [&](QPainter& p) {
+        double y = 20;
+        for (const auto& [kind, text] : codes) {
+            QString error;
+            EXPECT_TRUE(
+                graphics::drawBarcode(p, QRectF(40, y, 300, 100), {kind, text, true, 0}, &error))
+                << text.toStdString() << ": " << error.toStdString();
+            y += 130;
+        }
+    });
+    EXPECT_TRUE(qpdfCheck(path));
+    const QString content = pdfContent(path);
+    EXPECT_FALSE(content.contains(u"/Subtype /Image"_s)); // no picture: shapes only
+    EXPECT_GT(content.count(u" re\n"_s) + content.count(u" re "_s), 100);
+    const QString text = run(u"pdftotext"_s, {path, u"-"_s});
+    EXPECT_TRUE(text.contains(u"FA-2024-0815"_s)) << text.toStdString();
+    // EAN-13 with its check digit, printed in its groups.
+    EXPECT_TRUE(text.contains(u"901234"_s) && text.contains(u"123457"_s)) << text.toStdString();
+}
+
+TEST(Barcode, TextThatCannotBeEncodedDrawsNothing) {
+    QImage image(200, 100, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    QString error;
+    EXPECT_FALSE(graphics::drawBarcode(p, QRectF(0, 0, 200, 100),
+                                       {graphics::BarcodeKind::Ean13, u"ABC"_s, true, 0}, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(graphics::drawBarcode(p, QRectF(0, 0, 200, 100),
+                                       {graphics::BarcodeKind::Unknown, u"1"_s, true, 0}));
+    p.end();
+    EXPECT_EQ(image.pixel(100, 50), QColor(Qt::white).rgb());
+}
+
+TEST(Chart, SeriesOfARealTemplateAreReadAndDrawnAsVectors) {
+    const QString file = qEnvironmentVariable("PREHLEDY_SOURCE_DIR") +
+                         u"/engine/graphics/tests/data/MukaDavid-Grafico.fr3"_s;
+    // The template inherits from a base template that is not at hand: the chart element is
+    // taken from the text.
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString xml = QString::fromUtf8(f.readAll());
+    const QRegularExpressionMatch m =
+        QRegularExpression(u"<TfrxChartView [^>]*PropData=\"([0-9A-F]+)\""_s).match(xml);
+    ASSERT_TRUE(m.hasMatch());
+    const QString propData = m.captured(1);
+    const graphics::ChartDefinition chart = graphics::parseChartPropData(propData);
+    ASSERT_EQ(chart.series.size(), 1);
+    EXPECT_EQ(chart.series[0].kind, graphics::SeriesKind::Bar);
+    EXPECT_EQ(chart.series[0].className, u"TBarSeries"_s);
+    EXPECT_EQ(chart.series[0].dataSetName, u"frxdtsBiolife"_s);
+    EXPECT_EQ(chart.series[0].xField, u"Common_Name"_s);
+    EXPECT_EQ(chart.series[0].yField, u"Length (cm)"_s);
+
+    engine::MemoryDataSource fish({u"Common_Name"_s, u"Length (cm)"_s});
+    fish.addRow({u"Kapr"_s, 60});
+    fish.addRow({u"Štika"_s, 90.5});
+    fish.addRow({u"Candát"_s, 75});
+    const QList<graphics::SeriesData> data = graphics::collectSeries(chart, fish);
+    ASSERT_EQ(data.size(), 1);
+    EXPECT_EQ(data[0].labels, QStringList({u"Kapr"_s, u"Štika"_s, u"Candát"_s}));
+    EXPECT_EQ(data[0].values, QList<double>({60, 90.5, 75}));
+
+    QTemporaryDir tmp;
+    const QString path = tmp.filePath(u"chart.pdf"_s);
+    writePdf(path, [&](QPainter& p) {
+        graphics::drawChart(p, QRectF(40, 40, 680, 300), data, chart.legend);
+    });
+    EXPECT_TRUE(qpdfCheck(path));
+    EXPECT_FALSE(pdfContent(path).contains(u"/Subtype /Image"_s));
+    const QString text = run(u"pdftotext"_s, {path, u"-"_s});
+    for (const QString& label : {u"Kapr"_s, u"Štika"_s, u"Candát"_s})
+        EXPECT_TRUE(text.contains(label)) << text.toStdString();
+}
+
+TEST(Chart, LinePieAndAreaSeriesFromTheClassNames) {
+    auto hexOf = [](const QByteArray& classes) { return QString::fromLatin1(classes.toHex()); };
+    QByteArray stream("\x05"
+                      "Chart\x0a");
+    for (const char* c : {"TLineSeries", "TPieSeries", "TAreaSeries", "TBarSeries"}) {
+        stream.append(char(strlen(c)));
+        stream.append(c);
+        stream.append("\x07Series1", 8);
+    }
+    const graphics::ChartDefinition chart = graphics::parseChartPropData(hexOf(stream));
+    ASSERT_EQ(chart.series.size(), 4);
+    EXPECT_EQ(chart.series[0].kind, graphics::SeriesKind::Line);
+    EXPECT_EQ(chart.series[1].kind, graphics::SeriesKind::Pie);
+    EXPECT_EQ(chart.series[2].kind, graphics::SeriesKind::Area);
+    EXPECT_EQ(chart.series[3].kind, graphics::SeriesKind::Bar);
+    EXPECT_EQ(graphics::sourceField(u"<ds.&#34;suma celkem&#34;>"_s), u"suma celkem"_s);
+
+    // Every kind draws (no crash, text present) in one chart.
+    QTemporaryDir tmp;
+    const QString path = tmp.filePath(u"kinds.pdf"_s);
+    QList<graphics::SeriesData> data;
+    for (auto kind :
+         {graphics::SeriesKind::Bar, graphics::SeriesKind::Line, graphics::SeriesKind::Area})
+        data << graphics::SeriesData{kind, u"řada"_s, {u"leden"_s, u"únor"_s}, {1, 2}};
+    writePdf(path, [&](QPainter& p) { graphics::drawChart(p, QRectF(0, 0, 500, 300), data); });
+    writePdf(tmp.filePath(u"pie.pdf"_s), [&](QPainter& p) {
+        graphics::drawChart(
+            p, QRectF(0, 0, 500, 300),
+            {{graphics::SeriesKind::Pie, u"podíl"_s, {u"Praha"_s, u"Brno"_s}, {3, 1}}});
+    });
+    EXPECT_TRUE(run(u"pdftotext"_s, {path, u"-"_s}).contains(u"únor"_s));
+    EXPECT_TRUE(run(u"pdftotext"_s, {tmp.filePath(u"pie.pdf"_s), u"-"_s}).contains(u"Brno"_s));
+}
+
+} // namespace

@@ -1,0 +1,1612 @@
+#include "engine/layout/layout.h"
+
+#include "engine/expr/context.h"
+#include "engine/expr/error.h"
+#include "engine/expr/expression.h"
+#include "engine/expr/format.h"
+#include "engine/pages/text.h"
+#include "engine/script/script.h"
+#include "engine/template/values.h"
+
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <optional>
+
+namespace engine {
+
+namespace {
+
+using expr::Value;
+
+struct ObjState {
+    ReportObject* obj = nullptr;
+    expr::MemoText memo;
+    bool compiled = false;
+    bool singleExpr = false; // the text is one [expression] and nothing else
+    expr::DisplayFormat format;
+    std::vector<expr::Expression> highlightConditions;
+    expr::Expression checkExpression;
+    // the style of the last item, reused while font, fill and frame stay the same
+    int style = -1;
+    FontSpec styleFont;
+    QColor styleFill;
+    FrameSpec styleFrame;
+};
+
+struct BandState;
+
+struct Group {
+    BandState* header = nullptr;
+    BandState* footer = nullptr;
+    expr::Expression condition;
+    Value value;
+};
+
+struct BandState {
+    Band* band = nullptr;
+    std::vector<ObjState> objs;
+    BandState* child = nullptr;
+    // data bands
+    BandState* header = nullptr;
+    BandState* footer = nullptr;
+    std::vector<Group> groups; // outermost first
+    std::vector<BandState*> details;
+    DataSource* source = nullptr;
+    expr::Expression filter;
+    int line = 0;
+    BandState* owner = nullptr; // for headers, footers and group bands: their data band
+};
+
+struct Accumulator {
+    const expr::AggregateCall* call = nullptr;
+    BandState* dataBand = nullptr;
+    BandState* owner = nullptr;
+    double sum = 0;
+    qint64 count = 0;
+    Value min, max;
+    bool any = false;
+    bool integral = true;
+
+    void reset() {
+        sum = 0;
+        count = 0;
+        min = max = Value();
+        any = false;
+        integral = true;
+    }
+};
+
+struct PageState {
+    ReportPage* page = nullptr;
+    std::vector<std::unique_ptr<BandState>> bands;
+    std::vector<BandState*> masters; // top-level data bands in order
+    BandState* title = nullptr;
+    BandState* summary = nullptr;
+    BandState* pageHeader = nullptr;
+    BandState* pageFooter = nullptr;
+    BandState* columnHeader = nullptr;
+    BandState* columnFooter = nullptr;
+    BandState* overlay = nullptr;
+    std::vector<ObjState> pageObjects;
+    double width = 0, height = 0; // px
+    double left = 0, top = 0, right = 0, bottom = 0;
+};
+
+struct BuiltBand {
+    double height = 0;
+    std::vector<PageItem> items; // y relative to the band top
+};
+
+class Cancelled {};
+
+bool valuesEqual(const Value& a, const Value& b) {
+    if (a.type() != b.type()) {
+        if (a.isNumeric() && b.isNumeric())
+            return a.toDouble() == b.toDouble();
+        return false;
+    }
+    return a == b;
+}
+
+} // namespace
+
+struct Layout::Impl : public expr::Context {
+    Template tpl;
+    LayoutEnvironment env;
+    QStringList warningList;
+    QSet<QString> warned;
+
+    std::vector<std::unique_ptr<PageState>> pageStates;
+    std::vector<DataSource*> sourceList;
+    QHash<QString, int> sourceIndex;             // upper name -> index in sourceList
+    QHash<QString, BandState*> bandsByName;      // upper
+    QHash<QString, ReportObject*> objectsByName; // upper
+    QHash<QString, ObjState*> objStates;         // upper
+    std::vector<Accumulator> accumulators;
+
+    std::optional<script::Script> script;
+    std::unique_ptr<script::ScriptScope> scope;
+    QSet<QString> missingHandlers;
+
+    // run state
+    PreparedPages* out = nullptr;
+    bool finalPass = true;
+    int totalPages = 0;
+    int pageNo = 0;
+    int pagesStarted = 0;
+    PageState* ps = nullptr;
+    PreparedPage cur;
+    bool pageOpen = false;
+    double curY = 0;
+    double contentTop = 0; // curY after page header and reprinted headers
+    double bottomLimit = 0;
+    BandState* currentData = nullptr;
+    std::vector<BandState*> reprintHeaders;
+    const ReportObject* currentMemo = nullptr;
+    Value currentValue;
+    bool inPageBreak = false;
+    bool titlePending = false;
+
+    Impl(const Template& t, LayoutEnvironment e) : tpl(t), env(std::move(e)) {}
+
+    void warn(const QString& text) {
+        if (!warned.contains(text)) {
+            warned.insert(text);
+            warningList << text;
+        }
+    }
+
+    expr::Context& evalContext() { return scope ? static_cast<expr::Context&>(*scope) : *this; }
+
+    // ---- setup ---------------------------------------------------------------------------
+
+    DataSource* resolveSource(const QString& name) {
+        if (name.isEmpty())
+            return nullptr;
+        auto it = sourceIndex.constFind(name.toUpper());
+        return it == sourceIndex.cend() ? nullptr : sourceList[size_t(*it)];
+    }
+
+    void setupSources() {
+        for (auto it = env.sources.cbegin(); it != env.sources.cend(); ++it) {
+            sourceIndex.insert(it.key().toUpper(), int(sourceList.size()));
+            sourceList.push_back(it.value());
+        }
+        // A template names a dataset by its user name and by its component name.
+        for (const auto& d : tpl.datasets) {
+            int idx = -1;
+            if (sourceIndex.contains(d.dataSetName.toUpper()))
+                idx = sourceIndex.value(d.dataSetName.toUpper());
+            else if (sourceIndex.contains(d.dataSet.toUpper()))
+                idx = sourceIndex.value(d.dataSet.toUpper());
+            if (idx >= 0) {
+                sourceIndex.insert(d.dataSetName.toUpper(), idx);
+                sourceIndex.insert(d.dataSet.toUpper(), idx);
+            }
+        }
+    }
+
+    void compileObject(ObjState& s, const QString& where) {
+        ReportObject& o = *s.obj;
+        objectsByName.insert(o.name.toUpper(), &o);
+        objStates.insert(o.name.toUpper(), &s);
+        if (o.kind == ObjectKind::Memo || o.kind == ObjectKind::SysMemo) {
+            try {
+                if (o.allowExpressions) {
+                    QString open = u"["_qs, close = u"]"_qs;
+                    QStringList delims = o.exprDelimiters.split(QLatin1Char(','));
+                    if (delims.size() == 2 && !delims[0].isEmpty() && !delims[1].isEmpty()) {
+                        open = delims[0];
+                        close = delims[1];
+                    }
+                    s.memo = expr::MemoText::compile(o.text, open, close);
+                    s.singleExpr = s.memo.partCount() == 1 && !s.memo.isLiteral(0);
+                }
+                s.compiled = true;
+            } catch (const expr::Error& e) {
+                warn(QStringLiteral("%1: %2: expression error: %3").arg(where, o.name, e.text()));
+            }
+            s.format.kind = expr::DisplayFormat::Kind(int(o.format.kind));
+            s.format.formatStr = o.format.formatStr;
+            if (!o.format.decimalSeparator.isEmpty())
+                s.format.decimalSeparator = o.format.decimalSeparator[0];
+            for (const auto& h : o.highlights) {
+                try {
+                    s.highlightConditions.push_back(expr::Expression::compile(h.condition));
+                } catch (const expr::Error& e) {
+                    s.highlightConditions.push_back(expr::Expression());
+                    warn(QStringLiteral("%1: %2: highlight condition error: %3")
+                             .arg(where, o.name, e.text()));
+                }
+            }
+        } else if (o.kind == ObjectKind::CheckBox && !o.expression.isEmpty()) {
+            try {
+                s.checkExpression = expr::Expression::compile(o.expression);
+            } catch (const expr::Error& e) {
+                warn(QStringLiteral("%1: %2: expression error: %3").arg(where, o.name, e.text()));
+            }
+        }
+    }
+
+    void setupPage(ReportPage& page) {
+        auto st = std::make_unique<PageState>();
+        PageState& p = *st;
+        p.page = &page;
+        double w = page.paperWidth, h = page.paperHeight;
+        if (page.landscape && w < h)
+            std::swap(w, h);
+        p.width = w * PixelsPerMm;
+        p.height = h * PixelsPerMm;
+        p.left = page.leftMargin * PixelsPerMm;
+        p.top = page.topMargin * PixelsPerMm;
+        p.right = page.rightMargin * PixelsPerMm;
+        p.bottom = page.bottomMargin * PixelsPerMm;
+
+        std::vector<Band*> sorted;
+        for (auto& b : page.bands)
+            sorted.push_back(&b);
+        std::stable_sort(sorted.begin(), sorted.end(),
+                         [](const Band* a, const Band* b) { return a->top < b->top; });
+        QHash<Band*, BandState*> stateOf;
+        for (Band* b : sorted) {
+            auto bs = std::make_unique<BandState>();
+            bs->band = b;
+            for (auto& o : b->objects) {
+                ObjState s;
+                s.obj = &o;
+                bs->objs.push_back(std::move(s));
+            }
+            for (auto& s : bs->objs)
+                compileObject(s, page.name + u"/"_qs + b->name);
+            bandsByName.insert(b->name.toUpper(), bs.get());
+            stateOf.insert(b, bs.get());
+            p.bands.push_back(std::move(bs));
+        }
+        for (auto& o : page.objects) {
+            ObjState s;
+            s.obj = &o;
+            p.pageObjects.push_back(std::move(s));
+        }
+        for (auto& s : p.pageObjects)
+            compileObject(s, page.name);
+
+        // Child bands hang on the band that names them and are not placed on their own.
+        QSet<BandState*> children;
+        for (auto& bs : p.bands) {
+            if (bs->band->childName.isEmpty())
+                continue;
+            BandState* c = bandsByName.value(bs->band->childName.toUpper());
+            if (c && c != bs.get()) {
+                bs->child = c;
+                children.insert(c);
+            } else {
+                warn(QStringLiteral("%1/%2: child band %3 does not exist")
+                         .arg(page.name, bs->band->name, bs->band->childName));
+            }
+        }
+
+        // Headers, groups, data bands and footers pair up by their order on the page.
+        std::vector<BandState*> stack; // open data bands, outermost first
+        std::vector<BandState*> pendingGroups;
+        BandState* pendingHeader = nullptr;
+        for (auto& up : p.bands) {
+            BandState* bs = up.get();
+            Band& b = *bs->band;
+            if (children.contains(bs)) {
+                if (b.kind != BandKind::Child)
+                    warn(QStringLiteral("%1/%2 is used as a child band").arg(page.name, b.name));
+                continue;
+            }
+            switch (b.kind) {
+            case BandKind::ReportTitle:
+                p.title = bs;
+                break;
+            case BandKind::ReportSummary:
+                p.summary = bs;
+                break;
+            case BandKind::PageHeader:
+                p.pageHeader = bs;
+                break;
+            case BandKind::PageFooter:
+                p.pageFooter = bs;
+                break;
+            case BandKind::ColumnHeader:
+                p.columnHeader = bs;
+                break;
+            case BandKind::ColumnFooter:
+                p.columnFooter = bs;
+                break;
+            case BandKind::Overlay:
+                p.overlay = bs;
+                break;
+            case BandKind::Header:
+                pendingHeader = bs;
+                break;
+            case BandKind::GroupHeader: {
+                pendingGroups.push_back(bs);
+                break;
+            }
+            case BandKind::Child:
+                warn(QStringLiteral("%1/%2: child band that no band names is not printed")
+                         .arg(page.name, b.name));
+                break;
+            case BandKind::Footer: {
+                BandState* target = nullptr;
+                for (auto it = stack.rbegin(); it != stack.rend(); ++it)
+                    if (!(*it)->footer) {
+                        bool groupsOpen = false;
+                        for (auto& g : (*it)->groups)
+                            if (!g.footer && false)
+                                groupsOpen = true;
+                        if (!groupsOpen) {
+                            target = *it;
+                            break;
+                        }
+                    }
+                if (target) {
+                    target->footer = bs;
+                    bs->owner = target;
+                } else {
+                    warn(QStringLiteral("%1/%2: footer without a data band is not printed")
+                             .arg(page.name, b.name));
+                }
+                break;
+            }
+            case BandKind::GroupFooter: {
+                BandState* target = nullptr;
+                Group* group = nullptr;
+                for (auto it = stack.rbegin(); it != stack.rend() && !group; ++it)
+                    for (auto g = (*it)->groups.rbegin(); g != (*it)->groups.rend(); ++g)
+                        if (!g->footer) {
+                            group = &*g;
+                            target = *it;
+                            break;
+                        }
+                if (group) {
+                    group->footer = bs;
+                    bs->owner = target;
+                } else {
+                    warn(QStringLiteral("%1/%2: group footer without a group header is not printed")
+                             .arg(page.name, b.name));
+                }
+                break;
+            }
+            default: {
+                int level = dataBandLevel(b.kind);
+                if (level <= 0)
+                    break;
+                while (!stack.empty() && dataBandLevel(stack.back()->band->kind) >= level)
+                    stack.pop_back();
+                if (level > 1 && stack.empty())
+                    warn(QStringLiteral(
+                             "%1/%2: detail band without a master band is printed as a master")
+                             .arg(page.name, b.name));
+                if (stack.empty())
+                    p.masters.push_back(bs);
+                else
+                    stack.back()->details.push_back(bs);
+                if (pendingHeader) {
+                    bs->header = pendingHeader;
+                    pendingHeader->owner = bs;
+                    pendingHeader = nullptr;
+                }
+                for (BandState* g : pendingGroups) {
+                    Group grp;
+                    grp.header = g;
+                    g->owner = bs;
+                    try {
+                        grp.condition = expr::Expression::compile(g->band->condition);
+                    } catch (const expr::Error& e) {
+                        warn(QStringLiteral("%1/%2: group condition error: %3")
+                                 .arg(page.name, g->band->name, e.text()));
+                    }
+                    bs->groups.push_back(std::move(grp));
+                }
+                pendingGroups.clear();
+                bs->source = resolveSource(b.dataSetName);
+                if (!bs->source && !b.dataSetName.isEmpty())
+                    warn(QStringLiteral(
+                             "%1/%2: dataset %3 is not available; the band prints no rows")
+                             .arg(page.name, b.name, b.dataSetName));
+                if (!b.filter.isEmpty()) {
+                    try {
+                        bs->filter = expr::Expression::compile(b.filter);
+                    } catch (const expr::Error& e) {
+                        warn(QStringLiteral("%1/%2: filter error: %3")
+                                 .arg(page.name, b.name, e.text()));
+                    }
+                }
+                stack.push_back(bs);
+                break;
+            }
+            }
+        }
+        if (pendingHeader)
+            warn(QStringLiteral("%1/%2: header without a data band is not printed")
+                     .arg(page.name, pendingHeader->band->name));
+        for (BandState* g : pendingGroups)
+            warn(QStringLiteral("%1/%2: group header without a data band is not printed")
+                     .arg(page.name, g->band->name));
+        if (!page.dataSetName.isEmpty())
+            warn(QStringLiteral("%1: a page over a dataset is printed once").arg(page.name));
+        pageStates.push_back(std::move(st));
+    }
+
+    BandState* defaultAggregateBand(PageState& p, BandState* owner) {
+        if (owner && owner->owner)
+            return owner->owner;
+        return p.masters.empty() ? nullptr : p.masters.front();
+    }
+
+    void setupAggregates() {
+        for (auto& p : pageStates) {
+            auto collect = [&](BandState* owner, ObjState& s) {
+                if (!s.compiled)
+                    return;
+                for (const expr::AggregateCall* call : s.memo.aggregates()) {
+                    Accumulator a;
+                    a.call = call;
+                    a.owner = owner;
+                    if (!call->band.isEmpty())
+                        a.dataBand = bandsByName.value(call->band.toUpper());
+                    else
+                        a.dataBand = defaultAggregateBand(*p, owner);
+                    if (!a.dataBand || !isDataBand(a.dataBand->band->kind)) {
+                        warn(QStringLiteral("%1: aggregate over %2: no such data band")
+                                 .arg(s.obj->name,
+                                      call->band.isEmpty() ? u"(none)"_qs : call->band));
+                        a.dataBand = nullptr;
+                    }
+                    call->slot = int(accumulators.size());
+                    accumulators.push_back(a);
+                }
+            };
+            for (auto& b : p->bands)
+                for (auto& s : b->objs)
+                    collect(b.get(), s);
+            for (auto& s : p->pageObjects)
+                collect(nullptr, s);
+        }
+    }
+
+    void setupScript() {
+        if (tpl.scriptText.trimmed().isEmpty() || tpl.scriptLanguage != u"PascalScript")
+            return;
+        try {
+            script = script::Script::compile(tpl.scriptText);
+            scope = std::make_unique<script::ScriptScope>(*script, *this);
+        } catch (const expr::Error& e) {
+            warn(QStringLiteral("script error: %1; the script is not run").arg(e.text()));
+            script.reset();
+        }
+    }
+
+    // ---- handlers ----------------------------------------------------------------------------
+
+    void runHandler(const QString& handler, const QString& sender) {
+        if (handler.isEmpty())
+            return;
+        if (!script || !script->hasRoutine(handler)) {
+            if (!missingHandlers.contains(handler)) {
+                missingHandlers.insert(handler);
+                warn(QStringLiteral("%1: event handler %2 is not defined in the script")
+                         .arg(sender, handler));
+            }
+            return;
+        }
+        try {
+            Value arg = Value::object(sender);
+            script->call(handler, std::span<const Value>(&arg, 1), *scope);
+        } catch (const expr::Error& e) {
+            warn(QStringLiteral("%1: script error in %2: %3").arg(sender, handler, e.text()));
+        }
+    }
+
+    // ---- context -------------------------------------------------------------------------------
+
+    Value field(const expr::FieldRef& ref) override {
+        int slot = -1;
+        if (!cachedSlot(ref, slot)) {
+            slot = -2;
+            auto it = sourceIndex.constFind(ref.dataset.toUpper());
+            if (it != sourceIndex.cend()) {
+                int f = sourceList[size_t(*it)]->fieldIndex(ref.field);
+                if (f >= 0)
+                    slot = (*it << 16) | f;
+                else
+                    slot = -3;
+            }
+            cacheSlot(ref, slot);
+        }
+        if (slot == -2)
+            throw expr::Error(QStringLiteral("dataset %1 is not available").arg(ref.dataset));
+        if (slot == -3)
+            throw expr::Error(
+                QStringLiteral("dataset %1 has no field %2").arg(ref.dataset, ref.field));
+        DataSource* src = sourceList[size_t(slot >> 16)];
+        if (src->eof())
+            return {};
+        return Value::fromVariant(src->value(slot & 0xFFFF));
+    }
+
+    Value systemVariable(expr::SystemVariable v) override {
+        switch (v) {
+        case expr::SystemVariable::Page:
+        case expr::SystemVariable::PageN:
+            return Value(pageNo);
+        case expr::SystemVariable::TotalPages:
+        case expr::SystemVariable::TotalPagesN:
+            return Value(finalPass ? totalPages : std::max(pageNo, totalPages));
+        case expr::SystemVariable::Line:
+        case expr::SystemVariable::LineN:
+            return Value(currentData ? currentData->line : 0);
+        case expr::SystemVariable::CopyName:
+            return Value(QString());
+        case expr::SystemVariable::Value:
+            return currentValue;
+        default:
+            return expr::Context::systemVariable(v);
+        }
+    }
+
+    QDateTime now() const override {
+        return env.now.isValid() ? env.now : QDateTime::currentDateTime();
+    }
+
+    Value aggregate(const expr::AggregateCall& call) override {
+        if (call.slot < 0 || call.slot >= int(accumulators.size()))
+            throw expr::Error(QStringLiteral("aggregate is not available here"));
+        const Accumulator& a = accumulators[size_t(call.slot)];
+        switch (call.kind) {
+        case expr::AggregateKind::Sum:
+            return a.integral ? Value(qint64(std::llround(a.sum))) : Value(a.sum);
+        case expr::AggregateKind::Count:
+            return Value(a.count);
+        case expr::AggregateKind::Avg:
+            return a.count ? Value(a.sum / double(a.count)) : Value(0);
+        case expr::AggregateKind::Min:
+            return a.any ? a.min : Value(0);
+        case expr::AggregateKind::Max:
+            return a.any ? a.max : Value(0);
+        }
+        return {};
+    }
+
+    void accumulate(BandState* dataBand) {
+        for (auto& a : accumulators) {
+            if (a.dataBand != dataBand)
+                continue;
+            ++a.count;
+            if (!a.call->argument)
+                continue;
+            Value v;
+            try {
+                v = a.call->argument->evaluate(evalContext());
+            } catch (const expr::Error& e) {
+                warn(QStringLiteral("aggregate error: %1").arg(e.text()));
+                continue;
+            }
+            if (v.isNull())
+                continue;
+            if (a.call->kind == expr::AggregateKind::Min ||
+                a.call->kind == expr::AggregateKind::Max) {
+                double d = 0;
+                try {
+                    d = v.toDouble();
+                } catch (const expr::Error&) {
+                    continue;
+                }
+                if (!a.any || (a.call->kind == expr::AggregateKind::Min ? d < a.min.toDouble()
+                                                                        : d > a.max.toDouble())) {
+                    if (a.call->kind == expr::AggregateKind::Min)
+                        a.min = v;
+                    else
+                        a.max = v;
+                }
+                a.any = true;
+                continue;
+            }
+            try {
+                if (v.type() != expr::ValueType::Int && v.type() != expr::ValueType::Bool)
+                    a.integral = false;
+                a.sum += v.toDouble();
+                a.any = true;
+            } catch (const expr::Error&) {
+            }
+        }
+    }
+
+    void resetAccumulators(BandState* owner) {
+        for (auto& a : accumulators)
+            if (a.owner == owner && !(a.call->flags & 2))
+                a.reset();
+    }
+
+    bool lookup(const expr::NameRef& name, Value& out) override {
+        if (env.variables && env.variables->evaluate(name.name, evalContext(), out))
+            return true;
+        if (objectsByName.contains(name.upper) || bandsByName.contains(name.upper)) {
+            out = Value::object(objectsByName.contains(name.upper)
+                                    ? objectsByName.value(name.upper)->name
+                                    : bandsByName.value(name.upper)->band->name);
+            return true;
+        }
+        if (name.upper == u"ENGINE" || name.upper == u"REPORT") {
+            out = Value::object(name.upper == u"ENGINE" ? u"Engine"_qs : u"Report"_qs);
+            return true;
+        }
+        if (sourceIndex.contains(name.upper)) {
+            out = Value::object(u"DataSet:"_qs + name.upper);
+            return true;
+        }
+        if (env.getValue && env.getValue(name.name, out))
+            return true;
+        return false;
+    }
+
+    bool callFunction(const expr::FunctionRef& fn, std::span<const Value> args,
+                      Value& out) override {
+        if (env.functions && env.functionHandler)
+            return env.functions->call(fn, args, env.functionHandler, out);
+        return false;
+    }
+
+    void setVariable(const QString& name, const Value& value) override {
+        if (env.variables)
+            env.variables->set(name, value);
+    }
+
+    static QString upperOf(const Value& v) { return v.stringValue().toUpper(); }
+
+    Value getMember(const Value& object, const QString& name) override {
+        const QString obj = object.stringValue();
+        const QString n = name.toUpper();
+        if (obj == u"Engine") {
+            if (n == u"CURY")
+                return Value(curY - (ps ? ps->top : 0));
+            if (n == u"FREESPACE")
+                return Value(bottomLimit - curY);
+            if (n == u"PAGEHEIGHT")
+                return Value(ps ? ps->height - ps->top - ps->bottom : 0.0);
+            if (n == u"PAGEWIDTH")
+                return Value(ps ? ps->width - ps->left - ps->right : 0.0);
+            if (n == u"FINALPASS")
+                return Value(finalPass);
+            if (n == u"DOUBLEPASS")
+                return Value(true);
+            if (n == u"TOTALPAGES")
+                return Value(totalPages);
+            if (n == u"NEWPAGE") {
+                scriptNewPage();
+                return {};
+            }
+            throw expr::Error(QStringLiteral("Engine.%1 is not supported").arg(name));
+        }
+        if (obj == u"Report") {
+            if (n == u"VARIABLES")
+                return Value::object(u"Report.Variables"_qs);
+            if (n == u"ENGINE")
+                return Value::object(u"Engine"_qs);
+            throw expr::Error(QStringLiteral("Report.%1 is not supported").arg(name));
+        }
+        if (obj.startsWith(u"DataSet:")) {
+            DataSource* src = resolveSource(obj.mid(8));
+            if (!src)
+                throw expr::Error(QStringLiteral("no dataset %1").arg(obj.mid(8)));
+            if (n == u"EOF")
+                return Value(src->eof());
+            if (n == u"RECORDCOUNT")
+                return Value(src->recordCount());
+            if (n == u"FIRST") {
+                src->first();
+                return {};
+            }
+            if (n == u"NEXT") {
+                src->next();
+                return {};
+            }
+            throw expr::Error(QStringLiteral("dataset property %1 is not supported").arg(name));
+        }
+        const qsizetype dot = obj.indexOf(QLatin1Char('.'));
+        const QString base = (dot < 0 ? obj : obj.left(dot)).toUpper();
+        const QString sub = dot < 0 ? QString() : obj.mid(dot + 1).toUpper();
+        if (ReportObject* o = objectsByName.value(base)) {
+            if (sub == u"FONT") {
+                if (n == u"COLOR")
+                    return Value(colorToInt(o->font.color));
+                if (n == u"STYLE")
+                    return Value(o->font.style);
+                if (n == u"HEIGHT")
+                    return Value(o->font.height);
+                if (n == u"SIZE")
+                    return Value(int(std::lround(o->font.pixelSize() * 72.0 / 96.0)));
+                if (n == u"NAME")
+                    return Value(o->font.name);
+            } else if (sub == u"MEMO" || sub == u"LINES") {
+                if (n == u"TEXT")
+                    return Value(o->text);
+                if (n == u"COUNT")
+                    return Value(int(o->text.split(QLatin1Char('\n')).size()));
+                if (n == u"CLEAR") {
+                    setText(o, QString());
+                    return {};
+                }
+            } else if (sub.isEmpty()) {
+                if (n == u"TEXT")
+                    return Value(o->text);
+                if (n == u"MEMO" || n == u"LINES" || n == u"FONT" || n == u"FRAME" || n == u"FILL")
+                    return Value::object(o->name + u"."_qs + name);
+                if (n == u"VISIBLE")
+                    return Value(o->visible);
+                if (n == u"TAG")
+                    return Value(o->tag);
+                if (n == u"CURSOR")
+                    return Value(o->cursor);
+                if (n == u"COLOR")
+                    return Value(colorToInt(o->fill));
+                if (n == u"LEFT")
+                    return Value(o->left);
+                if (n == u"TOP")
+                    return Value(o->top);
+                if (n == u"WIDTH")
+                    return Value(o->width);
+                if (n == u"HEIGHT")
+                    return Value(o->height);
+                if (n == u"NAME")
+                    return Value(o->name);
+                if (n == u"VALUE")
+                    return currentValue;
+                if (n == u"CHECKED")
+                    return Value(o->checked);
+                if (n == u"DATAFIELD")
+                    return Value(o->dataField);
+            } else if (sub == u"FRAME") {
+                if (n == u"TYP")
+                    return Value(o->frame.sides);
+                if (n == u"WIDTH")
+                    return Value(o->frame.width);
+                if (n == u"COLOR")
+                    return Value(colorToInt(o->frame.color));
+            } else if (sub == u"FILL") {
+                if (n == u"BACKCOLOR")
+                    return Value(colorToInt(o->fill));
+            }
+            throw expr::Error(QStringLiteral("property %1 of %2 is not supported").arg(name, obj));
+        }
+        if (BandState* b = bandsByName.value(base)) {
+            if (n == u"VISIBLE")
+                return Value(b->band->visible);
+            if (n == u"HEIGHT")
+                return Value(b->band->height);
+            if (n == u"TOP")
+                return Value(b->band->top);
+            if (n == u"NAME")
+                return Value(b->band->name);
+            throw expr::Error(QStringLiteral("property %1 of %2 is not supported").arg(name, obj));
+        }
+        throw expr::Error(QStringLiteral("unknown object %1").arg(obj));
+    }
+
+    void setText(ReportObject* o, const QString& text) {
+        o->text = text;
+        // A text set by the script is printed as it is written, with its [expressions].
+        ObjState* s = objStates.value(o->name.toUpper());
+        if (s && o->allowExpressions) {
+            try {
+                s->memo = expr::MemoText::compile(text);
+                s->singleExpr = s->memo.partCount() == 1 && !s->memo.isLiteral(0);
+                s->compiled = true;
+                for (const expr::AggregateCall* call : s->memo.aggregates())
+                    if (call->slot < 0)
+                        warn(QStringLiteral(
+                                 "%1: aggregates in text set by the script are not counted")
+                                 .arg(o->name));
+            } catch (const expr::Error& e) {
+                s->compiled = false;
+                warn(QStringLiteral("%1: expression error: %2").arg(o->name, e.text()));
+            }
+        }
+    }
+
+    void setMember(const Value& object, const QString& name, const Value& value) override {
+        const QString obj = object.stringValue();
+        const QString n = name.toUpper();
+        if (obj == u"Engine") {
+            if (n == u"CURY") {
+                curY = value.toDouble() + (ps ? ps->top : 0);
+                return;
+            }
+            throw expr::Error(QStringLiteral("Engine.%1 cannot be set").arg(name));
+        }
+        const qsizetype dot = obj.indexOf(QLatin1Char('.'));
+        const QString base = (dot < 0 ? obj : obj.left(dot)).toUpper();
+        const QString sub = dot < 0 ? QString() : obj.mid(dot + 1).toUpper();
+        if (ReportObject* o = objectsByName.value(base)) {
+            if (sub == u"FONT") {
+                if (n == u"COLOR")
+                    o->font.color = colorFromInt(value.toInt());
+                else if (n == u"STYLE")
+                    o->font.style = int(value.toSetMask());
+                else if (n == u"HEIGHT")
+                    o->font.height = int(value.toInt());
+                else if (n == u"SIZE")
+                    o->font.height = -int(std::lround(value.toDouble() * 96.0 / 72.0));
+                else if (n == u"NAME")
+                    o->font.name = value.toString();
+                else
+                    throw expr::Error(
+                        QStringLiteral("property Font.%1 is not supported").arg(name));
+                return;
+            }
+            if (sub == u"MEMO" || sub == u"LINES") {
+                if (n == u"TEXT") {
+                    setText(o, value.toString());
+                    return;
+                }
+            } else if (sub == u"FRAME") {
+                if (n == u"TYP") {
+                    o->frame.sides = int(value.toSetMask());
+                    return;
+                }
+                if (n == u"WIDTH") {
+                    o->frame.width = value.toDouble();
+                    return;
+                }
+                if (n == u"COLOR") {
+                    o->frame.color = colorFromInt(value.toInt());
+                    return;
+                }
+            } else if (sub == u"FILL") {
+                if (n == u"BACKCOLOR") {
+                    o->fill = colorFromInt(value.toInt());
+                    return;
+                }
+            } else if (sub.isEmpty()) {
+                if (n == u"TEXT" || n == u"MEMO") {
+                    setText(o, value.toString());
+                    return;
+                }
+                if (n == u"VISIBLE") {
+                    o->visible = value.toBool();
+                    return;
+                }
+                if (n == u"TAG") {
+                    o->tag = int(value.toInt());
+                    return;
+                }
+                if (n == u"CURSOR") {
+                    o->cursor = int(value.toInt());
+                    return;
+                }
+                if (n == u"COLOR") {
+                    o->fill = colorFromInt(value.toInt());
+                    return;
+                }
+                if (n == u"LEFT") {
+                    o->left = value.toDouble();
+                    return;
+                }
+                if (n == u"TOP") {
+                    o->top = value.toDouble();
+                    return;
+                }
+                if (n == u"WIDTH") {
+                    o->width = value.toDouble();
+                    return;
+                }
+                if (n == u"HEIGHT") {
+                    o->height = value.toDouble();
+                    return;
+                }
+                if (n == u"CHECKED") {
+                    o->checked = value.toBool();
+                    return;
+                }
+                if (n == u"HALIGN") {
+                    o->hAlign = HAlign(std::clamp<int>(int(value.toInt()), 0, 3));
+                    return;
+                }
+            }
+            throw expr::Error(QStringLiteral("property %1 of %2 cannot be set").arg(name, obj));
+        }
+        if (BandState* b = bandsByName.value(base)) {
+            if (n == u"VISIBLE") {
+                b->band->visible = value.toBool();
+                return;
+            }
+            if (n == u"HEIGHT") {
+                b->band->height = value.toDouble();
+                return;
+            }
+            if (n == u"STARTNEWPAGE") {
+                b->band->startNewPage = value.toBool();
+                return;
+            }
+            throw expr::Error(QStringLiteral("property %1 of %2 cannot be set").arg(name, obj));
+        }
+        throw expr::Error(QStringLiteral("unknown object %1").arg(obj));
+    }
+
+    bool callMethod(const Value& object, const QString& name, std::span<const Value> args,
+                    Value& out) override {
+        const QString obj = object.stringValue();
+        const QString n = name.toUpper();
+        if (obj == u"Engine") {
+            if (n == u"NEWPAGE") {
+                scriptNewPage();
+                return true;
+            }
+            if (n == u"SHOWBAND" && args.size() == 1) {
+                BandState* b = bandsByName.value(args[0].stringValue().toUpper());
+                if (!b)
+                    throw expr::Error(
+                        QStringLiteral("Engine.ShowBand: no band %1").arg(args[0].stringValue()));
+                printChain(b);
+                return true;
+            }
+            if (n == u"NEWCOLUMN") {
+                scriptNewPage();
+                return true;
+            }
+            return false;
+        }
+        if (obj.startsWith(u"DataSet:") || !obj.contains(QLatin1Char('.'))) {
+            if (args.empty()) {
+                out = getMember(object, name);
+                return true;
+            }
+            return false;
+        }
+        const QString base = obj.left(obj.indexOf(QLatin1Char('.'))).toUpper();
+        const QString sub = obj.mid(obj.indexOf(QLatin1Char('.')) + 1).toUpper();
+        if (ReportObject* o = objectsByName.value(base)) {
+            if ((sub == u"MEMO" || sub == u"LINES") && n == u"ADD" && args.size() == 1) {
+                setText(o, o->text.isEmpty() ? args[0].toString()
+                                             : o->text + u"\n"_qs + args[0].toString());
+                return true;
+            }
+            if ((sub == u"MEMO" || sub == u"LINES") && n == u"CLEAR") {
+                setText(o, QString());
+                return true;
+            }
+        }
+        return false;
+    }
+
+    Value getIndexed(const Value& object, std::span<const Value> index) override {
+        if (object.stringValue() == u"Report.Variables" && index.size() == 1 && env.variables) {
+            Value out;
+            if (env.variables->evaluate(index[0].toString(), evalContext(), out))
+                return out;
+            return {};
+        }
+        return expr::Context::getIndexed(object, index);
+    }
+
+    void setIndexed(const Value& object, std::span<const Value> index,
+                    const Value& value) override {
+        if (object.stringValue() == u"Report.Variables" && index.size() == 1 && env.variables) {
+            env.variables->set(index[0].toString(), value);
+            return;
+        }
+        expr::Context::setIndexed(object, index, value);
+    }
+
+    // ---- building bands ---------------------------------------------------------------------
+
+    int styleFor(ObjState& os, const FontSpec& font, const QColor& fill) {
+        const ReportObject& o = *os.obj;
+        if (os.style >= 0 && os.styleFont == font && os.styleFill == fill &&
+            os.styleFrame == o.frame && stylesOwner == out)
+            return os.style;
+        ItemStyle s;
+        s.font = font;
+        s.frame = o.frame;
+        s.fill = fill;
+        s.hAlign = o.hAlign;
+        s.vAlign = o.vAlign;
+        s.wordWrap = o.wordWrap;
+        s.rotation = o.rotation;
+        s.gapX = o.gapX;
+        s.gapY = o.gapY;
+        s.lineSpacing = o.lineSpacing;
+        s.shape = o.shape;
+        s.checkStyle = o.checkStyle;
+        s.checkColor = o.checkColor;
+        s.keepAspectRatio = o.keepAspectRatio;
+        s.stretched = o.stretched;
+        s.center = o.center;
+        os.style = out->style(s);
+        os.styleFont = font;
+        os.styleFill = fill;
+        os.styleFrame = o.frame;
+        stylesOwner = out;
+        return os.style;
+    }
+    const PreparedPages* stylesOwner = nullptr;
+
+    QString memoText(ObjState& s, bool& ok) {
+        ReportObject& o = *s.obj;
+        ok = true;
+        currentMemo = &o;
+        currentValue = Value();
+        if (!o.allowExpressions || !s.compiled)
+            return o.text;
+        try {
+            const expr::DisplayFormat* fmt = s.format.isPlain() ? nullptr : &s.format;
+            if (s.singleExpr) {
+                currentValue = s.memo.expression(0).evaluate(evalContext());
+                if (o.hideZeros && currentValue.isNumeric() && currentValue.toDouble() == 0)
+                    return QString();
+                return expr::formatValue(currentValue, fmt, formatSettings());
+            }
+            QString text = s.memo.evaluate(evalContext(), fmt);
+            currentValue = Value(text);
+            return text;
+        } catch (const expr::Error& e) {
+            ok = false;
+            warn(QStringLiteral("%1: %2").arg(o.name, e.text()));
+            return QString();
+        }
+    }
+
+    // Items of a band at y = 0, with the band's height after stretching.
+    BuiltBand buildBand(BandState& bs, bool measureOnly) {
+        Band& b = *bs.band;
+        BuiltBand built;
+        built.height = b.height;
+        if (measureOnly && !b.stretched) {
+            // Only the height counts here; handlers still run, they may change what follows.
+            for (ObjState& s : bs.objs) {
+                runHandler(s.obj->onBeforePrint, s.obj->name);
+                runHandler(s.obj->onAfterData, s.obj->name);
+            }
+            return built;
+        }
+        struct Pending {
+            ObjState* s;
+            PageItem item;
+            double designBottom;
+            double grow = 0;
+        };
+        std::vector<Pending> pending;
+        pending.reserve(bs.objs.size());
+        for (ObjState& s : bs.objs) {
+            ReportObject& o = *s.obj;
+            runHandler(o.onBeforePrint, o.name);
+            if (!o.visible || o.kind == ObjectKind::Unsupported)
+                continue;
+            Pending p{&s, PageItem(), o.top + o.height};
+            PageItem& it = p.item;
+            it.name = o.name;
+            it.tag = o.tag;
+            it.cursor = o.cursor;
+            it.x = b.left + o.left;
+            it.y = o.top;
+            it.w = o.width;
+            it.h = o.height;
+            switch (o.kind) {
+            case ObjectKind::Memo:
+            case ObjectKind::SysMemo: {
+                it.kind = ItemKind::Text;
+                bool stretches =
+                    b.stretched && o.stretchMode == StretchMode::ActualHeight && o.rotation == 0;
+                if (measureOnly && !stretches) {
+                    runHandler(o.onAfterData, o.name);
+                    break;
+                }
+                bool ok = true;
+                it.text = memoText(s, ok);
+                runHandler(o.onAfterData, o.name);
+                FontSpec font = o.font;
+                QColor fill = o.fill;
+                if (!measureOnly) {
+                    for (size_t i = 0; i < s.highlightConditions.size(); ++i) {
+                        if (s.highlightConditions[i].isEmpty())
+                            continue;
+                        bool on = false;
+                        try {
+                            on = s.highlightConditions[i].evaluateBool(evalContext());
+                        } catch (const expr::Error& e) {
+                            warn(QStringLiteral("%1: highlight: %2").arg(o.name, e.text()));
+                        }
+                        if (on) {
+                            const Highlight& h = o.highlights[i];
+                            if (h.fontColor.isValid())
+                                font.color = h.fontColor;
+                            if (h.fillColor.isValid())
+                                fill = h.fillColor;
+                            if (h.fontStyle >= 0)
+                                font.style = h.fontStyle;
+                            break;
+                        }
+                    }
+                    it.style = styleFor(s, font, fill);
+                }
+                if (stretches) {
+                    double inner = o.width - 2 * o.gapX;
+                    TextLines lines = breakText(it.text, font, inner, o.wordWrap, o.lineSpacing);
+                    double need = memoTextHeight(lines, o.gapY, o.frame.sides ? o.frame.width : 0);
+                    p.grow = need - o.height;
+                    it.h = std::max(0.0, need);
+                }
+                break;
+            }
+            case ObjectKind::Line:
+                it.kind = ItemKind::Line;
+                if (!measureOnly)
+                    it.style = styleFor(s, o.font, QColor());
+                break;
+            case ObjectKind::Shape:
+                it.kind = ItemKind::Shape;
+                if (!measureOnly)
+                    it.style = styleFor(s, o.font, o.fill);
+                break;
+            case ObjectKind::Picture:
+                it.kind = ItemKind::Picture;
+                it.image = o.imageData;
+                if (!measureOnly)
+                    it.style = styleFor(s, o.font, o.fill);
+                break;
+            case ObjectKind::CheckBox: {
+                it.kind = ItemKind::CheckBox;
+                bool checked = o.checked;
+                if (!measureOnly) {
+                    try {
+                        if (!s.checkExpression.isEmpty())
+                            checked = s.checkExpression.evaluateBool(evalContext());
+                        else if (!o.dataField.isEmpty() && !o.dataSetName.isEmpty()) {
+                            expr::FieldRef ref;
+                            ref.dataset = o.dataSetName;
+                            ref.field = o.dataField;
+                            checked = field(ref).toBool();
+                        }
+                    } catch (const expr::Error& e) {
+                        warn(QStringLiteral("%1: %2").arg(o.name, e.text()));
+                    }
+                    it.style = styleFor(s, o.font, o.fill);
+                }
+                it.checked = checked;
+                break;
+            }
+            case ObjectKind::Unsupported:
+                break;
+            }
+            pending.push_back(std::move(p));
+        }
+        if (b.stretched) {
+            // Objects below a grown object move down by its growth.
+            for (auto& p : pending) {
+                double shift = 0;
+                for (auto& q : pending)
+                    if (&q != &p && q.grow > 0 && p.s->obj->top >= q.designBottom - 0.01)
+                        shift = std::max(shift, q.grow);
+                p.item.y += shift;
+            }
+            double bottom = b.height;
+            for (auto& p : pending)
+                if (p.s->obj->stretchMode == StretchMode::ActualHeight || p.grow != 0)
+                    bottom = std::max(bottom, p.item.y + p.item.h);
+                else
+                    bottom = std::max(bottom, std::min(p.item.y + p.item.h, p.item.y + p.item.h));
+            built.height = bottom;
+            for (auto& p : pending)
+                if (p.s->obj->stretchMode == StretchMode::MaxHeight)
+                    p.item.h = std::max(p.item.h, built.height - p.item.y);
+        }
+        built.items.reserve(pending.size());
+        for (auto& p : pending)
+            built.items.push_back(std::move(p.item));
+        return built;
+    }
+
+    void place(BuiltBand& built, double y) {
+        if (!finalPass)
+            return;
+        for (auto& it : built.items) {
+            it.x += ps->left;
+            it.y += y;
+            cur.items.push_back(std::move(it));
+        }
+    }
+
+    void afterPrint(BandState& bs) {
+        for (ObjState& s : bs.objs)
+            runHandler(s.obj->onAfterPrint, s.obj->name);
+        runHandler(bs.band->onAfterPrint, bs.band->name);
+    }
+
+    bool isPageBand(const BandState& bs) const {
+        auto k = bs.band->kind;
+        return k == BandKind::PageHeader || k == BandKind::PageFooter || k == BandKind::Overlay ||
+               k == BandKind::ColumnFooter;
+    }
+
+    // Prints a band and its chain of child bands at the current position, breaking the page
+    // first when the band does not fit.
+    void printChain(BandState* bs) {
+        while (bs) {
+            checkCancel();
+            Band& b = *bs->band;
+            runHandler(b.onBeforePrint, b.name);
+            if (!b.visible) {
+                if (b.printChildIfInvisible) {
+                    bs = bs->child;
+                    continue;
+                }
+                return;
+            }
+            BuiltBand built = buildBand(*bs, !finalPass);
+            double need = built.height;
+            if (b.keepChild && bs->child && bs->child->band->visible)
+                need += bs->child->band->height;
+            if (!isPageBand(*bs) && curY + need > bottomLimit + 0.01 && curY > contentTop + 0.01) {
+                newPage();
+            }
+            place(built, curY);
+            curY += built.height;
+            afterPrint(*bs);
+            resetAccumulators(bs);
+            bs = bs->child;
+        }
+    }
+
+    // ---- pages -----------------------------------------------------------------------------
+
+    void checkCancel() {
+        if (env.cancel && env.cancel->load())
+            throw Cancelled();
+    }
+
+    void startPage() {
+        ++pageNo;
+        ++pagesStarted;
+        cur = PreparedPage();
+        cur.width = ps->width;
+        cur.height = ps->height;
+        pageOpen = true;
+        curY = ps->top;
+        bottomLimit = ps->height - ps->bottom;
+        if (ps->pageFooter && ps->pageFooter->band->visible)
+            bottomLimit -= ps->pageFooter->band->height;
+        if (ps->columnFooter && ps->columnFooter->band->visible)
+            bottomLimit -= ps->columnFooter->band->height;
+        contentTop = curY;
+        runHandler(ps->page->onBeforePrint, ps->page->name);
+        if (titlePending && ps->page->titleBeforeHeader && ps->title) {
+            titlePending = false;
+            printChain(ps->title);
+        }
+        if (ps->pageHeader && (pageNo > 1 || ps->pageHeader->band->printOnFirstPage))
+            printChain(ps->pageHeader);
+        if (titlePending && ps->title) {
+            titlePending = false;
+            printChain(ps->title);
+        }
+        if (ps->columnHeader)
+            printChain(ps->columnHeader);
+        for (BandState* h : reprintHeaders)
+            printChain(h);
+        contentTop = curY;
+    }
+
+    void finishPage(bool last) {
+        if (!pageOpen)
+            return;
+        pageOpen = false;
+        if (ps->columnFooter) {
+            curY = std::max(curY, bottomLimit);
+            printChain(ps->columnFooter);
+        }
+        if (ps->pageFooter) {
+            Band& fb = *ps->pageFooter->band;
+            bool print = (pageNo > 1 || fb.printOnFirstPage) && (!last || fb.printOnLastPage);
+            if (print) {
+                curY = ps->height - ps->bottom - fb.height;
+                printChain(ps->pageFooter);
+            }
+        }
+        if (ps->overlay) {
+            curY = ps->top + ps->overlay->band->top;
+            printChain(ps->overlay);
+        }
+        for (ObjState& s : ps->pageObjects) {
+            ReportObject& o = *s.obj;
+            if (!o.visible || o.kind == ObjectKind::Unsupported)
+                continue;
+            BandState tmp;
+            Band band;
+            band.height = 0;
+            tmp.band = &band;
+            tmp.objs.push_back(s);
+            BuiltBand built = buildBand(tmp, !finalPass);
+            for (auto& it : built.items) {
+                it.x += ps->left;
+                it.y += ps->top;
+            }
+            if (finalPass)
+                for (auto& it : built.items)
+                    cur.items.push_back(std::move(it));
+        }
+        runHandler(ps->page->onAfterPrint, ps->page->name);
+        if (finalPass) {
+            // Page items are in paper coordinates: shift band items by the left margin.
+            out->add(std::move(cur));
+            if (env.progress && !env.progress(out->count()))
+                throw Cancelled();
+        }
+        cur = PreparedPage();
+    }
+
+    void newPage() {
+        if (inPageBreak)
+            return;
+        inPageBreak = true;
+        BandState* keepData = currentData;
+        finishPage(false);
+        startPage();
+        currentData = keepData;
+        inPageBreak = false;
+    }
+
+    void scriptNewPage() { newPage(); }
+
+    // ---- data ------------------------------------------------------------------------------
+
+    bool rowPasses(BandState& d) {
+        if (d.filter.isEmpty())
+            return true;
+        try {
+            return d.filter.evaluateBool(evalContext());
+        } catch (const expr::Error& e) {
+            warn(QStringLiteral("%1: filter: %2").arg(d.band->name, e.text()));
+            return true;
+        }
+    }
+
+    Value evalCondition(Group& g) {
+        if (g.condition.isEmpty())
+            return {};
+        try {
+            return g.condition.evaluate(evalContext());
+        } catch (const expr::Error& e) {
+            warn(QStringLiteral("%1: group condition: %2").arg(g.header->band->name, e.text()));
+            return {};
+        }
+    }
+
+    void printGroupHeader(Group& g) {
+        Band& b = *g.header->band;
+        if (b.startNewPage && curY > contentTop + 0.01)
+            newPage();
+        printChain(g.header);
+        if (b.reprintOnNewPage)
+            reprintHeaders.push_back(g.header);
+    }
+
+    void printGroupFooter(Group& g) {
+        auto it = std::find(reprintHeaders.begin(), reprintHeaders.end(), g.header);
+        if (it != reprintHeaders.end())
+            reprintHeaders.erase(it);
+        if (g.footer)
+            printChain(g.footer);
+    }
+
+    void runDataBand(BandState& d) {
+        DataSource* src = d.source;
+        int virtualRows = src ? -1 : d.band->rowCount;
+        if (!src && virtualRows <= 0)
+            return;
+        int row = 0;
+        auto atEnd = [&] { return src ? src->eof() : row >= virtualRows; };
+        auto advance = [&] {
+            if (src)
+                src->next();
+            else
+                ++row;
+        };
+        BandState* outerData = currentData;
+        currentData = &d;
+        if (src)
+            src->first();
+        while (!atEnd() && !rowPasses(d))
+            advance();
+        if (atEnd()) {
+            currentData = outerData;
+            return;
+        }
+        if (d.header) {
+            printChain(d.header);
+            if (d.header->band->reprintOnNewPage)
+                reprintHeaders.push_back(d.header);
+        }
+        for (auto& g : d.groups) {
+            g.value = evalCondition(g);
+            printGroupHeader(g);
+        }
+        d.line = 0;
+        bool first = true;
+        while (!atEnd()) {
+            checkCancel();
+            ++d.line;
+            currentData = &d;
+            if (d.band->startNewPage && !first && curY > contentTop + 0.01)
+                newPage();
+            first = false;
+            // Counted after the row is placed, so a footer printed at a page break before
+            // this row does not include it.
+            printChain(&d);
+            accumulate(&d);
+            for (BandState* det : d.details)
+                runDataBand(*det);
+            currentData = &d;
+            advance();
+            while (!atEnd() && !rowPasses(d))
+                advance();
+            if (atEnd())
+                break;
+            if (!d.groups.empty()) {
+                int changed = -1;
+                for (size_t k = 0; k < d.groups.size(); ++k)
+                    if (!valuesEqual(evalCondition(d.groups[k]), d.groups[k].value)) {
+                        changed = int(k);
+                        break;
+                    }
+                if (changed >= 0) {
+                    // Footers print with the last row of their group when the source can step back.
+                    bool back = src && src->prior();
+                    for (int k = int(d.groups.size()) - 1; k >= changed; --k)
+                        printGroupFooter(d.groups[size_t(k)]);
+                    if (back)
+                        src->next();
+                    for (size_t k = size_t(changed); k < d.groups.size(); ++k) {
+                        d.groups[k].value = evalCondition(d.groups[k]);
+                        printGroupHeader(d.groups[k]);
+                    }
+                }
+            }
+        }
+        bool back = src && src->prior();
+        for (int k = int(d.groups.size()) - 1; k >= 0; --k)
+            printGroupFooter(d.groups[size_t(k)]);
+        if (d.header) {
+            auto it = std::find(reprintHeaders.begin(), reprintHeaders.end(), d.header);
+            if (it != reprintHeaders.end())
+                reprintHeaders.erase(it);
+        }
+        if (d.footer)
+            printChain(d.footer);
+        if (back)
+            src->next();
+        currentData = outerData;
+    }
+
+    // ---- passes ----------------------------------------------------------------------------
+
+    void runPass() {
+        pageNo = 0;
+        pagesStarted = 0;
+        reprintHeaders.clear();
+        currentData = nullptr;
+        for (auto& a : accumulators)
+            a.reset();
+        if (script) {
+            try {
+                script->runMain(*scope);
+            } catch (const expr::Error& e) {
+                warn(QStringLiteral("script error in the main block: %1").arg(e.text()));
+            }
+        }
+        runHandler(tpl.onStartReport, u"Report"_qs);
+        for (auto& p : pageStates) {
+            if (!p->page->visible)
+                continue;
+            ps = p.get();
+            titlePending = true;
+            startPage();
+            for (BandState* m : ps->masters)
+                runDataBand(*m);
+            currentData = nullptr;
+            if (ps->summary)
+                printChain(ps->summary);
+            finishPage(true);
+        }
+        runHandler(tpl.onStopReport, u"Report"_qs);
+    }
+
+    bool usesTotalPages() const {
+        if (tpl.doublePass)
+            return true;
+        auto check = [](const ReportObject& o) {
+            return o.text.contains(u"TotalPages"_qs, Qt::CaseInsensitive);
+        };
+        for (const auto& p : tpl.pages) {
+            for (const auto& o : p.objects)
+                if (check(o))
+                    return true;
+            for (const auto& b : p.bands)
+                for (const auto& o : b.objects)
+                    if (check(o))
+                        return true;
+        }
+        return tpl.scriptText.contains(u"TotalPages"_qs, Qt::CaseInsensitive);
+    }
+
+    bool run(PreparedPages& pages) {
+        out = &pages;
+        setupSources();
+        for (auto& p : tpl.pages)
+            setupPage(p);
+        setupAggregates();
+        setupScript();
+        const Template pristine = tpl;
+        try {
+            if (usesTotalPages()) {
+                finalPass = false;
+                runPass();
+                totalPages = pagesStarted;
+                // The final pass starts from the template as written.
+                restoreTemplate(pristine);
+            }
+            finalPass = true;
+            runPass();
+        } catch (const Cancelled&) {
+            return false;
+        }
+        return true;
+    }
+
+    void restoreTemplate(const Template& pristine) {
+        for (size_t i = 0; i < tpl.pages.size(); ++i) {
+            auto& dst = tpl.pages[i];
+            const auto& src = pristine.pages[i];
+            for (size_t k = 0; k < dst.bands.size(); ++k) {
+                Band& b = dst.bands[k];
+                const Band& sb = src.bands[k];
+                b.visible = sb.visible;
+                b.height = sb.height;
+                b.startNewPage = sb.startNewPage;
+                for (size_t j = 0; j < b.objects.size(); ++j)
+                    restoreObject(b.objects[j], sb.objects[j]);
+            }
+            for (size_t j = 0; j < dst.objects.size(); ++j)
+                restoreObject(dst.objects[j], src.objects[j]);
+        }
+    }
+
+    void restoreObject(ReportObject& o, const ReportObject& s) {
+        if (o.text != s.text)
+            setText(&o, s.text);
+        o.visible = s.visible;
+        o.font = s.font;
+        o.fill = s.fill;
+        o.frame = s.frame;
+        o.tag = s.tag;
+        o.cursor = s.cursor;
+        o.left = s.left;
+        o.top = s.top;
+        o.width = s.width;
+        o.height = s.height;
+        o.checked = s.checked;
+    }
+};
+
+Layout::Layout(const Template& report, LayoutEnvironment env)
+    : d(new Impl(report, std::move(env))) {}
+
+Layout::~Layout() {
+    delete d;
+}
+
+bool Layout::run(PreparedPages& pages) {
+    return d->run(pages);
+}
+
+QStringList Layout::warnings() const {
+    return d->warningList;
+}
+
+} // namespace engine

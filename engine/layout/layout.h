@@ -1,0 +1,58 @@
+#pragma once
+// Preparing pages: runs a template's bands over its data sources and appends the resulting
+// pages. Bands print in the usual order (title, page header, column header, headers, groups,
+// data with details, footers, summary, page footer); memos and bands stretch; pages break;
+// a report that prints the total page count is laid out twice.
+
+#include "engine/expr/userfunctions.h"
+#include "engine/expr/value.h"
+#include "engine/expr/variables.h"
+#include "engine/layout/datasource.h"
+#include "engine/pages/prepared.h"
+#include "engine/template/model.h"
+
+#include <QDate>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+
+namespace engine {
+
+struct LayoutEnvironment {
+    // Data sources by the name templates use (DataSetName or DataSet of the template's list),
+    // compared ignoring letter case. Not owned.
+    QHash<QString, DataSource*> sources;
+    expr::Variables* variables = nullptr; // report variables; not owned
+    const expr::UserFunctions* functions = nullptr;
+    expr::UserFunctions::Handler functionHandler;
+    // Values of names nothing else knows (the host's answer); false: not known.
+    std::function<bool(const QString& name, expr::Value& out)> getValue;
+    // Called after each finished page of the final pass with the number of pages so far;
+    // false cancels the preparation.
+    std::function<bool(int pages)> progress;
+    const std::atomic<bool>* cancel = nullptr;
+    QDateTime now; // the report's date and time; invalid: the current time
+};
+
+class Layout {
+public:
+    // The template is copied: event handlers change the copy, never the caller's template.
+    Layout(const Template& report, LayoutEnvironment env);
+    ~Layout();
+
+    // Appends the prepared pages to `pages`. False when cancelled (pages added so far stay).
+    // Script, expression and data problems are reported in warnings(); errors that a host
+    // function throws leave this call.
+    bool run(PreparedPages& pages);
+
+    QStringList warnings() const;
+
+private:
+    struct Impl;
+    Impl* d;
+};
+
+} // namespace engine

@@ -1,0 +1,94 @@
+#pragma once
+// Prepared pages: positioned text, lines, shapes and images, ready for export and preview.
+// Positions and sizes are pixels at 96 dpi from the top left corner of the paper.
+// Pages beyond a limit are kept in a cache file, so that memory stays bounded for long reports.
+
+#include "engine/template/model.h"
+
+#include <QByteArray>
+#include <QColor>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class QFile;
+
+namespace engine {
+
+enum class ItemKind : quint8 { Text, Line, Shape, Picture, CheckBox };
+
+// How an item looks; shared by many items through PreparedPages::styles().
+struct ItemStyle {
+    FontSpec font;
+    FrameSpec frame;
+    QColor fill; // invalid: transparent
+    HAlign hAlign = HAlign::Left;
+    VAlign vAlign = VAlign::Top;
+    bool wordWrap = true;
+    int rotation = 0;
+    double gapX = 2, gapY = 1, lineSpacing = 2;
+    ShapeKind shape = ShapeKind::Rectangle;
+    CheckStyle checkStyle = CheckStyle::Cross;
+    QColor checkColor = Qt::black;
+    bool keepAspectRatio = true, stretched = true, center = false;
+
+    bool operator==(const ItemStyle&) const = default;
+};
+
+struct PageItem {
+    ItemKind kind = ItemKind::Text;
+    bool checked = false; // check box
+    int style = 0;        // index into PreparedPages::styles()
+    int tag = 0;
+    int cursor = 0; // Windows cursor id; -21 is the hand cursor
+    double x = 0, y = 0, w = 0, h = 0;
+    QString name; // name of the template object
+    QString text;
+    QByteArray image; // encoded image bytes (picture items)
+};
+
+struct PreparedPage {
+    double width = 0, height = 0; // paper size
+    std::vector<PageItem> items;
+};
+
+class PreparedPages {
+public:
+    PreparedPages();
+    ~PreparedPages();
+    PreparedPages(const PreparedPages&) = delete;
+    PreparedPages& operator=(const PreparedPages&) = delete;
+
+    void clear();
+    int count() const { return int(m_slots.size()); }
+
+    // Page i; may be read back from the cache file. The pointer stays valid while held.
+    std::shared_ptr<const PreparedPage> page(int i) const;
+    void add(PreparedPage page);
+    void replace(int i, PreparedPage page);
+
+    // Style index of s, added when new.
+    int style(const ItemStyle& s);
+    const std::vector<ItemStyle>& styles() const { return m_styles; }
+    const ItemStyle& styleAt(int i) const { return m_styles[size_t(i)]; }
+
+    // Pages kept in memory before older ones go to the cache file (default 64).
+    void setMemoryLimit(int pages) { m_limit = pages; }
+    int pagesInMemory() const;
+
+private:
+    struct Slot {
+        std::shared_ptr<const PreparedPage> page; // null when spilled
+        qint64 offset = -1, size = 0;
+    };
+    void spill();
+    std::vector<Slot> m_slots;
+    std::vector<ItemStyle> m_styles;
+    int m_limit = 64;
+    int m_inMemory = 0;
+    int m_nextSpill = 0;
+    std::unique_ptr<QFile> m_cache;
+};
+
+} // namespace engine

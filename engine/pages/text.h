@@ -1,0 +1,38 @@
+#pragma once
+// Fonts and text lines of memos. Templates name Windows fonts; they map to installed metric
+// twins. Lines are broken with font metrics at the layout's own resolution (pixels at 96 dpi),
+// never with those of an output device, so the same fonts always give the same pages.
+
+#include "engine/template/model.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace engine {
+
+// The installed family used for a font named in a template.
+QString mapFontFamily(const QString& templateName);
+// A font of pixel size |height| of the mapped family; cached.
+const QFont& qtFont(const FontSpec& spec);
+const QFontMetricsF& fontMetrics(const FontSpec& spec);
+
+struct TextLines {
+    QStringList lines;
+    std::vector<double> widths;
+    double lineHeight = 0; // font height plus line spacing
+    double ascent = 0;
+    double fontHeight = 0;
+};
+
+// Breaks text into the lines a memo of the given inner width prints.
+TextLines breakText(const QString& text, const FontSpec& font, double width, bool wordWrap,
+                    double lineSpacing);
+
+// Height a memo needs for the text (gaps and frame included).
+double memoTextHeight(const TextLines& lines, double gapY, double frameWidth);
+
+} // namespace engine

@@ -1,0 +1,356 @@
+#include "engine/preview/preview_window.h"
+
+#include "engine/export/painter.h"
+#include "engine/preview/page_view.h"
+#include "engine/preview/printing.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QToolBar>
+
+#include <algorithm>
+
+namespace engine::preview {
+namespace {
+
+constexpr double thumbnailZoom = 0.15;
+
+QIcon thumbnail(const PreparedPages& pages, int i) {
+    auto page = pages.page(i);
+    QImage image(int(page->width * thumbnailZoom) + 1, int(page->height * thumbnailZoom) + 1,
+                 QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(thumbnailZoom, thumbnailZoom);
+    paintPage(p, *page, pages);
+    p.end();
+    return QIcon(QPixmap::fromImage(image));
+}
+
+} // namespace
+
+PreviewWindow::PreviewWindow(Report& report, QWidget* parent)
+    : QMainWindow(parent), m_report(report) {
+    setObjectName(u"previewWindow"_qs);
+    setWindowTitle(u"Náhled"_qs);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    build();
+    refresh();
+}
+
+PreviewWindow::~PreviewWindow() = default;
+
+QAction* PreviewWindow::action(const QString& objectName) const {
+    return findChild<QAction*>(objectName);
+}
+
+void PreviewWindow::build() {
+    m_toolBar = addToolBar(u"Náhled"_qs);
+    m_toolBar->setObjectName(u"previewToolBar"_qs);
+    m_toolBar->setMovable(false);
+    auto add = [this](const QString& name, const QString& text, auto slot) {
+        QAction* a = m_toolBar->addAction(text);
+        a->setObjectName(name);
+        connect(a, &QAction::triggered, this, slot);
+        return a;
+    };
+    add(u"actionPrint"_qs, u"Tisk"_qs, [this] { printWithDialog(); });
+    add(u"actionLoad"_qs, u"Otevřít"_qs, [this] { loadWithDialog(); });
+    add(u"actionSave"_qs, u"Uložit"_qs, [this] { saveWithDialog(); });
+    add(u"actionExport"_qs, u"Export"_qs, [this] { exportWithDialog(); });
+    m_toolBar->addSeparator();
+    add(u"actionZoomIn"_qs, u"+"_qs, [this] { setZoom(m_zoom * 1.25); });
+    add(u"actionZoomOut"_qs, u"−"_qs, [this] { setZoom(m_zoom / 1.25); });
+    add(u"actionPageWidth"_qs, u"Šířka"_qs, [this] { zoomToPageWidth(); });
+    add(u"actionWholePage"_qs, u"Celá strana"_qs, [this] { zoomWholePage(); });
+    m_toolBar->addSeparator();
+    m_findEdit = new QLineEdit(m_toolBar);
+    m_findEdit->setObjectName(u"findEdit"_qs);
+    m_findEdit->setPlaceholderText(u"Hledat"_qs);
+    m_findEdit->setMaximumWidth(140);
+    m_toolBar->addWidget(m_findEdit);
+    connect(m_findEdit, &QLineEdit::returnPressed, this, [this] { find(m_findEdit->text()); });
+    add(u"actionFind"_qs, u"Najít"_qs, [this] { find(m_findEdit->text()); });
+    m_toolBar->addSeparator();
+    add(u"actionFirst"_qs, u"|<"_qs, [this] { firstPage(); });
+    add(u"actionPrior"_qs, u"<"_qs, [this] { priorPage(); });
+    m_pageEdit = new QLineEdit(m_toolBar);
+    m_pageEdit->setObjectName(u"pageEdit"_qs);
+    m_pageEdit->setMaximumWidth(50);
+    m_pageEdit->setValidator(new QIntValidator(1, 1000000, m_pageEdit));
+    m_toolBar->addWidget(m_pageEdit);
+    connect(m_pageEdit, &QLineEdit::returnPressed, this,
+            [this] { setCurrentPage(m_pageEdit->text().toInt() - 1); });
+    m_pageLabel = new QLabel(m_toolBar);
+    m_toolBar->addWidget(m_pageLabel);
+    add(u"actionNext"_qs, u">"_qs, [this] { nextPage(); });
+    add(u"actionLast"_qs, u">|"_qs, [this] { lastPage(); });
+    m_toolBar->addSeparator();
+    add(u"actionClose"_qs, u"Zavřít"_qs, [this] { close(); });
+
+    m_thumbnails = new QListWidget;
+    m_thumbnails->setObjectName(u"thumbnails"_qs);
+    m_thumbnails->setViewMode(QListView::ListMode);
+    m_thumbnails->setIconSize(
+        QSize(int(210 * 3.78 * thumbnailZoom), int(297 * 3.78 * thumbnailZoom)));
+    m_thumbnails->setMaximumWidth(180);
+    connect(m_thumbnails, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row >= 0)
+            setCurrentPage(row);
+    });
+
+    m_view = new PageView(*this);
+    m_scroll = new QScrollArea;
+    m_scroll->setObjectName(u"pageScroll"_qs);
+    m_scroll->setWidget(m_view);
+    m_scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_scroll->setBackgroundRole(QPalette::Dark);
+
+    auto* splitter = new QSplitter;
+    splitter->addWidget(m_thumbnails);
+    splitter->addWidget(m_scroll);
+    splitter->setStretchFactor(1, 1);
+    setCentralWidget(splitter);
+    resize(900, 700);
+}
+
+int PreviewWindow::pageCount() const {
+    return m_report.pages().count();
+}
+
+void PreviewWindow::setZoom(double zoom) {
+    m_zoom = std::clamp(zoom, 0.1, 8.0);
+    m_view->updateSize();
+    statusBar()->showMessage(QString::number(qRound(m_zoom * 100)) + u" %"_qs);
+}
+
+void PreviewWindow::zoomToPageWidth() {
+    if (pageCount() == 0)
+        return;
+    const double width = m_report.pages().page(m_page)->width + 20;
+    setZoom((m_scroll->viewport()->width() - 4) / width);
+}
+
+void PreviewWindow::zoomWholePage() {
+    if (pageCount() == 0)
+        return;
+    auto page = m_report.pages().page(m_page);
+    setZoom(std::min((m_scroll->viewport()->width() - 4) / (page->width + 20),
+                     (m_scroll->viewport()->height() - 4) / (page->height + 20)));
+}
+
+void PreviewWindow::setCurrentPage(int page) {
+    page = std::clamp(page, 0, std::max(0, pageCount() - 1));
+    const bool changed = page != m_page;
+    m_page = page;
+    updateControls();
+    m_view->updateSize();
+    if (changed) {
+        m_scroll->verticalScrollBar()->setValue(0);
+        emit pageChanged(m_page);
+    }
+}
+
+void PreviewWindow::updateControls() {
+    m_pageEdit->setText(QString::number(pageCount() ? m_page + 1 : 0));
+    m_pageLabel->setText(u" / "_qs + QString::number(pageCount()) + u" "_qs);
+    if (m_thumbnails->currentRow() != m_page && m_page < m_thumbnails->count()) {
+        const QSignalBlocker block(m_thumbnails);
+        m_thumbnails->setCurrentRow(m_page);
+    }
+}
+
+void PreviewWindow::rebuildThumbnails() {
+    const QSignalBlocker block(m_thumbnails);
+    m_thumbnails->clear();
+    for (int i = 0; i < pageCount(); ++i) {
+        auto* item = new QListWidgetItem(thumbnail(m_report.pages(), i), QString::number(i + 1));
+        m_thumbnails->addItem(item);
+    }
+}
+
+void PreviewWindow::refresh() {
+    rebuildThumbnails();
+    m_foundPage = m_foundIndex = -1;
+    setCurrentPage(m_page);
+    m_view->updateSize();
+}
+
+bool PreviewWindow::find(const QString& text, bool fromStart) {
+    if (text.isEmpty())
+        return false;
+    if (fromStart || text != m_lastFind) {
+        m_foundPage = 0;
+        m_foundIndex = -1;
+    }
+    m_lastFind = text;
+    int startPage = std::max(0, m_foundPage);
+    int startIndex = m_foundIndex + 1;
+    for (int p = startPage; p < pageCount(); ++p) {
+        auto page = m_report.pages().page(p);
+        for (int i = p == startPage ? startIndex : 0; i < int(page->items.size()); ++i) {
+            const PageItem& it = page->items[size_t(i)];
+            if (it.kind == ItemKind::Text && it.text.contains(text, Qt::CaseInsensitive)) {
+                m_foundPage = p;
+                m_foundIndex = i;
+                setCurrentPage(p);
+                const double z = m_zoom;
+                m_scroll->ensureVisible(int(it.x * z) + 10, int(it.y * z) + 10, 50, 50);
+                m_view->update();
+                statusBar()->clearMessage();
+                return true;
+            }
+        }
+    }
+    m_foundPage = m_foundIndex = -1;
+    m_view->update();
+    statusBar()->showMessage(u"Text nenalezen: "_qs + text);
+    return false;
+}
+
+int PreviewWindow::itemAt(const QPointF& viewPos) const {
+    if (pageCount() == 0)
+        return -1;
+    const QPointF p = m_view->toPage(viewPos);
+    auto page = m_report.pages().page(m_page);
+    // The object drawn last is on top; lines and empty frames are passed over for text.
+    for (int i = int(page->items.size()) - 1; i >= 0; --i) {
+        const PageItem& it = page->items[size_t(i)];
+        if (it.kind != ItemKind::Line && QRectF(it.x, it.y, it.w, it.h).contains(p))
+            return i;
+    }
+    return -1;
+}
+
+void PreviewWindow::handleClick(int index, QMouseEvent* event) {
+    if (!onClickObject)
+        return;
+    auto page = m_report.pages().page(m_page);
+    ClickEvent e;
+    e.item = page->items[size_t(index)];
+    e.page = m_page;
+    e.index = index;
+    e.button = event->button();
+    e.modifiers = event->modifiers();
+    e.globalPos = event->globalPosition().toPoint();
+    onClickObject(e);
+    if (!e.modified)
+        return;
+    // The page may have been replaced meanwhile (the handler may prepare anew): look again.
+    if (e.page < pageCount()) {
+        PreparedPage changed = *m_report.pages().page(e.page);
+        if (e.index < int(changed.items.size())) {
+            changed.items[size_t(e.index)] = e.item;
+            m_report.pages().replace(e.page, std::move(changed));
+        }
+    }
+    refresh();
+}
+
+bool PreviewWindow::savePages(const QString& path) {
+    return m_report.savePreparedPages(path);
+}
+
+bool PreviewWindow::loadPages(const QString& path) {
+    const bool ok = m_report.loadPreparedPages(path);
+    if (ok)
+        refresh();
+    return ok;
+}
+
+bool PreviewWindow::exportPdf(const QString& path) {
+    return m_report.exportPdf(path);
+}
+
+bool PreviewWindow::exportHtml(const QString& path) {
+    return m_report.exportHtml(path);
+}
+
+bool PreviewWindow::print(QPrinter& printer, int fromPage, int toPage) {
+    return printPages(m_report.pages(), printer, fromPage, toPage);
+}
+
+void PreviewWindow::printWithDialog() {
+    QPrinter printer(QPrinter::HighResolution);
+    configurePrinter(printer, m_report.reportTemplate().attributes);
+    QPrintDialog dialog(&printer, this);
+    dialog.setMinMax(1, std::max(1, pageCount()));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    int from = 0, to = 0;
+    if (printer.printRange() == QPrinter::PageRange) {
+        from = printer.fromPage();
+        to = printer.toPage();
+    }
+    print(printer, from, to);
+}
+
+void PreviewWindow::saveWithDialog() {
+    const QString path = QFileDialog::getSaveFileName(this, u"Uložit náhled"_qs, QString(),
+                                                      u"Připravená sestava (*.fp3)"_qs);
+    if (!path.isEmpty())
+        savePages(path);
+}
+
+void PreviewWindow::loadWithDialog() {
+    const QString path = QFileDialog::getOpenFileName(this, u"Otevřít náhled"_qs, QString(),
+                                                      u"Připravená sestava (*.fp3)"_qs);
+    if (!path.isEmpty())
+        loadPages(path);
+}
+
+void PreviewWindow::exportWithDialog() {
+    QString filter;
+    const QString path = QFileDialog::getSaveFileName(this, u"Export"_qs, QString(),
+                                                      u"PDF (*.pdf);;HTML (*.html)"_qs, &filter);
+    if (path.isEmpty())
+        return;
+    if (path.endsWith(u".html"_qs, Qt::CaseInsensitive) || filter.startsWith(u"HTML"_qs))
+        exportHtml(path);
+    else
+        exportPdf(path);
+}
+
+void PreviewWindow::showPreview(bool modal, bool maximized) {
+    if (!m_hooked) {
+        m_hooked = true;
+        if (onPreview)
+            onPreview(*this);
+    }
+    m_modal = modal;
+    setWindowModality(modal ? Qt::ApplicationModal : Qt::NonModal);
+    if (maximized)
+        showMaximized();
+    else
+        show();
+    if (modal) {
+        QEventLoop loop;
+        connect(this, &PreviewWindow::closed, &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::DialogExec);
+        m_modal = false;
+        setWindowModality(Qt::NonModal);
+    }
+}
+
+void PreviewWindow::closeEvent(QCloseEvent* event) {
+    QMainWindow::closeEvent(event);
+    if (event->isAccepted())
+        emit closed();
+}
+
+} // namespace engine::preview

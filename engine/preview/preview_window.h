@@ -1,0 +1,127 @@
+#pragma once
+// The preview window of a report: its prepared pages at a chosen zoom, page navigation with
+// thumbnails, find, print, save and load of the pages file, export to PDF and HTML. The host
+// adds its own tool-bar buttons through onPreview (called after the window is built, before it
+// is shown) and learns of clicks on page objects through onClickObject; a click handler that
+// sets `modified` has the changed object written back into the page, which is then redrawn.
+
+#include "engine/report.h"
+
+#include <QMainWindow>
+
+#include <functional>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPrinter;
+class QScrollArea;
+class QToolBar;
+
+namespace engine::preview {
+
+class PageView;
+
+// A click on an object of a page.
+struct ClickEvent {
+    PageItem item; // the clicked object; changes are kept when `modified` is set
+    int page = 0;  // page index from 0
+    int index = 0; // object index within the page
+    Qt::MouseButton button = Qt::LeftButton;
+    Qt::KeyboardModifiers modifiers;
+    QPoint globalPos;      // mouse position on the screen
+    bool modified = false; // set by the handler: the page takes `item` and is redrawn
+};
+
+class PreviewWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    // The window shows report.pages(); the report must outlive the window.
+    explicit PreviewWindow(Report& report, QWidget* parent = nullptr);
+    ~PreviewWindow() override;
+
+    // Called by show() and exec() once, after the window is built and before it is shown.
+    std::function<void(PreviewWindow&)> onPreview;
+    std::function<void(ClickEvent&)> onClickObject;
+
+    // Shows the window; modal: returns when it is closed. Deletes nothing.
+    void showPreview(bool modal, bool maximized);
+    bool isModalPreview() const { return m_modal; }
+
+    QToolBar* toolBar() const { return m_toolBar; }
+    Report& report() { return m_report; }
+
+    // Zoom 1 = 100 %; kept between 0.1 and 8.
+    void setZoom(double zoom);
+    double zoom() const { return m_zoom; }
+    void zoomToPageWidth();
+    void zoomWholePage();
+
+    int pageCount() const;
+    int currentPage() const { return m_page; }
+    void setCurrentPage(int page); // clamped
+    void nextPage() { setCurrentPage(m_page + 1); }
+    void priorPage() { setCurrentPage(m_page - 1); }
+    void firstPage() { setCurrentPage(0); }
+    void lastPage() { setCurrentPage(pageCount() - 1); }
+
+    // Finds the next object whose text contains `text` (ignoring case), after the last one
+    // found or from the start; shows its page and marks it. False when there is none.
+    bool find(const QString& text, bool fromStart = false);
+    // The page and object of the last find; -1 when none.
+    int foundPage() const { return m_foundPage; }
+    int foundIndex() const { return m_foundIndex; }
+
+    bool savePages(const QString& path);
+    bool loadPages(const QString& path);
+    bool exportPdf(const QString& path);
+    bool exportHtml(const QString& path);
+    // Prints every page (or fromPage..toPage, from 1) on the printer.
+    bool print(QPrinter& printer, int fromPage = 0, int toPage = 0);
+
+    // The report's pages have changed: thumbnails and the page are drawn again.
+    void refresh();
+
+    // The object at a point of the page view (view coordinates); -1 when none.
+    int itemAt(const QPointF& viewPos) const;
+    PageView* pageView() const { return m_view; }
+
+    // Tool-bar actions (tests trigger them).
+    QAction* action(const QString& objectName) const;
+
+signals:
+    void pageChanged(int page);
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    friend class PageView;
+    void build();
+    void updateControls();
+    void rebuildThumbnails();
+    void handleClick(int index, QMouseEvent* event);
+    void printWithDialog();
+    void saveWithDialog();
+    void loadWithDialog();
+    void exportWithDialog();
+
+    Report& m_report;
+    double m_zoom = 1;
+    int m_page = 0;
+    int m_foundPage = -1, m_foundIndex = -1;
+    QString m_lastFind;
+    bool m_modal = false;
+    bool m_hooked = false;
+    QToolBar* m_toolBar = nullptr;
+    PageView* m_view = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    QListWidget* m_thumbnails = nullptr;
+    QLineEdit* m_pageEdit = nullptr;
+    QLabel* m_pageLabel = nullptr;
+    QLineEdit* m_findEdit = nullptr;
+};
+
+} // namespace engine::preview

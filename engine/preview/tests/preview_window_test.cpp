@@ -1,0 +1,249 @@
+#include "engine/preview/page_view.h"
+#include "engine/preview/preview_window.h"
+#include "engine/preview/printing.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class ApplicationEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        static int argc = 1;
+        static char name[] = "engine_preview_tests";
+        static char* argv[] = {name, nullptr};
+        app_ = std::make_unique<QApplication>(argc, argv);
+    }
+    void TearDown() override { app_.reset(); }
+
+private:
+    std::unique_ptr<QApplication> app_;
+};
+
+[[maybe_unused]] ::testing::Environment* const environment =
+    ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
+
+// A list of 120 rows, about 40 to a page; the value memo of every row carries the hand cursor.
+const char* const listTemplate = R"(<?xml version="1.0" encoding="utf-8"?>
+<TfrxReport Version="4.11.4">
+  <Datasets><item DataSet="frxDBDataset1" DataSetName="frxDBDataset1"/></Datasets>
+  <TfrxReportPage Name="Page1" PaperWidth="210" PaperHeight="297" PaperSize="9" LeftMargin="10" RightMargin="10" TopMargin="10" BottomMargin="10">
+    <TfrxReportTitle Name="ReportTitle1" Height="30" Left="0" Top="10" Width="718">
+      <TfrxMemoView Name="MemoTitle" Left="0" Top="0" Width="718" Height="24" Font.Height="-16" Font.Name="Arial" Text="Seznam řádků"/>
+    </TfrxReportTitle>
+    <TfrxMasterData Name="MasterData1" Height="24" Left="0" Top="60" Width="718" DataSet="frxDBDataset1" DataSetName="frxDBDataset1">
+      <TfrxMemoView Name="MemoName" Left="0" Top="0" Width="300" Height="22" Font.Height="-13" Font.Name="Arial" Text="[frxDBDataset1.&#34;name&#34;]"/>
+      <TfrxMemoView Name="MemoValue" Left="320" Top="0" Width="200" Height="22" Cursor="crHandPoint" Tag="7" Font.Height="-13" Font.Name="Arial" Text="[frxDBDataset1.&#34;value&#34;]"/>
+    </TfrxMasterData>
+  </TfrxReportPage>
+</TfrxReport>)";
+
+class Preview : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (int i = 1; i <= 120; ++i)
+            data.addRow({u"Řádek %1"_s.arg(i), u"hodnota %1"_s.arg(i)});
+        report.setDataSource(u"frxDBDataset1"_s, &data);
+        report.loadFromData(QByteArray(listTemplate));
+        ASSERT_TRUE(report.prepare());
+        ASSERT_GE(report.pages().count(), 3);
+        window = std::make_unique<engine::preview::PreviewWindow>(report);
+    }
+    // The first object of page `page` whose text is `text`; -1 when none.
+    int itemIndex(int page, const QString& text) const {
+        auto p = report.pages().page(page);
+        for (size_t i = 0; i < p->items.size(); ++i)
+            if (p->items[i].text == text)
+                return int(i);
+        return -1;
+    }
+    // Centre of an object of the current page in page-view coordinates.
+    QPoint centreOf(int index) const {
+        const engine::PageItem& it =
+            report.pages().page(window->currentPage())->items[size_t(index)];
+        const double z = window->zoom();
+        return QPoint(int(10 + (it.x + it.w / 2) * z), int(10 + (it.y + it.h / 2) * z));
+    }
+
+    engine::MemoryDataSource data{{u"name"_s, u"value"_s}};
+    engine::Report report;
+    std::unique_ptr<engine::preview::PreviewWindow> window;
+};
+
+TEST_F(Preview, ZoomAndNavigationFollowTheToolBarAndTheThumbnails) {
+    window->showPreview(false, false);
+    const int pages = report.pages().count();
+    EXPECT_EQ(window->pageCount(), pages);
+    EXPECT_EQ(window->findChild<QListWidget*>(u"thumbnails"_s)->count(), pages);
+    EXPECT_EQ(window->currentPage(), 0);
+
+    window->action(u"actionNext"_s)->trigger();
+    EXPECT_EQ(window->currentPage(), 1);
+    window->action(u"actionLast"_s)->trigger();
+    EXPECT_EQ(window->currentPage(), pages - 1);
+    window->action(u"actionNext"_s)->trigger(); // stays on the last page
+    EXPECT_EQ(window->currentPage(), pages - 1);
+    window->action(u"actionFirst"_s)->trigger();
+    EXPECT_EQ(window->currentPage(), 0);
+
+    auto* pageEdit = window->findChild<QLineEdit*>(u"pageEdit"_s);
+    pageEdit->setText(u"2"_s);
+    QTest::keyClick(pageEdit, Qt::Key_Return);
+    EXPECT_EQ(window->currentPage(), 1);
+    window->findChild<QListWidget*>(u"thumbnails"_s)->setCurrentRow(2);
+    EXPECT_EQ(window->currentPage(), 2);
+    EXPECT_EQ(pageEdit->text(), u"3"_s);
+
+    const int width = window->pageView()->width();
+    window->action(u"actionZoomIn"_s)->trigger();
+    EXPECT_DOUBLE_EQ(window->zoom(), 1.25);
+    EXPECT_GT(window->pageView()->width(), width * 1.2);
+    window->setZoom(100);
+    EXPECT_DOUBLE_EQ(window->zoom(), 8);
+    window->zoomWholePage();
+    EXPECT_LT(window->zoom(), 1);
+}
+
+TEST_F(Preview, FindGoesFromMatchToMatchAcrossPages) {
+    window->showPreview(false, false);
+    ASSERT_TRUE(window->find(u"ŘÁDEK 11"_s)); // ignoring case: 11, then 110..119
+    const int first = window->foundPage();
+    EXPECT_EQ(report.pages().page(first)->items[size_t(window->foundIndex())].text, u"Řádek 11"_s);
+    ASSERT_TRUE(window->find(u"ŘÁDEK 11"_s));
+    EXPECT_EQ(report.pages().page(window->foundPage())->items[size_t(window->foundIndex())].text,
+              u"Řádek 110"_s);
+    EXPECT_GT(window->foundPage(), first);
+    EXPECT_EQ(window->currentPage(), window->foundPage());
+    EXPECT_FALSE(window->find(u"nic takového"_s));
+    EXPECT_EQ(window->foundPage(), -1);
+
+    auto* edit = window->findChild<QLineEdit*>(u"findEdit"_s);
+    edit->setText(u"Řádek 120"_s);
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(window->currentPage(), report.pages().count() - 1);
+}
+
+TEST_F(Preview, TheHookAddsButtonsBeforeTheWindowShowsAndOnlyOnce) {
+    int calls = 0;
+    bool visibleInHook = true;
+    window->onPreview = [&](engine::preview::PreviewWindow& w) {
+        ++calls;
+        visibleInHook = w.isVisible();
+        auto* button = new QPushButton(u"odeslat klientem"_s, w.toolBar());
+        button->setObjectName(u"hostButton"_s);
+        w.toolBar()->addWidget(button);
+    };
+    window->showPreview(false, true);
+    window->hide();
+    window->showPreview(false, true);
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(visibleInHook);
+    auto* button = window->toolBar()->findChild<QPushButton*>(u"hostButton"_s);
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->isVisible());
+    EXPECT_TRUE(window->isMaximized());
+}
+
+TEST_F(Preview, AClickReachesTheHostAndAModifiedObjectIsRedrawn) {
+    window->showPreview(false, false);
+    const int index = itemIndex(0, u"hodnota 3"_s);
+    ASSERT_GE(index, 0);
+    // The hand cursor over objects that carry it, the arrow elsewhere.
+    QTest::mouseMove(window->pageView(), centreOf(index));
+    EXPECT_EQ(window->pageView()->cursor().shape(), Qt::PointingHandCursor);
+    QTest::mouseMove(window->pageView(), centreOf(itemIndex(0, u"Řádek 3"_s)));
+    EXPECT_EQ(window->pageView()->cursor().shape(), Qt::ArrowCursor);
+
+    engine::preview::ClickEvent seen;
+    window->onClickObject = [&](engine::preview::ClickEvent& e) {
+        seen = e;
+        if (e.item.tag > 0) {
+            e.item.text = u"změněno"_s;
+            e.modified = true;
+        }
+    };
+    QTest::mouseClick(window->pageView(), Qt::LeftButton, {}, centreOf(index));
+    EXPECT_EQ(seen.item.text, u"hodnota 3"_s);
+    EXPECT_EQ(seen.item.tag, 7);
+    EXPECT_EQ(seen.index, index);
+    EXPECT_EQ(report.pages().page(0)->items[size_t(index)].text, u"změněno"_s);
+
+    // Without `modified` nothing changes.
+    const int other = itemIndex(0, u"Řádek 4"_s);
+    QTest::mouseClick(window->pageView(), Qt::LeftButton, {}, centreOf(other));
+    EXPECT_EQ(seen.item.text, u"Řádek 4"_s);
+    EXPECT_EQ(report.pages().page(0)->items[size_t(other)].text, u"Řádek 4"_s);
+}
+
+TEST_F(Preview, PagesFileSavedAndLoadedBack) {
+    QTemporaryDir tmp;
+    const QString path = tmp.filePath(u"_obj.fp3"_s);
+    const int pages = report.pages().count();
+    ASSERT_TRUE(window->savePages(path));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains("Cursor=\"-21\" "));
+    f.close();
+
+    report.pages().clear();
+    window->refresh();
+    EXPECT_EQ(window->pageCount(), 0);
+    ASSERT_TRUE(window->loadPages(path));
+    EXPECT_EQ(window->pageCount(), pages);
+    EXPECT_EQ(window->findChild<QListWidget*>(u"thumbnails"_s)->count(), pages);
+    EXPECT_GE(itemIndex(0, u"hodnota 1"_s), 0);
+    EXPECT_FALSE(window->loadPages(tmp.filePath(u"missing.fp3"_s)));
+    EXPECT_EQ(window->pageCount(), pages);
+}
+
+TEST_F(Preview, ModalPreviewReturnsWhenClosed) {
+    bool ran = false;
+    QTimer::singleShot(50, window.get(), [&] {
+        ran = window->isModalPreview() && window->isVisible();
+        window->close();
+    });
+    window->showPreview(true, true);
+    EXPECT_TRUE(ran);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(window->isModalPreview());
+}
+
+TEST_F(Preview, PrintsEveryPageAndExportsPdf) {
+    EXPECT_TRUE(engine::preview::isDefaultPrinterName(u"Předvolená"_s));
+    EXPECT_TRUE(engine::preview::isDefaultPrinterName(QString()));
+    EXPECT_FALSE(engine::preview::isDefaultPrinterName(u"HP LaserJet"_s));
+
+    QTemporaryDir tmp;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(tmp.filePath(u"printed.pdf"_s));
+    ASSERT_TRUE(window->print(printer, 2, 3));
+    ASSERT_TRUE(window->exportPdf(tmp.filePath(u"export.pdf"_s)));
+    for (const auto& [file, pages] :
+         {std::pair{u"printed.pdf"_s, 2}, {u"export.pdf"_s, report.pages().count()}}) {
+        QProcess info;
+        info.start(u"pdfinfo"_s, {tmp.filePath(file)});
+        ASSERT_TRUE(info.waitForFinished());
+        EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput())
+                        .contains(QRegularExpression(u"Pages:\\s+%1\\n"_s.arg(pages))))
+            << file.toStdString();
+    }
+}
+
+} // namespace

@@ -1,0 +1,127 @@
+#include "engine/report.h"
+
+#include "engine/layout/layout.h"
+#include "engine/pages/pagesfile.h"
+#include "engine/template/reader.h"
+#include "engine/template/writer.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace engine {
+
+Report::Report() = default;
+Report::~Report() = default;
+
+void Report::clear() {
+    m_template = Template();
+    m_fileName.clear();
+    m_loadWarnings.clear();
+    m_warnings.clear();
+    m_variables.clear();
+    m_pages.clear();
+}
+
+void Report::loadFromFile(const QString& path) {
+    // The prepared pages stay: a second template may be prepared and appended to them.
+    m_template = Template();
+    m_loadWarnings.clear();
+    m_warnings.clear();
+    m_variables.clear();
+    m_fileName = path;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return;
+    loadFromData(f.readAll(), QFileInfo(path).absolutePath());
+}
+
+void Report::loadFromData(const QByteArray& bytes, const QString& baseFolder) {
+    ReadResult r = readTemplate(bytes, baseFolder);
+    m_template = std::move(r.report);
+    m_loadWarnings = r.warnings;
+    m_warnings = r.warnings;
+    m_variables.clear();
+}
+
+bool Report::saveToFile(const QString& path) const {
+    return writeTemplateFile(m_template, path);
+}
+
+ReportObject* Report::findObject(const QString& name) {
+    return m_template.findObject(name);
+}
+
+void Report::setVariable(const QString& name, const QString& expression) {
+    m_template.setVariable(name, expression);
+    m_variables.set(name, expr::Value(expression));
+}
+
+QString Report::variable(const QString& name) const {
+    const VariableDef* v = m_template.findVariable(name);
+    return v ? v->value : QString();
+}
+
+void Report::addFunction(const QString& signature, const QString& category,
+                         const QString& description) {
+    m_functions.add(signature, category, description);
+}
+
+void Report::setFunctionHandler(expr::UserFunctions::Handler handler) {
+    m_functionHandler = std::move(handler);
+}
+
+void Report::setValueHandler(std::function<bool(const QString&, expr::Value&)> handler) {
+    m_valueHandler = std::move(handler);
+}
+
+void Report::setDataSource(const QString& name, DataSource* source) {
+    m_sources.insert(name, source);
+}
+
+void Report::removeDataSource(const QString& name) {
+    m_sources.remove(name);
+}
+
+bool Report::prepare(bool append) {
+    m_cancel = false;
+    if (!append)
+        m_pages.clear();
+    // Template variables first; values the host set since loading stay.
+    for (const auto& v : m_template.variables)
+        if (!v.category && !m_variables.contains(v.name))
+            m_variables.set(v.name, expr::Value(v.value));
+    LayoutEnvironment env;
+    env.sources = m_sources;
+    env.variables = &m_variables;
+    env.functions = &m_functions;
+    env.functionHandler = m_functionHandler;
+    env.getValue = m_valueHandler;
+    env.progress = m_progress;
+    env.cancel = &m_cancel;
+    env.now = m_now;
+    Layout layout(m_template, env);
+    bool ok = layout.run(m_pages);
+    m_warnings = m_loadWarnings;
+    for (const QString& w : layout.warnings())
+        if (!m_warnings.contains(w))
+            m_warnings << w;
+    return ok;
+}
+
+bool Report::exportPdf(const QString& path, const PdfOptions& options) const {
+    return engine::exportPdf(m_pages, path, options);
+}
+
+bool Report::exportHtml(const QString& path, const HtmlOptions& options) const {
+    return engine::exportHtml(m_pages, path, options);
+}
+
+bool Report::savePreparedPages(const QString& path) const {
+    return savePagesFile(m_pages, path);
+}
+
+bool Report::loadPreparedPages(const QString& path) {
+    return loadPagesFile(path, m_pages);
+}
+
+} // namespace engine

@@ -1,0 +1,101 @@
+#pragma once
+// The report as a host uses it: load a template, give it data sources, variables and
+// functions, prepare its pages, export them, save and load the pages file.
+//
+//   engine::Report r;
+//   r.loadFromFile(folder + u"sesta.fr3"_qs);      // a missing file leaves an empty report
+//   r.setVariable(u"titul"_qs, u"'Tržby'"_qs);        // an expression: text in apostrophes
+//   r.setDataSource(u"frxDBDataset1"_qs, &source);  // not owned, never closed
+//   if (r.prepare()) r.exportPdf(folder + u"prehled.pdf"_qs, pdfOptions);
+//
+// Text measurement uses Qt's fonts: a QGuiApplication (offscreen is enough) must exist while
+// a report is prepared or exported.
+
+#include "engine/export/htmlexport.h"
+#include "engine/export/pdfexport.h"
+#include "engine/expr/userfunctions.h"
+#include "engine/expr/variables.h"
+#include "engine/layout/datasource.h"
+#include "engine/pages/prepared.h"
+#include "engine/template/model.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+
+namespace engine {
+
+class Report {
+public:
+    Report();
+    ~Report();
+    Report(const Report&) = delete;
+    Report& operator=(const Report&) = delete;
+
+    // Empty template, no variables, no pages. Data sources and functions stay registered.
+    void clear();
+    // Loads a template (variables are reset, prepared pages stay). A missing file leaves the
+    // report empty and is no error; a file that is not a template throws TemplateError. What the
+    // template uses and the engine does not render is listed in warnings().
+    void loadFromFile(const QString& path);
+    void loadFromData(const QByteArray& bytes, const QString& baseFolder = {});
+    bool saveToFile(const QString& path) const;
+    const QString& fileName() const { return m_fileName; }
+    void setFileName(const QString& path) { m_fileName = path; }
+
+    Template& reportTemplate() { return m_template; }
+    // An object (or band) of the template by name, ignoring letter case; nullptr when absent.
+    ReportObject* findObject(const QString& name);
+
+    // Sets a report variable to an expression (created when the template lacks it).
+    void setVariable(const QString& name, const QString& expression);
+    QString variable(const QString& name) const;
+
+    // Functions templates may call; the handler answers them (upper-cased name, arguments).
+    void addFunction(const QString& signature, const QString& category = {},
+                     const QString& description = {});
+    void setFunctionHandler(expr::UserFunctions::Handler handler);
+    // Answers names that neither the template nor the engine knows.
+    void setValueHandler(std::function<bool(const QString& name, expr::Value& out)> handler);
+
+    void setDataSource(const QString& name, DataSource* source);
+    void removeDataSource(const QString& name);
+
+    // Prepares the pages, replacing the prepared ones or appended to them. False when cancelled
+    // (by the progress callback or cancel()). Errors of host functions leave this call.
+    bool prepare(bool append = false);
+    void setProgress(std::function<bool(int pages)> progress) { m_progress = std::move(progress); }
+    void cancel() { m_cancel = true; }
+    // The date and time the report prints as Date and Time (default: the current time).
+    void setReportTime(const QDateTime& when) { m_now = when; }
+
+    PreparedPages& pages() { return m_pages; }
+    const PreparedPages& pages() const { return m_pages; }
+    // Read, layout and script problems of the last load and prepare, one line each.
+    QStringList warnings() const { return m_warnings; }
+
+    bool exportPdf(const QString& path, const PdfOptions& options = {}) const;
+    bool exportHtml(const QString& path, const HtmlOptions& options = {}) const;
+    bool savePreparedPages(const QString& path) const;
+    // A missing or unreadable file is no error: the pages stay as they are and false is returned.
+    bool loadPreparedPages(const QString& path);
+
+private:
+    Template m_template;
+    QString m_fileName;
+    QStringList m_loadWarnings, m_warnings;
+    QHash<QString, DataSource*> m_sources;
+    expr::Variables m_variables;
+    expr::UserFunctions m_functions;
+    expr::UserFunctions::Handler m_functionHandler;
+    std::function<bool(const QString&, expr::Value&)> m_valueHandler;
+    std::function<bool(int)> m_progress;
+    std::atomic<bool> m_cancel{false};
+    QDateTime m_now;
+    PreparedPages m_pages;
+};
+
+} // namespace engine

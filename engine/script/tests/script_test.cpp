@@ -1,0 +1,325 @@
+// The script interpreter: statements, host objects, variables, user functions, errors.
+
+#include "engine/expr/error.h"
+#include "engine/expr/expression.h"
+#include "engine/expr/tests/test_context.h"
+#include "engine/script/script.h"
+
+#include <gtest/gtest.h>
+
+using namespace engine::expr;
+using engine::expr::testing::TestContext;
+using engine::script::Script;
+using engine::script::ScriptScope;
+
+namespace {
+
+// Runs the script's main block and gives its global R.
+Value runForR(const QString& source, TestContext& ctx) {
+    Script s = Script::compile(source);
+    s.runMain(ctx);
+    Value r;
+    if (!s.global(u"R"_qs, r))
+        ADD_FAILURE() << "no global R";
+    return r;
+}
+
+TEST(ScriptTest, Statements) {
+    const struct {
+        const char16_t* source;
+        Value r;
+    } cases[] = {
+        {u"var R: integer; begin R := 1 + 2 * 3; end.", Value(7)},
+        {u"var R: string; begin R := R + 'a'; R := R + 'b' end.", Value(u"ab"_qs)},
+        {u"var R: integer = 25; begin end.", Value(25)},
+        {u"var R: boolean; begin end.", Value(false)},
+        {u"const K = 3; var R: integer; begin R := K * 2; end.", Value(6)},
+        {u"var R: integer; begin if 1 < 2 then R := 1 else R := 2; end.", Value(1)},
+        {u"var R: integer; begin if 1 > 2 then R := 1 else if 2 > 1 then R := 3; end.", Value(3)},
+        {u"var R, i: integer; begin for i := 1 to 10 do R := R + i; end.", Value(55)},
+        {u"var R, i: integer; begin for i := 3 downto 1 do R := R * 10 + i; end.", Value(321)},
+        {u"var R, i: integer; begin for i := 5 to 1 do R := 99; end.", Value(0)},
+        {u"var R: integer; begin while R < 100 do R := R + 7; end.", Value(105)},
+        {u"var R: integer; begin repeat R := R + 1 until R >= 3; end.", Value(3)},
+        {u"var R, i: integer; begin for i := 1 to 10 do begin if i = 4 then break; R := i; end; "
+         u"end.",
+         Value(3)},
+        {u"var R, i: integer; begin for i := 1 to 5 do begin if i mod 2 = 0 then continue; "
+         u"R := R + i; end; end.",
+         Value(9)},
+        {u"var R: string; begin case 2 of 1: R := 'a'; 2, 3: R := 'b'; else R := 'c'; end; end.",
+         Value(u"b"_qs)},
+        {u"var R: string; begin case 'x' of 'a': R := 'a'; else R := 'jinak' end; end.",
+         Value(u"jinak"_qs)},
+        {u"var R: integer;\nfunction Dvakrat(x: integer): integer;\nbegin\n  Result := x * "
+         u"2;\nend;\n"
+         u"begin R := Dvakrat(21); end.",
+         Value(42)},
+        {u"var R: integer; function F(n: integer): integer; begin if n <= 1 then F := 1 "
+         u"else F := n * F(n - 1); end; begin R := F(5); end.",
+         Value(120)},
+        {u"var R: integer; procedure P(var x: integer); begin x := x + 10; end; "
+         u"begin R := 1; P(R); end.",
+         Value(11)},
+        {u"var R: integer; procedure P; begin R := 5; exit; R := 6; end; begin P; end.", Value(5)},
+        {u"var R: integer; procedure P(a, b: integer; c: string); var t: integer; "
+         u"begin t := a + b; R := t + Length(c); end; begin P(1, 2, 'abc'); end.",
+         Value(6)},
+        {u"var R: string; var d, m, y: word; begin DecodeDate(EncodeDate(2026, 3, 14), y, m, d); "
+         u"R := IntToStr(d) + '.' + IntToStr(m) + '.' + IntToStr(y); end.",
+         Value(u"14.3.2026"_qs)},
+        {u"var R: integer; begin Inc(R); Inc(R, 5); Dec(R, 2); end.", Value(4)},
+        {u"var R: string; begin R := 'abcdef'; Delete(R, 2, 3); Insert('XY', R, 2); end.",
+         Value(u"aXYef"_qs)},
+        {u"var R: string; begin R := 'abc'; R[2] := 'X'; end.", Value(u"aXc"_qs)},
+        {u"var R: string; begin R := 'a'; try R := R + 'b'; R := R + IntToStr(1 div 0); "
+         u"except R := R + 'c'; end; end.",
+         Value(u"abc"_qs)},
+        {u"var R: string; begin try R := 'a'; finally R := R + 'f'; end; end.", Value(u"af"_qs)},
+        {u"{ komentář } var R: integer; (* jiný *) begin // řádek\n R := $10; end.", Value(16)},
+        {u"var R: integer; begin R := <Line#> * 2; end.", Value(8)},
+        {u"var R: string; begin R := <ds.\"jmeno\"> + ', ' + ds.\"jmeno\"; end.",
+         Value(u"Eva, Eva"_qs)},
+        {u"var R: integer; begin R := [fsBold, fsItalic]; end.",
+         Value::array({Value(1), Value(2)})},
+        {u"var R: integer; begin R := IIF(<Line#> > 3, 1, 2); end.", Value(1)},
+        {u"var R: integer; begin R := Integer(2.9) + Sqr(3); end.", Value(11)},
+        {u"var R: string; begin R := String(5) + NameCase('jan novák'); end.",
+         Value(u"5Jan Novák"_qs)},
+        {u"var R: string; begin R := 'text after end. is ignored'; end. whatever { x",
+         Value(u"text after end. is ignored"_qs)},
+    };
+    for (const auto& c : cases) {
+        TestContext ctx;
+        ctx.system[SystemVariable::LineN] = Value(4);
+        ctx.fields.insert(u"DS.JMENO"_qs, Value(u"Eva"_qs));
+        const QString source = QString::fromUtf16(c.source);
+        try {
+            EXPECT_EQ(runForR(source, ctx), c.r) << source.toStdString();
+        } catch (const Error& e) {
+            ADD_FAILURE() << source.toStdString() << ": " << e.what();
+        }
+    }
+}
+
+TEST(ScriptTest, HandlersWorkOnHostObjects) {
+    TestContext ctx;
+    ctx.objects = {u"MEMO1"_qs, u"ENGINE"_qs, u"CHILD1"_qs};
+    ctx.properties.insert(u"MEMO1.TEXT"_qs, Value(u"původní"_qs));
+    ctx.properties.insert(u"MEMO1.MEMO.TEXT"_qs, Value(u"původní"_qs));
+    ctx.properties.insert(u"MEMO1.VISIBLE"_qs, Value(true));
+    ctx.properties.insert(u"MEMO1.TAG"_qs, Value(0));
+    ctx.properties.insert(u"MEMO1.FONT.COLOR"_qs, Value(0));
+    ctx.properties.insert(u"MEMO1.FONT.STYLE"_qs, Value(0));
+    ctx.properties.insert(u"MEMO1.HEIGHT"_qs, Value(20.0));
+    ctx.fields.insert(u"FRXDBDATASET1.ID"_qs, Value(17));
+    ctx.fields.insert(u"FRXDBDATASET1.CENA"_qs, Value(-5));
+    Script s = Script::compile(uR"(
+procedure Memo1OnBeforePrint(Sender: TfrxComponent);
+begin
+  Memo1.Tag := <frxDBDataset1."id">;
+  if <frxDBDataset1."cena"> < 0 then
+  begin
+    Memo1.Font.Color := clRed;
+    Memo1.Font.Style := [fsBold, fsUnderline];
+  end;
+  Memo1.Memo.Text := Memo1.Text + '!';
+  Memo1.Height := Memo1.Height * 2;
+  TfrxMemoView(Sender).Visible := False;
+  Engine.ShowBand(Child1);
+  Engine.NewPage;
+end;
+
+begin
+end.)"_qs);
+    s.runMain(ctx);
+    const std::vector<Value> sender{Value::object(u"Memo1"_qs)};
+    s.call(u"memo1onbeforeprint"_qs, sender, ctx);
+    EXPECT_EQ(ctx.properties.value(u"MEMO1.TAG"_qs), Value(17));
+    EXPECT_EQ(ctx.properties.value(u"MEMO1.FONT.COLOR"_qs), Value(0x0000FF));
+    EXPECT_EQ(ctx.properties.value(u"MEMO1.FONT.STYLE"_qs).toSetMask(), 5);
+    EXPECT_EQ(ctx.properties.value(u"MEMO1.MEMO.TEXT"_qs), Value(u"původní!"_qs));
+    EXPECT_EQ(ctx.properties.value(u"MEMO1.HEIGHT"_qs), Value(40.0));
+    EXPECT_EQ(ctx.properties.value(u"MEMO1.VISIBLE"_qs), Value(false));
+    EXPECT_EQ(ctx.methodCalls,
+              (QStringList{u"Engine.ShowBand(Child1)"_qs, u"Engine.NewPage()"_qs}));
+}
+
+TEST(ScriptTest, VariablesUserFunctionsAndTheValueCallback) {
+    TestContext ctx;
+    ctx.userFunctions.add(u"function Zapis(akce, akce_id: string): boolean"_qs);
+    ctx.userFunctions.add(u"procedure Test(akce, akce_id: string)"_qs);
+    ctx.onGetValue.insert(u"PROINDEX"_qs, Value(33));
+    ctx.variables.set(u"titul"_qs, Value(u"'Tržby (12)'"_qs));
+    ctx.fields.insert(u"FRXDBDATASET1.ID"_qs, Value(8));
+    Script s = Script::compile(uR"(
+var ok: boolean;
+    klic: integer;
+    nadpis: string;
+procedure Klik(Sender: TfrxComponent);
+begin
+  ok := Zapis('fakt;zaplaceno;AN;id;Zaplatit?;Zrušit?', IntToStr(<frxDBDataset1."id">));
+  Test('fakt;datum;DA;id;;', '9');
+  klic := proindex;
+  nadpis := <titul> + ' / ' + Get('titul');
+  Set('PeriodName', '''' + 'březen' + '''');
+end;
+begin
+end.)"_qs);
+    s.runMain(ctx);
+    s.call(u"Klik"_qs, std::vector<Value>{Value()}, ctx);
+    EXPECT_EQ(ctx.calls, (QStringList{u"ZAPIS(fakt;zaplaceno;AN;id;Zaplatit?;Zrušit?,8)"_qs,
+                                      u"TEST(fakt;datum;DA;id;;,9)"_qs}));
+    Value v;
+    ASSERT_TRUE(s.global(u"ok"_qs, v));
+    EXPECT_EQ(v, Value(true));
+    ASSERT_TRUE(s.global(u"KLIC"_qs, v));
+    EXPECT_EQ(v, Value(33));
+    ASSERT_TRUE(s.global(u"nadpis"_qs, v));
+    EXPECT_EQ(v, Value(u"Tržby (12) / Tržby (12)"_qs));
+    ASSERT_TRUE(ctx.variables.evaluate(u"PeriodName"_qs, ctx, v));
+    EXPECT_EQ(v, Value(u"březen"_qs));
+}
+
+TEST(ScriptTest, MemosSeeTheScriptThroughItsScope) {
+    TestContext host;
+    host.variables.set(u"titul"_qs, Value(u"'T'"_qs));
+    Script s = Script::compile(
+        u"var Pocitadlo: integer = 2;\nfunction Dvakrat(x: integer): integer;\nbegin Result := "
+        u"x * 2 end;\nbegin Pocitadlo := Pocitadlo + 1 end."_qs);
+    s.runMain(host);
+    ScriptScope scope(s, host);
+    const MemoText m = MemoText::compile(u"[titul]: [Pocitadlo], [Dvakrat(Pocitadlo)]"_qs);
+    EXPECT_EQ(m.evaluate(scope), u"T: 3, 6"_qs);
+    s.setGlobal(u"pocitadlo"_qs, Value(10));
+    EXPECT_EQ(m.evaluate(scope), u"T: 10, 20"_qs);
+}
+
+TEST(ScriptTest, EmptyScripts) {
+    TestContext ctx;
+    for (const QString& text : {u""_qs, u"  \r\n"_qs, u"begin\r\nend."_qs}) {
+        Script s = Script::compile(text);
+        EXPECT_TRUE(s.isEmpty()) << text.toStdString();
+        EXPECT_NO_THROW(s.runMain(ctx));
+        EXPECT_FALSE(s.hasRoutine(u"MasterData1OnBeforePrint"_qs));
+    }
+}
+
+TEST(ScriptTest, RunMainStartsAgainFromTheInitialValues) {
+    TestContext ctx;
+    Script s = Script::compile(u"var n: integer = 5; begin n := n + 1 end."_qs);
+    s.runMain(ctx);
+    s.runMain(ctx);
+    Value v;
+    ASSERT_TRUE(s.global(u"n"_qs, v));
+    EXPECT_EQ(v, Value(6));
+    Script copy = s; // a copy has its own variables
+    copy.setGlobal(u"n"_qs, Value(100));
+    ASSERT_TRUE(s.global(u"n"_qs, v));
+    EXPECT_EQ(v, Value(6));
+}
+
+TEST(ScriptTest, CompileErrorsNameTheLine) {
+    const struct {
+        const char16_t* source;
+        int line;
+        const char16_t* part; // in the message
+    } cases[] = {
+        {u"begin\n  x := 1\nend.", 2, u"Undeclared identifier 'x'"},
+        {u"var n: integer;\nbegin\n  n := 1 +\n\nend.", 5, u"Expected a value"},
+        {u"procedure P;\nvar a: integer;\nbegin\n  a := ;\nend;\nbegin end.", 4,
+         u"Expected a value"},
+        {u"begin\n  with Memo1 do Text := '';\nend.", 2, u"'with' is not supported"},
+        {u"uses 'x.pas';\nbegin end.", 1, u"'uses' is not supported"},
+        {u"var a: integer;\nvar a: string;\nbegin end.", 2, u"declared twice"},
+        {u"begin\n  1 + 2;\nend.", 2, u"Expected a statement"},
+        {u"begin\n  'a' := 1;\nend.", 2, u"Cannot assign"},
+        {u"procedure P;\nbegin\nend;\nprocedure P;\nbegin\nend;\nbegin end.", 4, u"defined twice"},
+        {u"var s: string;\nbegin\n  s := 'abc\nend.", 3, u"not closed"},
+        {u"var x: integer;\nbegin\n  x := 1;", 3, u"'end'"},
+    };
+    for (const auto& c : cases) {
+        const QString source = QString::fromUtf16(c.source);
+        try {
+            Script::compile(source);
+            ADD_FAILURE() << "no error for " << source.toStdString();
+        } catch (const Error& e) {
+            EXPECT_EQ(e.line(), c.line) << source.toStdString() << ": " << e.what();
+            EXPECT_TRUE(e.message().contains(QString::fromUtf16(c.part)))
+                << source.toStdString() << ": " << e.what();
+        }
+    }
+}
+
+TEST(ScriptTest, RunErrorsNameTheHandlerAndTheLine) {
+    TestContext ctx;
+    Script s = Script::compile(uR"(var n: integer;
+procedure Vnitrni(x: integer);
+begin
+  n := 10 div x;
+end;
+
+procedure Band1OnBeforePrint(Sender: TfrxComponent);
+begin
+  n := 1;
+  Vnitrni(0);
+end;
+
+procedure Memo2OnAfterData(Sender: TfrxComponent);
+begin
+  n := 2;
+  n := neznamy + 1;
+end;
+
+procedure Smycka(Sender: TfrxComponent);
+begin
+  while True do
+    n := n + 1;
+end;
+
+begin
+end.)"_qs);
+    s.runMain(ctx);
+    const std::vector<Value> sender{Value()};
+    try {
+        s.call(u"Band1OnBeforePrint"_qs, sender, ctx);
+        FAIL();
+    } catch (const Error& e) {
+        EXPECT_EQ(e.where(), u"Vnitrni"_qs); // the innermost routine
+        EXPECT_EQ(e.line(), 4);
+        EXPECT_TRUE(e.message().contains(u"Division by zero"_qs));
+        EXPECT_EQ(e.text(), u"Vnitrni, line 4: Division by zero (column 11)"_qs);
+    }
+    try {
+        s.call(u"Memo2OnAfterData"_qs, sender, ctx);
+        FAIL();
+    } catch (const Error& e) {
+        EXPECT_EQ(e.where(), u"Memo2OnAfterData"_qs);
+        EXPECT_EQ(e.line(), 16);
+        EXPECT_TRUE(e.message().contains(u"neznamy"_qs)) << e.what();
+    }
+    s.setIterationLimit(1000);
+    try {
+        s.call(u"Smycka"_qs, sender, ctx);
+        FAIL();
+    } catch (const Error& e) {
+        EXPECT_EQ(e.where(), u"Smycka"_qs);
+        EXPECT_EQ(e.line(), 21);
+        EXPECT_TRUE(e.message().contains(u"1000"_qs)) << e.what();
+    }
+    Value n;
+    ASSERT_TRUE(s.global(u"n"_qs, n));
+    EXPECT_EQ(n, Value(1002)); // 2 from the handler before, then 1000 rounds
+    EXPECT_THROW(s.call(u"NicTakoveho"_qs, sender, ctx), Error);
+    EXPECT_THROW(s.call(u"Smycka"_qs, {}, ctx), Error); // wrong number of arguments
+
+    Script recursive = Script::compile(u"procedure P; begin P; end; begin P; end."_qs);
+    try {
+        recursive.runMain(ctx);
+        FAIL();
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.message().contains(u"nested"_qs)) << e.what();
+    }
+}
+
+} // namespace

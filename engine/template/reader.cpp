@@ -1,0 +1,615 @@
+#include "engine/template/reader.h"
+
+#include "common/codec.h"
+#include "engine/template/values.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <QXmlStreamReader>
+
+namespace engine {
+
+TemplateError::TemplateError(const QString& msg, qint64 l, qint64 c)
+    : std::runtime_error(msg.toStdString()), message(msg), line(l), column(c) {}
+
+QString RawNode::attribute(const QString& name) const {
+    for (const auto& a : attributes)
+        if (a.first == name)
+            return a.second;
+    return {};
+}
+
+QString decodeLenient(const QByteArray& bytes) {
+    QByteArray out;
+    out.reserve(bytes.size() + 16);
+    const int n = int(bytes.size());
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+    int i = 0;
+    while (i < n) {
+        unsigned char c = p[i];
+        if (c < 0x80) {
+            out.append(char(c));
+            ++i;
+            continue;
+        }
+        int len = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+        bool valid = len > 0 && i + len <= n && c >= 0xC2 && c <= 0xF4;
+        for (int k = 1; valid && k < len; ++k)
+            valid = (p[i + k] & 0xC0) == 0x80;
+        if (valid) {
+            out.append(bytes.constData() + i, len);
+            i += len;
+        } else {
+            out.append(common::fromCp1250(QByteArray(1, char(c))).toUtf8());
+            ++i;
+        }
+    }
+    return QString::fromUtf8(out);
+}
+
+QString decodeUtf8Memo(const QString& value) {
+    bool wide = false, high = false;
+    for (QChar ch : value) {
+        if (ch.unicode() > 0xFF)
+            wide = true;
+        else if (ch.unicode() >= 0x80)
+            high = true;
+    }
+    if (wide || !high)
+        return value;
+    QByteArray bytes = value.toLatin1();
+    QString decoded = QString::fromUtf8(bytes);
+    if (decoded.contains(QChar(0xFFFD)))
+        return value;
+    return decoded;
+}
+
+namespace {
+
+// ---- XML to raw tree ------------------------------------------------------------------------
+
+RawNode readElement(QXmlStreamReader& xml) {
+    RawNode node;
+    node.tag = xml.name().toString();
+    for (const auto& a : xml.attributes())
+        node.attributes.append({a.qualifiedName().toString(), a.value().toString()});
+    while (!xml.atEnd()) {
+        auto t = xml.readNext();
+        if (t == QXmlStreamReader::StartElement)
+            node.children.push_back(readElement(xml));
+        else if (t == QXmlStreamReader::EndElement)
+            break;
+    }
+    return node;
+}
+
+RawNode parseTree(const QByteArray& bytes) {
+    QString text = decodeLenient(bytes);
+    // The encoding declaration is moot once the text is decoded.
+    if (text.startsWith(u"<?xml")) {
+        int end = text.indexOf(u"?>");
+        if (end > 0)
+            text.remove(0, end + 2);
+    }
+    QXmlStreamReader xml(text);
+    while (!xml.atEnd()) {
+        auto t = xml.readNext();
+        if (t == QXmlStreamReader::StartElement) {
+            RawNode root = readElement(xml);
+            // Anything after the root (designer settings some files carry) is ignored.
+            if (xml.hasError() && xml.error() != QXmlStreamReader::PrematureEndOfDocumentError)
+                throw TemplateError(
+                    QStringLiteral("template is not well-formed XML: %1").arg(xml.errorString()),
+                    xml.lineNumber(), xml.columnNumber());
+            if (xml.hasError())
+                throw TemplateError(
+                    QStringLiteral("template ends before its root element is closed"),
+                    xml.lineNumber(), xml.columnNumber());
+            return root;
+        }
+    }
+    throw TemplateError(xml.hasError()
+                            ? QStringLiteral("template is not XML: %1").arg(xml.errorString())
+                            : QStringLiteral("template has no root element"),
+                        xml.lineNumber(), xml.columnNumber());
+}
+
+// Inherited templates: elements named like a parent element change its attributes and add
+// children; other elements are added.
+void mergeInto(RawNode& base, const RawNode& diff) {
+    for (const auto& a : diff.attributes) {
+        if (a.first == u"ParentReport")
+            continue;
+        bool found = false;
+        for (auto& b : base.attributes)
+            if (b.first == a.first) {
+                b.second = a.second;
+                found = true;
+            }
+        if (!found)
+            base.attributes.append(a);
+    }
+    for (const auto& child : diff.children) {
+        QString name = child.attribute(QStringLiteral("Name"));
+        RawNode* target = nullptr;
+        if (!name.isEmpty())
+            for (auto& bc : base.children)
+                if (bc.attribute(QStringLiteral("Name")) == name)
+                    target = &bc;
+        if (target)
+            mergeInto(*target, child);
+        else if (child.tag != u"inherited")
+            base.children.push_back(child);
+    }
+}
+
+// ---- tree to model --------------------------------------------------------------------------
+
+class Attrs {
+public:
+    explicit Attrs(const QList<std::pair<QString, QString>>& list) {
+        for (const auto& a : list)
+            map.insert(a.first, a.second);
+    }
+    bool has(const QString& k) const { return map.contains(k); }
+    QString str(const QString& k, const QString& def = {}) const { return map.value(k, def); }
+    double num(const QString& k, double def) const {
+        auto it = map.constFind(k);
+        return it == map.cend() ? def : parseNumber(*it, def);
+    }
+    int integer(const QString& k, int def) const { return int(num(k, def)); }
+    bool flag(const QString& k, bool def) const {
+        auto it = map.constFind(k);
+        return it == map.cend() ? def : parseBool(*it, def);
+    }
+    QColor color(const QString& k, const QColor& def = {}) const {
+        auto it = map.constFind(k);
+        return it == map.cend() ? def : parseColor(*it, def);
+    }
+    int enumeration(const QString& k, const QStringList& names, int def) const {
+        auto it = map.constFind(k);
+        return it == map.cend() ? def : parseEnum(*it, names, def);
+    }
+
+private:
+    QHash<QString, QString> map;
+};
+
+const QStringList bandNames = {
+    u"TfrxReportTitle"_qs,  u"TfrxReportSummary"_qs, u"TfrxPageHeader"_qs,    u"TfrxPageFooter"_qs,
+    u"TfrxColumnHeader"_qs, u"TfrxColumnFooter"_qs,  u"TfrxHeader"_qs,        u"TfrxFooter"_qs,
+    u"TfrxMasterData"_qs,   u"TfrxDetailData"_qs,    u"TfrxSubdetailData"_qs, u"TfrxDataBand4"_qs,
+    u"TfrxDataBand5"_qs,    u"TfrxDataBand6"_qs,     u"TfrxGroupHeader"_qs,   u"TfrxGroupFooter"_qs,
+    u"TfrxChild"_qs,        u"TfrxOverlay"_qs};
+
+struct Reader {
+    QStringList warnings;
+    QString baseFolder;
+
+    void warn(const QString& text) {
+        if (!warnings.contains(text))
+            warnings << text;
+    }
+
+    FontSpec font(const Attrs& a, const QString& prefix, const FontSpec& parent) {
+        FontSpec f = parent;
+        f.name = a.str(prefix + u"Name"_qs, f.name);
+        f.height = a.integer(prefix + u"Height"_qs, f.height);
+        if (a.has(prefix + u"Size"_qs) && !a.has(prefix + u"Height"_qs))
+            f.height = -int(a.num(prefix + u"Size"_qs, 10) * 96 / 72 + 0.5);
+        f.style = a.integer(prefix + u"Style"_qs, f.style);
+        f.color = a.color(prefix + u"Color"_qs, f.color);
+        if (!f.color.isValid())
+            f.color = Qt::black;
+        f.charset = a.integer(prefix + u"Charset"_qs, f.charset);
+        return f;
+    }
+
+    FrameSpec frame(const Attrs& a, const QString& prefix = u"Frame."_qs) {
+        FrameSpec f;
+        f.sides = a.integer(prefix + u"Typ"_qs, 0);
+        f.width = a.num(prefix + u"Width"_qs, 1);
+        f.color = a.color(prefix + u"Color"_qs, Qt::black);
+        if (!f.color.isValid())
+            f.color = Qt::black;
+        f.style = LineStyle(a.enumeration(prefix + u"Style"_qs,
+                                          {u"fsSolid"_qs, u"fsDash"_qs, u"fsDot"_qs,
+                                           u"fsDashDot"_qs, u"fsDashDotDot"_qs, u"fsDouble"_qs},
+                                          0));
+        return f;
+    }
+
+    static QColor fillColor(const Attrs& a) {
+        if (a.has(u"Fill.BackColor"_qs))
+            return a.color(u"Fill.BackColor"_qs);
+        return a.color(u"Color"_qs);
+    }
+
+    static QString handler(const Attrs& a, const QString& name) { return a.str(name); }
+
+    QByteArray pictureBytes(const QString& hex, const QString& where) {
+        QByteArray data = QByteArray::fromHex(hex.toLatin1());
+        static const QByteArray sigs[] = {QByteArray("\x89PNG", 4), QByteArray("\xFF\xD8\xFF", 3),
+                                          QByteArray("BM", 2), QByteArray("GIF8", 4)};
+        qsizetype best = -1;
+        for (const auto& s : sigs) {
+            qsizetype at = data.indexOf(s);
+            if (at >= 0 && (best < 0 || at < best))
+                best = at;
+        }
+        if (best < 0) {
+            if (!data.isEmpty())
+                warn(QStringLiteral("%1: picture data in an unknown format is not shown")
+                         .arg(where));
+            return {};
+        }
+        return data.mid(best);
+    }
+
+    ReportObject object(const RawNode& n, const FontSpec& parentFont, const QString& where) {
+        Attrs a(n.attributes);
+        ReportObject o;
+        o.className = n.tag;
+        o.attributes = n.attributes;
+        o.name = a.str(u"Name"_qs);
+        o.left = a.num(u"Left"_qs, 0);
+        o.top = a.num(u"Top"_qs, 0);
+        o.width = a.num(u"Width"_qs, 0);
+        o.height = a.num(u"Height"_qs, 0);
+        o.visible = a.flag(u"Visible"_qs, true);
+        o.tag = a.integer(u"Tag"_qs, 0);
+        QString cursor = a.str(u"Cursor"_qs);
+        o.cursor = cursor.compare(u"crHandPoint", Qt::CaseInsensitive) == 0 ? -21 : cursor.toInt();
+        o.onBeforePrint = handler(a, u"OnBeforePrint"_qs);
+        o.onAfterPrint = handler(a, u"OnAfterPrint"_qs);
+        o.onAfterData = handler(a, u"OnAfterData"_qs);
+        o.dataSetName = a.str(u"DataSetName"_qs, a.str(u"DataSet"_qs));
+        o.dataField = a.str(u"DataField"_qs);
+        o.font = font(a, u"Font."_qs, parentFont);
+        o.parentFont = a.flag(u"ParentFont"_qs, true);
+        o.frame = frame(a);
+        o.fill = fillColor(a);
+        const QString label = where + u": "_qs + n.tag + u" "_qs + o.name;
+
+        const QString& c = n.tag;
+        if (c == u"TfrxMemoView" || c == u"TfrxSysMemoView" || c == u"TfrxDMPMemoView") {
+            o.kind = c == u"TfrxSysMemoView" ? ObjectKind::SysMemo : ObjectKind::Memo;
+            if (a.has(u"Text"_qs))
+                o.text = a.str(u"Text"_qs);
+            else if (a.has(u"Memo.UTF8W"_qs))
+                o.text = a.str(u"Memo.UTF8W"_qs);
+            else if (a.has(u"Memo.UTF8"_qs))
+                o.text = decodeUtf8Memo(a.str(u"Memo.UTF8"_qs));
+            else
+                o.text = a.str(u"Memo.Text"_qs);
+            o.text.replace(u"\r\n"_qs, u"\n"_qs);
+            if (o.text.isEmpty() && !o.dataField.isEmpty() && !o.dataSetName.isEmpty())
+                o.text = u"["_qs + o.dataSetName + u".\""_qs + o.dataField + u"\"]"_qs;
+            o.hAlign = HAlign(a.enumeration(
+                u"HAlign"_qs, {u"haLeft"_qs, u"haRight"_qs, u"haCenter"_qs, u"haBlock"_qs}, 0));
+            o.vAlign = VAlign(
+                a.enumeration(u"VAlign"_qs, {u"vaTop"_qs, u"vaBottom"_qs, u"vaCenter"_qs}, 0));
+            o.wordWrap = a.flag(u"WordWrap"_qs, true);
+            o.stretchMode = StretchMode(
+                a.enumeration(u"StretchMode"_qs,
+                              {u"smDontStretch"_qs, u"smActualHeight"_qs, u"smMaxHeight"_qs}, 0));
+            o.allowExpressions = a.flag(u"AllowExpressions"_qs, true);
+            o.allowHtmlTags = a.flag(u"AllowHTMLTags"_qs, false);
+            o.hideZeros = a.flag(u"HideZeros"_qs, false);
+            o.autoWidth = a.flag(u"AutoWidth"_qs, false);
+            o.clipped = a.flag(u"Clipped"_qs, true);
+            o.exprDelimiters = a.str(u"ExpressionDelimiters"_qs, u"[,]"_qs);
+            o.gapX = a.num(u"GapX"_qs, 2);
+            o.gapY = a.num(u"GapY"_qs, 1);
+            o.lineSpacing = a.num(u"LineSpacing"_qs, 2);
+            int rot = a.integer(u"Rotation"_qs, 0);
+            rot = ((rot % 360) + 360) % 360;
+            if (rot % 90 != 0) {
+                warn(QStringLiteral("%1: rotation %2 is drawn as %3")
+                         .arg(label)
+                         .arg(rot)
+                         .arg(rot / 90 * 90));
+                rot = rot / 90 * 90;
+            }
+            o.rotation = rot;
+            o.format.kind = FormatKind(a.enumeration(
+                u"DisplayFormat.Kind"_qs,
+                {u"fkText"_qs, u"fkNumeric"_qs, u"fkDateTime"_qs, u"fkBoolean"_qs}, 0));
+            o.format.formatStr = a.str(u"DisplayFormat.FormatStr"_qs);
+            o.format.decimalSeparator = a.str(u"DisplayFormat.DecimalSeparator"_qs);
+            if (a.has(u"Highlight.Condition"_qs) && !a.str(u"Highlight.Condition"_qs).isEmpty())
+                o.highlights.push_back(highlight(a, u"Highlight."_qs));
+            for (const auto& ch : n.children) {
+                if (ch.tag == u"Highlights" || ch.tag == u"TfrxHighlight") {
+                    for (const auto& item :
+                         ch.tag == u"Highlights" ? ch.children : std::vector<RawNode>{ch}) {
+                        Attrs ia(item.attributes);
+                        if (!ia.str(u"Condition"_qs).isEmpty())
+                            o.highlights.push_back(highlight(ia, QString()));
+                    }
+                }
+            }
+            if (o.allowHtmlTags)
+                warn(QStringLiteral("%1: HTML tags are shown as plain text without the tags")
+                         .arg(label));
+            if (a.has(u"URL"_qs) && !a.str(u"URL"_qs).isEmpty())
+                warn(QStringLiteral("%1: links (URL) are not exported").arg(label));
+        } else if (c == u"TfrxLineView") {
+            o.kind = ObjectKind::Line;
+            o.diagonal = a.flag(u"Diagonal"_qs, false);
+        } else if (c == u"TfrxShapeView") {
+            o.kind = ObjectKind::Shape;
+            o.shape = ShapeKind(a.enumeration(u"Shape"_qs,
+                                              {u"skRectangle"_qs, u"skRoundRectangle"_qs,
+                                               u"skEllipse"_qs, u"skTriangle"_qs, u"skDiamond"_qs,
+                                               u"skDiagonal1"_qs, u"skDiagonal2"_qs},
+                                              0));
+        } else if (c == u"TfrxPictureView") {
+            o.kind = ObjectKind::Picture;
+            o.center = a.flag(u"Center"_qs, false);
+            o.stretched = a.flag(u"Stretched"_qs, true);
+            o.keepAspectRatio = a.flag(u"KeepAspectRatio"_qs, true);
+            o.imageData = pictureBytes(a.str(u"Picture.PropData"_qs), label);
+            if (!o.dataField.isEmpty())
+                warn(QStringLiteral("%1: pictures from database fields are not shown").arg(label));
+        } else if (c == u"TfrxCheckBoxView") {
+            o.kind = ObjectKind::CheckBox;
+            o.checkStyle = CheckStyle(
+                a.enumeration(u"CheckStyle"_qs,
+                              {u"csCross"_qs, u"csCheck"_qs, u"csLineCross"_qs, u"csPlus"_qs}, 0));
+            o.expression = a.str(u"Expression"_qs);
+            o.checked = a.flag(u"Checked"_qs, true);
+            o.checkColor = a.color(u"CheckColor"_qs, Qt::black);
+            if (!o.checkColor.isValid())
+                o.checkColor = Qt::black;
+        } else {
+            o.kind = ObjectKind::Unsupported;
+            warn(QStringLiteral("%1 is not supported and is not rendered").arg(label));
+        }
+        for (const auto& ch : n.children)
+            if (ch.tag != u"Highlights" && ch.tag != u"TfrxHighlight")
+                o.children.push_back(ch);
+        return o;
+    }
+
+    Highlight highlight(const Attrs& a, const QString& p) {
+        Highlight h;
+        h.condition = a.str(p + u"Condition"_qs);
+        h.fontColor = a.color(p + u"Font.Color"_qs, QColor(Qt::red));
+        if (a.has(p + u"Fill.BackColor"_qs))
+            h.fillColor = a.color(p + u"Fill.BackColor"_qs);
+        else
+            h.fillColor = a.color(p + u"Color"_qs);
+        h.fontStyle = a.integer(p + u"Font.Style"_qs, -1);
+        return h;
+    }
+
+    Band band(const RawNode& n, int kindIndex, const FontSpec& pageFont, const QString& pageName) {
+        Attrs a(n.attributes);
+        Band b;
+        b.kind = BandKind(kindIndex);
+        b.className = n.tag;
+        b.attributes = n.attributes;
+        b.name = a.str(u"Name"_qs);
+        b.left = a.num(u"Left"_qs, 0);
+        b.top = a.num(u"Top"_qs, 0);
+        b.width = a.num(u"Width"_qs, 0);
+        b.height = a.num(u"Height"_qs, 0);
+        b.visible = a.flag(u"Visible"_qs, true);
+        b.stretched = a.flag(u"Stretched"_qs, false);
+        b.startNewPage = a.flag(u"StartNewPage"_qs, false);
+        b.keepTogether = a.flag(u"KeepTogether"_qs, false);
+        b.keepChild = a.flag(u"KeepChild"_qs, false);
+        b.keepFooter = a.flag(u"KeepFooter"_qs, false);
+        b.keepHeader = a.flag(u"KeepHeader"_qs, false);
+        b.printOnFirstPage = a.flag(u"PrintOnFirstPage"_qs, true);
+        b.printOnLastPage = a.flag(u"PrintOnLastPage"_qs, true);
+        b.reprintOnNewPage = a.flag(u"ReprintOnNewPage"_qs, false);
+        b.printChildIfInvisible = a.flag(u"PrintChildIfInvisible"_qs, false);
+        b.allowSplit = a.flag(u"AllowSplit"_qs, false);
+        b.condition = a.str(u"Condition"_qs);
+        b.childName = a.str(u"Child"_qs);
+        b.dataSetName = a.str(u"DataSetName"_qs, a.str(u"DataSet"_qs));
+        b.filter = a.str(u"Filter"_qs);
+        b.rowCount = a.integer(u"RowCount"_qs, 0);
+        b.columns = a.integer(u"Columns"_qs, 0);
+        b.columnWidth = a.num(u"ColumnWidth"_qs, 0);
+        b.columnGap = a.num(u"ColumnGap"_qs, 0);
+        b.outlineText = a.str(u"OutlineText"_qs);
+        b.onBeforePrint = a.str(u"OnBeforePrint"_qs);
+        b.onAfterPrint = a.str(u"OnAfterPrint"_qs);
+        b.onAfterData = a.str(u"OnAfterData"_qs);
+        b.fill = fillColor(a);
+        b.frame = frame(a);
+        const QString where = pageName + u"/"_qs + b.name;
+        if (b.columns > 1)
+            warn(QStringLiteral("%1: band columns are printed in one column").arg(where));
+        if (a.flag(u"Vertical"_qs, false))
+            warn(QStringLiteral("%1: vertical bands are not supported").arg(where));
+        FontSpec bandFont = font(a, u"Font."_qs, pageFont);
+        for (const auto& ch : n.children) {
+            if (ch.tag.startsWith(u"Tfrx"))
+                b.objects.push_back(object(ch, bandFont, where));
+            else
+                b.children.push_back(ch);
+        }
+        return b;
+    }
+
+    ReportPage page(const RawNode& n) {
+        Attrs a(n.attributes);
+        ReportPage p;
+        p.attributes = n.attributes;
+        p.name = a.str(u"Name"_qs);
+        p.paperSize = a.integer(u"PaperSize"_qs, 9);
+        p.paperWidth = a.num(u"PaperWidth"_qs, 210);
+        p.paperHeight = a.num(u"PaperHeight"_qs, 297);
+        p.landscape =
+            a.enumeration(u"Orientation"_qs, {u"poPortrait"_qs, u"poLandscape"_qs}, 0) == 1;
+        p.leftMargin = a.num(u"LeftMargin"_qs, 10);
+        p.rightMargin = a.num(u"RightMargin"_qs, 10);
+        p.topMargin = a.num(u"TopMargin"_qs, 10);
+        p.bottomMargin = a.num(u"BottomMargin"_qs, 10);
+        p.columns = std::max(1, a.integer(u"Columns"_qs, 1));
+        p.columnWidth = a.num(u"ColumnWidth"_qs, 0);
+        p.titleBeforeHeader = a.flag(u"TitleBeforeHeader"_qs, true);
+        p.printOnPreviousPage = a.flag(u"PrintOnPreviousPage"_qs, false);
+        p.visible = a.flag(u"Visible"_qs, true);
+        p.resetPageNumbers = a.flag(u"ResetPageNumbers"_qs, false);
+        p.dataSetName = a.str(u"DataSetName"_qs, a.str(u"DataSet"_qs));
+        p.onBeforePrint = a.str(u"OnBeforePrint"_qs);
+        p.onAfterPrint = a.str(u"OnAfterPrint"_qs);
+        p.frame = frame(a);
+        p.fill = fillColor(a);
+        if (p.columns > 1)
+            warn(QStringLiteral("%1: page columns are printed in one column").arg(p.name));
+        FontSpec pageFont = font(a, u"Font."_qs, FontSpec());
+        for (const auto& ch : n.children) {
+            int kind = bandNames.indexOf(ch.tag);
+            if (kind >= 0)
+                p.bands.push_back(band(ch, kind, pageFont, p.name));
+            else if (ch.tag.startsWith(u"Tfrx"))
+                p.objects.push_back(object(ch, pageFont, p.name));
+            else
+                p.children.push_back(ch);
+        }
+        return p;
+    }
+
+    // 4.x keeps the dataset and variable lists in a binary property stream (hex in PropData);
+    // its items are attribute strings that can be read out.
+    void propData(const QString& hex, Template& t) {
+        QByteArray data = QByteArray::fromHex(hex.toLatin1());
+        QString text = decodeLenient(data);
+        int ds = text.indexOf(u"Datasets"_qs), vars = text.indexOf(u"Variables"_qs);
+        int styles = text.indexOf(u"Style"_qs, vars < 0 ? 0 : vars);
+        static const QRegularExpression dsRe(uR"re( DataSet="([^"]*)" DataSetName="([^"]*)")re"_qs);
+        static const QRegularExpression varRe(uR"re( Name="([^"]*)"(?: Value="([^"]*)")?)re"_qs);
+        if (ds >= 0) {
+            QString part = text.mid(ds, vars > ds ? vars - ds : -1);
+            for (auto it = dsRe.globalMatch(part); it.hasNext();) {
+                auto m = it.next();
+                t.datasets.push_back({unescape(m.captured(1)), unescape(m.captured(2))});
+            }
+        }
+        if (vars >= 0) {
+            QString part = text.mid(vars, styles > vars ? styles - vars : -1);
+            for (auto it = varRe.globalMatch(part); it.hasNext();) {
+                auto m = it.next();
+                addVariable(t, unescape(m.captured(1)), unescape(m.captured(2)));
+            }
+        }
+    }
+
+    static QString unescape(QString s) {
+        s.replace(u"&quot;"_qs, u"\""_qs);
+        s.replace(u"&#34;"_qs, u"\""_qs);
+        s.replace(u"&lt;"_qs, u"<"_qs);
+        s.replace(u"&#60;"_qs, u"<"_qs);
+        s.replace(u"&gt;"_qs, u">"_qs);
+        s.replace(u"&#62;"_qs, u">"_qs);
+        s.replace(u"&#13;&#10;"_qs, u"\n"_qs);
+        s.replace(u"&amp;"_qs, u"&"_qs);
+        return s;
+    }
+
+    static void addVariable(Template& t, const QString& name, const QString& value) {
+        VariableDef v;
+        v.category = name.startsWith(QLatin1Char(' '));
+        v.name = v.category ? name.mid(1) : name;
+        v.value = value;
+        t.variables.push_back(v);
+    }
+
+    Template build(const RawNode& root) {
+        Template t;
+        Attrs a(root.attributes);
+        t.rootTag = root.tag;
+        t.attributes = root.attributes;
+        t.version = a.str(u"Version"_qs);
+        t.name = a.str(u"Name"_qs);
+        t.scriptLanguage = a.str(u"ScriptLanguage"_qs, u"PascalScript"_qs);
+        t.scriptText = a.str(u"ScriptText.Text"_qs);
+        t.scriptText.replace(u"\r\n"_qs, u"\n"_qs);
+        t.onStartReport = a.str(u"OnStartReport"_qs);
+        t.onStopReport = a.str(u"OnStopReport"_qs);
+        t.doublePass = a.flag(u"EngineOptions.DoublePass"_qs, false);
+        if (!t.scriptLanguage.isEmpty() && t.scriptLanguage != u"PascalScript")
+            warn(QStringLiteral("script language %1 is not supported; the script is not run")
+                     .arg(t.scriptLanguage));
+        if (a.has(u"PropData"_qs))
+            propData(a.str(u"PropData"_qs), t);
+        for (const auto& ch : root.children) {
+            if (ch.tag == u"TfrxReportPage") {
+                t.pages.push_back(page(ch));
+                continue;
+            }
+            if (ch.tag == u"Datasets") {
+                for (const auto& item : ch.children)
+                    t.datasets.push_back(
+                        {item.attribute(u"DataSet"_qs), item.attribute(u"DataSetName"_qs)});
+                continue;
+            }
+            if (ch.tag == u"Variables") {
+                for (const auto& item : ch.children)
+                    addVariable(t, item.attribute(u"Name"_qs), item.attribute(u"Value"_qs));
+                continue;
+            }
+            t.otherElements.push_back(ch);
+            if (ch.tag == u"TfrxDialogPage")
+                warn(QStringLiteral("dialog page %1 is not shown").arg(ch.attribute(u"Name"_qs)));
+            else if (ch.tag == u"TfrxDataPage")
+                for (const auto& comp : ch.children)
+                    warn(QStringLiteral(
+                             "data component %1 (%2) is not opened; data come from the host")
+                             .arg(comp.attribute(u"Name"_qs), comp.tag));
+        }
+        return t;
+    }
+};
+
+RawNode loadTree(const QByteArray& bytes, const QString& baseFolder, int depth) {
+    RawNode root = parseTree(bytes);
+    if (root.tag == u"inherited") {
+        QString parentName = root.attribute(u"ParentReport"_qs);
+        if (depth > 8)
+            throw TemplateError(QStringLiteral("template inheritance is nested too deeply"));
+        QString path = QDir(baseFolder).filePath(parentName);
+        QFile f(path);
+        if (parentName.isEmpty() || !f.open(QIODevice::ReadOnly))
+            throw TemplateError(
+                QStringLiteral("parent template \"%1\" of an inherited template is missing")
+                    .arg(parentName));
+        RawNode parent = loadTree(f.readAll(), QFileInfo(path).absolutePath(), depth + 1);
+        mergeInto(parent, root);
+        return parent;
+    }
+    if (root.tag != u"TfrxReport")
+        throw TemplateError(
+            QStringLiteral("root element %1 is not a report template").arg(root.tag));
+    return root;
+}
+
+} // namespace
+
+ReadResult readTemplate(const QByteArray& bytes, const QString& baseFolder) {
+    RawNode root = loadTree(bytes, baseFolder, 0);
+    Reader r;
+    r.baseFolder = baseFolder;
+    ReadResult result;
+    result.report = r.build(root);
+    result.warnings = r.warnings;
+    return result;
+}
+
+ReadResult readTemplateFile(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw TemplateError(QStringLiteral("template file %1 cannot be read").arg(path));
+    return readTemplate(f.readAll(), QFileInfo(path).absolutePath());
+}
+
+} // namespace engine

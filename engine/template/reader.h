@@ -1,0 +1,39 @@
+#pragma once
+// Reads a template file into the model. Tolerant of files as they are found: bytes that are
+// not UTF-8 are read as Windows-1250, text after the root element is ignored, numbers may use
+// a decimal comma. What the engine does not render is listed in `warnings`.
+
+#include "engine/template/model.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <stdexcept>
+
+namespace engine {
+
+// A template that cannot be read at all (not XML, unknown root, missing parent template).
+class TemplateError : public std::runtime_error {
+public:
+    TemplateError(const QString& message, qint64 line = 0, qint64 column = 0);
+    QString message;
+    qint64 line, column;
+};
+
+struct ReadResult {
+    Template report;
+    QStringList warnings;
+};
+
+// `baseFolder` is where a parent template of an inherited template is looked for.
+ReadResult readTemplate(const QByteArray& bytes, const QString& baseFolder = {});
+ReadResult readTemplateFile(const QString& path); // throws TemplateError also for a missing file
+
+// Bytes as UTF-8 text; every byte that is not part of a valid UTF-8 sequence is read as cp1250.
+QString decodeLenient(const QByteArray& bytes);
+
+// Text of a memo kept in `Memo.UTF8` by older writers: UTF-8 bytes stored as single-byte chars.
+QString decodeUtf8Memo(const QString& value);
+
+} // namespace engine

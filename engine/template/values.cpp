@@ -1,0 +1,94 @@
+#include "engine/template/values.h"
+
+#include <cmath>
+
+namespace engine {
+
+double parseNumber(const QString& text, double fallback, bool* ok) {
+    QString t = text.trimmed();
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool good = false;
+    double v = t.toDouble(&good);
+    if (ok)
+        *ok = good;
+    return good ? v : fallback;
+}
+
+QString formatNumber(double value) {
+    if (std::abs(value - std::round(value)) < 1e-9)
+        return QString::number(qint64(std::llround(value)));
+    return QString::number(value, 'g', 10);
+}
+
+bool parseBool(const QString& text, bool fallback) {
+    if (text.compare(u"True", Qt::CaseInsensitive) == 0 || text == u"1")
+        return true;
+    if (text.compare(u"False", Qt::CaseInsensitive) == 0 || text == u"0")
+        return false;
+    return fallback;
+}
+
+QColor colorFromInt(qint64 v) {
+    if (v == ColorNone || v == 0x1FFFFFFF)
+        return {};
+    if (v < 0 || v >= 0x1000000) {
+        // System colours: the low byte is the index of the Windows system colour.
+        switch (v & 0xFF) {
+        case 5:  // window
+        case 14: // highlight text
+            return QColor(255, 255, 255);
+        case 15: // button face
+        case 4:  // menu
+            return QColor(240, 240, 240);
+        case 16: // button shadow
+        case 17: // gray text
+            return QColor(160, 160, 160);
+        case 13: // highlight
+            return QColor(0, 120, 215);
+        default: // window text, button text and the rest of the text colours
+            return QColor(0, 0, 0);
+        }
+    }
+    return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
+}
+
+QColor parseColor(const QString& text, const QColor& fallback) {
+    QString t = text.trimmed();
+    if (t.isEmpty())
+        return fallback;
+    bool ok = false;
+    qint64 v = t.toLongLong(&ok);
+    if (!ok) {
+        static const struct {
+            const char16_t* name;
+            qint64 value;
+        } named[] = {{u"clNone", ColorNone}, {u"clBlack", 0},        {u"clWhite", 0xFFFFFF},
+                     {u"clRed", 0xFF},       {u"clBlue", 0xFF0000},  {u"clGreen", 0x8000},
+                     {u"clGray", 0x808080},  {u"clSilver", 0xC0C0C0}};
+        for (const auto& n : named)
+            if (t.compare(QStringView(n.name), Qt::CaseInsensitive) == 0)
+                return colorFromInt(n.value);
+        return fallback;
+    }
+    return colorFromInt(v);
+}
+
+qint64 colorToInt(const QColor& c) {
+    if (!c.isValid())
+        return ColorNone;
+    return qint64(c.red()) | (qint64(c.green()) << 8) | (qint64(c.blue()) << 16);
+}
+
+int parseEnum(const QString& text, const QStringList& names, int fallback) {
+    QString t = text.trimmed();
+    for (int i = 0; i < names.size(); ++i)
+        if (t.compare(names[i], Qt::CaseInsensitive) == 0)
+            return i;
+    bool ok = false;
+    int n = t.toInt(&ok);
+    if (ok && n >= 0 && n < names.size())
+        return n;
+    return fallback;
+}
+
+} // namespace engine

@@ -1,0 +1,32 @@
+#pragma once
+// Property values as the template format writes them: numbers with either decimal separator,
+// Windows colour integers, Boolean words, enumeration names or ordinals.
+
+#include <QColor>
+#include <QString>
+#include <QStringList>
+
+namespace engine {
+
+constexpr int ColorNone = 536870911; // "no colour", transparent
+
+double parseNumber(const QString& text, double fallback = 0, bool* ok = nullptr);
+QString formatNumber(double value); // shortest text with '.' as separator
+bool parseBool(const QString& text, bool fallback = false);
+
+// Windows colour integer (BGR, negative = system colour) to a colour; "none" gives an invalid
+// colour (transparent).
+QColor parseColor(const QString& text, const QColor& fallback = QColor());
+QColor colorFromInt(qint64 value);
+// The integer the format writes for a colour; an invalid colour writes ColorNone.
+qint64 colorToInt(const QColor& color);
+
+// Index of `text` among the enumeration `names`, accepting the ordinal as a number too;
+// `fallback` when neither matches.
+int parseEnum(const QString& text, const QStringList& names, int fallback);
+
+// Pixels at 96 dpi <-> millimetres and points
+constexpr double PixelsPerMm = 96.0 / 25.4;
+constexpr double PointsPerPixel = 72.0 / 96.0;
+
+} // namespace engine

@@ -1,0 +1,56 @@
+// A db result set as the report's data source, on the private test server.
+
+#include "db/connection.h"
+#include "db/query.h"
+#include "engine/db_source.h"
+#include "engine/report.h"
+#include "helpers.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace engine;
+using namespace enginetest;
+
+TEST(DbDataSource, RendersRowsOfAQueryWithoutClosingIt) {
+    QFile portFile(qEnvironmentVariable("PREHLEDY_TESTDB_DIR") + u"/port"_qs);
+    ASSERT_TRUE(portFile.open(QIODevice::ReadOnly));
+    db::ConnectionSettings s;
+    s.host = u"127.0.0.1"_qs;
+    s.port = portFile.readAll().trimmed().toUInt();
+    s.user = u"test"_qs;
+    s.password = u"test"_qs;
+    db::Connection admin(s);
+    admin.execute(u"create database if not exists engine_tests"_qs);
+    s.database = u"engine_tests"_qs;
+    db::Connection c(s);
+    c.execute(u"drop table if exists rows_t"_qs);
+    c.execute(u"create table rows_t (id int primary key, jmeno varchar(40), castka decimal(10,2), "
+              u"datum date) "
+              "default charset=cp1250"_qs);
+    c.execute(
+        u"insert into rows_t values (1, \"Šťastný\", 10.50, \"2024-03-05\"), (2, \"Žluťoučký\", -2.25, NULL)"_qs);
+    db::Query q(c, u"select * from rows_t order by id"_qs);
+    q.open();
+    DbDataSource source(q);
+    QString bands =
+        band(
+            u"MasterData"_qs, u"MasterData1"_qs, 20,
+            memo(
+                u"M"_qs,
+                u"[frxDBDataset1.\"jmeno\"] [frxDBDataset1.\"castka\"] [frxDBDataset1.\"datum\"]"_qs,
+                0, 0, 400),
+            u"DataSetName=\"frxDBDataset1\""_qs) +
+        band(u"ReportSummary"_qs, u"S"_qs, 20,
+             memo(u"S"_qs, u"[SUM(<frxDBDataset1.\"castka\">,MasterData1)]"_qs), {}, 50);
+    Report r;
+    r.loadFromData(templateXml(bands));
+    r.setDataSource(u"frxDBDataset1"_qs, &source);
+    ASSERT_TRUE(r.prepare());
+    EXPECT_EQ(allTexts(r.pages()),
+              (QStringList{u"Šťastný 10,5 05.03.2024"_qs, u"Žluťoučký -2,25 "_qs, u"8,25"_qs}))
+        << r.warnings().join(u"\n"_qs).toStdString();
+    EXPECT_TRUE(q.isOpen());
+    c.execute(u"drop table rows_t"_qs);
+}

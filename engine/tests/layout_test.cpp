@@ -1,0 +1,296 @@
+#include "engine/report.h"
+#include "engine/template/values.h"
+#include "helpers.h"
+
+#include <QBuffer>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+using namespace engine;
+using namespace enginetest;
+
+namespace {
+
+const double top = 10 * PixelsPerMm;
+
+struct Prepared {
+    Report r;
+    MemoryDataSource ds = numbers(0);
+    bool ok = false;
+    Prepared(const QByteArray& xml, MemoryDataSource data, const QString& dsName = u"ds"_qs)
+        : ds(std::move(data)) {
+        r.loadFromData(xml);
+        r.setDataSource(dsName, &ds);
+        r.setReportTime(QDateTime(QDate(2024, 3, 5), QTime(8, 30)));
+        ok = r.prepare();
+    }
+    const PreparedPages& pages() const { return r.pages(); }
+};
+
+} // namespace
+
+// Each band kind once: order on the page and positions.
+TEST(Layout, BandsPrintInTheirOrder) {
+    QString bands =
+        band(u"PageFooter"_qs, u"PF"_qs, 20, memo(u"F"_qs, u"footer"_qs)) +
+        band(u"ReportSummary"_qs, u"S"_qs, 20, memo(u"Sum"_qs, u"summary"_qs)) +
+        band(u"MasterData"_qs, u"MasterData1"_qs, 20, memo(u"M"_qs, u"[ds.\"name\"]"_qs),
+             u"DataSetName=\"ds\" Child=\"Ch\""_qs, 200) +
+        band(u"Child"_qs, u"Ch"_qs, 10, memo(u"C"_qs, u"child [Line#]"_qs, 0, 0, 200, 10), {},
+             220) +
+        band(u"Header"_qs, u"H"_qs, 20, memo(u"Hd"_qs, u"header"_qs), {}, 150) +
+        band(u"Footer"_qs, u"Ft"_qs, 20, memo(u"Fo"_qs, u"footer of data"_qs), {}, 300) +
+        band(u"ColumnHeader"_qs, u"CH"_qs, 20, memo(u"Co"_qs, u"column"_qs), {}, 100) +
+        band(u"PageHeader"_qs, u"PH"_qs, 20, memo(u"P"_qs, u"page [Page#]"_qs), {}, 50) +
+        band(u"ReportTitle"_qs, u"T"_qs, 30, memo(u"Ti"_qs, u"title"_qs), {}, 0);
+    Prepared run(templateXml(bands), numbers(2));
+    ASSERT_TRUE(run.ok);
+    ASSERT_EQ(run.pages().count(), 1);
+    EXPECT_EQ(texts(run.pages(), 0),
+              (QStringList{u"title"_qs, u"page 1"_qs, u"column"_qs, u"header"_qs, u"Řádek 1"_qs,
+                           u"child 1"_qs, u"Řádek 2"_qs, u"child 2"_qs, u"footer of data"_qs,
+                           u"summary"_qs, u"footer"_qs}));
+    // title at the top margin, then each band below the one before
+    EXPECT_NEAR(named(run.pages(), 0, u"Ti"_qs)[0].y, top, 0.01);
+    EXPECT_NEAR(named(run.pages(), 0, u"P"_qs)[0].y, top + 30, 0.01);
+    EXPECT_NEAR(named(run.pages(), 0, u"M"_qs)[1].y, top + 30 + 20 + 20 + 20 + 20 + 10, 0.01);
+    EXPECT_NEAR(named(run.pages(), 0, u"Ti"_qs)[0].x, 10 * PixelsPerMm, 0.01);
+    // the page footer sits at the bottom margin
+    EXPECT_NEAR(named(run.pages(), 0, u"F"_qs)[0].y, 287 * PixelsPerMm - 20, 0.01);
+    EXPECT_NEAR(run.pages().page(0)->width, 210 * PixelsPerMm, 0.01);
+}
+
+TEST(Layout, PageBreaksAndTotalPages) {
+    QString bands =
+        band(u"PageHeader"_qs, u"PH"_qs, 20, memo(u"P"_qs, u"[Page#] / [TotalPages#]"_qs), {}, 0) +
+        band(u"MasterData"_qs, u"MasterData1"_qs, 110, memo(u"M"_qs, u"[ds.\"n\"]"_qs),
+             u"DataSetName=\"ds\""_qs, 50) +
+        band(u"PageFooter"_qs, u"PF"_qs, 20, memo(u"F"_qs, u"[SUM(<ds.\"n\">,MasterData1)]"_qs), {},
+             200);
+    // 1047 px of paper height - 2 margins - header 20 - footer 20 = 966 px: 9 rows a page
+    Prepared run(templateXml(bands), numbers(20));
+    ASSERT_TRUE(run.ok);
+    ASSERT_EQ(run.pages().count(), 3);
+    for (int p = 0; p < 3; ++p)
+        EXPECT_EQ(texts(run.pages(), p).first(), QStringLiteral("%1 / 3").arg(p + 1));
+    EXPECT_EQ(named(run.pages(), 0, u"M"_qs).size(), 9u);
+    EXPECT_EQ(named(run.pages(), 2, u"M"_qs).size(), 2u);
+    // the page footer sums the rows of its page
+    EXPECT_EQ(named(run.pages(), 0, u"F"_qs)[0].text, u"45"_qs);
+    EXPECT_EQ(named(run.pages(), 2, u"F"_qs)[0].text, u"39"_qs);
+}
+
+TEST(Layout, GroupsWithTotals) {
+    QString bands =
+        band(u"GroupHeader"_qs, u"GH"_qs, 20, memo(u"G"_qs, u"group [ds.\"grp\"]"_qs),
+             u"Condition=\"ds.&#34;grp&#34;\""_qs, 10) +
+        band(u"MasterData"_qs, u"MasterData1"_qs, 20, memo(u"M"_qs, u"[ds.\"n\"]"_qs),
+             u"DataSetName=\"ds\""_qs, 40) +
+        band(
+            u"GroupFooter"_qs, u"GF"_qs, 20,
+            memo(
+                u"S"_qs,
+                u"[ds.\"grp\"]: [SUM(<ds.\"n\">,MasterData1)] [COUNT(MasterData1)] [MAX(<ds.\"n\">,MasterData1)]"_qs),
+            {}, 70) +
+        band(
+            u"ReportSummary"_qs, u"RS"_qs, 20,
+            memo(
+                u"T"_qs,
+                u"[SUM(<ds.\"amount\">,MasterData1)] [AVG(<ds.\"n\">,MasterData1)] [MIN(<ds.\"n\">,MasterData1)]"_qs),
+            {}, 100);
+    Prepared run(templateXml(bands), numbers(7, 3));
+    ASSERT_TRUE(run.ok);
+    EXPECT_EQ(allTexts(run.pages()),
+              (QStringList{u"group 1"_qs, u"1"_qs, u"2"_qs, u"3"_qs, u"1: 6 3 3"_qs, u"group 2"_qs,
+                           u"4"_qs, u"5"_qs, u"6"_qs, u"2: 15 3 6"_qs, u"group 3"_qs, u"7"_qs,
+                           u"3: 7 1 7"_qs, u"42 4 1"_qs}));
+}
+
+TEST(Layout, StretchedBandGrowsAndShiftsObjects) {
+    QString longText = u"Příliš žluťoučký kůň úpěl ďábelské ódy. "_qs.repeated(6);
+    QString content =
+        memo(u"Long"_qs, longText, 0, 0, 150, 20, u"StretchMode=\"smActualHeight\""_qs) +
+        memo(u"Below"_qs, u"below"_qs, 20, 0, 150, 20) +
+        memo(u"Side"_qs, u"side"_qs, 0, 200, 100, 20, u"StretchMode=\"smMaxHeight\""_qs);
+    QString bands = band(u"ReportTitle"_qs, u"T"_qs, 40, content, u"Stretched=\"True\""_qs) +
+                    band(u"ReportSummary"_qs, u"S"_qs, 20, memo(u"After"_qs, u"after"_qs), {}, 100);
+    Prepared run(templateXml(bands), numbers(0));
+    ASSERT_TRUE(run.ok);
+    auto longItem = named(run.pages(), 0, u"Long"_qs)[0];
+    auto below = named(run.pages(), 0, u"Below"_qs)[0];
+    auto side = named(run.pages(), 0, u"Side"_qs)[0];
+    auto after = named(run.pages(), 0, u"After"_qs)[0];
+    EXPECT_GT(longItem.h, 60);
+    EXPECT_NEAR(below.y, longItem.y + longItem.h, 0.01);
+    EXPECT_NEAR(after.y, below.y + 20, 0.01);
+    EXPECT_NEAR(side.h, below.y + 20 - side.y, 0.01);
+    // same fonts, same pages
+    Prepared again(templateXml(bands), numbers(0));
+    EXPECT_DOUBLE_EQ(named(again.pages(), 0, u"Long"_qs)[0].h, longItem.h);
+}
+
+TEST(Layout, MasterDetailAndStartNewPage) {
+    MemoryDataSource details({u"d"_qs}, {{u"a"_qs}, {u"b"_qs}});
+    QString bands = band(u"MasterData"_qs, u"MasterData1"_qs, 20, memo(u"M"_qs, u"m[ds.\"n\"]"_qs),
+                         u"DataSetName=\"ds\" StartNewPage=\"True\""_qs, 10) +
+                    band(u"DetailData"_qs, u"DetailData1"_qs, 20,
+                         memo(u"D"_qs, u"[det.\"d\"][Line#]"_qs), u"DataSetName=\"det\""_qs, 40);
+    Report r;
+    r.loadFromData(templateXml(bands));
+    MemoryDataSource ds = numbers(2);
+    r.setDataSource(u"ds"_qs, &ds);
+    r.setDataSource(u"det"_qs, &details);
+    ASSERT_TRUE(r.prepare());
+    ASSERT_EQ(r.pages().count(), 2);
+    EXPECT_EQ(texts(r.pages(), 0), (QStringList{u"m1"_qs, u"a1"_qs, u"b2"_qs}));
+    EXPECT_EQ(texts(r.pages(), 1), (QStringList{u"m2"_qs, u"a1"_qs, u"b2"_qs}));
+}
+
+// Display formats, highlight, variables, system variables and host callbacks in memo texts.
+TEST(Layout, MemoExpressionsAndCallbacks) {
+    struct Case {
+        QString text, extra, expected;
+    } cases[] = {
+        {u"[ds.\"amount\"]"_qs,
+         u"DisplayFormat.Kind=\"fkNumeric\" DisplayFormat.FormatStr=\"%2.2n\""_qs, u"1,50"_qs},
+        {u"[ds.\"amount\"]"_qs,
+         u"DisplayFormat.Kind=\"fkNumeric\" DisplayFormat.FormatStr=\"#,##0.000\""_qs, u"1,500"_qs},
+        {u"[Date]"_qs,
+         u"DisplayFormat.Kind=\"fkDateTime\" DisplayFormat.FormatStr=\"dd.mm.yyyy\""_qs,
+         u"05.03.2024"_qs},
+        {u"Název: [titul]"_qs, {}, u"Název: Přehled tržeb"_qs},
+        {u"[IIF(<ds.\"n\"> = 1, 'jedna', 'jiné')]"_qs, {}, u"jedna"_qs},
+        {u"[Zapis('a;b', <ds.\"n\">)]"_qs, {}, u"ZAPIS a;b 1"_qs},
+        {u"[proindex]"_qs, {}, u"host value"_qs},
+        {u"[ds.\"n\"]"_qs, u"HideZeros=\"True\""_qs, u"1"_qs},
+        {u"[<ds.\"n\"> - 1]"_qs, u"HideZeros=\"True\""_qs, QString()},
+        {u"plain [ text"_qs, {}, u"plain [ text"_qs},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        QString bands =
+            band(u"MasterData"_qs, u"MasterData1"_qs, 20,
+                 memo(u"M"_qs, c.text, 0, 0, 200, 20, c.extra), u"DataSetName=\"ds\""_qs);
+        Report r;
+        r.loadFromData(templateXml(bands));
+        MemoryDataSource ds = numbers(1);
+        r.setDataSource(u"ds"_qs, &ds);
+        r.setVariable(u"titul"_qs, u"'Přehled tržeb'"_qs);
+        r.setReportTime(QDateTime(QDate(2024, 3, 5), QTime(8, 30)));
+        r.addFunction(u"function Zapis(akce, akce_id: string): boolean"_qs);
+        r.setFunctionHandler([](const QString& name, std::span<const expr::Value> args) {
+            return expr::Value(name + u" "_qs + args[0].toString() + u" "_qs + args[1].toString());
+        });
+        r.setValueHandler([](const QString& name, expr::Value& out) {
+            if (name != u"proindex")
+                return false;
+            out = expr::Value(u"host value"_qs);
+            return true;
+        });
+        ASSERT_TRUE(r.prepare());
+        ASSERT_EQ(r.pages().count(), 1);
+        EXPECT_EQ(texts(r.pages(), 0).value(0), c.expected)
+            << r.warnings().join(u"\n"_qs).toStdString();
+    }
+}
+
+TEST(Layout, HighlightChangesColours) {
+    QString m = memo(
+        u"M"_qs, u"[ds.\"n\"]"_qs, 0, 0, 200, 20,
+        u"Highlight.Condition=\"&#60;Line#&#62; mod 2 = 0\" Highlight.Font.Color=\"255\" Highlight.Color=\"15658734\""_qs);
+    Prepared run(
+        templateXml(band(u"MasterData"_qs, u"MasterData1"_qs, 20, m, u"DataSetName=\"ds\""_qs)),
+        numbers(2));
+    auto items = named(run.pages(), 0, u"M"_qs);
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(run.pages().styleAt(items[0].style).font.color, QColor(Qt::black));
+    EXPECT_FALSE(run.pages().styleAt(items[0].style).fill.isValid());
+    EXPECT_EQ(run.pages().styleAt(items[1].style).font.color, QColor(255, 0, 0));
+    EXPECT_EQ(run.pages().styleAt(items[1].style).fill, QColor(0xEE, 0xEE, 0xEE));
+}
+
+TEST(Layout, ObjectsKeepNameTagCursorAndKind) {
+    QByteArray png;
+    {
+        QImage img(4, 4, QImage::Format_RGB32);
+        img.fill(Qt::red);
+        QBuffer b(&png);
+        b.open(QIODevice::WriteOnly);
+        img.save(&b, "PNG");
+    }
+    QString propData = QString::fromLatin1(QByteArray("\x0A"
+                                                      "TPngObject")
+                                               .toHex() +
+                                           png.toHex())
+                           .toUpper();
+    QString content =
+        memo(u"MemoCena"_qs, u"x"_qs, 0, 0, 100, 20,
+             u"Tag=\"42\" Cursor=\"crHandPoint\" Color=\"255\""_qs) +
+        u"<TfrxLineView Name=\"Line1\" Left=\"0\" Top=\"25\" Width=\"300\" Height=\"0\" Frame.Width=\"2\"/>"_qs +
+        u"<TfrxShapeView Name=\"Shape1\" Left=\"0\" Top=\"30\" Width=\"50\" Height=\"20\" Shape=\"skEllipse\"/>"_qs +
+        u"<TfrxPictureView Name=\"Pic\" Left=\"60\" Top=\"30\" Width=\"20\" Height=\"20\" Picture.PropData=\""_qs +
+        propData + u"\"/>"_qs +
+        u"<TfrxCheckBoxView Name=\"Chk\" Left=\"90\" Top=\"30\" Width=\"20\" Height=\"20\" Expression=\"1 = 1\"/>"_qs +
+        u"<TfrxBarCodeView Name=\"Bar\" Left=\"120\" Top=\"30\" Width=\"20\" Height=\"20\"/>"_qs;
+    Prepared run(templateXml(band(u"ReportTitle"_qs, u"T"_qs, 60, content)), numbers(0));
+    ASSERT_TRUE(run.ok);
+    const auto& items = run.pages().page(0)->items;
+    ASSERT_EQ(items.size(), 5u);
+    EXPECT_EQ(items[0].name, u"MemoCena"_qs);
+    EXPECT_EQ(items[0].tag, 42);
+    EXPECT_EQ(items[0].cursor, -21);
+    EXPECT_EQ(run.pages().styleAt(items[0].style).fill, QColor(255, 0, 0));
+    EXPECT_EQ(items[1].kind, ItemKind::Line);
+    EXPECT_EQ(items[2].kind, ItemKind::Shape);
+    EXPECT_EQ(run.pages().styleAt(items[2].style).shape, ShapeKind::Ellipse);
+    EXPECT_EQ(items[3].kind, ItemKind::Picture);
+    EXPECT_EQ(items[3].image, png);
+    EXPECT_EQ(items[4].kind, ItemKind::CheckBox);
+    EXPECT_TRUE(items[4].checked);
+    EXPECT_TRUE(run.r.warnings().join(u"\n"_qs).contains(u"TfrxBarCodeView Bar"_qs));
+}
+
+TEST(Layout, AppendProgressAndCancel) {
+    QString bands = band(u"MasterData"_qs, u"MasterData1"_qs, 300, memo(u"M"_qs, u"[ds.\"n\"]"_qs),
+                         u"DataSetName=\"ds\""_qs);
+    Report r;
+    r.loadFromData(templateXml(bands));
+    MemoryDataSource ds = numbers(9);
+    r.setDataSource(u"ds"_qs, &ds);
+    std::vector<int> seen;
+    r.setProgress([&](int pages) {
+        seen.push_back(pages);
+        return true;
+    });
+    ASSERT_TRUE(r.prepare());
+    EXPECT_EQ(r.pages().count(), 3);
+    EXPECT_EQ(seen, (std::vector<int>{1, 2, 3}));
+    ASSERT_TRUE(r.prepare(true));
+    EXPECT_EQ(r.pages().count(), 6);
+    EXPECT_EQ(texts(r.pages(), 3).value(0), u"1"_qs);
+    r.setProgress([](int pages) { return pages < 2; });
+    EXPECT_FALSE(r.prepare());
+    EXPECT_EQ(r.pages().count(), 2);
+}
+
+TEST(Layout, MissingDatasetAndBadExpressionAreReported) {
+    QString bands = band(u"MasterData"_qs, u"MasterData1"_qs, 20, memo(u"M"_qs, u"[nope.\"x\"]"_qs),
+                         u"DataSetName=\"nope\""_qs) +
+                    band(u"ReportTitle"_qs, u"T"_qs, 20, memo(u"Bad"_qs, u"[1 +]"_qs));
+    Report r;
+    r.loadFromData(templateXml(bands));
+    ASSERT_TRUE(r.prepare());
+    EXPECT_EQ(r.pages().count(), 1);
+    QString w = r.warnings().join(u"\n"_qs);
+    EXPECT_TRUE(w.contains(u"dataset nope is not available"_qs)) << w.toStdString();
+    EXPECT_TRUE(w.contains(u"Bad"_qs)) << w.toStdString();
+}
+
+TEST(Layout, EmptyReportHasNoPagesAndMissingFileIsNoError) {
+    Report r;
+    r.loadFromFile(u"/nonexistent/sesta.fr3"_qs);
+    EXPECT_TRUE(r.reportTemplate().pages.empty());
+    EXPECT_TRUE(r.prepare());
+    EXPECT_EQ(r.pages().count(), 0);
+}

@@ -1,0 +1,172 @@
+#include "prehledy/collate/remote_copy.h"
+#include "prehledy/collate/scripts.h"
+#include "prehledy/run/tests/core_fixture.h"
+
+#include "db/query.h"
+#include "db/script_processor.h"
+
+#include <QFile>
+
+using namespace prehledy;
+
+namespace {
+
+const QString mainDb = QStringLiteral("core_collate_main");
+const QString remoteDb = QStringLiteral("core_collate_remote");
+
+class Collate : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        coretest::recreateDatabase(mainDb);
+        coretest::recreateDatabase(remoteDb);
+    }
+    void SetUp() override {
+        main = std::make_unique<db::Connection>(coretest::serverSettings(mainDb));
+        main->connect();
+    }
+    std::unique_ptr<db::Connection> main;
+};
+
+} // namespace
+
+TEST_F(Collate, OpeningScriptRunsOnlyAboveTwentyCharactersAsHeld) {
+    coretest::ProgramFolder folder;
+    const QString reportFolder = folder.path();
+    folder.write(u"pripr.sql"_qs, u"select 1;"_qs);
+    // A script that fails when it is sent shows whether it was run. Each line is held with
+    // CR LF, so a single line of 19 characters is 21 characters long.
+    struct Case {
+        QString uvod;
+        bool run;
+    } cases[] = {
+        {QString(), false},
+        {u"select * from nxy1"_qs, false},   // 18 + 2 = 20
+        {u"select * from nxyz1"_qs, true},   // 19 + 2 = 21
+        {u"-- jen poznámka"_qs, false},      // 15 + 2
+        {u"select *\r\nfrom nx1"_qs, false}, // 8 + 2 + 8 + 2 = 20
+        {u"select *\nfrom nx12"_qs, true},   // 8 + 2 + 9 + 2 = 21
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.uvod.toStdString());
+        folder.write(u"uvod.sql"_qs, c.uvod);
+        db::ScriptProcessor processor(*main);
+        if (c.run) {
+            EXPECT_THROW(prepareScripts(processor, reportFolder), db::Error);
+        } else {
+            EXPECT_FALSE(prepareScripts(processor, reportFolder));
+            EXPECT_EQ(processor.script(), u"select 1;\r\n"_qs); // the preparation script waits
+        }
+    }
+    folder.write(u"uvod.sql"_qs, u"create table uvod_ran (i int)"_qs);
+    db::ScriptProcessor processor(*main);
+    EXPECT_TRUE(prepareScripts(processor, reportFolder));
+    EXPECT_EQ(main->queryValue(u"select count(*) from uvod_ran"_qs), u"0"_qs);
+}
+
+TEST_F(Collate, MissingScriptFileIsAnError) {
+    coretest::ProgramFolder folder;
+    db::ScriptProcessor processor(*main);
+    EXPECT_THROW(prepareScripts(processor, folder.path()), ScriptFileError);
+}
+
+TEST(MainTable, FirstTableAfterLowerCaseFrom) {
+    const struct {
+        const char16_t* sql;
+        const char16_t* table;
+    } cases[] = {
+        {u"select * from zakazky where x = 1", u"zakazky"},
+        {u"select a,\r\nb from\r\n   faktury f join b", u"faktury"},
+        {u"select * from _tmp_sestava", u"_tmp_sestava"},
+        {u"SELECT * FROM velka", u""}, // only " from " in lower case counts
+        {u"select * from tabulka_s_velmi_dlouhym_jmenem_nad_30", u"tabulka_s_velmi_dlouhym_jmenem"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(findMainTable(QString::fromUtf16(c.sql)), QString::fromUtf16(c.table))
+            << QString::fromUtf16(c.sql).toStdString();
+}
+
+TEST_F(Collate, EnglishRewriteChangesTheFetchedRowsNotTheTable) {
+    main->execute(u"drop table if exists zak"_qs);
+    main->execute(u"drop table if exists mesta"_qs);
+    main->execute(u"create table zak (id int, jmeno varchar(40), poznamka text, castka "
+                  u"decimal(10,2), mesto int)"_qs);
+    main->execute(u"create table mesta (id int, nazev varchar(40))"_qs);
+    main->execute(u"insert into zak values (1, 'Šťastný Žluťoučký', 'Poznámka řádku', 12.5, 1),"
+                  u" (2, NULL, NULL, 3, 1)"_qs);
+    main->execute(u"insert into mesta values (1, 'Plzeň')"_qs);
+
+    // The main table under an alias still counts as the main table.
+    db::Query query(*main, u"select z.*, mesta.nazev from zak z join mesta on mesta.id = "
+                           u"z.mesto order by z.id"_qs);
+    query.open();
+    rewriteWithoutDiacritics(query, findMainTable(query.sql()));
+    EXPECT_EQ(query.recNo(), 1);
+    EXPECT_EQ(query.text(u"jmeno"_qs), u"Stastny Zlutoucky"_qs);
+    EXPECT_EQ(query.text(u"poznamka"_qs), u"Poznámka řádku"_qs); // memo columns stay
+    EXPECT_EQ(query.text(u"nazev"_qs), u"Plzeň"_qs);             // another table stays
+    query.next();
+    EXPECT_TRUE(query.isNull(u"jmeno"_qs));
+
+    EXPECT_EQ(main->queryValue(u"select jmeno from zak where id = 1"_qs), u"Šťastný Žluťoučký"_qs);
+}
+
+TEST_F(Collate, RemoteTableCopyBringsStructureAndRows) {
+    coretest::ProgramFolder folder; // holds sql/struktura.sql
+    db::Connection remote(coretest::serverSettings(remoteDb));
+    remote.execute(u"drop table if exists zdroj"_qs);
+    remote.execute(u"create table zdroj (id int not null, nazev varchar(20) character set "
+                   u"cp1250, cena decimal(10,2), datum date, popis text)"_qs);
+    remote.execute(u"insert into zdroj values (1, 'Čočka', 10.50, '2024-03-15', 'dlouhý'),"
+                   u" (2, NULL, 3, NULL, NULL)"_qs);
+    main->execute(u"drop table if exists zdroj"_qs);
+    main->execute(u"create table zdroj (stara int)"_qs);
+    main->execute(u"insert into zdroj values (99)"_qs);
+
+    const db::ConnectionSettings s = coretest::serverSettings(remoteDb);
+    RemoteCopy copy;
+    copy.connect_sql = s.host + u"\r\n"_qs + QString::number(s.port) + u"\r\n"_qs + remoteDb +
+                       u"\r\n"_qs + s.user + u"\r\n"_qs + s.password;
+    copy.connect_query = u"update zdroj set cena = cena * 2;"_qs; // runs first, remotely
+    copy.connect_table = u"zdroj"_qs;
+
+    db::Connection second;
+    db::ScriptProcessor processor(*main);
+    copyRemoteTable(copy, *main, second, processor);
+
+    EXPECT_EQ(&processor.connection(), main.get());
+    EXPECT_FALSE(second.isConnected());
+    db::Query rows(*main, u"select * from zdroj order by id"_qs);
+    rows.open();
+    ASSERT_EQ(rows.rowCount(), 2);
+    EXPECT_EQ(rows.fieldNames(),
+              QStringList({u"id"_qs, u"nazev"_qs, u"cena"_qs, u"datum"_qs, u"popis"_qs}));
+    EXPECT_EQ(rows.text(u"nazev"_qs), u"Čočka"_qs);
+    EXPECT_EQ(rows.text(u"cena"_qs), u"21.00"_qs);
+    EXPECT_EQ(rows.value(u"datum"_qs).toDate(), QDate(2024, 3, 15));
+    EXPECT_EQ(rows.text(u"popis"_qs), u"dlouhý"_qs);
+    rows.next();
+    EXPECT_TRUE(rows.isNull(u"nazev"_qs));
+    EXPECT_TRUE(rows.isNull(u"datum"_qs));
+}
+
+TEST_F(Collate, RemoteCopyFailuresLeaveTheLocalTable) {
+    coretest::ProgramFolder folder;
+    main->execute(u"drop table if exists zustava"_qs);
+    main->execute(u"create table zustava (i int)"_qs);
+    const db::ConnectionSettings s = coretest::serverSettings(remoteDb);
+    db::Connection second;
+    db::ScriptProcessor processor(*main);
+
+    RemoteCopy shortSql{s.host + u"\r\n"_qs + QString::number(s.port) + u"\r\n"_qs + remoteDb,
+                        QString(), u"zustava"_qs};
+    EXPECT_THROW(copyRemoteTable(shortSql, *main, second, processor), RemoteCopyError);
+
+    RemoteCopy noStructure{s.host + u"\r\n"_qs + QString::number(s.port) + u"\r\n"_qs + remoteDb +
+                               u"\r\n"_qs + s.user + u"\r\n"_qs + s.password,
+                           u"select 1"_qs, u"zustava"_qs};
+    QFile::remove(folder.path() + u"sql/struktura.sql"_qs);
+    EXPECT_THROW(copyRemoteTable(noStructure, *main, second, processor), RemoteCopyError);
+    EXPECT_EQ(&processor.connection(), main.get());
+    EXPECT_FALSE(second.isConnected());
+    EXPECT_EQ(main->queryValue(u"select count(*) from zustava"_qs), u"0"_qs);
+}

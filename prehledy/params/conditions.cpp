@@ -1,0 +1,174 @@
+#include "prehledy/params/conditions.h"
+
+#include "common/text.h"
+#include "prehledy/params/param_error.h"
+
+#include <QRegularExpression>
+
+namespace params {
+
+using common::field;
+
+QString sqlOperator(const QString& operatorText, bool english) {
+    // The negated names go first so that the plain name inside them is not replaced alone.
+    static const int order[] = {9, 6, 10, 7, 11, 8};
+    static const char16_t* const sql[] = {u" NOT LIKE", u" LIKE",      u" NOT IN",
+                                          u" IN",       u" NOT RLIKE", u" RLIKE"};
+    QString o = operatorText;
+    for (int i = 0; i < 6; ++i)
+        o = common::replaceAll(o, operatorName(order[i], english), QString::fromUtf16(sql[i]));
+    return o;
+}
+
+namespace {
+
+const QString quoteMark = QStringLiteral("\"");
+
+QString quoted(const QString& text) {
+    return quoteMark + text + quoteMark;
+}
+
+void checkNumber(const QString& value, const QRegularExpression& form, const ParameterEntry& e) {
+    if (!value.trimmed().isEmpty() && !form.match(value).hasMatch())
+        throw ParameterError(
+            QStringLiteral("%1: '%2' is not a number").arg(e.definition.label, e.text));
+}
+
+// The script as pieces: the author's text, in which placeholders are looked for, and the
+// values put in, which are left as they are.
+struct Piece {
+    QString text;
+    bool author;
+};
+
+class Script {
+public:
+    explicit Script(const QString& text) { pieces_.push_back({text, true}); }
+
+    void replace(const QString& placeholder, const QString& value) {
+        std::vector<Piece> out;
+        for (const Piece& p : pieces_) {
+            if (!p.author) {
+                out.push_back(p);
+                continue;
+            }
+            qsizetype from = 0;
+            for (;;) {
+                const qsizetype at = p.text.indexOf(placeholder, from, Qt::CaseInsensitive);
+                if (at < 0)
+                    break;
+                out.push_back({p.text.mid(from, at - from), true});
+                out.push_back({value, false});
+                from = at + placeholder.size();
+            }
+            out.push_back({p.text.mid(from), true});
+        }
+        pieces_ = std::move(out);
+    }
+
+    bool containsExactly(const QString& placeholder) const {
+        for (const Piece& p : pieces_)
+            if (p.author && p.text.contains(placeholder, Qt::CaseSensitive))
+                return true;
+        return false;
+    }
+
+    QString text() const {
+        QString t;
+        for (const Piece& p : pieces_)
+            t += p.text;
+        return t;
+    }
+
+private:
+    std::vector<Piece> pieces_;
+};
+
+} // namespace
+
+RowCondition rowCondition(const ParameterEntry& e, bool english, const Quote& quote,
+                          const Lookup& lookup) {
+    static const QRegularExpression realNumber(
+        QStringLiteral("^\\s*[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?\\s*$"));
+    static const QRegularExpression wholeNumber(QStringLiteral("^\\s*[+-]?\\d+\\s*$"));
+
+    const QString o = sqlOperator(e.operatorText(english), english);
+    QString v;
+    switch (e.type()) {
+    case ParamType::T: {
+        const QString& s1 = e.definition.source;
+        const QString& s2 = e.definition.source2;
+        const std::optional<QString> found =
+            lookup(QStringLiteral("select ") + field(s2, 1, u',') + QStringLiteral(" from ") +
+                   field(s2, 0, u',') + QStringLiteral(" where ") + field(s1, 1, u',') +
+                   QStringLiteral(" = \"") + quote(e.listText()) + quoteMark);
+        v = found ? quoted(quote(*found)) : quoted(QString());
+        break;
+    }
+    case ParamType::V:
+        // The values of a V list are the report author's own text.
+        v = quoted(e.valueTexts.value(e.listPosition));
+        break;
+    case ParamType::D:
+        v = quoted(e.date().toString(QStringLiteral("yyyy-MM-dd")));
+        break;
+    default:
+        v = quoted(quote(e.text));
+        break;
+    }
+    const int position = e.operatorPosition();
+    if (isSetOperator(position))
+        v = u'(' + v.replace(u',', QStringLiteral("\",\"")) + u')';
+    if (isVariantOperator(position))
+        v.replace(u',', u'|');
+    if (e.type() == ParamType::N) {
+        v = e.text;
+        v.replace(u',', u'.');
+        checkNumber(v, realNumber, e);
+    } else if (e.type() == ParamType::L) {
+        v = e.text.section(u',', 0, 0).section(u'.', 0, 0);
+        checkNumber(v, wholeNumber, e);
+    }
+
+    QString c;
+    if (e.type() == ParamType::L)
+        c = v;
+    else if (!v.isEmpty() && v != u"\"\"" && v != u"()")
+        c = o + u' ' + v;
+    else if (e.optional && e.hasDefault && !e.defaultText.isEmpty())
+        c = e.defaultText;
+    else
+        c = o + QStringLiteral(" \"\"");
+    return {v, c};
+}
+
+Conditions buildConditions(const ParameterEntries& entries, const QString& preparationScript,
+                           const HostPlaceholders& host, const Quote& quote, const Lookup& lookup) {
+    Script script(preparationScript);
+    QString summary;
+    for (const ParameterEntry& e : entries.rows) {
+        if (!summary.isEmpty())
+            summary += u',';
+        const RowCondition rc = rowCondition(e, entries.english, quote, lookup);
+        script.replace(u'#' + e.definition.key + u'#', rc.value);
+        summary += u' ' + e.definition.label + u' ' + rc.condition;
+        script.replace(u'%' + e.definition.key + u'%', rc.condition);
+    }
+    const struct {
+        const char16_t* placeholder;
+        const char16_t* name;
+        const QString& value;
+    } hostValues[] = {{u"%_pc_%", u", pc", host.pc},
+                      {u"%_dealer_%", u", dealer", host.dealer},
+                      {u"%_stredisko_%", u", stredisko", host.centre}};
+    for (const auto& h : hostValues) {
+        const QString placeholder = QString::fromUtf16(h.placeholder);
+        if (script.containsExactly(placeholder)) {
+            summary += QString::fromUtf16(h.name) + h.value;
+            script.replace(placeholder, h.value);
+        }
+    }
+    return {script.text(), summary};
+}
+
+} // namespace params

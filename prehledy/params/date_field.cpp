@@ -1,0 +1,43 @@
+#include "prehledy/params/date_field.h"
+
+#include <QAction>
+#include <QCalendarWidget>
+#include <QStyle>
+
+namespace params {
+
+namespace {
+const QString format = QStringLiteral("dd.MM.yyyy");
+}
+
+DateField::DateField(QWidget* parent) : QLineEdit(parent) {
+    setPlaceholderText(QStringLiteral("dd.mm.rrrr"));
+    QAction* open =
+        addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
+    connect(open, &QAction::triggered, this, &DateField::showCalendar);
+}
+
+QDate DateField::date() const {
+    return QDate::fromString(text().trimmed(), format);
+}
+
+void DateField::setDate(const QDate& date) {
+    setText(date.isValid() ? date.toString(format) : QString());
+    emit textEdited(text());
+}
+
+void DateField::showCalendar() {
+    auto* calendar = new QCalendarWidget(this);
+    calendar->setWindowFlags(Qt::Popup);
+    calendar->setAttribute(Qt::WA_DeleteOnClose);
+    if (date().isValid())
+        calendar->setSelectedDate(date());
+    connect(calendar, &QCalendarWidget::clicked, this, [this, calendar](const QDate& d) {
+        setDate(d);
+        calendar->close();
+    });
+    calendar->move(mapToGlobal(QPoint(0, height())));
+    calendar->show();
+}
+
+} // namespace params

@@ -1,0 +1,190 @@
+#include "prehledy/params/entries.h"
+
+#include "common/text.h"
+#include "prehledy/params/param_error.h"
+#include "prehledy/params/support_files.h"
+
+namespace params {
+
+using common::field;
+
+namespace {
+
+const QString dateFormat = QStringLiteral("dd.MM.yyyy");
+
+int wholeNumber(const QString& text, bool* ok) {
+    return text.trimmed().toInt(ok);
+}
+
+// An initial value line into the row (when building and on reset); respectEnabled leaves
+// disabled controls alone.
+void applyLine(ParameterEntry& e, const QString& line, bool respectEnabled) {
+    bool ok = false;
+    const QString opText = field(line, 1, u';');
+    const int op = wholeNumber(opText, &ok);
+    if (!ok)
+        throw ParameterError(
+            QStringLiteral("'%1' is not a valid integer value (%2)").arg(opText, line));
+    if (!respectEnabled || e.operatorEnabled)
+        e.operatorIndex = op >= 0 && op < e.operators.size() ? op : -1;
+    const QString value = field(line, 2, u';');
+    if (e.hasValueList()) {
+        if (!respectEnabled || e.listEnabled) {
+            const int pos = wholeNumber(value, &ok);
+            const int p = ok ? pos : 0;
+            e.listPosition = p >= 0 && p < e.listItems.size() ? p : -1;
+        }
+    } else if (e.hasDateField()) {
+        e.dateText = value;
+    } else if (!respectEnabled || e.textEnabled) {
+        e.text = value;
+    }
+}
+
+} // namespace
+
+QDate zeroDate() {
+    return QDate(1899, 12, 30);
+}
+
+bool ParameterEntry::hasTextField() const {
+    return !hasValueList() && !hasDateField();
+}
+
+int ParameterEntry::operatorPosition() const {
+    return operatorIndex >= 0 && operatorIndex < operators.size() ? operators[operatorIndex] : -1;
+}
+
+QString ParameterEntry::operatorText(bool english) const {
+    return operatorName(operatorPosition(), english);
+}
+
+QString ParameterEntry::listText() const {
+    return listPosition >= 0 && listPosition < listItems.size() ? listItems[listPosition]
+                                                                : QString();
+}
+
+QDate ParameterEntry::date() const {
+    const QDate d = QDate::fromString(dateText.trimmed(), dateFormat);
+    return d.isValid() ? d : zeroDate();
+}
+
+QString ParameterEntry::rememberedValue() const {
+    if (hasValueList())
+        return QString::number(listPosition);
+    if (hasDateField())
+        return dateText;
+    return text;
+}
+
+ParameterEntries::ParameterEntries(const ParameterSupport& support, bool english_,
+                                   const ListQuery& listQuery)
+    : english(english_) {
+    for (const QString& line : support.parameterLines) {
+        if (line.isEmpty())
+            continue;
+        ParameterEntry e;
+        e.definition = ParameterDefinition::parse(line);
+        const QString& key = e.definition.key;
+        const OptionalFlag flag = optionalFlag(support.optionalLines, key);
+        e.optional = flag.optional;
+        e.hasDefault = flag.hasDefault;
+        e.defaultText = flag.defaultText;
+        e.locked = isLocked(support.lockedLines, key);
+        e.operators = shownOperators(e.type(), allowedOperators(support.allowedLines, key));
+        e.operatorIndex = e.operators.isEmpty() ? -1 : 0;
+        if (e.type() == ParamType::V) {
+            e.listItems = e.definition.source.split(u',');
+            e.valueTexts = e.definition.source2.split(u',');
+        } else if (e.type() == ParamType::T) {
+            e.listItems =
+                listQuery(QStringLiteral("select ") + field(e.definition.source, 1, u',') +
+                          QStringLiteral(" from ") + field(e.definition.source, 0, u','));
+        }
+        e.listPosition = e.listItems.isEmpty() ? -1 : 0;
+        e.initialLine = firstLineOfKey(support.initialLines, key, u';');
+        if (e.initialLine)
+            applyLine(e, *e.initialLine, false);
+        rows << e;
+    }
+}
+
+void ParameterEntries::applyInitialLine(ParameterEntry& entry, const QString& line) {
+    applyLine(entry, line, false);
+}
+
+void ParameterEntries::applyLocks() {
+    for (ParameterEntry& e : rows) {
+        if (!e.locked) {
+            e.operatorEnabled = e.textEnabled = e.listEnabled = true;
+            continue;
+        }
+        e.textEnabled = e.text == u"0";
+        e.operatorEnabled = e.operatorIndex == 0;
+        e.listEnabled = e.listText() == e.listItems.value(0);
+    }
+}
+
+void ParameterEntries::reset(ParameterEntry& entry, const QDate& today) {
+    if (entry.hasTextField() && entry.textEnabled)
+        entry.text.clear();
+    if (entry.hasDateField())
+        entry.dateText = today.toString(dateFormat);
+    if (entry.initialLine)
+        applyLine(entry, *entry.initialLine, true);
+}
+
+void ParameterEntries::takeOption(ParameterEntry& entry, const QString& value) {
+    if (!entry.hasTextField() || !entry.textEnabled)
+        return;
+    if (isSetOperator(entry.operatorPosition()) && !entry.text.isEmpty())
+        entry.text += u',' + value;
+    else
+        entry.text = value;
+}
+
+bool ParameterEntries::isMissing(const ParameterEntry& e) {
+    if (e.optional)
+        return false;
+    if (e.hasValueList())
+        return e.listText().isEmpty();
+    if (e.hasDateField())
+        return !QDate::fromString(e.dateText.trimmed(), dateFormat).isValid();
+    return e.text.isEmpty() && e.type() != ParamType::S;
+}
+
+bool ParameterEntries::anyMissing() const {
+    for (const ParameterEntry& e : rows)
+        if (isMissing(e))
+            return true;
+    return false;
+}
+
+QStringList ParameterEntries::rememberedLines() const {
+    QStringList lines;
+    for (const ParameterEntry& e : rows)
+        if (e.definition.isRemembered())
+            lines << e.definition.key + u';' + QString::number(e.operatorIndex) + u';' +
+                         e.rememberedValue();
+    return lines;
+}
+
+QString operatorHint(const QString& operatorText, bool english) {
+    if (operatorText.contains(u"VARIANT"))
+        return english ? QStringLiteral("Search: from left - insert ^ first position\nfrom right - "
+                                        "insert $ last position\nohterwise search anywhere\nmore "
+                                        "variants separated by commas!")
+                       : QStringLiteral("Hledání: zleva - vložit ^ na začátek\nzprava - vložit $ "
+                                        "na konec\njinak hledání kdekoli\nvarianty oddělit čárkou");
+    if (operatorText.contains(english ? u"CONTAINS" : u"OBSAHUJE"))
+        return english ? QStringLiteral("One char. on position: _\nany numbers of char.: %\nonly "
+                                        "one variant!")
+                       : QStringLiteral("Jeden znak na pozici: _\nlibovolný počet znaků: %\njen "
+                                        "jedna varianta");
+    if (operatorText.contains(english ? u"IN SET" : u"PATŘÍ DO"))
+        return english ? QStringLiteral("List of variants\nseparated by commas!")
+                       : QStringLiteral("Seznam výskytů\nvarianty oddělit čárkou");
+    return {};
+}
+
+} // namespace params

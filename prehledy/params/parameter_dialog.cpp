@@ -1,0 +1,307 @@
+#include "prehledy/params/parameter_dialog.h"
+
+#include "common/inifile.h"
+#include "db/error.h"
+#include "prehledy/params/date_field.h"
+#include "prehledy/params/option_list.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <cmath>
+
+namespace params {
+
+namespace {
+
+constexpr int rowTop(int i) {
+    return 17 + 23 * (i + 1);
+}
+
+QFont sized(QFont font, int points, bool bold = false) {
+    font.setPointSize(points);
+    font.setBold(bold);
+    return font;
+}
+
+QToolButton* smallButton(const QString& text, const QString& hint, QWidget* parent) {
+    auto* b = new QToolButton(parent);
+    b->setText(text);
+    b->setToolTip(hint);
+    b->setFont(sized(b->font(), 7, true));
+    b->setAutoRaise(true);
+    b->setFocusPolicy(Qt::StrongFocus);
+    return b;
+}
+
+} // namespace
+
+QString parameterDialogCaption(const ParameterDialogOptions& o) {
+    if (o.english)
+        return QStringLiteral("Reports - parameters");
+    switch (o.host) {
+    case prehledy::Host::Brovex:
+        return QStringLiteral("Brovex - přehledy parametry");
+    case prehledy::Host::Lomira:
+        return QStringLiteral("Lomira - přehledy parametry");
+    case prehledy::Host::Ternio:
+        return QStringLiteral("Ternio - přehledy parametry");
+    case prehledy::Host::Dranel:
+        return QStringLiteral("DRANEL - přehledy parametry");
+    default:
+        break;
+    }
+    return o.paramMode ? QStringLiteral("Sestava parametry")
+                       : QStringLiteral("Kalvor05 - přehledy - parametry");
+}
+
+ParameterDialog::ParameterDialog(ParameterEntries& entries, const ParameterDialogOptions& options)
+    : QDialog(options.parent), entries_(entries), options_(options) {
+    setWindowTitle(parameterDialogCaption(options_));
+    if (!options_.styleSheet.isEmpty())
+        setStyleSheet(options_.styleSheet);
+    entries_.applyLocks();
+
+    qsizetype longest = 0;
+    for (const ParameterEntry& e : entries_.rows)
+        longest = std::max(longest, e.definition.label.size());
+    const int x = std::max(0, 6 * static_cast<int>(longest) - 120);
+    const int width = x + 424;
+
+    for (int i = 0; i < entries_.rows.size(); ++i)
+        buildRow(i, x);
+    const int height = rowTop(static_cast<int>(entries_.rows.size()) - 1) + 81;
+    setFixedSize(width, height);
+
+    // The bottom panel: the note at the left, the buttons at the right.
+    auto* panel = new QWidget(this);
+    panel->setGeometry(0, height - 41, width, 41);
+    auto* note = new QLabel(QStringLiteral("(* povinný parametr)"), panel);
+    note->move(8, 13);
+    continue_ = new QPushButton(
+        options_.english ? QStringLiteral("next") : QStringLiteral("pokračovat"), panel);
+    continue_->setGeometry(width - 176, 7, 80, 27);
+    continue_->setDefault(true);
+    cancel_ = new QPushButton(
+        options_.english ? QStringLiteral("cancel") : QStringLiteral("storno"), panel);
+    cancel_->setGeometry(width - 90, 7, 80, 27);
+    connect(continue_, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    continue_->installEventFilter(this);
+
+    // Tab stops in row order; the first operator list takes the focus.
+    QWidget* previous = nullptr;
+    for (const Row& r : rows_) {
+        for (QWidget* w : {static_cast<QWidget*>(r.operators), static_cast<QWidget*>(r.text),
+                           static_cast<QWidget*>(r.values), static_cast<QWidget*>(r.date),
+                           static_cast<QWidget*>(r.reset), static_cast<QWidget*>(r.option)}) {
+            if (!w)
+                continue;
+            w->setFocusPolicy(Qt::StrongFocus);
+            if (previous)
+                setTabOrder(previous, w);
+            previous = w;
+        }
+    }
+    if (!rows_.isEmpty())
+        rows_.first().operators->setFocus();
+    else
+        continue_->setFocus();
+}
+
+void ParameterDialog::buildRow(int i, int x) {
+    ParameterEntry& e = entries_.rows[i];
+    const int t = rowTop(i);
+    Row r;
+    r.label =
+        new QLabel(e.definition.label + (e.optional ? QString() : QStringLiteral(" *")), this);
+    r.label->move(15, t);
+
+    r.operators = new QComboBox(this);
+    r.operators->setGeometry(x + 130, t - 1, 80, 19);
+    r.operators->setFont(sized(r.operators->font(), 7));
+    for (int position : e.operators)
+        r.operators->addItem(operatorName(position, entries_.english));
+    r.operators->setEnabled(e.operatorEnabled);
+
+    const QRect entryRect(x + 213, t - 1, 134, 19);
+    if (e.hasValueList()) {
+        r.values = new QComboBox(this);
+        r.values->setGeometry(entryRect);
+        r.values->setFont(sized(r.values->font(), 7));
+        r.values->addItems(e.listItems);
+        r.values->setEnabled(e.listEnabled);
+    } else if (e.hasDateField()) {
+        r.date = new DateField(this);
+        r.date->setGeometry(entryRect);
+        r.date->setFont(sized(QFont(QStringLiteral("Tahoma")), 7));
+    } else {
+        r.text = new QLineEdit(this);
+        r.text->setGeometry(entryRect);
+        r.text->setEnabled(e.textEnabled);
+        r.text->installEventFilter(this);
+    }
+
+    r.reset = smallButton(QStringLiteral("X"), QStringLiteral("Nastaví původní hodnotu"), this);
+    r.reset->setGeometry(x + 352, t - 1, 19, 19);
+    if (e.definition.hasOptionButton()) {
+        r.option = smallButton(QStringLiteral("?"), QStringLiteral("Seznam možností"), this);
+        r.option->setGeometry(x + 376, t - 1, 19, 19);
+    }
+    rows_ << r;
+    showRow(i);
+    updateHint(i);
+
+    // Every change of a control goes into the model at once.
+    connect(r.operators, &QComboBox::currentIndexChanged, this, [this, i](int index) {
+        entries_.rows[i].operatorIndex = index;
+        updateHint(i);
+    });
+    if (r.values)
+        connect(r.values, &QComboBox::currentIndexChanged, this,
+                [this, i](int index) { entries_.rows[i].listPosition = index; });
+    if (r.date)
+        connect(r.date, &QLineEdit::textChanged, this,
+                [this, i](const QString& text) { entries_.rows[i].dateText = text; });
+    if (r.text)
+        connect(r.text, &QLineEdit::textChanged, this,
+                [this, i](const QString& text) { entries_.rows[i].text = text; });
+    connect(r.reset, &QToolButton::clicked, this, [this, i] {
+        ParameterEntries::reset(entries_.rows[i], options_.today);
+        showRow(i);
+        updateHint(i);
+    });
+    if (r.option)
+        connect(r.option, &QToolButton::clicked, this, [this, i] { pickOption(i); });
+}
+
+void ParameterDialog::showRow(int i) {
+    const ParameterEntry e = entries_.rows[i]; // a copy: the signals below write back
+    const Row& r = rows_[i];
+    r.operators->setCurrentIndex(e.operatorIndex);
+    if (r.values)
+        r.values->setCurrentIndex(e.listPosition);
+    if (r.date)
+        r.date->setText(e.dateText);
+    if (r.text)
+        r.text->setText(e.text);
+}
+
+void ParameterDialog::updateHint(int i) {
+    const Row& r = rows_[i];
+    if (!r.text)
+        return;
+    r.text->setToolTip(QString());
+    r.text->setToolTip(
+        operatorHint(entries_.rows[i].operatorText(entries_.english), entries_.english));
+}
+
+void ParameterDialog::pickOption(int i) {
+    ParameterEntry& e = entries_.rows[i];
+    if (!e.textEnabled)
+        return;
+    std::optional<QString> value;
+    try {
+        if (options_.pickOption)
+            value = options_.pickOption(e, this);
+        else if (options_.connection)
+            value = pickParameterOption(*options_.connection, e.definition.source,
+                                        e.definition.source2, x(), this);
+    } catch (const db::Error& error) {
+        // The option list fails alone; the dialog stays open.
+        if (options_.showError)
+            options_.showError(error.text(), QStringLiteral("Prehledy"));
+        else
+            QMessageBox::critical(this, QStringLiteral("Prehledy"), error.text());
+        return;
+    }
+    if (!value)
+        return;
+    ParameterEntries::takeOption(e, *value);
+    showRow(i);
+}
+
+bool ParameterDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == continue_ && event->type() == QEvent::MouseButtonPress) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const Qt::KeyboardModifiers both = Qt::ControlModifier | Qt::ShiftModifier;
+        if ((mouse->modifiers() & both) == both && options_.designRequest)
+            *options_.designRequest = !*options_.designRequest;
+    }
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+        for (int i = 0; i < rows_.size(); ++i) {
+            if (rows_[i].text != watched)
+                continue;
+            if (event->type() == QEvent::FocusIn)
+                updateHint(i);
+            else
+                rows_[i].text->setToolTip(QString());
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+QPoint ParameterDialog::placement() const {
+    QPoint p = pos();
+    if (options_.paramMode && options_.cursorPos) {
+        p = *options_.cursorPos;
+    } else if (!options_.catalogue.isNull()) {
+        // Centred over the catalogue window, halves rounded to the even number.
+        const double half = (options_.catalogue.width() - width()) / 2.0;
+        p = QPoint(options_.catalogue.x() + static_cast<int>(std::nearbyint(half)),
+                   options_.catalogue.y() + options_.buttonTop + 50);
+    }
+    if (!options_.settingsPath.isEmpty()) {
+        const common::IniFile ini(options_.settingsPath);
+        const int top = ini.intValue(positionSection, QStringLiteral("top"), -1);
+        if (top != -1)
+            p = QPoint(ini.intValue(positionSection, QStringLiteral("left"), 0), top);
+    }
+    return p;
+}
+
+void ParameterDialog::storePosition() const {
+    if (options_.settingsPath.isEmpty())
+        return;
+    common::IniFile ini(options_.settingsPath);
+    ini.setValue(positionSection, QStringLiteral("top"), QString::number(y()));
+    ini.setValue(positionSection, QStringLiteral("left"), QString::number(x()));
+    ini.save();
+}
+
+void ParameterDialog::done(int result) {
+    storePosition();
+    QDialog::done(result);
+}
+
+bool ParameterDialog::runValidationLoop() {
+    move(placement());
+    for (;;) {
+        if (exec() != QDialog::Accepted)
+            return false;
+        if (!entries_.anyMissing())
+            return true;
+        if (options_.reportIdSet)
+            continue;
+        const QString text = options_.english
+                                 ? QStringLiteral("Error parameters (empty params)!")
+                                 : QStringLiteral("Chyba zadaných parametrů (prázdný parametr)!");
+        if (options_.showError)
+            options_.showError(text, QStringLiteral("Prehledy"));
+        else
+            QMessageBox::critical(this, QStringLiteral("Prehledy"), text);
+    }
+}
+
+bool showParameterDialog(ParameterEntries& entries, const ParameterDialogOptions& options) {
+    ParameterDialog dialog(entries, options);
+    return dialog.runValidationLoop();
+}
+
+} // namespace params

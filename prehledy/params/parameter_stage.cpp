@@ -1,0 +1,106 @@
+#include "prehledy/params/parameter_stage.h"
+
+#include "common/codec.h"
+#include "db/connection.h"
+#include "db/query.h"
+#include "prehledy/ui/interaction.h"
+
+#include <QDebug>
+
+namespace params {
+
+Lookup connectionLookup(db::Connection& connection) {
+    return [&connection](const QString& sql) -> std::optional<QString> {
+        db::Query q(connection, sql);
+        q.open();
+        if (q.isEmpty() || q.fieldCount() == 0)
+            return std::nullopt;
+        const QString value = q.text(0);
+        return value.isNull() ? QString(u""_qs) : value;
+    };
+}
+
+ListQuery connectionListQuery(db::Connection& connection) {
+    return [&connection](const QString& sql) {
+        db::Query q(connection, sql);
+        q.open();
+        QStringList values;
+        if (q.fieldCount() == 0)
+            return values;
+        for (q.first(); !q.eof(); q.next())
+            values << q.text(0);
+        return values;
+    };
+}
+
+Quote connectionQuote(db::Connection& connection) {
+    return [&connection](const QString& value) { return connection.quote(value); };
+}
+
+void copyFromLinkedReports(ParameterSupport& support, db::Connection& connection,
+                           const QString& pcNumber, prehledy::Interaction& interaction) {
+    if (!support.hasLinks)
+        return;
+    if (!interaction.attended()) {
+        qInfo().noquote() << u"Values of linked reports are not copied: nobody can answer \""_qs +
+                                 copyQuestion + u"\""_qs;
+        return;
+    }
+    const bool take =
+        interaction.question({copyQuestion, u"Prehledy"_qs, u"převzít"_qs, u"storno"_qs});
+    if (!take)
+        return;
+    const Lookup lookup = connectionLookup(connection);
+    support.initialLines = copyLinkedValues(support.linkLines, support.initialLines,
+                                            connection.quote(pcNumber), lookup);
+}
+
+ParameterEntries buildEntries(const ParameterSupport& support, bool english,
+                              db::Connection& connection) {
+    return ParameterEntries(support, english, connectionListQuery(connection));
+}
+
+QString collateParameters(const ParameterEntries& entries, const QString& preparationScript,
+                          const HostPlaceholders& host, db::Connection& connection,
+                          const QString& reportFolder,
+                          const std::function<void(const QString& script)>& runScript) {
+    const Conditions c = buildConditions(entries, preparationScript, host,
+                                         connectionQuote(connection), connectionLookup(connection));
+    common::writeCp1250File(reportFolder + u"hotov.sql"_qs, c.script);
+    runScript(c.script);
+    return c.summary;
+}
+
+QStringList saveRememberedValues(const ParameterEntries& entries, db::Connection& connection,
+                                 const QString& reportFolder, int definitionId,
+                                 const QString& pcNumber) {
+    const QStringList lines = entries.rememberedLines();
+    QString text;
+    for (const QString& line : lines)
+        text += line + u"\r\n"_qs;
+    common::writeCp1250File(reportFolder + u"iniho.ini"_qs, text);
+
+    const QString id = QString::number(definitionId);
+    const QString pc = connection.quote(pcNumber);
+    const QString existing = connection.queryValue(u"select id from def_ini where pcp = \""_qs +
+                                                   pc + u"\" and idp = "_qs + id);
+    // The lines are escaped like every outside value: a remembered value with a double quote
+    // is stored instead of breaking the statement.
+    if (existing.isNull())
+        connection.execute(u"insert into def_ini set  pcp = \""_qs + pc + u"\", idp = "_qs + id +
+                           u", iniho = \""_qs + connection.quote(text) + u"\""_qs);
+    else
+        connection.execute(u"update def_ini set iniho = \""_qs + connection.quote(text) +
+                           u"\" where id = "_qs + existing);
+    return lines;
+}
+
+void fillWebRememberedValues(db::Connection& connection, const QString& reportFolder,
+                             int definitionId, const QString& webPc, bool ignorePc) {
+    QString sql = u"select iniho from def_ini where idp = "_qs + QString::number(definitionId);
+    if (!ignorePc)
+        sql += u" and pcp = \""_qs + connection.quote(webPc) + u"\""_qs;
+    common::writeCp1250File(reportFolder + u"iniho.ini"_qs, connection.queryValue(sql));
+}
+
+} // namespace params

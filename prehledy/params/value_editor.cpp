@@ -1,0 +1,131 @@
+#include "prehledy/params/value_editor.h"
+
+#include "db/error.h"
+#include "prehledy/params/date_field.h"
+#include "prehledy/params/option_list.h"
+
+#include <QLineEdit>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace params {
+
+namespace {
+
+QPushButton* boldButton(const QString& text, const QRect& place, QWidget* parent) {
+    auto* b = new QPushButton(text, parent);
+    QFont f = b->font();
+    f.setBold(true);
+    b->setFont(f);
+    b->setGeometry(place);
+    return b;
+}
+
+} // namespace
+
+bool acceptableNumber(const QString& text) {
+    QString t = text;
+    t.remove(u';');
+    if (t.trimmed().isEmpty())
+        return true;
+    bool ok = false;
+    QLocale().toDouble(t.trimmed(), &ok);
+    return ok;
+}
+
+ValueEditor::ValueEditor(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("Kalvor05 - přehledy - úprava hodnoty"));
+    resize(553, 102);
+    const QFont tahoma(QStringLiteral("Tahoma"), 13);
+    text_ = new QLineEdit(this);
+    text_->setGeometry(6, 42, 460, 24);
+    text_->setFont(tahoma);
+    date_ = new DateField(this);
+    date_->setGeometry(6, 75, 181, 24);
+    date_->setFont(tahoma);
+    take_ = boldButton(QStringLiteral("převzít"), QRect(359, 72, 84, 27), this);
+    cancel_ = boldButton(QStringLiteral("storno"), QRect(449, 72, 84, 27), this);
+    clear_ = boldButton(QStringLiteral("X"), QRect(477, 39, 25, 27), this);
+    clear_->setToolTip(QStringLiteral("smazat hodnotu"));
+    option_ = boldButton(QStringLiteral("?"), QRect(508, 39, 25, 27), this);
+
+    connect(take_, &QPushButton::clicked, this, &ValueEditor::take);
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(clear_, &QPushButton::clicked, this, [this] {
+        text_->clear();
+        date_->clear();
+    });
+    connect(option_, &QPushButton::clicked, this, &ValueEditor::pickOption);
+}
+
+void ValueEditor::prepare() {
+    const int right = width() - 90; // "X" of an option value stands 90 pixels left of the edge
+    text_->setVisible(type_ != u'D');
+    text_->setReadOnly(type_ == u'V');
+    text_->setText(value_);
+    date_->setVisible(type_ == u'D');
+    option_->setVisible(type_ == u'V');
+    if (type_ == u'D') {
+        date_->move(6, 42);
+        date_->setText(value_);
+        clear_->move(508, 39);
+    } else if (type_ == u'V') {
+        clear_->move(right, 39);
+    } else {
+        date_->move(6, 75);
+        clear_->move(508, 39);
+    }
+}
+
+int ValueEditor::exec() {
+    prepare();
+    return QDialog::exec();
+}
+
+void ValueEditor::error(const QString& text) {
+    const QString caption = QStringLiteral("Přehledy");
+    if (showError_)
+        showError_(text, caption);
+    else
+        QMessageBox::critical(this, caption, text);
+}
+
+void ValueEditor::take() {
+    if (type_ == u'D') {
+        value_ = date_->text();
+    } else if (type_ == u'N') {
+        if (!acceptableNumber(text_->text())) {
+            error(QStringLiteral("Chyba v numerické hodnotě!"));
+            return;
+        }
+        value_ = text_->text().trimmed();
+    } else if (type_ == u'V') {
+        value_ = text_->text().trimmed();
+    } else {
+        value_ = text_->text();
+    }
+    accept();
+}
+
+void ValueEditor::pickOption() {
+    if (optionSource_.isEmpty()) {
+        error(QStringLiteral("Chyba definice pro nabídku!"));
+        return;
+    }
+    std::optional<QString> picked;
+    try {
+        if (pickOption_)
+            picked = pickOption_(optionSource_);
+        else if (connection_)
+            picked = pickEditorOption(*connection_, optionSource_, x(), this);
+    } catch (const db::Error& e) {
+        error(e.text()); // the editor stays open
+        return;
+    }
+    if (!picked)
+        return;
+    text_->setText(text_->text().isEmpty() ? *picked : text_->text() + u';' + *picked);
+}
+
+} // namespace params

@@ -1,0 +1,26 @@
+#pragma once
+// Columns of whatever the main query holds, for the delivered default templates. A template
+// marks a header cell with a memo named "AutoHlavicka" and a value cell with a memo named
+// "AutoHodnota"; before the report is prepared each marker is replaced, in its band, by one
+// memo per column of the data set: the headers show the column names, the values the fields.
+// The markers' width is shared among the columns by their expected text width; numbers are
+// aligned right. A page too narrow for the columns is turned to landscape.
+
+#include "engine/template/model.h"
+
+#include <QList>
+#include <QString>
+
+namespace prehledy::render {
+
+struct AutoColumn {
+    QString name;
+    int characters = 10; // expected width of the values in characters
+    bool numeric = false;
+};
+
+// Replaces the markers of `report`; false when it has none (the template is left as it is).
+bool expandAutoColumns(engine::Template& report, const QString& dataSetName,
+                       const QList<AutoColumn>& columns);
+
+} // namespace prehledy::render

@@ -1,0 +1,57 @@
+#include "prehledy/render/pdf_attachments.h"
+
+#include "prehledy/render/template_storage.h"
+
+#include "db/query.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace prehledy::render {
+
+QStringList pdfColumns(const db::Query& query) {
+    QStringList columns;
+    for (const char16_t* name : {u"PDF", u"PDF2", u"PDF3"}) {
+        const int i = query.fieldIndex(QString::fromUtf16(name));
+        if (i >= 0)
+            columns << query.field(i).name;
+    }
+    return columns;
+}
+
+AttachmentMerge mergePdfAttachments(db::Query& query, const QString& reportFolder,
+                                    bool reportRendered) {
+    AttachmentMerge result;
+    const QStringList columns = pdfColumns(query);
+    const QString report = reportFolder + u"prehled.pdf"_qs;
+    QStringList numbered;
+    for (query.first(); !query.eof(); query.next()) {
+        for (const QString& column : columns) {
+            const QString file =
+                reportFolder + u"prehled_"_qs + QString::number(++result.numbers) + u".pdf"_qs;
+            numbered << file;
+            // A file of that name left by an earlier run must not be taken for this record's.
+            QFile::remove(file);
+            zblobupdf(query, column, file);
+            if (QFileInfo(file).size() > 0)
+                result.attachments << file;
+            else
+                QFile::remove(file);
+        }
+    }
+    query.first();
+
+    QStringList inputs;
+    if (reportRendered && QFileInfo::exists(report))
+        inputs << report;
+    inputs << result.attachments;
+    if (!inputs.isEmpty())
+        result.merge = mergePdfFiles(inputs, report);
+    if (!result.merge.ok && !reportRendered)
+        QFile::remove(report);
+    for (const QString& file : numbered)
+        QFile::remove(file);
+    return result;
+}
+
+} // namespace prehledy::render

@@ -1,0 +1,338 @@
+#include "prehledy/render/render_stage.h"
+
+#include "prehledy/render/auto_columns.h"
+#include "prehledy/render/pdf_attachments.h"
+#include "prehledy/render/template_storage.h"
+#include "prehledy/run/web_output.h"
+#include "prehledy/startup/controller.h"
+#include "prehledy/ui/not_available.h"
+#include "prehledy/ui/texts.h"
+#include "prehledy/ui/wait_cursor.h"
+
+#include "common/codec.h"
+#include "common/files.h"
+#include "common/paths.h"
+#include "common/text.h"
+#include "db/query.h"
+#include "engine/db_source.h"
+#include "engine/preview/preview_window.h"
+#include "engine/report.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+
+#include <memory>
+
+namespace prehledy::render {
+namespace {
+
+const QString datasetName = QStringLiteral("frxDBDataset1");
+const QString rendererName = QStringLiteral("prehledy_renderer");
+
+// The report engine objects of the process (components of the original main window): the
+// report, its data set over the main query, the editing list of the last run.
+class Renderer : public QObject {
+public:
+    explicit Renderer(Controller& c) : QObject(&c), controller(c), dataset(c.mainQuery()) {
+        setObjectName(rendererName);
+        report.setDataSource(datasetName, &dataset);
+        report.addFunction(u"function Zapis(akce, akce_id: string): boolean"_qs);
+        report.addFunction(u"function Test(akce, akce_id: string): boolean"_qs);
+        report.setFunctionHandler(
+            [](const QString& name, std::span<const engine::expr::Value>) -> engine::expr::Value {
+                if (name == u"ZAPIS" || name == u"TEST")
+                    throw NotAvailable(u"funkce sestavy Zapis a Test (report functions)"_qs);
+                return {};
+            });
+    }
+
+    Controller& controller;
+    engine::Report report;
+    engine::DbDataSource dataset;
+    QStringList editingList;
+    bool reportRendered = false; // this run wrote report_folder + "prehled.pdf"
+    QString caption;             // of the preview window
+    PreviewPresenter presenter;
+    // The engine's preview window of the last preview; it lives on after a non-modal preview.
+    QPointer<engine::preview::PreviewWindow> window;
+};
+
+Renderer& renderer(Controller& c) {
+    if (auto* r = dynamic_cast<Renderer*>(
+            c.findChild<QObject*>(rendererName, Qt::FindDirectChildrenOnly)))
+        return *r;
+    return *new Renderer(c);
+}
+
+// A text as the engine's text constant: in apostrophes, an apostrophe inside doubled.
+QString textConstant(const QString& text) {
+    QString quoted = text;
+    quoted.replace(u'\'', u"''"_qs);
+    return u"'"_qs + quoted + u"'"_qs;
+}
+
+bool editingListEmpty(const QStringList& lines) {
+    QString all = lines.join(QString());
+    all.remove(u'\r');
+    all.remove(u'\n');
+    return all.trimmed().isEmpty();
+}
+
+// Gives every template object "Memo" + field 1 of an editing line the hand cursor.
+void markEditableMemos(engine::Report& report, const QStringList& lines) {
+    for (const QString& line : lines) {
+        if (engine::ReportObject* o = report.findObject(u"Memo"_qs + line.section(u'|', 0, 0)))
+            o->cursor = -21;
+    }
+}
+
+// The columns of the query, for the default templates' column markers.
+QList<AutoColumn> queryColumns(const db::Query& query) {
+    QList<AutoColumn> columns;
+    for (int i = 0; i < query.fieldCount(); ++i) {
+        const db::Field& f = query.field(i);
+        AutoColumn c;
+        c.name = f.name;
+        c.numeric = f.kind == db::FieldKind::Integer || f.kind == db::FieldKind::Float ||
+                    f.kind == db::FieldKind::Decimal;
+        switch (f.kind) {
+        case db::FieldKind::Date:
+            c.characters = 10;
+            break;
+        case db::FieldKind::DateTime:
+            c.characters = 19;
+            break;
+        case db::FieldKind::Time:
+            c.characters = 8;
+            break;
+        case db::FieldKind::LongText:
+            c.characters = 40;
+            break;
+        default: {
+            // Lengths are in bytes of the connection's character set (one per character).
+            const int length = int(std::min<unsigned long>(f.length, 40));
+            c.characters = c.numeric ? std::max(length, 6) : std::max(length, 4);
+        }
+        }
+        columns << c;
+    }
+    return columns;
+}
+
+// Loads a template without dropping the pages prepared so far; a missing file gives an empty
+// report.
+void loadTemplate(Renderer& r, const QString& path, bool keepPages) {
+    if (!keepPages) {
+        r.report.loadFromFile(path);
+    } else {
+        QFile f(path);
+        if (f.open(QIODevice::ReadOnly))
+            r.report.loadFromData(f.readAll(), QFileInfo(path).absolutePath());
+        else
+            r.report.reportTemplate() = engine::Template();
+        r.report.setFileName(path);
+    }
+    if (r.controller.mainQuery().isOpen())
+        expandAutoColumns(r.report.reportTemplate(), datasetName,
+                          queryColumns(r.controller.mainQuery()));
+}
+
+void setTitles(engine::Report& report, const RunContext& x) {
+    report.setVariable(u"titul"_qs, textConstant(x.report_caption));
+    report.setVariable(u"podtitul"_qs, textConstant(x.condition_summary));
+}
+
+engine::PdfOptions pdfOptions(const RunContext& x) {
+    engine::PdfOptions o;
+    o.title = x.report_caption;
+    o.author = o.subject = o.creator = u"Kalvor05"_qs;
+    o.backgrounds = true;
+    return o;
+}
+
+void exportReportPdf(Renderer& r, const RunContext& x) {
+    const QString path = x.report_folder + u"prehled.pdf"_qs;
+    if (!r.report.exportPdf(path, pdfOptions(x)))
+        throw TemplateFileError(u"Nelze zapsat soubor "_qs + path);
+    r.reportRendered = true;
+}
+
+void webOutput(Renderer& r, const RunContext& x) {
+    const StartOptions& o = r.controller.options();
+    const QString target = webOutputPath(o);
+    bool ok;
+    if (o.webPdf()) {
+        ok = r.report.exportPdf(target, pdfOptions(x));
+    } else {
+        engine::HtmlOptions h;
+        h.title = x.report_caption;
+        h.backgrounds = false;
+        h.centered = false;
+        ok = r.report.exportHtml(target, h);
+    }
+    if (!ok)
+        throw TemplateFileError(u"Nelze zapsat soubor "_qs + target);
+}
+
+void present(Renderer& r, const PreviewRequest& request) {
+    if (r.presenter) {
+        r.presenter(r.report, request);
+        return;
+    }
+    // One window at a time: the guard keeps a run from starting while it shows.
+    delete r.window;
+    r.window = new engine::preview::PreviewWindow(r.report);
+    r.window->setAttribute(Qt::WA_DeleteOnClose);
+    r.window->setWindowTitle(r.caption);
+    r.window->showPreview(request.modal, request.maximized);
+}
+
+// The outputs of a run for one report (report_id set).
+void oneReportOutputs(Renderer& r, const RunContext& x) {
+    const StartOptions& o = r.controller.options();
+    if (o.report_id.isEmpty())
+        return; // PDF column mode of an interactive run: the merge opens the file
+    if (o.param_mode) {
+        if (o.preview_mode)
+            present(r, {true, true, false, false});
+        else
+            r.controller.interaction().openFile(x.report_folder + u"prehled.pdf"_qs);
+    } else {
+        present(r, {true, true, false, false});
+    }
+}
+
+void graphReport(Renderer& r, RunContext& x, bool pdfColumnMode, WaitCursor& wait) {
+    Controller& c = r.controller;
+    const StartOptions& o = c.options();
+    r.report.prepare(false);
+
+    // The graph data: "pripr_graf.sql" run and "dotaz_graf.sql" opened, as written at the start.
+    try {
+        c.processor().setScript(common::readCp1250File(x.report_folder + u"pripr_graf.sql"_qs));
+        c.processor().execute();
+        db::Query& query = c.mainQuery();
+        query.close();
+        query.setSql(common::readCp1250File(x.report_folder + u"dotaz_graf.sql"_qs));
+        query.open();
+    } catch (...) {
+        wait.end();
+        throw;
+    }
+    loadTemplate(r, x.report_folder + u"sesta_graf.fr3"_qs, true);
+    setTitles(r.report, x);
+    const bool prepared = r.report.prepare(true);
+    wait.end();
+    if (!prepared)
+        return;
+    if (o.web_mode) {
+        webOutput(r, x);
+        return;
+    }
+    exportReportPdf(r, x);
+    if (!pdfColumnMode && o.report_id.isEmpty())
+        present(r, {false, true, false, false});
+    else if (o.unattended)
+        present(r, {true, true, false, false});
+}
+
+void plainReport(Renderer& r, RunContext& x, bool pdfColumnMode, WaitCursor& wait) {
+    Controller& c = r.controller;
+    const StartOptions& o = c.options();
+    r.editingList = common::splitLines(common::readCp1250File(x.report_folder + u"editace.dat"_qs));
+    const bool editing = !editingListEmpty(r.editingList);
+    if (editing)
+        markEditableMemos(r.report, r.editingList);
+    const bool prepared = r.report.prepare(false);
+    wait.end();
+    if (!prepared)
+        return;
+    if (o.web_mode) {
+        webOutput(r, x);
+        return;
+    }
+    exportReportPdf(r, x);
+    if (!x.pdf_path.isEmpty()) {
+        // The copy is the definition's own business: a failure is not reported.
+        const QString target = common::programPath(x.pdf_path);
+        common::createFolder(QFileInfo(target).absolutePath());
+        QFile::remove(target);
+        common::copyFile(x.report_folder + u"prehled.pdf"_qs, target);
+    }
+    if (pdfColumnMode || !o.report_id.isEmpty()) {
+        oneReportOutputs(r, x);
+        return;
+    }
+    present(r, {editing, true, true, editing});
+    if (editing) // the modal preview has been closed: the file gets the edited values
+        r.report.exportPdf(x.report_folder + u"prehled.pdf"_qs, pdfOptions(x));
+}
+
+} // namespace
+
+engine::Report& report(Controller& controller) {
+    return renderer(controller).report;
+}
+
+void setPreviewPresenter(Controller& controller, PreviewPresenter presenter) {
+    renderer(controller).presenter = std::move(presenter);
+}
+
+bool previewShowing(Controller& controller) {
+    const Renderer& r = renderer(controller);
+    return r.window && r.window->isVisible();
+}
+
+void writeTemplateFiles(const db::Query& definitionRow, const RunContext& context) {
+    zblobu(definitionRow, context.report_folder + u"sesta.fr3"_qs);
+    zblobu2(definitionRow, context.report_folder + u"sesta_graf.fr3"_qs);
+}
+
+void prepareReportObject(Controller& controller, RunContext&) {
+    Renderer& r = renderer(controller);
+    r.report.clear();
+    r.reportRendered = false;
+    r.report.addFunction(u"procedure Zapis(akce, akce_id: string)"_qs);
+    r.report.addFunction(u"procedure Test(akce, akce_id: string)"_qs);
+}
+
+void renderReport(Controller& controller, RunContext& x) {
+    Renderer& r = renderer(controller);
+    db::Query& query = controller.mainQuery();
+    query.first();
+    r.reportRendered = false;
+    const bool pdfColumnMode = query.fieldIndex(u"PDF"_qs) >= 0;
+
+    if (controller.design_request)
+        throw NotAvailable(u"návrhář sestavy (report designer)"_qs);
+
+    WaitCursor wait;
+    r.report.clear();
+    r.caption = x.report_caption;
+    loadTemplate(r, x.report_folder + u"sesta.fr3"_qs, false);
+    common::createFolder(common::programFolder() + u"pdf"_qs);
+    setTitles(r.report, x);
+    if (x.graph != u"N")
+        graphReport(r, x, pdfColumnMode, wait);
+    else
+        plainReport(r, x, pdfColumnMode, wait);
+}
+
+void mergePdfAttachments(Controller& controller, RunContext& x) {
+    Renderer& r = renderer(controller);
+    render::mergePdfAttachments(controller.mainQuery(), x.report_folder, r.reportRendered);
+    if (controller.options().report_id.isEmpty())
+        controller.interaction().openFile(x.report_folder + u"prehled.pdf"_qs);
+}
+
+void showEmptyPreview(Controller& controller) {
+    Renderer& r = renderer(controller);
+    r.report.clear();
+    r.caption = texts::emptySelection.pick(controller.options().english);
+    r.report.loadFromFile(common::programFolder() + u"prazdny_vystup.fr3"_qs);
+    if (r.report.prepare(false))
+        present(r, {true, true, false, false});
+}
+
+} // namespace prehledy::render

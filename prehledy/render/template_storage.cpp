@@ -1,0 +1,77 @@
+#include "prehledy/render/template_storage.h"
+
+#include "common/files.h"
+#include "common/paths.h"
+#include "db/connection.h"
+#include "db/query.h"
+#include "db/row_editor.h"
+
+#include <QFile>
+#include <QVariant>
+
+namespace prehledy::render {
+namespace {
+
+void writeBlob(const db::Query& query, const QString& column, const QString& file) {
+    const QByteArray bytes = query.bytes(column);
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw TemplateFileError(u"Nelze vytvořit soubor "_qs + file + u": "_qs + out.errorString());
+    if (out.write(bytes) != bytes.size())
+        throw TemplateFileError(u"Chyba zápisu souboru "_qs + file + u": "_qs + out.errorString());
+    out.close();
+}
+
+void templateToFile(const db::Query& query, const QString& column, const QString& defaultName,
+                    const QString& file) {
+    if (query.isNull(column)) {
+        // A missing default template copies nothing; rendering then uses what the folder holds.
+        common::copyFile(common::programFolder() + defaultName, file);
+        return;
+    }
+    writeBlob(query, column, file);
+}
+
+void fileToTemplate(db::Connection& connection, const QString& table, const db::Query& query,
+                    const QString& column, const QString& file) {
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        throw TemplateFileError(u"Nelze otevřít soubor "_qs + file + u": "_qs + in.errorString());
+    const QByteArray bytes = in.readAll();
+    in.close();
+    db::TableEditor editor(connection, table);
+    // An empty file is stored as an empty value, not as NULL.
+    editor.writeBlob({{u"id"_qs, query.value(u"id"_qs)}}, column,
+                     bytes.isNull() ? QByteArray("") : bytes);
+}
+
+} // namespace
+
+TemplateFileError::TemplateFileError(const QString& t)
+    : std::runtime_error(t.toStdString()), text(t) {}
+
+void zblobu(const db::Query& query, const QString& file) {
+    templateToFile(query, u"sesta"_qs, u"vzor.fr3"_qs, file);
+}
+
+void zblobu2(const db::Query& query, const QString& file) {
+    templateToFile(query, u"sesta_graf"_qs, u"vzor_graf.fr3"_qs, file);
+}
+
+void zblobupdf(const db::Query& query, const QString& column, const QString& file) {
+    if (query.isNull(column))
+        return;
+    writeBlob(query, column, file);
+}
+
+void doblobu(db::Connection& connection, const QString& table, const db::Query& query,
+             const QString& file) {
+    fileToTemplate(connection, table, query, u"sesta"_qs, file);
+}
+
+void doblobu2(db::Connection& connection, const QString& table, const db::Query& query,
+              const QString& file) {
+    fileToTemplate(connection, table, query, u"sesta_graf"_qs, file);
+}
+
+} // namespace prehledy::render

@@ -1,0 +1,282 @@
+#include "prehledy/render/render_stage.h"
+
+#include "test_support.h"
+
+#include "prehledy/startup/controller.h"
+#include "prehledy/ui/scripted_interaction.h"
+
+#include "common/codec.h"
+#include "common/files.h"
+#include "common/paths.h"
+#include "db/query.h"
+#include "db/row_editor.h"
+#include "engine/preview/preview_window.h"
+#include "engine/report.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace rendertest;
+namespace render = prehledy::render;
+
+namespace {
+
+QByteArray bytesOf(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString pageText(const QString& pdf, int first, int last) {
+    QProcess p;
+    p.start(u"pdftotext"_s,
+            {u"-f"_s, QString::number(first), u"-l"_s, QString::number(last), pdf, u"-"_s});
+    p.waitForFinished();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// A program folder with the delivered files, a database with invoices and a controller whose
+// main query reads them; the rendering stage runs as the run driver calls it.
+class RenderStage : public ::testing::Test {
+protected:
+    static constexpr int rows = 70;
+
+    void SetUp() override {
+        ASSERT_TRUE(database.ok());
+        program = tmp.path() + u"/prog/"_s;
+        QDir().mkpath(program);
+        const QString dist = qEnvironmentVariable("PREHLEDY_SOURCE_DIR") + u"/prehledy/dist"_s;
+        for (const QString& name : {u"vzor.fr3"_s, u"vzor_graf.fr3"_s, u"prazdny_vystup.fr3"_s})
+            ASSERT_TRUE(common::copyFile(dist + u'/' + name, program + name));
+        common::setProgramFolder(program);
+        db::Connection& c = database.connection();
+        c.execute(u"create table faktury (id int primary key, firma varchar(40), "
+                  u"castka decimal(12,2), datum date, pdf mediumblob)"_s);
+        for (int i = 1; i <= rows; ++i)
+            c.execute(
+                u"insert into faktury values (%1, 'Odběratel č. %1', %2, '2024-03-%3', null)"_s
+                    .arg(i)
+                    .arg(i * 1000 + 0.5)
+                    .arg(1 + i % 28, 2, 10, QChar(u'0')));
+    }
+    void TearDown() override {
+        controller.reset();
+        common::setProgramFolder(QString());
+    }
+
+    void start(const QStringList& arguments,
+               const QString& sql = u"select id, firma, castka, datum from faktury order by id"_s) {
+        controller = std::make_unique<prehledy::Controller>(prehledy::parseStartOptions(arguments),
+                                                            person, program + u"monitor.log"_s);
+        controller->mainConnection().setSettings(database.connection().settings());
+        render::setPreviewPresenter(
+            *controller, [this](engine::Report& report, const render::PreviewRequest& r) {
+                previews.push_back(r);
+                previewPages.push_back(report.pages().count());
+            });
+        db::Query& q = controller->mainQuery();
+        q.setSql(sql);
+        q.open();
+        x = prehledy::RunContext();
+        x.definition_id = 12;
+        x.report_title = u"Faktury"_s;
+        x.report_caption = u"Faktury (12)"_s;
+        x.report_folder_name = u"Faktury"_s;
+        x.report_folder = program + u"Faktury/"_s;
+        x.condition_summary = u"Datum od >= 01.03.2024, firma 'Odběratel'"_s;
+        x.graph = u"N"_s;
+        x.main_query = &q;
+        x.main_sql_text = sql;
+        QDir().mkpath(x.report_folder);
+        // As a definition without templates writes them: the default templates.
+        db::Query none(database.connection(), u"select null as sesta, null as sesta_graf"_s);
+        none.open();
+        render::writeTemplateFiles(none, x);
+    }
+    void render() {
+        render::prepareReportObject(*controller, x);
+        render::renderReport(*controller, x);
+    }
+    void expectEveryRow(const QString& text) {
+        EXPECT_TRUE(text.contains(u"Faktury (12)"_s)) << text.left(300).toStdString();
+        EXPECT_TRUE(text.contains(u"Datum od >= 01.03.2024, firma 'Odběratel'"_s));
+        for (const QString& column : {u"firma"_s, u"castka"_s, u"datum"_s})
+            EXPECT_TRUE(text.contains(column)) << column.toStdString();
+        for (int i = 1; i <= rows; ++i)
+            EXPECT_TRUE(text.contains(u"Odběratel č. %1\n"_s.arg(i)) ||
+                        text.contains(u"Odběratel č. %1 "_s.arg(i)))
+                << i;
+    }
+
+    TestDatabase database{u"render_stage_test"_s};
+    QTemporaryDir tmp;
+    QString program;
+    prehledy::ScriptedInteraction person;
+    std::unique_ptr<prehledy::Controller> controller;
+    prehledy::RunContext x;
+    std::vector<render::PreviewRequest> previews;
+    std::vector<int> previewPages;
+};
+
+TEST_F(RenderStage, WebPdfHoldsTitleSubtitleAndEveryRowOfTheMainQuery) {
+    start({u"/php=pdf"_s, u"/idfile=web_out"_s, u"/id=12"_s});
+    render();
+    const QString out = program + u"web_out.pdf"_s;
+    ASSERT_TRUE(QFileInfo::exists(out));
+    EXPECT_TRUE(qpdfCheck(out));
+    EXPECT_GE(pdfPages(out), 2);
+    expectEveryRow(pdfText(out));
+    EXPECT_FALSE(QFileInfo::exists(x.report_folder + u"prehled.pdf"_s)); // web mode writes none
+    EXPECT_TRUE(previews.empty());
+    EXPECT_TRUE(QFileInfo(program + u"pdf"_s).isDir());
+    EXPECT_EQ(bytesOf(x.report_folder + u"sesta.fr3"_s), bytesOf(program + u"vzor.fr3"_s));
+}
+
+TEST_F(RenderStage, WebHtmlHoldsTheSameRows) {
+    start({u"/php=html"_s, u"/idfile=web_out"_s, u"/id=12"_s});
+    render();
+    const QString out = program + u"web_out.html"_s;
+    ASSERT_TRUE(QFileInfo::exists(out));
+    EXPECT_FALSE(QFileInfo::exists(program + u"web_out.pdf"_s));
+    const QString html = QString::fromUtf8(bytesOf(out));
+    EXPECT_TRUE(html.contains(u"Faktury (12)"_s));
+    for (int i = 1; i <= rows; ++i)
+        EXPECT_TRUE(html.contains(u"Odběratel č. %1<"_s.arg(i))) << i;
+}
+
+TEST_F(RenderStage, InteractiveRunWritesPrehledPdfItsCopyAndShowsTheNonModalPreview) {
+    start({});
+    x.pdf_path = tmp.path() + u"/kopie/sub/faktury.pdf"_s;
+    render();
+    const QString pdf = x.report_folder + u"prehled.pdf"_s;
+    ASSERT_TRUE(QFileInfo::exists(pdf));
+    EXPECT_TRUE(qpdfCheck(pdf));
+    expectEveryRow(pdfText(pdf));
+    EXPECT_EQ(bytesOf(x.pdf_path), bytesOf(pdf));
+    ASSERT_EQ(previews.size(), 1u);
+    EXPECT_FALSE(previews[0].modal);
+    EXPECT_TRUE(previews[0].maximized);
+    EXPECT_TRUE(previews[0].extensions);
+    EXPECT_FALSE(previews[0].editing);
+    EXPECT_EQ(previewPages[0], pdfPages(pdf));
+}
+
+TEST_F(RenderStage, OneReportRunsShowAModalPreviewOrOpenTheFile) {
+    start({u"/id=12"_s}); // unattended
+    render();
+    ASSERT_EQ(previews.size(), 1u);
+    EXPECT_TRUE(previews[0].modal);
+    EXPECT_FALSE(previews[0].extensions);
+
+    previews.clear();
+    start({u"/id=12"_s, u"/param"_s});
+    render();
+    EXPECT_TRUE(previews.empty());
+    EXPECT_EQ(person.openedFiles, QStringList({x.report_folder + u"prehled.pdf"_s}));
+}
+
+TEST_F(RenderStage, GraphReportAppendsTheGraphPagesAfterTheMainPages) {
+    start({u"/php=pdf"_s, u"/idfile=graf_out"_s, u"/id=12"_s});
+    x.graph = u"a"_s; // anything but "N" is a graph report
+    common::writeCp1250File(
+        x.report_folder + u"pripr_graf.sql"_s,
+        u"drop table if exists _graf;\r\ncreate table _graf select firma as "
+        u"odberatel_grafu, castka as obrat_grafu from faktury where id <= 6;\r\n"_s);
+    common::writeCp1250File(x.report_folder + u"dotaz_graf.sql"_s, u"select * from _graf"_s);
+    render();
+    const QString out = program + u"graf_out.pdf"_s;
+    ASSERT_TRUE(QFileInfo::exists(out));
+    EXPECT_TRUE(qpdfCheck(out));
+    const int pages = pdfPages(out);
+    ASSERT_GE(pages, 3);
+    expectEveryRow(pageText(out, 1, pages - 1));
+    const QString last = pageText(out, pages, pages);
+    EXPECT_TRUE(last.contains(u"obrat_grafu"_s)) << last.toStdString();
+    EXPECT_FALSE(pageText(out, 1, pages - 1).contains(u"obrat_grafu"_s));
+    EXPECT_EQ(controller->mainQuery().sql(), u"select * from _graf"_s); // the driver restores it
+}
+
+TEST_F(RenderStage, AttachmentsMergeAfterTheReportAndWebOutputStaysWithout) {
+    for (int id : {1, 2, 3}) {
+        const QString src = tmp.filePath(u"a.pdf"_s);
+        makePdf(src, {u"Attachment%1"_s.arg(id)});
+        db::TableEditor(database.connection(), u"faktury"_s)
+            .writeBlob({{u"id"_s, id}}, u"pdf"_s, bytesOf(src));
+    }
+    const QString sql = u"select id, firma, pdf from faktury where id <= 12 order by id"_s;
+
+    // Web mode: the delivered page is the report; the report folder gets the attachments alone.
+    start({u"/php=pdf"_s, u"/idfile=web_pdf"_s, u"/id=12"_s}, sql);
+    render();
+    render::mergePdfAttachments(*controller, x);
+    const int reportPages = pdfPages(program + u"web_pdf.pdf"_s);
+    EXPECT_FALSE(pdfText(program + u"web_pdf.pdf"_s).contains(u"Attachment1"_s));
+    const QString merged = x.report_folder + u"prehled.pdf"_s;
+    EXPECT_EQ(pdfPages(merged), 3);
+    EXPECT_TRUE(inOrder(pdfText(merged), {u"Attachment1"_s, u"Attachment2"_s, u"Attachment3"_s}));
+
+    // Unattended: the report first, then the attachments; nothing is opened with the shell.
+    start({u"/id=12"_s}, sql);
+    render();
+    render::mergePdfAttachments(*controller, x);
+    EXPECT_EQ(pdfPages(merged), reportPages + 3);
+    EXPECT_TRUE(inOrder(pdfText(merged), {u"Faktury (12)"_s, u"Odběratel č. 12"_s, u"Attachment1"_s,
+                                          u"Attachment2"_s, u"Attachment3"_s}));
+    EXPECT_TRUE(qpdfCheck(merged));
+    EXPECT_TRUE(person.openedFiles.isEmpty());
+    EXPECT_TRUE(previews.size() == 1u && previews[0].modal); // PDF column mode with report_id
+
+    // An interactive run in PDF column mode shows no preview and opens the merged file.
+    previews.clear();
+    start({}, sql);
+    render();
+    render::mergePdfAttachments(*controller, x);
+    EXPECT_TRUE(previews.empty());
+    EXPECT_EQ(person.openedFiles, QStringList({merged}));
+}
+
+TEST_F(RenderStage, EmptyOneReportRunShowsTheDeliveredEmptyTemplate) {
+    start({u"/id=12"_s});
+    render::showEmptyPreview(*controller);
+    ASSERT_EQ(previews.size(), 1u);
+    EXPECT_TRUE(previews[0].modal);
+    EXPECT_TRUE(previews[0].maximized);
+    EXPECT_EQ(previewPages[0], 1);
+    bool found = false;
+    for (const engine::PageItem& item : render::report(*controller).pages().page(0)->items)
+        found = found || item.text == u"Prázdný výběr!"_s;
+    EXPECT_TRUE(found);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RenderStage, TheRealPreviewWindowStaysOpenAndGuardsTheNextRun) {
+    start({});
+    render::setPreviewPresenter(*controller, nullptr); // the engine's window
+    EXPECT_FALSE(render::previewShowing(*controller));
+    render();
+    ASSERT_TRUE(render::previewShowing(*controller));
+    engine::preview::PreviewWindow* window = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* p = qobject_cast<engine::preview::PreviewWindow*>(w); p && p->isVisible())
+            window = p;
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), u"Faktury (12)"_s);
+    EXPECT_EQ(window->pageCount(), pdfPages(x.report_folder + u"prehled.pdf"_s));
+    EXPECT_TRUE(window->isMaximized());
+    EXPECT_TRUE(window->find(u"Odběratel č. 70"_s));
+    window->close();
+    QApplication::processEvents();
+    EXPECT_FALSE(render::previewShowing(*controller));
+}
+
+} // namespace

@@ -1,0 +1,91 @@
+#include "prehledy/run/definition_files.h"
+
+#include "common/codec.h"
+#include "common/files.h"
+#include "common/paths.h"
+
+#include <QFile>
+
+using namespace Qt::StringLiterals;
+
+namespace prehledy {
+namespace {
+
+struct FileOfColumn {
+    const char16_t* file;
+    const char16_t* column;
+};
+
+// Written before "iniho.ini".
+constexpr FileOfColumn scriptFiles[] = {
+    {u"uvod.sql", u"uvod"},
+    {u"pripr.sql", u"pripr"},
+    {u"pripr_graf.sql", u"pripr_graf"},
+    {u"dotaz.sql", u"dotaz"},
+    {u"dotaz_graf.sql", u"dotaz_graf"},
+    {u"dotaz_xls.sql", u"dotaz_xls"},
+};
+
+// Written after "iniho.ini".
+constexpr FileOfColumn supportFiles[] = {
+    {u"editace.dat", u"editace"},
+    {u"pov_opera.dat", u"povol_operator"},
+    {u"nepov_param.dat", u"nepovin_param"},
+    {u"zamceny_param.dat", u"zamceny_param"},
+    {u"xml_hlava.txt", u"xml_hlava"},
+    {u"xml_telo.txt", u"xml_telo"},
+    {u"xml_pata.txt", u"xml_pata"},
+    {u"xml_sql.sql", u"xml_sql"},
+    {u"kopie_ini_hodnot.txt", u"kopie_ini_hodnot"},
+};
+
+QString text(const DefinitionColumn& column, const char16_t* name) {
+    return column(QString::fromUtf16(name));
+}
+
+} // namespace
+
+DefinitionFileError::DefinitionFileError(const QString& message)
+    : std::runtime_error(message.toStdString()) {}
+
+QString reportFolderName(const QString& title, bool webMode, const QString& outputName) {
+    return webMode ? outputName : title.trimmed();
+}
+
+QString reportFolderPath(const QString& folderName) {
+    return common::programFolder() + common::safeFileName(folderName) + u'/';
+}
+
+void writeDefinitionFile(const QString& path, const QString& text) {
+    const QByteArray bytes = common::toCp1250Lines(common::splitLines(text));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        throw DefinitionFileError(u"Cannot write the file %1: %2"_s.arg(path, file.errorString()));
+}
+
+void writeDefinitionFiles(const DefinitionColumn& column, const QString& reportFolder,
+                          const DefinitionFileHooks& hooks) {
+    QString folder = reportFolder;
+    if (!folder.endsWith(u'/'))
+        folder += u'/';
+    if (!common::createFolder(folder))
+        throw DefinitionFileError(u"Cannot create the folder %1"_s.arg(folder));
+
+    const QString param = column(u"param"_s);
+    writeDefinitionFile(folder + u"param.dat"_s,
+                        hooks.expandParam ? hooks.expandParam(param) : param);
+    for (const FileOfColumn& f : scriptFiles)
+        writeDefinitionFile(folder + QString::fromUtf16(f.file), text(column, f.column));
+
+    // The remembered values of earlier runs live in "iniho.ini"; the column only seeds it.
+    const QString iniho = folder + u"iniho.ini"_s;
+    if (!QFile::exists(iniho))
+        writeDefinitionFile(iniho, column(u"iniho"_s));
+    if (hooks.webIniho)
+        hooks.webIniho(iniho);
+
+    for (const FileOfColumn& f : supportFiles)
+        writeDefinitionFile(folder + QString::fromUtf16(f.file), text(column, f.column));
+}
+
+} // namespace prehledy

@@ -1,0 +1,51 @@
+#pragma once
+// The state of one report run, filled by the run driver stage by stage and read by the later
+// stages (rendering, record selection, the exports).
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace db {
+class Query;
+}
+namespace params {
+class ParameterEntries;
+}
+
+namespace prehledy {
+
+struct RunContext {
+    int definition_id = 0;      // id of the report definition; 0 in folder mode
+    QString report_title;       // titul; output_name in web mode
+    QString report_caption;     // titul + " (" + id + ")"; the template variable titul
+    QString report_folder_name; // report_title trimmed; the chosen folder in folder mode
+    QString report_folder;      // program folder + report_folder_name + '/'
+    QString generate_xls = QStringLiteral("A");
+    QString record_selection; // only "A" (any case) switches record selection on
+    QString graph = QStringLiteral("N");
+    QString generate_xml = QStringLiteral("N");
+    QString xml_path;
+    QString xml_table;
+    QString xls_path;
+    QString pdf_path;
+    QString run_log_exempt_pcs; // nesledovat_pc
+
+    QStringList parameter_definitions; // lines of "param.dat"
+    // The entries of the parameter dialog; readable until the run ends (the XML stage).
+    std::shared_ptr<params::ParameterEntries> parameter_entries;
+    QStringList remembered_values;
+    QString condition_summary; // the template variable podtitul
+
+    db::Query* main_query = nullptr; // owned by the controller; reused by the next run
+    QString main_table;              // first table of the main query's SQL
+    bool empty_result = false;
+    QString main_sql_text; // SQL of main_query at the hand-off to rendering
+
+    bool recordSelectionOn() const {
+        return record_selection.compare(u"A", Qt::CaseInsensitive) == 0;
+    }
+};
+
+} // namespace prehledy

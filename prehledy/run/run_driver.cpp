@@ -1,0 +1,321 @@
+#include "prehledy/run/run_driver.h"
+
+#include "prehledy/collate/remote_copy.h"
+#include "prehledy/collate/scripts.h"
+#include "prehledy/run/definition_files.h"
+#include "prehledy/run/parameter_steps.h"
+#include "prehledy/run/stage_seams.h"
+#include "prehledy/run/web_output.h"
+#include "prehledy/ui/not_available.h"
+#include "prehledy/ui/texts.h"
+#include "prehledy/ui/wait_cursor.h"
+
+#include "common/paths.h"
+#include "db/query.h"
+
+#include <QFileInfo>
+
+#include <optional>
+
+namespace prehledy {
+namespace {
+
+// Ends the stages early with a result.
+struct Stop {
+    RunResult result;
+};
+
+bool hasPdfColumn(const db::Query& query) {
+    return query.isOpen() && query.fieldIndex(u"PDF"_qs) >= 0;
+}
+
+} // namespace
+
+RunDriver::RunDriver(Controller& controller) : c_(controller) {}
+
+bool RunDriver::english() const {
+    return c_.options().english;
+}
+
+void RunDriver::stage(const Wording& text) {
+    c_.setStatusText(text.pick(english()));
+}
+
+bool RunDriver::runLogExempt(const QString& pcNumber, const QString& exemptPcs) {
+    // Does pc_number occur anywhere inside the text; an empty PC number occurs nowhere.
+    return !pcNumber.isEmpty() && exemptPcs.contains(pcNumber);
+}
+
+Ending RunDriver::run(int originatorTag) {
+    try {
+        result_ = stages(originatorTag);
+    } catch (const Stop& stop) {
+        result_ = stop.result;
+    } catch (const NotAvailable& error) {
+        c_.showError(texts::notAvailable.pick(english()) + error.part());
+        result_ = RunResult::Failed;
+    } catch (const db::Error& error) {
+        c_.showError(error.text());
+        result_ = RunResult::Failed;
+    } catch (const std::exception& error) {
+        c_.showError(QString::fromUtf8(error.what()));
+        result_ = RunResult::Failed;
+    }
+    c_.setStatusText(QString());
+    return ending(result_);
+}
+
+Ending RunDriver::ending(RunResult result) {
+    const StartOptions& o = c_.options();
+    if (o.web_mode) {
+        // A finished run whose output did not appear (the report prepared no pages) is a
+        // failure for the caller.
+        if (result == RunResult::Finished && !QFileInfo::exists(webOutputPath(o)))
+            result = result_ = RunResult::Failed;
+        switch (result) {
+        case RunResult::Finished:
+        case RunResult::EmptyResult:
+        case RunResult::ParameterFailure:
+            return {true, 0};
+        default:
+            // A failure without an output of its own still gives the caller a page.
+            deliverWebOutput(o, WebOutputKind::Error);
+            return {true, 2};
+        }
+    }
+    const bool ok = result == RunResult::Finished || result == RunResult::EmptyResult ||
+                    result == RunResult::Cancelled;
+    if (!o.report_id.isEmpty())
+        return {true, ok ? 0 : 1};
+    if (endProgram_)
+        return {true, 0};
+    return {false, 0};
+}
+
+RunResult RunDriver::stages(int originatorTag) {
+    const StartOptions& o = c_.options();
+    RunContext& x = context_;
+    x = RunContext();
+    x.main_query = &c_.mainQuery();
+    endProgram_ = false;
+
+    // 1. Outputs of an earlier web run.
+    if (o.web_mode)
+        deleteWebOutputs(o);
+
+    // 2. Preview guard.
+    if (seams::previewShowing(c_)) {
+        if (o.report_id.isEmpty())
+            c_.interaction().message(texts::closePreview.pick(english()), texts::captionPrehledy,
+                                     MessageIcon::Stop);
+        return RunResult::Refused;
+    }
+
+    // 3.-4. Defaults (RunContext) and, in folder mode, the chosen folder. 5. Marking the
+    // catalogue's buttons belongs to the catalogue window.
+    if (o.folder_mode) {
+        x.report_folder_name = c_.folderList().value(originatorTag);
+        x.report_folder = reportFolderPath(x.report_folder_name);
+    } else {
+        loadDefinition(originatorTag);
+    }
+
+    // 13. Data preparation.
+    stage(texts::stagePreparation);
+    prepareScripts(c_.processor(), x.report_folder);
+    c_.setStatusText(QString());
+
+    // 14.-15. Support files, linked values and the parameter dialog.
+    if (!paramsteps::askParameters(c_, x)) {
+        if (o.param_mode)
+            endProgram_ = true;
+        return RunResult::Cancelled;
+    }
+
+    // 16. Run log.
+    logRun();
+
+    // 17. Data collation.
+    stage(texts::stageCollation);
+    try {
+        paramsteps::collate(c_, x);
+    } catch (const NotAvailable&) {
+        throw;
+    } catch (const std::exception&) {
+        if (o.report_id.isEmpty())
+            c_.interaction().message(texts::parameterError.pick(english()), texts::captionPrehledy,
+                                     MessageIcon::Stop);
+        if (o.web_mode)
+            deliverWebOutput(o, WebOutputKind::Error);
+        return RunResult::ParameterFailure;
+    }
+
+    // 18. Remembered values.
+    paramsteps::remember(c_, x);
+
+    // 19. Main query.
+    WaitCursor wait;
+    db::Query& query = c_.mainQuery();
+    x.empty_result = !openMainQuery(query, x.report_folder);
+    x.main_table = findMainTable(query.sql());
+    if (x.empty_result) {
+        wait.end();
+        emptyResult();
+        return RunResult::EmptyResult;
+    }
+
+    // 20. Record selection.
+    if (x.recordSelectionOn() && (o.report_id.isEmpty() || o.select_records)) {
+        seams::selectRecords(c_, x);
+        x.main_table = findMainTable(query.sql());
+    }
+
+    // 21. The report object and its script functions.
+    seams::prepareReportObject(c_, x);
+
+    // 22. English mode: the fetched rows of the main table lose their diacritics.
+    if (english())
+        rewriteWithoutDiacritics(query, x.main_table);
+
+    // 23. Hand-off.
+    query.first();
+    x.main_sql_text = query.sql();
+    stage(texts::stageReport);
+
+    // 24. Rendering or design.
+    seams::renderReport(c_, x);
+
+    // 25. The main query as it was, and the PDF attachments.
+    query.close();
+    query.setSql(x.main_sql_text);
+    query.open();
+    if (english())
+        rewriteWithoutDiacritics(query, x.main_table);
+    for (const char16_t* name : {u"PDF", u"PDF2", u"PDF3"})
+        if (query.fieldIndex(QString::fromUtf16(name)) >= 0) {
+            seams::mergePdfAttachments(c_, x);
+            break;
+        }
+    query.first();
+    wait.end();
+
+    // 26.-27. Exports.
+    const bool pdfColumn = hasPdfColumn(query);
+    if (x.generate_xls == u"A" && !pdfColumn && !o.web_mode)
+        seams::exportXls(c_, x);
+    query.close();
+    if (x.generate_xml == u"A" && !pdfColumn && !o.web_mode)
+        seams::exportXml(c_, x);
+
+    // 28. End.
+    return RunResult::Finished;
+}
+
+void RunDriver::loadDefinition(int originatorTag) {
+    const StartOptions& o = c_.options();
+    RunContext& x = context_;
+
+    // 6. The definition row. report_id holds digits only.
+    const QString idText = o.report_id.isEmpty() ? QString::number(originatorTag) : o.report_id;
+    x.definition_id = idText.toInt();
+    db::Query row(c_.mainConnection(),
+                  u"select * from "_qs + c_.tableNames().definitions + u" where id = "_qs + idText);
+    row.open();
+    // A missing row gives empty columns; the run then fails at its first script or query.
+    const DefinitionColumn column = [&row](const QString& name) {
+        if (row.isEmpty())
+            return QString();
+        const int i = row.fieldIndex(name);
+        return i < 0 || row.isNull(i) ? QString() : row.text(i);
+    };
+
+    // 7. Remote table copy.
+    if (!column(u"connect_sql"_qs).isEmpty())
+        copyRemoteTable(
+            {column(u"connect_sql"_qs), column(u"connect_query"_qs), column(u"connect_table"_qs)},
+            c_.mainConnection(), c_.secondConnection(), c_.processor());
+
+    // 8. PIN lock.
+    if (column(u"pin_pro_pristup"_qs) == u"A")
+        askPin();
+
+    // 9. Title, caption and folder.
+    const QString title = column(u"titul"_qs);
+    x.report_title = o.web_mode ? o.output_name : title;
+    x.report_caption = title + u" ("_qs + column(u"id"_qs) + u")"_qs;
+    x.report_folder_name = reportFolderName(title, o.web_mode, o.output_name);
+    x.report_folder = reportFolderPath(x.report_folder_name);
+
+    // 10. Definition files and templates.
+    DefinitionFileHooks hooks;
+    hooks.expandParam = [](const QString& param) { return paramsteps::expandParam(param); };
+    if (o.web_mode)
+        hooks.webIniho = [this](const QString& path) {
+            paramsteps::fillWebIniho(c_, context_, path);
+        };
+    writeDefinitionFiles(column, x.report_folder, hooks);
+    seams::writeTemplateFiles(c_, row, x);
+
+    // 11. Settings of the run.
+    x.run_log_exempt_pcs = column(u"nesledovat_pc"_qs);
+    x.generate_xls = column(u"generovat_xls"_qs);
+    x.record_selection = row.fieldIndex(u"vyber"_qs) < 0 ? u"N"_qs : column(u"vyber"_qs);
+    x.graph = column(u"graf"_qs);
+    x.generate_xml = column(u"xml_generace"_qs);
+    x.xml_path = column(u"xml_cesta"_qs);
+    x.xml_table = column(u"xml_table"_qs);
+    x.xls_path = column(u"xls_cesta"_qs);
+    x.pdf_path = column(u"pdf_cesta"_qs);
+    // 12. The row is released here.
+}
+
+void RunDriver::askPin() {
+    Interaction& person = c_.interaction();
+    if (!person.attended()) {
+        // Nobody can type a PIN (web mode): the report is refused.
+        person.message(texts::wrongPin.pick(english()), texts::captionError, MessageIcon::Stop);
+        throw Stop{RunResult::Refused};
+    }
+    InputRequest request;
+    request.caption = texts::captionReports;
+    request.prompt = texts::pinPrompt.pick(english());
+    request.password = true;
+    const std::optional<QString> pin = person.input(request);
+    if (!pin)
+        throw Stop{RunResult::Cancelled};
+    // Compared in the program; the PIN never reaches SQL.
+    if (*pin != c_.host().dealer_pin) {
+        person.message(texts::wrongPin.pick(english()), texts::captionError, MessageIcon::Stop);
+        throw Stop{RunResult::Refused};
+    }
+}
+
+void RunDriver::logRun() {
+    const QString& pc = c_.host().pc_number;
+    if (runLogExempt(pc, context_.run_log_exempt_pcs))
+        return;
+    db::Connection& main = c_.mainConnection();
+    main.execute(u"insert into "_qs + c_.tableNames().runLog + u" set id_def = "_qs +
+                 QString::number(context_.definition_id) + u", id_pc = \""_qs + main.quote(pc) +
+                 u"\", run_datetime = CURRENT_TIMESTAMP"_qs);
+}
+
+void RunDriver::emptyResult() {
+    const StartOptions& o = c_.options();
+    if (o.report_id.isEmpty())
+        c_.interaction().message(texts::emptySelection.pick(english()),
+                                 texts::captionPrehledyDiacritics, MessageIcon::Stop);
+    if (o.web_mode) {
+        if (!deliverWebOutput(o, WebOutputKind::Empty))
+            throw std::runtime_error("zadnyvystup: the delivered page is missing");
+        return;
+    }
+    if (!o.report_id.isEmpty() && o.param_mode && !o.preview_mode) {
+        c_.interaction().openFile(common::programFolder() + u"zadnyvystup.pdf"_qs);
+        return;
+    }
+    if (!o.report_id.isEmpty())
+        seams::showEmptyPreview(c_);
+}
+
+} // namespace prehledy

@@ -1,0 +1,52 @@
+#pragma once
+// The run driver: carries one report from its start to its last output, stage by stage, and
+// decides how the run ends for the process (web and one-report runs end the program).
+
+#include "prehledy/run/run_context.h"
+#include "prehledy/startup/controller.h"
+#include "prehledy/ui/texts.h"
+
+namespace prehledy {
+
+// How a run ended.
+enum class RunResult {
+    Finished,         // every stage done
+    Cancelled,        // the person cancelled (PIN box, parameter dialog)
+    Refused,          // preview open, wrong PIN, or nobody to answer the PIN
+    EmptyResult,      // the main query returned no rows (designed output)
+    ParameterFailure, // building the conditions or the preparation script failed
+    Failed            // any other error (database, file, a stage not available yet)
+};
+
+class RunDriver {
+public:
+    explicit RunDriver(Controller& controller);
+
+    // Runs the report of the originator's tag (or report_id) and says whether the program
+    // ends now, with which exit code.
+    Ending run(int originatorTag);
+
+    // How the last run ended, and its context (for tests and the catalogue).
+    RunResult result() const { return result_; }
+    const RunContext& context() const { return context_; }
+
+    // The run-log rule: no def_run row when pc_number occurs anywhere in nesledovat_pc.
+    static bool runLogExempt(const QString& pcNumber, const QString& exemptPcs);
+
+private:
+    RunResult stages(int originatorTag);
+    void loadDefinition(int originatorTag);
+    void askPin();
+    void logRun();
+    void emptyResult();
+    Ending ending(RunResult result);
+    bool english() const;
+    void stage(const Wording& text);
+
+    Controller& c_;
+    RunContext context_;
+    RunResult result_ = RunResult::Finished;
+    bool endProgram_ = false; // the parameter dialog of param_mode was cancelled
+};
+
+} // namespace prehledy

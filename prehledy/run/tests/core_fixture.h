@@ -1,0 +1,116 @@
+#pragma once
+// Test helpers of the start-up, run and collate tests: the private test server, databases
+// made fresh per test binary, and a temporary program folder holding the delivered files of
+// prehledy/dist (beside a parent folder for the host files such as "..\kalvor05.ini").
+
+#include "common/codec.h"
+#include "common/files.h"
+#include "common/inifile.h"
+#include "common/paths.h"
+#include "db/connection.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace coretest {
+
+inline db::ConnectionSettings serverSettings(const QString& database = QString()) {
+    const QString dir = qEnvironmentVariable("PREHLEDY_TESTDB_DIR");
+    QFile portFile(dir + u"/port"_qs);
+    if (!portFile.open(QIODevice::ReadOnly))
+        throw std::runtime_error("PREHLEDY_TESTDB_DIR/port is missing");
+    db::ConnectionSettings s;
+    s.host = u"127.0.0.1"_qs;
+    s.port = QString::fromLatin1(portFile.readAll()).trimmed().toUInt();
+    s.user = u"test"_qs;
+    s.password = u"test"_qs;
+    s.database = database;
+    return s;
+}
+
+// Drops and creates the database (cp1250) on the test server.
+inline void recreateDatabase(const QString& name) {
+    db::Connection c(serverSettings());
+    c.execute(u"drop database if exists "_qs + name);
+    c.execute(u"create database "_qs + name + u" character set cp1250"_qs);
+}
+
+// The oldest layout of the catalogue table (its base columns); start-up upgrades it.
+inline const QString baseCatalogue = QStringLiteral(
+    "create table def_prehledy (id int auto_increment primary key, titul text, skupina text, "
+    "param text, iniho text, pripr text, dotaz text, graf char(1), sesta blob, "
+    "generovat_xls char(1), vyber char(1), pro_pc text)");
+
+// A program folder "prog/" inside a temporary folder, with the delivered files; the program
+// folder of the process points at it while the object lives.
+class ProgramFolder {
+public:
+    ProgramFolder() {
+        root_ = dir_.path() + u'/';
+        path_ = root_ + u"prog/"_qs;
+        QDir().mkpath(path_);
+        const QString dist = qEnvironmentVariable("PREHLEDY_SOURCE_DIR") + u"/prehledy/dist"_qs;
+        QDirIterator it(dist, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString file = it.next();
+            const QString target = path_ + QDir(dist).relativeFilePath(file);
+            QDir().mkpath(QFileInfo(target).path());
+            common::copyFile(file, target);
+        }
+        common::setProgramFolder(path_);
+    }
+    ~ProgramFolder() { common::setProgramFolder(QString()); }
+
+    // The program folder with a trailing '/', and the folder above it.
+    const QString& path() const { return path_; }
+    const QString& parent() const { return root_; }
+
+    // Writes a file below the program folder ("../kalvor05.ini" reaches the parent).
+    void write(const QString& relative, const QString& text = QString()) const {
+        const QString target = QDir::cleanPath(path_ + relative);
+        QDir().mkpath(QFileInfo(target).path());
+        common::writeCp1250File(target, text);
+    }
+
+    // Sets keys of the program's own settings file.
+    void setSetting(const QString& section, const QString& key, const QString& value) const {
+        common::IniFile ini(path_ + u"prehledy.INI"_qs);
+        ini.setValue(section, key, value);
+        ini.save();
+    }
+
+    // Points section LogOn of the own settings file at a database of the test server.
+    void logOnTo(const QString& database) const {
+        const db::ConnectionSettings s = serverSettings(database);
+        setSetting(u"LogOn"_qs, u"IP"_qs, s.host);
+        setSetting(u"LogOn"_qs, u"SQLport"_qs, QString::number(s.port));
+        setSetting(u"LogOn"_qs, u"User"_qs, s.user);
+        setSetting(u"LogOn"_qs, u"Password"_qs, s.password);
+        setSetting(u"LogOn"_qs, u"Database"_qs, database);
+    }
+
+    // Points section Directory at a database of the test server.
+    void directoryAt(const QString& database) const {
+        const db::ConnectionSettings s = serverSettings(database);
+        setSetting(u"Directory"_qs, u"Host"_qs, s.host);
+        setSetting(u"Directory"_qs, u"Port"_qs, QString::number(s.port));
+        setSetting(u"Directory"_qs, u"User"_qs, s.user);
+        setSetting(u"Directory"_qs, u"Password"_qs, s.password);
+        setSetting(u"Directory"_qs, u"Database"_qs, database);
+    }
+
+    QString read(const QString& relative) const { return common::readCp1250File(path_ + relative); }
+
+private:
+    QTemporaryDir dir_;
+    QString root_;
+    QString path_;
+};
+
+} // namespace coretest

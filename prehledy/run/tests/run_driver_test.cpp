@@ -1,0 +1,313 @@
+#include "prehledy/catalogue/catalogue_tables.h"
+#include "prehledy/render/render_stage.h"
+#include "prehledy/run/run_driver.h"
+#include "prehledy/run/tests/core_fixture.h"
+#include "prehledy/run/web_output.h"
+#include "prehledy/ui/scripted_interaction.h"
+
+#include "db/query.h"
+#include "testsupport/application_environment.h"
+#include "db/row_editor.h"
+
+#include <QFileInfo>
+
+using namespace prehledy;
+
+namespace {
+
+QString utf8(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+const QString runDb = QStringLiteral("core_run_driver");
+
+// A controller on the test database, as start-up leaves it, with a scripted person.
+class Driver : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        coretest::recreateDatabase(runDb);
+        db::Connection c(coretest::serverSettings(runDb));
+        c.execute(coretest::baseCatalogue);
+        checkAndUpgradeCatalogue(c);
+        c.execute(u"set sql_mode = ''"_qs);
+    }
+
+    std::unique_ptr<Controller> controller(const QStringList& arguments) {
+        auto made = std::make_unique<Controller>(parseStartOptions(arguments), person,
+                                                 folder.path() + u"monitor.log"_qs);
+        made->mainConnection().setSettings(coretest::serverSettings(runDb));
+        made->host().pc_number = u"07"_qs;
+        made->host().dealer_pin = u"4321"_qs;
+        // Previews are recorded, not shown: a modal window would wait for a person.
+        Controller* raw = made.get();
+        render::setPreviewPresenter(*made, [this, raw](engine::Report&,
+                                                       const render::PreviewRequest&) {
+            ++previews;
+            db::Query& q = raw->mainQuery();
+            if (q.isOpen())
+                q.first();
+            previewRow = q.isOpen() && !q.eof() ? q.text(0) : QString();
+        });
+        return made;
+    }
+
+    // Adds a definition and returns its id.
+    int define(const db::ColumnValues& values) {
+        db::Connection c(coretest::serverSettings(runDb));
+        return static_cast<int>(db::TableEditor(c, u"def_prehledy"_qs).insert(values));
+    }
+
+    QString value(const QString& sql) {
+        return db::Connection(coretest::serverSettings(runDb)).queryValue(sql);
+    }
+
+    coretest::ProgramFolder folder;
+    ScriptedInteraction person;
+    int previews = 0;
+    QString previewRow; // first column of the main query's first row when a preview showed
+};
+
+} // namespace
+
+TEST(RunLog, ExemptWhenThePcNumberOccursInTheText) {
+    const struct {
+        const char16_t* pc;
+        const char16_t* exempt;
+        bool expected;
+    } cases[] = {
+        {u"02", u"01,02", true},  {u"2", u"01,02", true},
+        {u"03", u"01,02", false}, {u"ag", u"Ag,DU,JA,ag,af", true},
+        {u"AG", u"ag", false},    {u"", u"Ag,DU", false},
+        {u"07", u"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RunDriver::runLogExempt(QString::fromUtf16(c.pc), QString::fromUtf16(c.exempt)),
+                  c.expected)
+            << QString::fromUtf16(c.pc).toStdString() << " in "
+            << QString::fromUtf16(c.exempt).toStdString();
+}
+
+TEST_F(Driver, PinLockAsksInEveryRunAndComparesInTheProgram) {
+    const int id = define({{u"titul"_qs, u"Zamčená"_qs},
+                           {u"pin_pro_pristup"_qs, u"A"_qs},
+                           {u"dotaz"_qs, u"select 1"_qs}});
+    const QString idArg = u"/id="_qs + QString::number(id);
+
+    // storno: the run stops without a message; the folder is not made.
+    person.inputAnswers = {std::nullopt};
+    auto c = controller({idArg});
+    RunDriver cancelled(*c);
+    Ending ending = cancelled.run(0);
+    EXPECT_EQ(cancelled.result(), RunResult::Cancelled);
+    EXPECT_TRUE(ending.endProgram); // a one-report run ends the program
+    EXPECT_EQ(ending.exitCode, 0);
+    EXPECT_TRUE(person.messages.empty());
+    ASSERT_EQ(person.inputs.size(), 1u);
+    EXPECT_EQ(person.inputs[0].caption, u"Přehledové sestavy"_qs);
+    EXPECT_EQ(person.inputs[0].prompt, u"PIN pro přístup"_qs);
+    EXPECT_TRUE(person.inputs[0].password);
+    EXPECT_EQ(person.inputs[0].okButton, u"OK"_qs);
+    EXPECT_EQ(person.inputs[0].cancelButton, u"storno"_qs);
+    EXPECT_FALSE(QFileInfo::exists(folder.path() + u"Zamčená"_qs));
+
+    // A wrong PIN, in English.
+    person.inputAnswers = {u"1234\" or \"1\"=\"1"_qs};
+    auto english = controller({idArg, u"/aj"_qs});
+    RunDriver wrong(*english);
+    ending = wrong.run(0);
+    EXPECT_EQ(wrong.result(), RunResult::Refused);
+    EXPECT_NE(ending.exitCode, 0);
+    EXPECT_EQ(person.inputs.back().prompt, u"PIN"_qs);
+    ASSERT_EQ(person.messages.size(), 1u);
+    EXPECT_EQ(person.messages[0].text, u"Wrong PIN!"_qs);
+    EXPECT_EQ(person.messages[0].caption, u"Přehledy - chyba"_qs);
+
+    // An empty answer is wrong unless the PC's PIN is empty.
+    person.messages.clear();
+    person.inputAnswers = {u""_qs};
+    RunDriver empty(*c);
+    empty.run(0);
+    EXPECT_EQ(empty.result(), RunResult::Refused);
+    EXPECT_EQ(person.messages.at(0).text, u"Chybný PIN!"_qs);
+
+    // The right PIN opens the way: the report folder is made.
+    person.messages.clear();
+    person.inputAnswers = {u"4321"_qs};
+    RunDriver right(*c);
+    right.run(0);
+    EXPECT_NE(right.result(), RunResult::Refused);
+    EXPECT_TRUE(QFileInfo(folder.path() + u"Zamčená"_qs).isDir());
+}
+
+TEST_F(Driver, WebRunOfAPinReportDeliversTheErrorPage) {
+    const int id = define({{u"titul"_qs, u"Web PIN"_qs}, {u"pin_pro_pristup"_qs, u"A"_qs}});
+    person.isAttended = false;
+    auto c = controller({u"/php=html"_qs, u"/idfile=vystup"_qs, u"/id="_qs + QString::number(id)});
+    RunDriver driver(*c);
+    const Ending ending = driver.run(0);
+    EXPECT_EQ(driver.result(), RunResult::Refused);
+    EXPECT_TRUE(person.inputs.empty());
+    EXPECT_TRUE(ending.endProgram);
+    EXPECT_NE(ending.exitCode, 0);
+    EXPECT_TRUE(utf8(folder.path() + u"vystup.html"_qs).contains(u"Chyba zadaných parametrů"_qs));
+}
+
+TEST_F(Driver, DefinitionFilesLandInTheTrimmedTitleAndTheOpeningScriptRuns) {
+    const int id = define(
+        {{u"titul"_qs, u"  Přehled tržeb  "_qs},
+         {u"uvod"_qs, u"drop table if exists uvod_stopa;\r\ncreate table uvod_stopa (i int);"_qs},
+         {u"pripr"_qs, u"select 1;"_qs},
+         {u"dotaz"_qs, u"select * from uvod_stopa"_qs},
+         {u"nesledovat_pc"_qs, u""_qs}});
+    auto c = controller({u"/id="_qs + QString::number(id)});
+    RunDriver driver(*c);
+    driver.run(0);
+    const RunContext& x = driver.context();
+    EXPECT_EQ(x.definition_id, id);
+    EXPECT_EQ(x.report_title, u"  Přehled tržeb  "_qs);
+    EXPECT_EQ(x.report_caption, u"  Přehled tržeb   ("_qs + QString::number(id) + u")"_qs);
+    EXPECT_EQ(x.report_folder, folder.path() + u"Přehled tržeb/"_qs);
+    EXPECT_EQ(folder.read(u"Přehled tržeb/dotaz.sql"_qs), u"select * from uvod_stopa\r\n"_qs);
+    EXPECT_EQ(value(u"select count(*) from uvod_stopa"_qs), u"0"_qs);
+}
+
+TEST_F(Driver, AStageNotBuiltYetEndsTheRunWithAnError) {
+    // Record selection is not part of this version: a web run that asks for it (/vyber) ends
+    // with that error, the error page and a failure exit code.
+    const int id = define({{u"titul"_qs, u"Nedostupná"_qs},
+                           {u"vyber"_qs, u"a"_qs},
+                           {u"pripr"_qs, u"select 1;"_qs},
+                           {u"dotaz"_qs, u"select 1 as x"_qs}});
+    auto c = controller(
+        {u"/php=pdf"_qs, u"/idfile=nedostupna"_qs, u"/vyber"_qs, u"/id="_qs + QString::number(id)});
+    RunDriver driver(*c);
+    const Ending ending = driver.run(0);
+    EXPECT_EQ(driver.result(), RunResult::Failed);
+    ASSERT_FALSE(person.messages.empty());
+    EXPECT_EQ(
+        person.messages.back().text,
+        u"Tato část programu zatím není k dispozici: výběr před tiskem (record selection)"_qs);
+    EXPECT_TRUE(ending.endProgram);
+    EXPECT_EQ(ending.exitCode, 2);
+    EXPECT_TRUE(QFileInfo(folder.path() + u"nedostupna.pdf"_qs).size() > 0);
+}
+
+TEST_F(Driver, WebOutputNameStaysInTheProgramFolder) {
+    StartOptions options = parseStartOptions({u"/php=pdf"_qs, u"/idfile=../../etc/x"_qs});
+    EXPECT_EQ(QFileInfo(webOutputPath(options)).absolutePath() + u'/', folder.path());
+    ASSERT_TRUE(deliverWebOutput(options, WebOutputKind::Empty));
+    EXPECT_TRUE(QFileInfo::exists(webOutputPath(options)));
+    deleteWebOutputs(options);
+    EXPECT_FALSE(QFileInfo::exists(webOutputPath(options)));
+}
+
+TEST_F(Driver, EmptyResultInEachMode) {
+    const int id = define({{u"titul"_qs, u"Prázdná"_qs},
+                           {u"param"_qs, u"Kód;kod;S"_qs},
+                           {u"iniho"_qs, u"kod;0;NIC"_qs},
+                           {u"pripr"_qs, u"drop table if exists _prazdna;\r\ncreate table "
+                                         u"_prazdna select 1 as x from dual where 'A' %kod%;"_qs},
+                           {u"dotaz"_qs, u"select * from _prazdna"_qs}});
+    const QString idArg = u"/id="_qs + QString::number(id);
+
+    // Interactive: the message only; nothing else follows and the program stays.
+    auto interactive = controller({});
+    RunDriver asked(*interactive);
+    Ending ending = asked.run(id);
+    EXPECT_EQ(asked.result(), RunResult::EmptyResult);
+    EXPECT_FALSE(ending.endProgram);
+    EXPECT_EQ(person.parameterDialogs, 1);
+    ASSERT_EQ(person.messages.size(), 1u);
+    EXPECT_EQ(person.messages[0].text, u"Prázdný výběr!"_qs);
+    EXPECT_EQ(person.messages[0].caption, u"Přehledy"_qs);
+    EXPECT_EQ(person.messages[0].icon, MessageIcon::Stop);
+    EXPECT_TRUE(asked.context().empty_result);
+    EXPECT_EQ(asked.context().condition_summary, u" Kód = \"NIC\""_qs);
+
+    // Web mode: the empty page as the output, exit code 0, no message shown.
+    person.messages.clear();
+    auto web = controller({u"/php=pdf"_qs, u"/idfile=prazdna"_qs, idArg});
+    RunDriver headless(*web);
+    ending = headless.run(0);
+    EXPECT_EQ(headless.result(), RunResult::EmptyResult);
+    EXPECT_TRUE(ending.endProgram);
+    EXPECT_EQ(ending.exitCode, 0);
+    EXPECT_TRUE(person.messages.empty());
+    EXPECT_EQ(QFileInfo(folder.path() + u"prazdna.pdf"_qs).size(),
+              QFileInfo(folder.path() + u"zadnyvystup.pdf"_qs).size());
+
+    // A one-report run with /param and without /fr3 opens the empty PDF and ends.
+    auto withDialog = controller({idArg, u"/param"_qs});
+    RunDriver opened(*withDialog);
+    ending = opened.run(0);
+    EXPECT_TRUE(ending.endProgram);
+    EXPECT_EQ(ending.exitCode, 0);
+    EXPECT_EQ(person.openedFiles, QStringList{folder.path() + u"zadnyvystup.pdf"_qs});
+}
+
+TEST_F(Driver, FailingPreparationScriptIsAParameterError) {
+    const int id = define({{u"titul"_qs, u"Chybná"_qs},
+                           {u"pripr"_qs, u"create table if not exists _prvni (i int);\r\n"
+                                         u"select * from neni_tabulka;"_qs},
+                           {u"dotaz"_qs, u"select 1"_qs}});
+    auto interactive = controller({});
+    RunDriver asked(*interactive);
+    EXPECT_FALSE(asked.run(id).endProgram);
+    EXPECT_EQ(asked.result(), RunResult::ParameterFailure);
+    ASSERT_EQ(person.messages.size(), 2u);
+    // The processor's warning names statement 1; the first one has already run.
+    EXPECT_TRUE(person.messages[0].text.startsWith(u"1 "_qs));
+    EXPECT_EQ(person.messages[0].icon, MessageIcon::Warning);
+    EXPECT_EQ(person.messages[1].text, u"Chyba zadaných parametrů!"_qs);
+    EXPECT_EQ(person.messages[1].caption, u"Prehledy"_qs);
+    EXPECT_EQ(value(u"select count(*) from _prvni"_qs), u"0"_qs);
+    EXPECT_EQ(folder.read(u"Chybná/hotov.sql"_qs), folder.read(u"Chybná/pripr.sql"_qs));
+
+    person.messages.clear();
+    auto web = controller({u"/php=html"_qs, u"/idfile=chyba"_qs, u"/id="_qs + QString::number(id)});
+    RunDriver headless(*web);
+    const Ending ending = headless.run(0);
+    EXPECT_EQ(headless.result(), RunResult::ParameterFailure);
+    EXPECT_EQ(ending.exitCode, 0);
+    EXPECT_EQ(person.messages.size(), 1u); // only the processor's warning
+    EXPECT_TRUE(utf8(folder.path() + u"chyba.html"_qs).contains(u"Chyba zadaných parametrů"_qs));
+}
+
+TEST_F(Driver, RunLogUnlessThePcIsExempt) {
+    auto count = [this](int id) {
+        return value(u"select count(*) from def_run where id_def = "_qs + QString::number(id) +
+                     u" and id_pc = '07'"_qs);
+    };
+    const int logged = define({{u"titul"_qs, u"Sledovaná"_qs},
+                               {u"dotaz"_qs, u"select 1 from "
+                                             u"dual where 0"_qs}});
+    const int exempt = define({{u"titul"_qs, u"Nesledovaná"_qs},
+                               {u"nesledovat_pc"_qs, u"01,07"_qs},
+                               {u"dotaz"_qs, u"select 1 from dual where 0"_qs}});
+    auto c = controller({});
+    RunDriver(*c).run(logged);
+    RunDriver(*c).run(exempt);
+    EXPECT_EQ(count(logged), u"1"_qs);
+    EXPECT_EQ(count(exempt), u"0"_qs);
+}
+
+TEST_F(Driver, EnglishModeRewritesTheRowsTheReportReadsNotTheTable) {
+    db::Connection c(coretest::serverSettings(runDb));
+    c.execute(u"drop table if exists _anglicky"_qs);
+    c.execute(u"create table _anglicky (nazev varchar(30), poznamka text)"_qs);
+    c.execute(u"insert into _anglicky values ('Žlutá řepa', 'Dlouhá poznámka')"_qs);
+    const int id =
+        define({{u"titul"_qs, u"Anglicky"_qs},
+                {u"graf"_qs, u"N"_qs},
+                {u"dotaz"_qs, u"select * from _anglicky"_qs}});
+    auto english = controller({u"/aj"_qs});
+    RunDriver driver(*english);
+    driver.run(id);
+    // The report reads the rewritten rows (seen when the preview shows); the table stays.
+    EXPECT_EQ(driver.context().main_table, u"_anglicky"_qs);
+    EXPECT_EQ(previews, 1) << (person.messages.empty() ? std::string()
+                                                       : person.messages.back().text.toStdString());
+    EXPECT_EQ(previewRow, u"Zluta repa"_qs);
+    EXPECT_EQ(c.queryValue(u"select nazev from _anglicky"_qs), u"Žlutá řepa"_qs);
+}

@@ -1,0 +1,27 @@
+#pragma once
+// The output files of web mode: program folder + output_name + ".pdf" or ".html".
+
+#include "prehledy/startup/start_options.h"
+
+#include <QString>
+
+namespace prehledy {
+
+enum class WebOutputKind {
+    Empty, // "zadnyvystup.*": the main query returned no rows
+    Error  // "chybahodnot.*": the parameters failed, or the run failed without an output
+};
+
+// The output file of web mode (the name kept to one file name inside the program folder).
+QString webOutputPath(const StartOptions& options, bool pdf);
+QString webOutputPath(const StartOptions& options);
+
+// Deletes the ".pdf" and the ".html" output left by an earlier run.
+void deleteWebOutputs(const StartOptions& options);
+
+// Copies the delivered page of the kind (PDF or HTML by web_format) to the output file,
+// through a temporary name, so that the caller never reads half a file. False when the
+// delivered page is missing or the copy failed.
+bool deliverWebOutput(const StartOptions& options, WebOutputKind kind);
+
+} // namespace prehledy

@@ -1,0 +1,99 @@
+#include "prehledy/startup/controller.h"
+
+#include "prehledy/run/folder_list.h"
+#include "prehledy/run/run_driver.h"
+#include "prehledy/run/web_output.h"
+#include "prehledy/startup/history_log.h"
+#include "prehledy/startup/program_settings.h"
+#include "prehledy/ui/not_available.h"
+#include "prehledy/ui/texts.h"
+
+#include "common/paths.h"
+
+#include <QCoreApplication>
+
+namespace prehledy {
+
+Controller::Controller(const StartOptions& options, Interaction& interaction,
+                       const QString& tracePath, QObject* parent)
+    : QObject(parent), options_(options), interaction_(interaction), trace_(tracePath),
+      main_(&trace_), second_(&trace_), processor_(main_), mainQuery_(main_) {
+    // The processor's error event: a plain warning naming the statement's position.
+    processor_.setErrorHandler([this](int position, const db::Error& error) {
+        interaction_.message(QString::number(position) + u' ' + error.text(),
+                             texts::captionPrehledy, MessageIcon::Warning);
+    });
+}
+
+Controller::~Controller() = default;
+
+void Controller::setStatusText(const QString& text) {
+    statusText_ = text;
+    emit statusTextChanged(text);
+    QCoreApplication::processEvents();
+}
+
+void Controller::showError(const QString& text) {
+    interaction_.message(text, texts::captionPrehledy, MessageIcon::Stop);
+}
+
+Ending Controller::startUp() {
+    // Steps 1-5: the options are parsed; the hot key, the indicator window and the taskbar
+    // button belong to the catalogue window's side of the program.
+    host_ = HostProfile();
+    catalogue_shown = false;
+    design_request = false;
+    return options_.web_mode ? startUpWeb() : startUpDesktop();
+}
+
+Ending Controller::startUpWeb() {
+    try {
+        applyCompanyProfile(main_, directorySettings(), options_.company_id, options_.web_pc,
+                            host_);
+    } catch (const UnknownCompany&) {
+        showError(u"Neznámá firma: "_qs + options_.company_id);
+        deliverWebOutput(options_, WebOutputKind::Error);
+        return {true, 2};
+    } catch (const db::Error& error) {
+        showError(error.text());
+        deliverWebOutput(options_, WebOutputKind::Error);
+        return {true, 2};
+    }
+    return runReport(0);
+}
+
+Ending Controller::startUpDesktop() {
+    host_ = detectHost(!options_.report_id.isEmpty());
+    // The host splashes (host_.splashes) are shown by the splash window when it is present.
+
+    db::ConnectionSettings settings = defaultConnectionSettings();
+    applyHostSettings(host_, settings);
+    main_.disconnect();
+    main_.setSettings(settings);
+    try {
+        if (needsDealerLookup(host_))
+            lookupDealer(main_, host_.raw_pc_number, host_);
+        if (!connectAndLog(main_, QString::number(settings.port), settings.database, u"Přehledy"_qs,
+                           host_.centre, host_.pc_number)) {
+            interaction_.message(texts::connectionError(settings.database), texts::captionReports,
+                                 MessageIcon::Stop);
+            return {true, 1};
+        }
+        options_.folder_mode = checkAndUpgradeCatalogue(main_, tableNames_);
+    } catch (const db::Error& error) {
+        // An SQL error stops the rest of start-up; without a catalogue nothing can follow.
+        showError(error.text());
+        return {true, 1};
+    }
+    if (options_.folder_mode)
+        folderList_ = reportFolderList(common::programFolder());
+    // The report script functions are registered with the report at every run (run driver).
+    return {false, 0};
+}
+
+Ending Controller::runReport(int originatorTag) {
+    RunDriver driver(*this);
+    return driver.run(originatorTag);
+}
+
+} // namespace prehledy

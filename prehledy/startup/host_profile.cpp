@@ -1,0 +1,177 @@
+#include "prehledy/startup/host_profile.h"
+
+#include "prehledy/startup/program_settings.h"
+
+#include "common/inifile.h"
+#include "common/paths.h"
+#include "db/query.h"
+
+#include <QFileInfo>
+
+namespace prehledy {
+namespace {
+
+const QString logOn = QStringLiteral("LogOn");
+
+bool exists(const char16_t* relativeName) {
+    return QFileInfo::exists(common::programPath(QString::fromUtf16(relativeName)));
+}
+
+// The sibling executables that exist, in the order Brovex, Lomira, Ternio, DRANEL.
+QList<Host> findSiblings() {
+    QList<Host> found;
+    if (exists(u"brovex.exe"))
+        found << Host::Brovex;
+    if (exists(u"..\\lom03\\lom03.exe"))
+        found << Host::Lomira;
+    if (exists(u"ternio.exe"))
+        found << Host::Ternio;
+    if (exists(u"dranel.exe"))
+        found << Host::Dranel;
+    return found;
+}
+
+// Reads IP, User, SQLport and Database of section LogOn, each with the current value as its
+// default; Password with the given default.
+void readConnection(const common::IniFile& ini, db::ConnectionSettings& settings,
+                    const QString& passwordDefault) {
+    settings.host = ini.value(logOn, u"IP"_qs, settings.host);
+    settings.password = ini.value(logOn, u"Password"_qs, passwordDefault);
+    settings.user = ini.value(logOn, u"User"_qs, settings.user);
+    settings.port = static_cast<unsigned int>(
+        ini.intValue(logOn, u"SQLport"_qs, static_cast<int>(settings.port)));
+    settings.database = ini.value(logOn, u"Database"_qs, settings.database);
+}
+
+const char16_t* skinOf(Host host) {
+    switch (host) {
+    case Host::Brovex:
+        return u"SportsCyan";
+    case Host::Lomira:
+        return u"DiamondGreen";
+    case Host::Ternio:
+    case Host::Dranel:
+        return u"SilverColor1";
+    default:
+        return u"EmeraldColor2";
+    }
+}
+
+} // namespace
+
+UnknownCompany::UnknownCompany(const QString& companyId)
+    : std::runtime_error((u"unknown company "_qs + companyId).toStdString()) {}
+
+HostProfile detectHost(bool reportIdGiven) {
+    HostProfile profile;
+    const QString kalvorIni = common::programPath(u"..\\kalvor05.ini"_qs);
+    profile.kalvor05 = QFileInfo::exists(kalvorIni);
+    if (profile.kalvor05) {
+        profile.raw_pc_number = common::IniFile(kalvorIni).value(logOn, u"CisloPC"_qs);
+        if (!reportIdGiven)
+            profile.splashes << Host::Kalvor05;
+        return profile;
+    }
+    profile.siblings = findSiblings();
+    for (Host host : {Host::Lomira, Host::Brovex, Host::Ternio, Host::Dranel})
+        if (profile.siblings.contains(host))
+            profile.splashes << host;
+    profile.raw_pc_number = u"00"_qs;
+    return profile;
+}
+
+void applyHostSettings(HostProfile& profile, db::ConnectionSettings& settings) {
+    const QString firstFile =
+        profile.kalvor05 ? common::programPath(u"..\\kalvor05.ini"_qs) : ownSettingsPath();
+    const common::IniFile first(firstFile);
+    readConnection(first, settings, settings.password);
+    profile.pc_number = first.value(logOn, u"CisloPC"_qs, u"xx"_qs);
+    profile.centre = first.value(logOn, u"Stredisko"_qs, u"00"_qs);
+
+    if (profile.kalvor05) {
+        profile.caption_host = Host::Kalvor05;
+        profile.skin = QString::fromUtf16(skinOf(Host::Kalvor05));
+        return;
+    }
+
+    for (Host host : profile.siblings) {
+        if (host == Host::Brovex) {
+            profile.module_caption = first.value(logOn, u"Modul"_qs, u"Brovex - vystupy"_qs);
+        } else {
+            const char16_t* file = host == Host::Lomira   ? u"..\\lom03\\lom03.ini"
+                                   : host == Host::Ternio ? u"ternio.ini"
+                                                          : u"dranel.ini";
+            const char16_t* caption = host == Host::Lomira   ? u"Lomira SQL - vystupy"
+                                      : host == Host::Ternio ? u"Ternio - vystupy"
+                                                             : u"DRANEL - vystupy";
+            const common::IniFile ini(common::programPath(QString::fromUtf16(file)));
+            readConnection(ini, settings, siblingDefaultPassword());
+            profile.pc_number = ini.value(logOn, u"CisloPC"_qs, u"xx"_qs);
+            profile.centre = ini.value(logOn, u"Stredisko"_qs, u"00"_qs);
+            profile.module_caption = ini.value(logOn, u"Modul"_qs, QString::fromUtf16(caption));
+        }
+        profile.caption_host = host;
+    }
+    // The skin follows the order Lomira, Brovex, Ternio, DRANEL, a later find winning.
+    for (Host host : {Host::Lomira, Host::Brovex, Host::Ternio, Host::Dranel})
+        if (profile.siblings.contains(host))
+            profile.skin = QString::fromUtf16(skinOf(host));
+    profile.pc_placeholder = profile.raw_pc_number;
+}
+
+bool needsDealerLookup(const HostProfile& profile) {
+    return profile.kalvor05 && !profile.raw_pc_number.isEmpty();
+}
+
+QString wrapPlaceholder(const QString& value) {
+    return u" = \""_qs + value + u"\""_qs;
+}
+
+void lookupDealer(db::Connection& connection, const QString& pc, HostProfile& profile) {
+    connection.connect(); // the escaping is the connection's own
+    db::Query query(connection,
+                    u"select * from dealertopc where pc = \""_qs + connection.quote(pc) + u"\""_qs);
+    query.open();
+    if (!query.isEmpty()) {
+        profile.dealer = query.text(u"dealer"_qs);
+        profile.dealer_centre = query.text(u"stredisko"_qs);
+        profile.dealer_pin = query.text(u"pin"_qs);
+    }
+    profile.pc_placeholder = wrapPlaceholder(pc);
+    profile.dealer_placeholder = wrapPlaceholder(profile.dealer);
+    profile.centre_placeholder = wrapPlaceholder(profile.dealer_centre);
+}
+
+void applyCompanyProfile(db::Connection& connection, const db::ConnectionSettings& directory,
+                         const QString& companyId, const QString& webPc, HostProfile& profile) {
+    connection.disconnect();
+    connection.setSettings(directory);
+    db::ConnectionSettings company = directory;
+    connection.connect();
+    {
+        db::Query query(connection, u"select * from firmy where ico = \""_qs +
+                                        connection.quote(companyId) + u"\""_qs);
+        query.open();
+        if (query.isEmpty())
+            throw UnknownCompany(companyId);
+        bool portOk = false;
+        const uint port = query.text(u"port"_qs).trimmed().toUInt(&portOk);
+        if (!portOk)
+            throw UnknownCompany(companyId);
+        company.host = query.text(u"host"_qs);
+        company.port = port;
+        company.database = query.text(u"database"_qs);
+        company.user = query.text(u"user"_qs);
+        company.password = query.text(u"pass"_qs);
+        company.socket.clear();
+    }
+    connection.disconnect();
+    connection.setSettings(company);
+
+    profile.pc_number.clear();
+    profile.centre.clear();
+    if (!webPc.isEmpty())
+        lookupDealer(connection, webPc, profile);
+}
+
+} // namespace prehledy

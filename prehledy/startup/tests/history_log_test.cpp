@@ -1,0 +1,178 @@
+#include "prehledy/startup/history_log.h"
+
+#include "db/connection.h"
+#include "db/query.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSysInfo>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Sets an environment variable for one test and restores it afterwards.
+class EnvironmentGuard {
+public:
+    EnvironmentGuard(const char* name, const QString& value) : name_(name) {
+        if (qEnvironmentVariableIsSet(name))
+            old_ = qgetenv(name);
+        qputenv(name, value.toUtf8());
+    }
+    ~EnvironmentGuard() {
+        if (old_)
+            qputenv(name_, *old_);
+        else
+            qunsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<QByteArray> old_;
+};
+
+class HistoryLog : public ::testing::Test {
+protected:
+    static constexpr auto database = u"cat_history_test";
+
+    void SetUp() override {
+        const QString dir = qEnvironmentVariable("PREHLEDY_TESTDB_DIR");
+        ASSERT_FALSE(dir.isEmpty()) << "PREHLEDY_TESTDB_DIR is not set";
+        QFile portFile(dir + u"/port"_s);
+        ASSERT_TRUE(portFile.open(QIODevice::ReadOnly));
+        port = QString::fromLatin1(portFile.readAll()).trimmed();
+        settings.host = u"127.0.0.1"_s;
+        settings.port = port.toUInt();
+        settings.user = u"test"_s;
+        settings.password = u"test"_s;
+        admin = std::make_unique<db::Connection>(settings);
+        admin->execute(u"drop database if exists "_s + QString::fromUtf16(database));
+        admin->execute(u"create database "_s + QString::fromUtf16(database) +
+                       u" default character set cp1250"_s);
+    }
+    void TearDown() override {
+        if (admin)
+            admin->execute(u"drop database if exists "_s + QString::fromUtf16(database));
+    }
+    // The main connection as start-up has it before the test: host, user, password; no port
+    // or database yet.
+    std::unique_ptr<db::Connection> mainConnection() {
+        db::ConnectionSettings s = settings;
+        s.port = 1;
+        return std::make_unique<db::Connection>(s);
+    }
+    void createTable(const QString& sql) {
+        admin->execute(u"use "_s + QString::fromUtf16(database));
+        admin->execute(sql);
+    }
+
+    QString port;
+    db::ConnectionSettings settings;
+    std::unique_ptr<db::Connection> admin;
+};
+
+TEST_F(HistoryLog, NineColumnsGetThePositionalInsertWithAnEmptyFifthValue) {
+    createTable(
+        u"create table historiem (id int not null auto_increment primary key, modul varchar(30), "
+        u"pc char(2), stredisko char(2), poznamka varchar(20) default 'x', datumcas datetime, "
+        u"ipadr varchar(20), computeruser varchar(50), computername varchar(50)) default charset=cp1250"_s);
+    EnvironmentGuard user("USERNAME", u"Jan \"Nový\" \\ O'Brien"_s);
+    EnvironmentGuard computer("COMPUTERNAME", u"KANCELÁŘ-1"_s);
+    auto conn = mainConnection();
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    ASSERT_TRUE(prehledy::connectAndLog(*conn, port, QString::fromUtf16(database), u"Přehledy"_s,
+                                        u"05"_s, u"07"_s));
+
+    db::Query row(*conn, u"select * from historiem"_s);
+    row.open();
+    ASSERT_EQ(row.rowCount(), 1);
+    EXPECT_EQ(row.value(0).toLongLong(), 1);
+    EXPECT_EQ(row.text(1), u"Přehledy"_s);
+    EXPECT_EQ(row.text(2), u"07"_s);
+    EXPECT_EQ(row.text(3), u"05"_s);
+    EXPECT_EQ(row.text(4), QString());
+    const QDateTime stamp = row.value(5).toDateTime();
+    EXPECT_GE(stamp, before.addMSecs(-before.time().msec()));
+    EXPECT_LE(stamp, QDateTime::currentDateTime());
+    EXPECT_EQ(row.text(6), prehledy::lastIpv4Address(QSysInfo::machineHostName()));
+    EXPECT_EQ(row.text(7), u"Jan \"Nový\" \\ O'Brien"_s);
+    EXPECT_EQ(row.text(8), u"KANCELÁŘ-1"_s);
+}
+
+TEST_F(HistoryLog, OtherLayoutsGetTheNamedInsertWithExecutableTimeAndVersion) {
+    createTable(
+        u"create table historiem (id int not null auto_increment primary key, modul varchar(30), "
+        u"pc char(2), stredisko char(2), datumcas datetime, ipadr varchar(20), computeruser "
+        u"varchar(50), "
+        u"computername varchar(50), mdatumcas datetime, mverze varchar(20), poznamka text) "
+        u"default charset=cp1250"_s);
+    EnvironmentGuard user("USERNAME", QString());         // empty: USER is taken
+    EnvironmentGuard computer("COMPUTERNAME", QString()); // empty: the host name
+    EnvironmentGuard unixUser("USER", u"účetní"_s);
+    auto conn = mainConnection();
+    ASSERT_TRUE(prehledy::connectAndLog(*conn, port, QString::fromUtf16(database), u"Přehledy"_s,
+                                        u"00"_s, u"xx"_s));
+
+    db::Query row(*conn, u"select * from historiem"_s);
+    row.open();
+    ASSERT_EQ(row.rowCount(), 1);
+    EXPECT_EQ(row.text(u"modul"_s), u"Přehledy"_s);
+    EXPECT_EQ(row.text(u"pc"_s), u"xx"_s);
+    EXPECT_EQ(row.text(u"stredisko"_s), u"00"_s);
+    EXPECT_EQ(row.text(u"computeruser"_s), u"účetní"_s);
+    EXPECT_EQ(row.text(u"computername"_s), QSysInfo::machineHostName());
+    EXPECT_EQ(row.text(u"mverze"_s), QStringLiteral(PREHLEDY_VERSION));
+    EXPECT_TRUE(QRegularExpression(u"^\\d+\\.\\d+\\.\\d+\\.\\d+$"_s)
+                    .match(row.text(u"mverze"_s))
+                    .hasMatch());
+    const QDateTime exeTime = QFileInfo(u"/proc/self/exe"_s).lastModified();
+    EXPECT_EQ(row.text(u"mdatumcas"_s), exeTime.toString(u"yyyy-MM-dd hh:mm:ss"_s));
+    EXPECT_TRUE(row.isNull(u"poznamka"_s));
+}
+
+TEST_F(HistoryLog, AfterwardsTheConnectionCutsTooLongValuesInsteadOfRefusingThem) {
+    createTable(u"create table historiem (id int auto_increment primary key, modul varchar(30), pc "
+                u"char(2), stredisko char(2), datumcas datetime, "
+                u"ipadr varchar(20), computeruser varchar(50), computername varchar(50), mdatumcas "
+                u"datetime, "
+                u"mverze varchar(20))"_s);
+    createTable(u"create table kratka (pc char(2)) engine=InnoDB"_s);
+    auto conn = mainConnection();
+    ASSERT_TRUE(prehledy::connectAndLog(*conn, port, QString::fromUtf16(database), u"Přehledy"_s,
+                                        u"00"_s, u"12"_s));
+    EXPECT_EQ(conn->queryValue(u"select @@session.sql_mode"_s), QString());
+    EXPECT_NO_THROW(conn->execute(u"insert into kratka values (\"abcdef\")"_s));
+    EXPECT_EQ(conn->queryValue(u"select pc from kratka"_s), u"ab"_s);
+    EXPECT_EQ(conn->queryValue(u"select concat(id, pc, mverze) from historiem"_s),
+              u"112"_s + QStringLiteral(PREHLEDY_VERSION)); // ten columns: named form
+}
+
+TEST_F(HistoryLog, ConnectionFailureGivesFalseAndMissingTableThrows) {
+    auto conn = mainConnection();
+    EXPECT_FALSE(prehledy::connectAndLog(*conn, port, u"cat_no_such_database"_s, u"Přehledy"_s,
+                                         u"00"_s, u"01"_s));
+    EXPECT_FALSE(conn->isConnected());
+    EXPECT_FALSE(prehledy::connectAndLog(*conn, u"port"_s, QString::fromUtf16(database),
+                                         u"Přehledy"_s, u"00"_s, u"01"_s));
+
+    // Connected, but the host's table is missing: the error goes to the caller.
+    EXPECT_THROW(prehledy::connectAndLog(*conn, port, QString::fromUtf16(database), u"Přehledy"_s,
+                                         u"00"_s, u"01"_s),
+                 db::Error);
+    EXPECT_TRUE(conn->isConnected());
+}
+
+TEST(HistoryAddress, LocalNamesResolveToDottedAddressesUnknownOnesToEmpty) {
+    EXPECT_EQ(prehledy::lastIpv4Address(u"localhost"_s), u"127.0.0.1"_s);
+    EXPECT_EQ(prehledy::lastIpv4Address(u"cat-no-such-host.invalid"_s), QString());
+    EXPECT_EQ(prehledy::lastIpv4Address(QString()), QString());
+}
+
+} // namespace

@@ -1,0 +1,132 @@
+// The installed program in web mode against the test server: the delivered outputs of an empty
+// result and of failing parameters, and the error output of runs that fail without one.
+
+#include "prehledy/catalogue/catalogue_tables.h"
+#include "prehledy/run/tests/core_fixture.h"
+
+#include "db/connection.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+const QString companyDb = QStringLiteral("core_e2e_company");
+const QString directoryDb = QStringLiteral("core_e2e_directory");
+
+class WebMode : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        coretest::recreateDatabase(companyDb);
+        coretest::recreateDatabase(directoryDb);
+        const db::ConnectionSettings s = coretest::serverSettings();
+        db::Connection d(coretest::serverSettings(directoryDb));
+        d.execute(u"create table firmy (ico varchar(12), host varchar(60), user varchar(30), "
+                  u"pass varchar(30), `database` varchar(30), port varchar(6))"_qs);
+        d.execute(u"insert into firmy values ('11111111', '"_qs + s.host + u"', '"_qs + s.user +
+                  u"', '"_qs + s.password + u"', '"_qs + companyDb + u"', '"_qs +
+                  QString::number(s.port) +
+                  u"'), ('22222222', '127.0.0.1', 'x', 'y', 'z', '1')"_qs);
+        db::Connection c(coretest::serverSettings(companyDb));
+        c.execute(coretest::baseCatalogue);
+        prehledy::checkAndUpgradeCatalogue(c); // the layout start-up leaves
+        c.execute(u"create table zbozi (nazev varchar(20), cena int)"_qs);
+        c.execute(u"insert into zbozi values ('Čaj', 40)"_qs);
+        // 1: empty result; 2: the preparation script fails.
+        c.execute(u"insert into def_prehledy (id, titul, param, pripr, dotaz) values "
+                  u"(1, 'Prázdná', 'Cena od;cena;N', 'drop table if exists _v;\r\ncreate table "
+                  u"_v select * from zbozi where cena %cena%;', 'select * from _v'),"
+                  u"(2, 'Chybná', '', 'select 1;\r\nselect * from neni_tabulka;', 'select 1'),"
+                  u"(3, 'Zboží', '', '', 'select * from zbozi')"_qs);
+        c.execute(u"insert into def_ini (iniho, idp, pcp) values ('cena;1;1000\r\n', 1, '')"_qs);
+    }
+
+    void SetUp() override {
+        // The program installed into a program folder of its own.
+        program = dir.path() + u"/program/"_qs;
+        const QString build = qEnvironmentVariable("PREHLEDY_BINARY_DIR") + u"/prehledy"_qs;
+        QProcess install;
+        install.start(u"cmake"_qs, {u"--install"_qs, build, u"--prefix"_qs, program});
+        ASSERT_TRUE(install.waitForFinished(120000));
+        ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
+        const db::ConnectionSettings s = coretest::serverSettings(directoryDb);
+        common::IniFile ini(program + u"prehledy.INI"_qs);
+        ini.setValue(u"Directory"_qs, u"Host"_qs, s.host);
+        ini.setValue(u"Directory"_qs, u"Port"_qs, QString::number(s.port));
+        ini.setValue(u"Directory"_qs, u"Database"_qs, directoryDb);
+        ini.setValue(u"Directory"_qs, u"User"_qs, s.user);
+        ini.setValue(u"Directory"_qs, u"Password"_qs, s.password);
+        ASSERT_TRUE(ini.save());
+    }
+
+    int run(const QStringList& arguments) {
+        QProcess program_;
+        program_.setWorkingDirectory(dir.path());
+        program_.start(program + u"prehledy"_qs, arguments);
+        EXPECT_TRUE(program_.waitForFinished(60000));
+        stderrText = QString::fromLocal8Bit(program_.readAllStandardError());
+        return program_.exitStatus() == QProcess::NormalExit ? program_.exitCode() : -1;
+    }
+
+    QString pdfText(const QString& path) {
+        QProcess text;
+        text.start(u"pdftotext"_qs, {path, u"-"_qs});
+        text.waitForFinished();
+        return QString::fromUtf8(text.readAllStandardOutput());
+    }
+
+    QTemporaryDir dir;
+    QString program;
+    QString stderrText;
+};
+
+} // namespace
+
+TEST_F(WebMode, EmptyResultDeliversTheEmptyPageWithExitCodeZero) {
+    // An output of an earlier run is replaced.
+    common::writeCp1250File(program + u"out.pdf"_qs, u"stará"_qs);
+    EXPECT_EQ(run({u"/php=PDF"_qs, u"/ico=11111111"_qs, u"/id=1"_qs, u"/idfile=Out"_qs}), 0)
+        << stderrText.toStdString();
+    EXPECT_TRUE(pdfText(program + u"out.pdf"_qs).contains(u"Prázdný výběr"_qs));
+    EXPECT_FALSE(QFileInfo::exists(program + u"out.html"_qs));
+    // The definition files went into the folder of the output name; the remembered value
+    // of def_ini made the condition.
+    EXPECT_TRUE(common::readCp1250File(program + u"out/hotov.sql"_qs).contains(u">= 1000"_qs));
+    // The run is logged, under the empty PC number of web mode.
+    db::Connection c(coretest::serverSettings(companyDb));
+    EXPECT_EQ(c.queryValue(u"select count(*) from def_run where id_def = 1"_qs), u"1"_qs);
+    // The statement trace is in the working folder and holds no password.
+    const QString trace = common::readCp1250File(dir.path() + u"/monitor.log"_qs);
+    EXPECT_TRUE(trace.contains(u"firmy"_qs));
+    EXPECT_FALSE(trace.contains(u"8qwe609315"_qs));
+}
+
+TEST_F(WebMode, FailingParametersDeliverTheErrorPageWithExitCodeZero) {
+    EXPECT_EQ(run({u"/php=html"_qs, u"/ico=11111111"_qs, u"/id=2"_qs, u"/idfile=chyba"_qs}), 0)
+        << stderrText.toStdString();
+    EXPECT_TRUE(common::readCp1250File(program + u"chyba.html"_qs).length() > 0);
+    QFile page(program + u"chyba.html"_qs);
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(page.readAll()).contains(u"Chyba zadaných parametrů"_qs));
+    // The processor's warning names statement 1 (from 0).
+    EXPECT_TRUE(stderrText.contains(u"Prehledy: 1 "_qs)) << stderrText.toStdString();
+}
+
+TEST_F(WebMode, RunsThatFailWithoutAnOutputOfTheirOwnEndWithAnErrorAndTheErrorPage) {
+    const struct {
+        const char16_t* company;
+        const char16_t* report;
+    } cases[] = {
+        {u"/ico=99999999", u"/id=1"},    // unknown company
+        {u"/ico=22222222", u"/id=1"},    // its server refuses the connection
+        {u"/ico=11111111", u"/id=7777"}, // no such report: its empty main query fails
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.company).toStdString());
+        QFile::remove(program + u"x.pdf"_qs);
+        EXPECT_NE(run({u"/php=pdf"_qs, QString::fromUtf16(c.company), QString::fromUtf16(c.report),
+                       u"/idfile=x"_qs}),
+                  0);
+        EXPECT_TRUE(pdfText(program + u"x.pdf"_qs).contains(u"Chyba zadaných parametrů"_qs));
+    }
+}

@@ -1,0 +1,59 @@
+#pragma once
+// How the program asks the person in front of it. The run driver and start-up talk to the
+// person only through this interface: the desktop implementation shows Qt dialogs, the web
+// mode one answers without anybody (and logs what it would have shown), tests script it.
+
+#include <QString>
+
+#include <optional>
+
+namespace params {
+class ParameterEntries;
+struct ParameterDialogOptions;
+} // namespace params
+
+namespace prehledy {
+
+enum class MessageIcon { Information, Stop, Warning };
+
+struct InputRequest {
+    QString caption;
+    QString prompt;
+    QString value;         // initial text
+    bool password = false; // typed characters shown as '*'
+    QString okButton = QStringLiteral("OK");
+    QString cancelButton = QStringLiteral("storno");
+};
+
+struct QuestionRequest {
+    QString text;
+    QString caption;
+    QString acceptButton;
+    QString rejectButton;
+};
+
+class Interaction {
+public:
+    virtual ~Interaction() = default;
+
+    // A modal notice or error with one button "OK". Texts use "\r" for a line break.
+    virtual void message(const QString& text, const QString& caption, MessageIcon icon) = 0;
+
+    // A question with two buttons; true for the accept button.
+    virtual bool question(const QuestionRequest& request) = 0;
+
+    // An input box; no value when it is cancelled.
+    virtual std::optional<QString> input(const InputRequest& request) = 0;
+
+    // The parameter dialog of a run (the validation loop included); false for "storno".
+    virtual bool parameterDialog(params::ParameterEntries& entries,
+                                 const params::ParameterDialogOptions& options) = 0;
+
+    // Opens a file with the desktop's default application; false when that failed.
+    virtual bool openFile(const QString& path) = 0;
+
+    // False when nobody can answer (web mode): prompts are then refused.
+    virtual bool attended() const = 0;
+};
+
+} // namespace prehledy

@@ -1,0 +1,78 @@
+#pragma once
+// An interaction that plays back prepared answers and records what it was asked. Used by
+// the tests of every module that drives a run.
+
+#include "prehledy/ui/interaction.h"
+
+#include <QStringList>
+
+#include <deque>
+#include <functional>
+
+namespace prehledy {
+
+class ScriptedInteraction : public Interaction {
+public:
+    struct Shown {
+        QString text;
+        QString caption;
+        MessageIcon icon;
+    };
+
+    // Answers, used in order; a question or input without a prepared answer is refused.
+    std::deque<bool> questionAnswers;
+    std::deque<std::optional<QString>> inputAnswers;
+    // Called for the parameter dialog; without it the dialog is confirmed unchanged.
+    std::function<bool(params::ParameterEntries&, const params::ParameterDialogOptions&)>
+        onParameterDialog;
+    bool isAttended = true;
+
+    // What happened.
+    std::vector<Shown> messages;
+    std::vector<QuestionRequest> questions;
+    std::vector<InputRequest> inputs;
+    QStringList openedFiles;
+    int parameterDialogs = 0;
+
+    void message(const QString& text, const QString& caption, MessageIcon icon) override {
+        messages.push_back({text, caption, icon});
+    }
+    bool question(const QuestionRequest& request) override {
+        questions.push_back(request);
+        if (questionAnswers.empty())
+            return false;
+        const bool answer = questionAnswers.front();
+        questionAnswers.pop_front();
+        return answer;
+    }
+    std::optional<QString> input(const InputRequest& request) override {
+        inputs.push_back(request);
+        if (inputAnswers.empty())
+            return std::nullopt;
+        const bool cancelled = !inputAnswers.front().has_value();
+        const QString text = cancelled ? QString() : *inputAnswers.front();
+        inputAnswers.pop_front();
+        if (cancelled)
+            return std::nullopt;
+        return text;
+    }
+    bool parameterDialog(params::ParameterEntries& entries,
+                         const params::ParameterDialogOptions& options) override {
+        ++parameterDialogs;
+        return onParameterDialog ? onParameterDialog(entries, options) : true;
+    }
+    bool openFile(const QString& path) override {
+        openedFiles << path;
+        return true;
+    }
+    bool attended() const override { return isAttended; }
+
+    QStringList messageTexts() const {
+        QStringList out;
+        for (const Shown& m : messages)
+            out << m.text;
+        return out;
+    }
+};
+
+} // namespace prehledy

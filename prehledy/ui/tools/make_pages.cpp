@@ -1,0 +1,37 @@
+// Writes the delivered pages for an empty result and for failing parameters as PDF files
+// (A4, one page, vector text). Built and run by hand when the texts change:
+//   g++ -std=c++20 -fPIC make_pages.cpp $(pkg-config --cflags --libs Qt6Gui) -o make_pages
+//   QT_QPA_PLATFORM=offscreen ./make_pages ../../dist
+
+#include <QFont>
+#include <QGuiApplication>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+
+static void page(const QString& path, const QString& title, const QString& text) {
+    QPdfWriter writer(path);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setResolution(300);
+    writer.setTitle(title);
+    writer.setCreator(QStringLiteral("Prehledy"));
+    QPainter painter(&writer);
+    QFont heading(QStringLiteral("DejaVu Sans"), 20, QFont::Bold);
+    QFont body(QStringLiteral("DejaVu Sans"), 12);
+    painter.setFont(heading);
+    painter.drawText(QRect(200, 300, 2000, 200), Qt::AlignLeft | Qt::AlignTop, title);
+    painter.setFont(body);
+    painter.drawText(QRect(200, 550, 2000, 600), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                     text);
+}
+
+int main(int argc, char** argv) {
+    QGuiApplication app(argc, argv);
+    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
+    page(folder + QStringLiteral("/zadnyvystup.pdf"), QStringLiteral("Prázdný výběr"),
+         QStringLiteral("Pro zadané parametry sestava neobsahuje žádná data."));
+    page(folder + QStringLiteral("/chybahodnot.pdf"), QStringLiteral("Chyba zadaných parametrů"),
+         QStringLiteral("Sestavu nelze vytvořit: zadané parametry jsou chybné "
+                        "nebo se sestavu nepodařilo připravit."));
+    return 0;
+}

@@ -1,0 +1,25 @@
+#include "prehledy/ui/wait_cursor.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+
+namespace prehledy {
+
+WaitCursor::WaitCursor() {
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        active_ = true;
+    }
+}
+
+WaitCursor::~WaitCursor() {
+    end();
+}
+
+void WaitCursor::end() {
+    if (active_)
+        QGuiApplication::restoreOverrideCursor();
+    active_ = false;
+}
+
+} // namespace prehledy

@@ -1,0 +1,46 @@
+#include "prehledy/ui/web_interaction.h"
+
+#include <cstdio>
+
+namespace prehledy {
+namespace {
+
+void log(const QString& line) {
+    std::fprintf(stderr, "prehledy: %s\n", line.toLocal8Bit().constData());
+}
+
+} // namespace
+
+void WebInteraction::message(const QString& text, const QString& caption, MessageIcon) {
+    QString line = caption + u": "_qs + text;
+    line.replace(u'\r', u' ');
+    shown_ << line;
+    log(line);
+}
+
+bool WebInteraction::question(const QuestionRequest& request) {
+    const QString line =
+        request.caption + u": "_qs + request.text + u" -> "_qs + request.rejectButton;
+    shown_ << line;
+    log(line);
+    return false;
+}
+
+std::optional<QString> WebInteraction::input(const InputRequest& request) {
+    const QString line =
+        request.caption + u": "_qs + request.prompt + u" -> "_qs + request.cancelButton;
+    shown_ << line;
+    log(line);
+    return std::nullopt;
+}
+
+bool WebInteraction::parameterDialog(params::ParameterEntries&,
+                                     const params::ParameterDialogOptions&) {
+    return false; // never shown in web mode; the initial values stand
+}
+
+bool WebInteraction::openFile(const QString&) {
+    return false;
+}
+
+} // namespace prehledy

@@ -1,0 +1,28 @@
+#pragma once
+// The interaction of web mode: nobody is there. Messages go to the error output, questions
+// and input boxes are refused (as if "storno" was pressed) and no dialog or file is opened.
+
+#include "prehledy/ui/interaction.h"
+
+#include <QStringList>
+
+namespace prehledy {
+
+class WebInteraction : public Interaction {
+public:
+    void message(const QString& text, const QString& caption, MessageIcon icon) override;
+    bool question(const QuestionRequest& request) override;
+    std::optional<QString> input(const InputRequest& request) override;
+    bool parameterDialog(params::ParameterEntries& entries,
+                         const params::ParameterDialogOptions& options) override;
+    bool openFile(const QString& path) override;
+    bool attended() const override { return false; }
+
+    // What would have been shown, one line per message (for the log and for tests).
+    const QStringList& shown() const { return shown_; }
+
+private:
+    QStringList shown_;
+};
+
+} // namespace prehledy
