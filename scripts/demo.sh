@@ -4,7 +4,7 @@
 #
 #   DEMO_DIR     where the program folder, the server's data and the working folder go
 #                (default: BUILD_DIR/demo)
-#   DEMO_REPORT  the report run (default 2, a report with parameters; see demo/README.md)
+#   DEMO_REPORT  the report run (default 1, the customer list; see demo/README.md)
 #   DEMO_FORMAT  pdf or html (default pdf)
 #   DEMO_KEEP_SERVER=1 leaves the private server running afterwards
 set -euo pipefail
@@ -48,7 +48,7 @@ for line in lines:
 open(path, "w", encoding="cp1250", newline="").write("\r\n".join(out) + "\r\n")
 PY
 
-report=${DEMO_REPORT:-2}
+report=${DEMO_REPORT:-1}
 format=${DEMO_FORMAT:-pdf}
 mkdir -p "$demo/work"
 status=0
