@@ -1,5 +1,6 @@
 #include "engine/graphics/barcode.h"
 #include "engine/graphics/chart.h"
+#include "testsupport/application_environment.h"
 
 #include <QApplication>
 #include <QFile>
@@ -19,23 +20,6 @@ using namespace Qt::StringLiterals;
 namespace graphics = engine::graphics;
 
 namespace {
-
-class ApplicationEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "engine_graphics_tests";
-        static char* argv[] = {name, nullptr};
-        app_ = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override { app_.reset(); }
-
-private:
-    std::unique_ptr<QApplication> app_;
-};
-
-[[maybe_unused]] ::testing::Environment* const environment =
-    ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
 
 QString run(const QString& program, const QStringList& args, int* code = nullptr) {
     QProcess p;

@@ -1,6 +1,7 @@
 #include "engine/preview/page_view.h"
 #include "engine/preview/preview_window.h"
 #include "engine/preview/printing.h"
+#include "testsupport/application_environment.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,23 +22,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-class ApplicationEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "engine_preview_tests";
-        static char* argv[] = {name, nullptr};
-        app_ = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override { app_.reset(); }
-
-private:
-    std::unique_ptr<QApplication> app_;
-};
-
-[[maybe_unused]] ::testing::Environment* const environment =
-    ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
 
 // A list of 120 rows, about 40 to a page; the value memo of every row carries the hand cursor.
 const char* const listTemplate = R"(<?xml version="1.0" encoding="utf-8"?>

@@ -6,8 +6,8 @@
 #include "prehledy/ui/scripted_interaction.h"
 
 #include "db/query.h"
-#include "testsupport/application_environment.h"
 #include "db/row_editor.h"
+#include "testsupport/application_environment.h"
 
 #include <QFileInfo>
 
@@ -41,14 +41,14 @@ protected:
         made->host().dealer_pin = u"4321"_qs;
         // Previews are recorded, not shown: a modal window would wait for a person.
         Controller* raw = made.get();
-        render::setPreviewPresenter(*made, [this, raw](engine::Report&,
-                                                       const render::PreviewRequest&) {
-            ++previews;
-            db::Query& q = raw->mainQuery();
-            if (q.isOpen())
-                q.first();
-            previewRow = q.isOpen() && !q.eof() ? q.text(0) : QString();
-        });
+        render::setPreviewPresenter(*made,
+                                    [this, raw](engine::Report&, const render::PreviewRequest&) {
+                                        ++previews;
+                                        db::Query& q = raw->mainQuery();
+                                        if (q.isOpen())
+                                            q.first();
+                                        previewRow = q.isOpen() && !q.eof() ? q.text(0) : QString();
+                                    });
         return made;
     }
 
@@ -297,10 +297,9 @@ TEST_F(Driver, EnglishModeRewritesTheRowsTheReportReadsNotTheTable) {
     c.execute(u"drop table if exists _anglicky"_qs);
     c.execute(u"create table _anglicky (nazev varchar(30), poznamka text)"_qs);
     c.execute(u"insert into _anglicky values ('Žlutá řepa', 'Dlouhá poznámka')"_qs);
-    const int id =
-        define({{u"titul"_qs, u"Anglicky"_qs},
-                {u"graf"_qs, u"N"_qs},
-                {u"dotaz"_qs, u"select * from _anglicky"_qs}});
+    const int id = define({{u"titul"_qs, u"Anglicky"_qs},
+                           {u"graf"_qs, u"N"_qs},
+                           {u"dotaz"_qs, u"select * from _anglicky"_qs}});
     auto english = controller({u"/aj"_qs});
     RunDriver driver(*english);
     driver.run(id);
