@@ -84,15 +84,20 @@ int Parser::parseExpression() {
             op = BinOp::In;
         else
             return left;
-        Node n;
-        n.op = Op::Binary;
-        n.sub = static_cast<quint8>(op);
-        n.pos = t.pos;
-        m_lx.advance();
-        n.a = left;
-        n.b = parseSimple();
-        left = m_p.add(std::move(n));
+        left = addBinary(op, left, &Parser::parseSimple);
     }
+}
+
+// The binary node of the operator at the current token; the right operand is parsed by next.
+int Parser::addBinary(BinOp op, int left, int (Parser::*next)()) {
+    Node n;
+    n.op = Op::Binary;
+    n.sub = static_cast<quint8>(op);
+    n.pos = m_lx.current().pos;
+    m_lx.advance();
+    n.a = left;
+    n.b = (this->*next)();
+    return m_p.add(std::move(n));
 }
 
 int Parser::parseSimple() {
@@ -110,14 +115,7 @@ int Parser::parseSimple() {
             op = BinOp::Xor;
         else
             return left;
-        Node n;
-        n.op = Op::Binary;
-        n.sub = static_cast<quint8>(op);
-        n.pos = t.pos;
-        m_lx.advance();
-        n.a = left;
-        n.b = parseTerm();
-        left = m_p.add(std::move(n));
+        left = addBinary(op, left, &Parser::parseTerm);
     }
 }
 
@@ -142,14 +140,7 @@ int Parser::parseTerm() {
             op = BinOp::Shr;
         else
             return left;
-        Node n;
-        n.op = Op::Binary;
-        n.sub = static_cast<quint8>(op);
-        n.pos = t.pos;
-        m_lx.advance();
-        n.a = left;
-        n.b = parseFactor();
-        left = m_p.add(std::move(n));
+        left = addBinary(op, left, &Parser::parseFactor);
     }
 }
 

@@ -24,6 +24,7 @@ public:
     int parseExpression();
 
 private:
+    int addBinary(BinOp op, int left, int (Parser::*next)());
     int parseSimple();
     int parseTerm();
     int parseFactor();
