@@ -11,7 +11,13 @@ QString DbDataSource::fieldName(int i) const {
 }
 
 int DbDataSource::fieldIndex(const QString& name) const {
-    return m_query.isOpen() ? m_query.fieldIndex(name) : -1;
+    if (!m_query.isOpen())
+        return -1;
+    const int i = m_query.fieldIndex(name);
+    if (i >= 0 || m_aliases.isEmpty())
+        return i;
+    const int alias = m_aliases.value(name.toUpper(), -1);
+    return alias < fieldCount() ? alias : -1;
 }
 
 void DbDataSource::first() {

@@ -5,6 +5,8 @@
 #include "db/query.h"
 #include "engine/layout/datasource.h"
 
+#include <QHash>
+
 namespace engine {
 
 class DbDataSource : public DataSource {
@@ -21,8 +23,13 @@ public:
     QVariant value(int field) const override;
     int recordCount() const override;
 
+    // Extra names for fields by position, used when the query has no field of that name
+    // (a template written for fixed names over any query).
+    void setFieldAliases(QHash<QString, int> aliases) { m_aliases = std::move(aliases); }
+
 private:
     db::Query& m_query;
+    QHash<QString, int> m_aliases; // upper-case name -> field position
 };
 
 } // namespace engine

@@ -1,12 +1,18 @@
 #include "engine/export/htmlexport.h"
 
 #include "common/files.h"
+#include "engine/pages/custom.h"
 #include "engine/pages/text.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QImage>
+#include <QPainter>
+
+#include <cmath>
 
 namespace engine {
 
@@ -147,6 +153,36 @@ bool exportHtml(const PreparedPages& pages, const QString& path, const HtmlOptio
                 }
                 h += u"<img class=\"o\" style=\""_qs + style + u"object-fit:"_qs +
                      (s.stretched ? (s.keepAspectRatio ? u"contain"_qs : u"fill"_qs) : u"none"_qs) +
+                     u"\" src=\""_qs + file.toHtmlEscaped() + u"\" alt=\"\">\n"_qs;
+                break;
+            }
+            case ItemKind::Custom: {
+                // Barcodes and charts go in as pictures drawn at twice the page resolution.
+                const CustomObjectHandler* handler = customObject(it.customClass);
+                if (!handler || !handler->paint || it.w <= 0 || it.h <= 0)
+                    break;
+                QImage img(QSize(int(std::ceil(it.w * 2)), int(std::ceil(it.h * 2))),
+                           QImage::Format_ARGB32_Premultiplied);
+                img.fill(s.fill.isValid() ? s.fill : QColor(Qt::transparent));
+                {
+                    QPainter painter(&img);
+                    painter.setRenderHint(QPainter::Antialiasing);
+                    painter.scale(2, 2);
+                    painter.translate(-it.x, -it.y);
+                    handler->paint(painter, it);
+                }
+                QByteArray png;
+                QBuffer buffer(&png);
+                buffer.open(QIODevice::WriteOnly);
+                img.save(&buffer, "PNG");
+                QString& file = pictures[png];
+                if (file.isEmpty()) {
+                    file = base + u"_"_qs + QString::number(pictures.size()) + u".png"_qs;
+                    QFile pf(info.dir().filePath(file));
+                    if (!pf.open(QIODevice::WriteOnly) || pf.write(png) != png.size())
+                        return false;
+                }
+                h += u"<img class=\"o\" style=\""_qs + style + borderCss(s.frame) +
                      u"\" src=\""_qs + file.toHtmlEscaped() + u"\" alt=\"\">\n"_qs;
                 break;
             }

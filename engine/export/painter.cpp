@@ -1,5 +1,6 @@
 #include "engine/export/painter.h"
 
+#include "engine/pages/custom.h"
 #include "engine/pages/text.h"
 
 #include <QHash>
@@ -262,6 +263,17 @@ void paintPage(QPainter& p, const PreparedPage& page, const PreparedPages& pages
         }
         case ItemKind::CheckBox:
             drawCheckBox(p, it, s);
+            break;
+        case ItemKind::Custom:
+            if (const CustomObjectHandler* h = customObject(it.customClass); h && h->paint) {
+                QRectF r(it.x, it.y, it.w, it.h);
+                p.save();
+                if (options.backgrounds && s.fill.isValid())
+                    p.fillRect(r, s.fill);
+                h->paint(p, it);
+                p.restore();
+                drawFrame(p, r, s.frame);
+            }
             break;
         }
     }

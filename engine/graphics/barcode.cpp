@@ -74,6 +74,12 @@ bool drawBarcode(QPainter& painter, const QRectF& box, const BarcodeSpec& spec, 
     if ((spec.kind == BarcodeKind::Ean8 && data.size() > 8) ||
         (spec.kind == BarcodeKind::Ean13 && data.size() > 13))
         return fail(u"too many digits for EAN"_qs);
+    // Shorter numbers get leading zeros: the encoder would read five digits or fewer as an
+    // add-on symbol, and six to eight as EAN-8.
+    if (spec.kind == BarcodeKind::Ean13 && data.size() < 12)
+        data = QByteArray(12 - data.size(), '0') + data;
+    else if (spec.kind == BarcodeKind::Ean8 && data.size() < 7)
+        data = QByteArray(7 - data.size(), '0') + data;
     const int rc = ZBarcode_Encode_and_Buffer_Vector(
         symbol.get(), reinterpret_cast<const unsigned char*>(data.constData()), int(data.size()),
         spec.rotation);

@@ -4,6 +4,7 @@
 #include "engine/expr/error.h"
 #include "engine/expr/expression.h"
 #include "engine/expr/format.h"
+#include "engine/pages/custom.h"
 #include "engine/pages/text.h"
 #include "engine/script/script.h"
 #include "engine/template/values.h"
@@ -57,6 +58,7 @@ struct BandState {
     DataSource* source = nullptr;
     expr::Expression filter;
     int line = 0;
+    int cursor = 0;             // rows the source has moved past since first()
     BandState* owner = nullptr; // for headers, footers and group bands: their data band
 };
 
@@ -126,6 +128,7 @@ struct Layout::Impl : public expr::Context {
     QHash<QString, ReportObject*> objectsByName; // upper
     QHash<QString, ObjState*> objStates;         // upper
     std::vector<Accumulator> accumulators;
+    std::vector<BandState*> running; // data bands being iterated, outermost first
 
     std::optional<script::Script> script;
     std::unique_ptr<script::ScriptScope> scope;
@@ -1053,6 +1056,51 @@ struct Layout::Impl : public expr::Context {
         }
     }
 
+    // The payload of a barcode or chart. A source that a running data band iterates is put
+    // back on its row afterwards, since the handler may read it from the first row.
+    QByteArray prepareCustom(const CustomObjectHandler& handler, const ReportObject& o) {
+        std::vector<DataSource*> handedOut;
+        CustomObjectContext ctx;
+        ctx.source = [&](const QString& name) {
+            DataSource* src = resolveSource(name);
+            if (src)
+                handedOut.push_back(src);
+            return src;
+        };
+        ctx.evaluate = [&](const QString& text) {
+            try {
+                return expr::Expression::compile(text)
+                    .evaluate(evalContext())
+                    .toString(formatSettings());
+            } catch (const expr::Error& e) {
+                warn(QStringLiteral("%1: %2").arg(o.name, e.text()));
+                return QString();
+            }
+        };
+        ctx.field = [&](const QString& dataSet, const QString& name) {
+            expr::FieldRef ref;
+            ref.dataset = dataSet;
+            ref.field = name;
+            try {
+                return field(ref).toString(formatSettings());
+            } catch (const expr::Error& e) {
+                warn(QStringLiteral("%1: %2").arg(o.name, e.text()));
+                return QString();
+            }
+        };
+        ctx.warn = [&](const QString& text) { warn(o.name + u": "_qs + text); };
+        QByteArray payload = handler.prepare ? handler.prepare(o, ctx) : QByteArray();
+        for (BandState* b : running) {
+            if (!b->source ||
+                std::find(handedOut.begin(), handedOut.end(), b->source) == handedOut.end())
+                continue;
+            b->source->first();
+            for (int i = 0; i < b->cursor && !b->source->eof(); ++i)
+                b->source->next();
+        }
+        return payload;
+    }
+
     // Items of a band at y = 0, with the band's height after stretching.
     BuiltBand buildBand(BandState& bs, bool measureOnly) {
         Band& b = *bs.band;
@@ -1170,6 +1218,20 @@ struct Layout::Impl : public expr::Context {
                     it.style = styleFor(s, o.font, o.fill);
                 }
                 it.checked = checked;
+                break;
+            }
+            case ObjectKind::Custom: {
+                const CustomObjectHandler* handler = customObject(o.className);
+                if (!handler) {
+                    warn(QStringLiteral("%1 %2 is not rendered").arg(o.className, o.name));
+                    continue;
+                }
+                it.kind = ItemKind::Custom;
+                it.customClass = o.className;
+                if (!measureOnly) {
+                    it.image = prepareCustom(*handler, o);
+                    it.style = styleFor(s, o.font, o.fill);
+                }
                 break;
             }
             case ObjectKind::Unsupported:
@@ -1405,13 +1467,19 @@ struct Layout::Impl : public expr::Context {
         auto advance = [&] {
             if (src)
                 src->next();
-            else
-                ++row;
+            ++row;
+            d.cursor = row;
         };
         BandState* outerData = currentData;
         currentData = &d;
+        d.cursor = 0;
         if (src)
             src->first();
+        running.push_back(&d);
+        struct Pop {
+            std::vector<BandState*>& v;
+            ~Pop() { v.pop_back(); }
+        } pop{running};
         while (!atEnd() && !rowPasses(d))
             advance();
         if (atEnd()) {
@@ -1458,10 +1526,14 @@ struct Layout::Impl : public expr::Context {
                 if (changed >= 0) {
                     // Footers print with the last row of their group when the source can step back.
                     bool back = src && src->prior();
+                    if (back)
+                        d.cursor = row - 1;
                     for (int k = int(d.groups.size()) - 1; k >= changed; --k)
                         printGroupFooter(d.groups[size_t(k)]);
-                    if (back)
+                    if (back) {
                         src->next();
+                        d.cursor = row;
+                    }
                     for (size_t k = size_t(changed); k < d.groups.size(); ++k) {
                         d.groups[k].value = evalCondition(d.groups[k]);
                         printGroupHeader(d.groups[k]);

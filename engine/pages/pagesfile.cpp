@@ -18,7 +18,8 @@ const QStringList shapeNames = {u"skRectangle"_qs, u"skRoundRectangle"_qs, u"skE
 const QStringList checkNames = {u"csCross"_qs, u"csCheck"_qs, u"csLineCross"_qs, u"csPlus"_qs};
 const QStringList lineNames = {u"fsSolid"_qs,   u"fsDash"_qs,       u"fsDot"_qs,
                                u"fsDashDot"_qs, u"fsDashDotDot"_qs, u"fsDouble"_qs};
-const QStringList kindNames = {u"Text"_qs, u"Line"_qs, u"Shape"_qs, u"Picture"_qs, u"CheckBox"_qs};
+const QStringList kindNames = {u"Text"_qs,    u"Line"_qs,     u"Shape"_qs,
+                               u"Picture"_qs, u"CheckBox"_qs, u"Custom"_qs};
 
 void escapeInto(QString& out, const QString& s) {
     for (QChar c : s) {
@@ -232,6 +233,10 @@ QByteArray writePagesText(const PreparedPages& pages) {
                 attr(out, u"KeepAspectRatio", s.keepAspectRatio ? u"True"_qs : u"False"_qs);
                 attr(out, u"Picture", QString::fromLatin1(it.image.toBase64()));
                 break;
+            case ItemKind::Custom:
+                attr(out, u"Class", it.customClass);
+                attr(out, u"Data", QString::fromLatin1(it.image.toBase64()));
+                break;
             case ItemKind::Line:
                 break;
             }
@@ -315,6 +320,9 @@ bool readPagesText(const QByteArray& bytes, PreparedPages& pages) {
             s.stretched = parseBool(e.value(u"Stretched"_qs), true);
             s.keepAspectRatio = parseBool(e.value(u"KeepAspectRatio"_qs), true);
             it.image = QByteArray::fromBase64(e.value(u"Picture"_qs).toLatin1());
+        } else if (it.kind == ItemKind::Custom) {
+            it.customClass = e.value(u"Class"_qs);
+            it.image = QByteArray::fromBase64(e.value(u"Data"_qs).toLatin1());
         }
         it.style = fresh.style(s);
         result.back().items.push_back(std::move(it));

@@ -16,7 +16,8 @@ class QFile;
 
 namespace engine {
 
-enum class ItemKind : quint8 { Text, Line, Shape, Picture, CheckBox };
+// Custom: drawn by the handler registered for `customClass` (engine/pages/custom.h).
+enum class ItemKind : quint8 { Text, Line, Shape, Picture, CheckBox, Custom };
 
 // How an item looks; shared by many items through PreparedPages::styles().
 struct ItemStyle {
@@ -45,7 +46,8 @@ struct PageItem {
     double x = 0, y = 0, w = 0, h = 0;
     QString name; // name of the template object
     QString text;
-    QByteArray image; // encoded image bytes (picture items)
+    QByteArray image;    // encoded image bytes (picture items); the payload of custom items
+    QString customClass; // template class of a custom item
 };
 
 struct PreparedPage {

@@ -82,6 +82,7 @@ enum class ObjectKind {
     Shape,
     Picture,
     CheckBox,
+    Custom,     // drawn by a registered handler (engine/pages/custom.h): barcodes, charts
     Unsupported // kept in the model and reported; not rendered
 };
 

@@ -1,6 +1,7 @@
 #include "engine/template/reader.h"
 
 #include "common/codec.h"
+#include "engine/pages/custom.h"
 #include "engine/template/values.h"
 
 #include <QDir>
@@ -365,6 +366,8 @@ struct Reader {
             o.checkColor = a.color(u"CheckColor"_qs, Qt::black);
             if (!o.checkColor.isValid())
                 o.checkColor = Qt::black;
+        } else if (c == u"TfrxBarCodeView" || c == u"TfrxChartView" || customObject(c)) {
+            o.kind = ObjectKind::Custom; // attributes and property data kept as read
         } else {
             o.kind = ObjectKind::Unsupported;
             warn(QStringLiteral("%1 is not supported and is not rendered").arg(label));

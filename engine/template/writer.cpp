@@ -144,7 +144,7 @@ void writeObject(QXmlStreamWriter& w, const ReportObject& o) {
     s.str(u"OnAfterPrint"_qs, o.onAfterPrint);
     s.str(u"OnAfterData"_qs, o.onAfterData);
     s.str(u"DataField"_qs, o.dataField);
-    if (o.kind == ObjectKind::Unsupported) {
+    if (o.kind == ObjectKind::Unsupported || o.kind == ObjectKind::Custom) {
         // left as read
     } else {
         syncFrame(s, o.frame);
@@ -224,6 +224,7 @@ void writeObject(QXmlStreamWriter& w, const ReportObject& o) {
         s.flag(u"Checked"_qs, o.checked, true);
         s.color(u"CheckColor"_qs, o.checkColor, Qt::black);
         break;
+    case ObjectKind::Custom:
     case ObjectKind::Unsupported:
         break;
     }

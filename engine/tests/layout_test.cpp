@@ -1,3 +1,5 @@
+#include "engine/pages/custom.h"
+#include "engine/pages/pagesfile.h"
 #include "engine/report.h"
 #include "engine/template/values.h"
 #include "helpers.h"
@@ -293,4 +295,46 @@ TEST(Layout, EmptyReportHasNoPagesAndMissingFileIsNoError) {
     EXPECT_TRUE(r.reportTemplate().pages.empty());
     EXPECT_TRUE(r.prepare());
     EXPECT_EQ(r.pages().count(), 0);
+}
+
+// Objects drawn by a registered handler (barcodes, charts) print at their place with the
+// payload the handler made from the current row; a handler that reads the data set of its own
+// running band (a chart does, from the first row) leaves the band on its row.
+TEST(Layout, CustomObjectsCarryTheHandlersPayloadAndKeepTheRow) {
+    registerCustomObject(
+        u"TfrxTestView"_qs,
+        {[](const ReportObject& o, const CustomObjectContext& c) {
+             const QString here = c.evaluate(u"<ds.\"name\">"_qs);
+             int rows = 0;
+             if (DataSource* ds = c.source(u"ds"_qs))
+                 for (ds->first(); !ds->eof(); ds->next())
+                     ++rows;
+             return (o.name + u":"_qs + here + u":"_qs + QString::number(rows)).toUtf8();
+         },
+         {}});
+    QString content =
+        u"<TfrxTestView Name=\"Graf\" Left=\"0\" Top=\"0\" Width=\"50\" Height=\"10\"/>"_qs +
+        memo(u"M"_qs, u"[ds.\"name\"]"_qs, 0, 60);
+    Prepared run(templateXml(band(u"MasterData"_qs, u"MasterData1"_qs, 20, content,
+                                  u"DataSetName=\"ds\""_qs)),
+                 numbers(3));
+    ASSERT_TRUE(run.ok);
+    std::vector<PageItem> graphs = named(run.pages(), 0, u"Graf"_qs);
+    ASSERT_EQ(graphs.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(graphs[size_t(i)].kind, ItemKind::Custom);
+        EXPECT_EQ(graphs[size_t(i)].customClass, u"TfrxTestView"_qs);
+        EXPECT_EQ(graphs[size_t(i)].image, QStringLiteral("Graf:Řádek %1:3").arg(i + 1).toUtf8());
+        EXPECT_NEAR(graphs[size_t(i)].y, top + 20 * i, 0.01);
+    }
+    EXPECT_EQ(texts(run.pages(), 0), (QStringList{u"Řádek 1"_qs, u"Řádek 2"_qs, u"Řádek 3"_qs}));
+
+    // The pages file keeps the class and the payload.
+    PreparedPages back;
+    ASSERT_TRUE(readPagesText(writePagesText(run.pages()), back));
+    std::vector<PageItem> read = named(back, 0, u"Graf"_qs);
+    ASSERT_EQ(read.size(), 3u);
+    EXPECT_EQ(read[2].kind, ItemKind::Custom);
+    EXPECT_EQ(read[2].customClass, u"TfrxTestView"_qs);
+    EXPECT_EQ(read[2].image, graphs[2].image);
 }

@@ -55,9 +55,8 @@ TEST(TemplateReader, TolerantInput) {
     EXPECT_EQ(m.fill, QColor(255, 0, 0));
     EXPECT_EQ(m.cursor, -21);
     EXPECT_EQ(b.objects[1].text, u"á"_qs);
-    EXPECT_EQ(b.objects[2].kind, ObjectKind::Unsupported);
-    EXPECT_TRUE(r.warnings.join(u"\n"_qs).contains(u"TfrxBarCodeView BarCode1"_qs))
-        << r.warnings.join(u"\n"_qs).toStdString();
+    // Barcodes are kept for the drawing the window parts register.
+    EXPECT_EQ(b.objects[2].kind, ObjectKind::Custom);
     EXPECT_TRUE(r.report.attributes.contains({u"PrintOptions.Printer"_qs, u"Příkaz"_qs}));
 }
 

@@ -15,6 +15,7 @@
 #include "common/text.h"
 #include "db/query.h"
 #include "engine/db_source.h"
+#include "engine/graphics/objects.h"
 #include "engine/preview/preview_window.h"
 #include "engine/report.h"
 
@@ -29,6 +30,7 @@ namespace {
 
 const QString datasetName = QStringLiteral("frxDBDataset1");
 const QString rendererName = QStringLiteral("prehledy_renderer");
+const QString defaultChartName = QStringLiteral("AutoGraf"); // the chart of "vzor_graf.fr3"
 
 // The report engine objects of the process (components of the original main window): the
 // report, its data set over the main query, the editing list of the last run.
@@ -36,6 +38,7 @@ class Renderer : public QObject {
 public:
     explicit Renderer(Controller& c) : QObject(&c), controller(c), dataset(c.mainQuery()) {
         setObjectName(rendererName);
+        engine::graphics::registerObjects();
         report.setDataSource(datasetName, &dataset);
         report.addFunction(u"function Zapis(akce, akce_id: string): boolean"_qs);
         report.addFunction(u"function Test(akce, akce_id: string): boolean"_qs);
@@ -222,7 +225,11 @@ void graphReport(Renderer& r, RunContext& x, bool pdfColumnMode, WaitCursor& wai
     }
     loadTemplate(r, x.report_folder + u"sesta_graf.fr3"_qs, true);
     setTitles(r.report, x);
+    // The default graph template charts the fields "X" and "Y": the first two columns.
+    if (r.report.reportTemplate().findObject(defaultChartName))
+        r.dataset.setFieldAliases({{u"X"_qs, 0}, {u"Y"_qs, 1}});
     const bool prepared = r.report.prepare(true);
+    r.dataset.setFieldAliases({});
     wait.end();
     if (!prepared)
         return;

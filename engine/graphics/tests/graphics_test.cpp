@@ -1,5 +1,7 @@
 #include "engine/graphics/barcode.h"
 #include "engine/graphics/chart.h"
+#include "engine/graphics/objects.h"
+#include "engine/report.h"
 #include "testsupport/application_environment.h"
 
 #include <QApplication>
@@ -189,3 +191,75 @@ TEST(Chart, LinePieAndAreaSeriesFromTheClassNames) {
 }
 
 } // namespace
+
+// The chart and the barcode of a real template, placed in a fresh template (the original
+// inherits from a base template that is not at hand), prepared by the engine over data:
+// the PDF draws the series and the bars as vectors, the HTML export shows them as pictures.
+TEST(GraphicsObjects, ChartAndBarcodeOfARealTemplatePrintThroughTheEngine) {
+    graphics::registerObjects();
+    QFile f(qEnvironmentVariable("PREHLEDY_SOURCE_DIR") +
+            u"/engine/graphics/tests/data/MukaDavid-Grafico.fr3"_s);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString xml = QString::fromUtf8(f.readAll());
+    auto element = [&](const QString& cls) {
+        const QRegularExpressionMatch m =
+            QRegularExpression(u"<"_s + cls + u" [^>]*/>"_s).match(xml);
+        return m.captured();
+    };
+    const QString chart = element(u"TfrxChartView"_s), barcode = element(u"TfrxBarCodeView"_s);
+    ASSERT_FALSE(chart.isEmpty());
+    ASSERT_FALSE(barcode.isEmpty());
+    const QString report =
+        u"<?xml version=\"1.0\" encoding=\"utf-8\"?><TfrxReport Version=\"6.4.1\">"
+        "<TfrxReportPage Name=\"Page1\" PaperWidth=\"210\" PaperHeight=\"297\" LeftMargin=\"10\" "
+        "RightMargin=\"10\" TopMargin=\"10\" BottomMargin=\"10\">"
+        "<TfrxMasterData Name=\"MasterData1\" Height=\"100\" Top=\"20\" Width=\"718\" "
+        "DataSet=\"frxdtsBiolife\" DataSetName=\"frxdtsBiolife\">"_s +
+        barcode +
+        u"</TfrxMasterData><TfrxReportSummary Name=\"ReportSummary1\" Height=\"260\" Top=\"200\" "
+        "Width=\"718\">"_s +
+        chart + u"</TfrxReportSummary></TfrxReportPage></TfrxReport>"_s;
+    engine::MemoryDataSource fish({u"Species No"_s, u"Common_Name"_s, u"Length (cm)"_s});
+    fish.addRow({90020, u"Kapr"_s, 60});
+    fish.addRow({90030, u"Štika"_s, 90.5});
+    fish.addRow({90050, u"Candát"_s, 75});
+    engine::Report r;
+    r.loadFromData(report.toUtf8());
+    r.setDataSource(u"frxdtsBiolife"_s, &fish);
+    ASSERT_TRUE(r.prepare());
+    EXPECT_FALSE(r.warnings().join(u"\n"_s).contains(u"not rendered"_s))
+        << r.warnings().join(u"\n"_s).toStdString();
+    int barcodes = 0, charts = 0;
+    for (const engine::PageItem& it : r.pages().page(0)->items) {
+        barcodes += it.customClass == u"TfrxBarCodeView"_s;
+        charts += it.customClass == u"TfrxChartView"_s;
+    }
+    EXPECT_EQ(barcodes, 3);
+    EXPECT_EQ(charts, 1);
+
+    QTemporaryDir tmp;
+    const QString pdf = tmp.filePath(u"ryby.pdf"_s);
+    ASSERT_TRUE(r.exportPdf(pdf));
+    EXPECT_TRUE(qpdfCheck(pdf));
+    EXPECT_FALSE(pdfContent(pdf).contains(u"/Subtype /Image"_s));
+    const QString text = run(u"pdftotext"_s, {pdf, u"-"_s});
+    for (const QString& label : {u"Kapr"_s, u"Štika"_s, u"Candát"_s})
+        EXPECT_TRUE(text.contains(label)) << text.toStdString();
+    // EAN-13 of each row's number padded with zeros (not read as a 5-digit add-on): the last
+    // group of digits under the bars ends with the check digit.
+    for (const QString& digits : {u"900201"_s, u"900300"_s, u"900508"_s})
+        EXPECT_TRUE(text.contains(digits)) << text.toStdString();
+
+    const QString html = tmp.filePath(u"ryby.html"_s);
+    ASSERT_TRUE(r.exportHtml(html));
+    QFile h(html);
+    ASSERT_TRUE(h.open(QIODevice::ReadOnly));
+    const QString page = QString::fromUtf8(h.readAll());
+    const QRegularExpression img(u"<img [^>]*src=\"([^\"]+\\.png)\""_s);
+    int pictures = 0;
+    for (auto it = img.globalMatch(page); it.hasNext(); ++pictures) {
+        const QImage picture(tmp.filePath(it.next().captured(1)));
+        EXPECT_FALSE(picture.isNull());
+    }
+    EXPECT_EQ(pictures, 4);
+}

@@ -199,6 +199,9 @@ TEST_F(RenderStage, GraphReportAppendsTheGraphPagesAfterTheMainPages) {
     expectEveryRow(pageText(out, 1, pages - 1));
     const QString last = pageText(out, pages, pages);
     EXPECT_TRUE(last.contains(u"obrat_grafu"_s)) << last.toStdString();
+    // The default chart draws the first two columns: six bars labelled with the customers,
+    // besides the six rows of the table under it.
+    EXPECT_GE(last.count(u"Odběratel"_s), 12) << last.toStdString();
     EXPECT_FALSE(pageText(out, 1, pages - 1).contains(u"obrat_grafu"_s));
     EXPECT_EQ(controller->mainQuery().sql(), u"select * from _graf"_s); // the driver restores it
 }

@@ -1,0 +1,101 @@
+#include "engine/graphics/objects.h"
+
+#include "engine/graphics/barcode.h"
+#include "engine/graphics/chart.h"
+#include "engine/pages/custom.h"
+
+#include <QDataStream>
+#include <QIODevice>
+
+namespace engine::graphics {
+
+namespace {
+
+QString attribute(const ReportObject& o, const QString& name, const QString& fallback = {}) {
+    for (const auto& [key, value] : o.attributes)
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    return fallback;
+}
+
+// The barcode's text: its expression, else its data field, else its fixed text.
+QByteArray prepareBarcode(const ReportObject& o, const CustomObjectContext& ctx) {
+    BarcodeSpec spec;
+    spec.kind = barcodeKind(attribute(o, u"BarType"_qs, u"bcCode39"_qs));
+    if (spec.kind == BarcodeKind::Unknown)
+        ctx.warn(u"unknown barcode type "_qs + attribute(o, u"BarType"_qs));
+    const QString expression = attribute(o, u"Expression"_qs);
+    if (!expression.isEmpty())
+        spec.text = ctx.evaluate(expression);
+    else if (!o.dataField.isEmpty())
+        spec.text = ctx.field(o.dataSetName, o.dataField);
+    else
+        spec.text = attribute(o, u"Text"_qs);
+    spec.showText =
+        attribute(o, u"ShowText"_qs, u"True"_qs).compare(u"False"_qs, Qt::CaseInsensitive) != 0;
+    spec.rotation = ((attribute(o, u"Rotation"_qs).toInt() % 360) + 360) % 360 / 90 * 90;
+    QByteArray payload;
+    QDataStream s(&payload, QIODevice::WriteOnly);
+    s << qint32(spec.kind) << spec.text << spec.showText << qint32(spec.rotation);
+    return payload;
+}
+
+void paintBarcode(QPainter& painter, const PageItem& item) {
+    QDataStream s(item.image);
+    qint32 kind = 0, rotation = 0;
+    BarcodeSpec spec;
+    s >> kind >> spec.text >> spec.showText >> rotation;
+    spec.kind = BarcodeKind(kind);
+    spec.rotation = rotation;
+    if (s.status() == QDataStream::Ok && !spec.text.isEmpty())
+        drawBarcode(painter, QRectF(item.x, item.y, item.w, item.h), spec);
+}
+
+// The chart's series with their values, each read from its own data set.
+QByteArray prepareChart(const ReportObject& o, const CustomObjectContext& ctx) {
+    const ChartDefinition chart = parseChartPropData(attribute(o, u"PropData"_qs));
+    QList<SeriesData> series;
+    for (const SeriesDefinition& d : chart.series) {
+        DataSource* source = ctx.source(d.dataSetName);
+        if (!source) {
+            ctx.warn(u"no data set "_qs + d.dataSetName + u" for the chart"_qs);
+            series << SeriesData{d.kind, d.yField, {}, {}};
+            continue;
+        }
+        ChartDefinition one;
+        one.series << d;
+        series << collectSeries(one, *source);
+    }
+    QByteArray payload;
+    QDataStream s(&payload, QIODevice::WriteOnly);
+    s << chart.legend << qint32(series.size());
+    for (const SeriesData& d : series)
+        s << qint32(d.kind) << d.name << d.labels << d.values;
+    return payload;
+}
+
+void paintChart(QPainter& painter, const PageItem& item) {
+    QDataStream s(item.image);
+    bool legend = true;
+    qint32 count = 0;
+    s >> legend >> count;
+    QList<SeriesData> series;
+    for (qint32 i = 0; i < count && s.status() == QDataStream::Ok; ++i) {
+        SeriesData d;
+        qint32 kind = 0;
+        s >> kind >> d.name >> d.labels >> d.values;
+        d.kind = SeriesKind(kind);
+        series << d;
+    }
+    if (s.status() == QDataStream::Ok)
+        drawChart(painter, QRectF(item.x, item.y, item.w, item.h), series, legend);
+}
+
+} // namespace
+
+void registerObjects() {
+    registerCustomObject(u"TfrxBarCodeView"_qs, {prepareBarcode, paintBarcode});
+    registerCustomObject(u"TfrxChartView"_qs, {prepareChart, paintChart});
+}
+
+} // namespace engine::graphics
