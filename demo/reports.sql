@@ -223,3 +223,8 @@ order by dnu desc;',
 'select * from _po_splatnosti order by dnu desc',
 'N', 'N', 'N', '00', '99', 'Neuhrazené faktury po splatnosti; kopie PDF do /tmp/prehledy-demo',
 '/tmp/prehledy-demo/po_splatnosti.pdf', 'odberatel;like "%"');
+
+-- The values a web front end remembers for each report (no PC number: every PC): the
+-- report's own defaults, so that web-mode runs of parameter reports have values to use.
+INSERT INTO def_ini (iniho, idp, pcp)
+SELECT iniho, id, '' FROM def_prehledy WHERE iniho IS NOT NULL AND iniho <> '';

@@ -20,7 +20,9 @@ namespace engine::graphics {
 namespace {
 
 QString attribute(const QString& item, const QString& name) {
-    const QRegularExpression re(u"\\b"_qs + name + u"=\"([^\"]*)\""_qs);
+    // A value ends at the quote before the next attribute or the end: hand-written sources
+    // may hold bare quotes around the field name (ds."field") instead of &#34;.
+    const QRegularExpression re(u"\\b"_qs + name + u"=\"(.*?)\"(?=\\s+\\w[\\w.]*=\"|\\s*$)"_qs);
     const QRegularExpressionMatch m = re.match(item);
     return m.hasMatch() ? m.captured(1) : QString();
 }
@@ -68,7 +70,8 @@ ChartDefinition parseChartPropData(const QString& hex) {
     if (text.contains(u"Legend.Visible\x08"_qs))
         chart.legend = false;
     // SeriesData items, one per series in order.
-    static const QRegularExpression item(u" DataType=\"[^\\x00]*?YSource=\"[^\"]*\""_qs);
+    // An item runs to the type marker or end of list that follows its text.
+    static const QRegularExpression item(u" DataType=\"[^\\x00-\\x08\\x0c]*"_qs);
     qsizetype i = 0;
     for (auto it = item.globalMatch(text); it.hasNext(); ++i) {
         const QString s = it.next().captured();

@@ -51,9 +51,13 @@ void expandBand(engine::Band& band, const QString& dataSet, const QList<AutoColu
             cell.left = left;
             cell.width = widths[size_t(i)];
             left += cell.width;
-            cell.text = header ? columns[i].name : fieldExpression(dataSet, columns[i].name);
-            cell.allowExpressions = !header;
-            if (!header) {
+            // The bytes of a blob would print as text: its cell stays empty.
+            const bool field = !header && !columns[i].binary;
+            cell.text = header  ? columns[i].name
+                        : field ? fieldExpression(dataSet, columns[i].name)
+                                : QString();
+            cell.allowExpressions = field;
+            if (field) {
                 cell.dataSetName = dataSet;
                 cell.dataField = columns[i].name;
             }

@@ -17,6 +17,7 @@ struct AutoColumn {
     QString name;
     int characters = 10; // expected width of the values in characters
     bool numeric = false;
+    bool binary = false; // blobs (PDF attachments, pictures): the header only, an empty cell
 };
 
 // Replaces the markers of `report`; false when it has none (the template is left as it is).

@@ -112,6 +112,11 @@ QList<AutoColumn> queryColumns(const db::Query& query) {
         case db::FieldKind::LongText:
             c.characters = 40;
             break;
+        case db::FieldKind::Binary:
+        case db::FieldKind::Other:
+            c.binary = true;
+            c.characters = 4;
+            break;
         default: {
             // Lengths are in bytes of the connection's character set (one per character).
             const int length = int(std::min<unsigned long>(f.length, 40));

@@ -173,6 +173,30 @@ TEST(Chart, LinePieAndAreaSeriesFromTheClassNames) {
     EXPECT_EQ(chart.series[3].kind, graphics::SeriesKind::Bar);
     EXPECT_EQ(graphics::sourceField(u"<ds.&#34;suma celkem&#34;>"_s), u"suma celkem"_s);
 
+    // SeriesData items with the quotes as the format writes them (&#34;) and bare, one after
+    // the other, each with attributes after its YSource.
+    QByteArray items("\x0aSeriesData\x01\x01");
+    for (const QByteArray& text :
+         {QByteArray(" DataType=\"dtDBData\" DataSetName=\"a\" XSource=\"a.&#34;mesic&#34;\" "
+                     "YSource=\"a.&#34;suma&#34;\" SortOrder=\"soNone\""),
+          QByteArray(" DataType=\"dtDBData\" DataSetName=\"b\" XSource=\"b.\"stredisko\"\" "
+                     "YSource=\"b.\"tisice\"\" TopNCaption=\"\"")}) {
+        items.append('\x0c');
+        const qint32 n = qint32(text.size());
+        items.append(reinterpret_cast<const char*>(&n), 4); // little-endian length
+        items.append(text);
+    }
+    items.append("\x00\x00", 2);
+    const graphics::ChartDefinition sourced =
+        graphics::parseChartPropData(hexOf(stream.left(stream.indexOf("TPieSeries") - 1) + items));
+    ASSERT_EQ(sourced.series.size(), 2);
+    EXPECT_EQ(sourced.series[0].dataSetName, u"a"_s);
+    EXPECT_EQ(sourced.series[0].xField, u"mesic"_s);
+    EXPECT_EQ(sourced.series[0].yField, u"suma"_s);
+    EXPECT_EQ(sourced.series[1].dataSetName, u"b"_s);
+    EXPECT_EQ(sourced.series[1].xField, u"stredisko"_s);
+    EXPECT_EQ(sourced.series[1].yField, u"tisice"_s);
+
     // Every kind draws (no crash, text present) in one chart.
     QTemporaryDir tmp;
     const QString path = tmp.filePath(u"kinds.pdf"_s);

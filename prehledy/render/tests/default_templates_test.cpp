@@ -42,29 +42,31 @@ TEST(DefaultTemplates, AllThreeAreReadWithoutWarnings) {
     for (const QString& name : {u"vzor.fr3"_s, u"vzor_graf.fr3"_s, u"prazdny_vystup.fr3"_s}) {
         const engine::ReadResult r = engine::readTemplateFile(distFile(name));
         EXPECT_FALSE(r.report.pages.empty()) << name.toStdString();
-        // The chart of the graph template is drawn by the graphics package, not the core.
-        if (name != u"vzor_graf.fr3"_s) {
-            EXPECT_TRUE(r.warnings.isEmpty())
-                << name.toStdString() << ": " << r.warnings.join(u"; "_s).toStdString();
-        }
+        EXPECT_TRUE(r.warnings.isEmpty())
+            << name.toStdString() << ": " << r.warnings.join(u"; "_s).toStdString();
     }
 }
 
 TEST(DefaultTemplates, MarkersBecomeOneCellPerColumnSharingTheWidth) {
     engine::Template t = engine::readTemplateFile(distFile(u"vzor.fr3"_s)).report;
-    const QList<render::AutoColumn> columns = {
-        {u"nazev"_s, 30, false}, {u"castka"_s, 12, true}, {u"datum"_s, 10, false}};
+    const QList<render::AutoColumn> columns = {{u"nazev"_s, 30, false},
+                                               {u"castka"_s, 12, true},
+                                               {u"pdf"_s, 4, false, true},
+                                               {u"datum"_s, 10, false}};
     ASSERT_TRUE(render::expandAutoColumns(t, u"frxDBDataset1"_s, columns));
     const auto headers = objectsNamed(t, u"AutoHlavicka"_s);
     const auto values = objectsNamed(t, u"AutoHodnota"_s);
-    ASSERT_EQ(headers.size(), 3u);
-    ASSERT_EQ(values.size(), 3u);
+    ASSERT_EQ(headers.size(), 4u);
+    ASSERT_EQ(values.size(), 4u);
+    // A blob column has its header and an empty cell (its bytes are no text).
+    EXPECT_EQ(headers[2]->text, u"pdf"_s);
+    EXPECT_TRUE(values[2]->text.isEmpty());
     EXPECT_EQ(headers[1]->text, u"castka"_s);
     EXPECT_EQ(values[1]->text, u"[frxDBDataset1.\"castka\"]"_s);
     EXPECT_EQ(values[1]->hAlign, engine::HAlign::Right);
     EXPECT_EQ(values[0]->hAlign, engine::HAlign::Left);
     EXPECT_GT(values[0]->width, values[1]->width);
-    EXPECT_NEAR(values[2]->left + values[2]->width, 718.11, 0.5);
+    EXPECT_NEAR(values[3]->left + values[3]->width, 718.11, 0.5);
     EXPECT_NEAR(values[1]->left, values[0]->width, 0.01);
     EXPECT_FALSE(t.pages[0].landscape);
 
