@@ -9,6 +9,7 @@
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
 #include <QLineSeries>
+#include <QLocale>
 #include <QPainter>
 #include <QPieSeries>
 #include <QRegularExpression>
@@ -112,6 +113,9 @@ void drawChart(QPainter& painter, const QRectF& box, const QList<SeriesData>& se
     auto* chart = new QChart;
     chart->setAnimationOptions(QChart::NoAnimation);
     chart->setBackgroundRoundness(0);
+    // Axis and value labels with Czech separators, as the memos print numbers.
+    chart->setLocalizeNumbers(true);
+    chart->setLocale(QLocale(QLocale::Czech, QLocale::CzechRepublic));
     chart->legend()->setVisible(legend && !series.isEmpty());
     chart->setGeometry(QRectF(QPointF(0, 0), box.size()));
     scene.addItem(chart);

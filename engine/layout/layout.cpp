@@ -1056,6 +1056,26 @@ struct Layout::Impl : public expr::Context {
         }
     }
 
+    // The picture a picture object takes from a blob field of the current row; its own
+    // picture when the field is NULL or holds no image.
+    QByteArray fieldPicture(const ReportObject& o) {
+        DataSource* src = resolveSource(o.dataSetName);
+        const int field = src ? src->fieldIndex(o.dataField) : -1;
+        if (field < 0) {
+            warn(QStringLiteral("%1: field %2.%3 is not available")
+                     .arg(o.name, o.dataSetName, o.dataField));
+            return o.imageData;
+        }
+        const QVariant value = src->value(field);
+        if (value.isNull())
+            return o.imageData;
+        const QByteArray image = imageBytes(value.toByteArray());
+        if (image.isEmpty())
+            warn(QStringLiteral("%1: field %2 holds no picture in a known format")
+                     .arg(o.name, o.dataField));
+        return image.isEmpty() ? o.imageData : image;
+    }
+
     // The payload of a barcode or chart. A source that a running data band iterates is put
     // back on its row afterwards, since the handler may read it from the first row.
     QByteArray prepareCustom(const CustomObjectHandler& handler, const ReportObject& o) {
@@ -1195,7 +1215,7 @@ struct Layout::Impl : public expr::Context {
                 break;
             case ObjectKind::Picture:
                 it.kind = ItemKind::Picture;
-                it.image = o.imageData;
+                it.image = o.dataField.isEmpty() ? o.imageData : fieldPicture(o);
                 if (!measureOnly)
                     it.style = styleFor(s, o.font, o.fill);
                 break;

@@ -232,22 +232,11 @@ struct Reader {
     static QString handler(const Attrs& a, const QString& name) { return a.str(name); }
 
     QByteArray pictureBytes(const QString& hex, const QString& where) {
-        QByteArray data = QByteArray::fromHex(hex.toLatin1());
-        static const QByteArray sigs[] = {QByteArray("\x89PNG", 4), QByteArray("\xFF\xD8\xFF", 3),
-                                          QByteArray("BM", 2), QByteArray("GIF8", 4)};
-        qsizetype best = -1;
-        for (const auto& s : sigs) {
-            qsizetype at = data.indexOf(s);
-            if (at >= 0 && (best < 0 || at < best))
-                best = at;
-        }
-        if (best < 0) {
-            if (!data.isEmpty())
-                warn(QStringLiteral("%1: picture data in an unknown format is not shown")
-                         .arg(where));
-            return {};
-        }
-        return data.mid(best);
+        const QByteArray data = QByteArray::fromHex(hex.toLatin1());
+        QByteArray image = imageBytes(data);
+        if (image.isEmpty() && !data.isEmpty())
+            warn(QStringLiteral("%1: picture data in an unknown format is not shown").arg(where));
+        return image;
     }
 
     ReportObject object(const RawNode& n, const FontSpec& parentFont, const QString& where) {
@@ -354,8 +343,6 @@ struct Reader {
             o.stretched = a.flag(u"Stretched"_qs, true);
             o.keepAspectRatio = a.flag(u"KeepAspectRatio"_qs, true);
             o.imageData = pictureBytes(a.str(u"Picture.PropData"_qs), label);
-            if (!o.dataField.isEmpty())
-                warn(QStringLiteral("%1: pictures from database fields are not shown").arg(label));
         } else if (c == u"TfrxCheckBoxView") {
             o.kind = ObjectKind::CheckBox;
             o.checkStyle = CheckStyle(

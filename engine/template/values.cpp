@@ -91,4 +91,16 @@ int parseEnum(const QString& text, const QStringList& names, int fallback) {
     return fallback;
 }
 
+QByteArray imageBytes(const QByteArray& data) {
+    static const QByteArray signatures[] = {QByteArray("\x89PNG", 4), QByteArray("\xFF\xD8\xFF", 3),
+                                            QByteArray("BM", 2), QByteArray("GIF8", 4)};
+    qsizetype best = -1;
+    for (const auto& s : signatures) {
+        const qsizetype at = data.indexOf(s);
+        if (at >= 0 && (best < 0 || at < best))
+            best = at;
+    }
+    return best < 0 ? QByteArray() : data.mid(best);
+}
+
 } // namespace engine

@@ -2,6 +2,7 @@
 // Property values as the template format writes them: numbers with either decimal separator,
 // Windows colour integers, Boolean words, enumeration names or ordinals.
 
+#include <QByteArray>
 #include <QColor>
 #include <QString>
 #include <QStringList>
@@ -24,6 +25,10 @@ qint64 colorToInt(const QColor& color);
 // Index of `text` among the enumeration `names`, accepting the ordinal as a number too;
 // `fallback` when neither matches.
 int parseEnum(const QString& text, const QStringList& names, int fallback);
+
+// The image inside stored picture bytes: from the first PNG, JPEG, BMP or GIF signature on
+// (a graphic class name or stream header may come before it); empty when there is none.
+QByteArray imageBytes(const QByteArray& data);
 
 // Pixels at 96 dpi <-> millimetres and points
 constexpr double PixelsPerMm = 96.0 / 25.4;

@@ -338,3 +338,37 @@ TEST(Layout, CustomObjectsCarryTheHandlersPayloadAndKeepTheRow) {
     EXPECT_EQ(read[2].customClass, u"TfrxTestView"_qs);
     EXPECT_EQ(read[2].image, graphs[2].image);
 }
+
+// A picture bound to a blob field shows the image of each row (found after whatever stream
+// header precedes it); a NULL or unreadable value leaves the object's own picture.
+TEST(Layout, PictureFromAFieldOfEachRow) {
+    auto png = [](QColor color) {
+        QByteArray bytes;
+        QImage img(2, 2, QImage::Format_RGB32);
+        img.fill(color);
+        QBuffer b(&bytes);
+        b.open(QIODevice::WriteOnly);
+        img.save(&b, "PNG");
+        return bytes;
+    };
+    const QByteArray own = png(Qt::blue), red = png(Qt::red);
+    MemoryDataSource ds({u"logo"_qs});
+    ds.addRow({QByteArray("\x0bTPngObject", 11) + red});
+    ds.addRow({QVariant()});
+    ds.addRow({QByteArray("not a picture")});
+    const QString picture =
+        u"<TfrxPictureView Name=\"Logo\" Left=\"0\" Top=\"0\" Width=\"20\" Height=\"20\" "
+        "DataSet=\"ds\" DataSetName=\"ds\" DataField=\"logo\" Picture.PropData=\""_qs +
+        QString::fromLatin1(own.toHex()).toUpper() + u"\"/>"_qs;
+    Prepared run(templateXml(band(u"MasterData"_qs, u"MasterData1"_qs, 20, picture,
+                                  u"DataSetName=\"ds\""_qs)),
+                 std::move(ds));
+    ASSERT_TRUE(run.ok);
+    std::vector<PageItem> logos = named(run.pages(), 0, u"Logo"_qs);
+    ASSERT_EQ(logos.size(), 3u);
+    EXPECT_EQ(logos[0].image, red);
+    EXPECT_EQ(logos[1].image, own);
+    EXPECT_EQ(logos[2].image, own);
+    EXPECT_TRUE(run.r.warnings().join(u"\n"_qs).contains(u"Logo: field logo holds no picture"_qs))
+        << run.r.warnings().join(u"\n"_qs).toStdString();
+}

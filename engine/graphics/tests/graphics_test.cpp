@@ -154,6 +154,12 @@ TEST(Chart, SeriesOfARealTemplateAreReadAndDrawnAsVectors) {
     const QString text = run(u"pdftotext"_s, {path, u"-"_s});
     for (const QString& label : {u"Kapr"_s, u"Štika"_s, u"Candát"_s})
         EXPECT_TRUE(text.contains(label)) << text.toStdString();
+    // The value axis numbers with the Czech decimal comma.
+    EXPECT_TRUE(
+        text.contains(QRegularExpression(u"^\\d+,\\d$"_s, QRegularExpression::MultilineOption)))
+        << text.toStdString();
+    EXPECT_FALSE(
+        text.contains(QRegularExpression(u"^\\d+\\.\\d$"_s, QRegularExpression::MultilineOption)));
 }
 
 TEST(Chart, LinePieAndAreaSeriesFromTheClassNames) {
