@@ -26,6 +26,38 @@ QString px(double v) {
     return QString::number(v, 'f', 2) + u"px"_qs;
 }
 
+// Memo text with tags as spans of their own look; the text is escaped, never passed through.
+QString richHtml(const QString& markup, const FontSpec& base) {
+    const RichText rich = parseHtmlTags(markup, base);
+    QString out;
+    for (qsizetype from = 0; from < rich.text.size();) {
+        qsizetype end = from + 1;
+        const quint16 font = rich.fontOf[size_t(from)];
+        while (end < rich.text.size() && rich.fontOf[size_t(end)] == font)
+            ++end;
+        const QString run = rich.text.mid(from, end - from).toHtmlEscaped();
+        const FontSpec& f = rich.fonts[font];
+        if (font == 0) {
+            out += run;
+        } else {
+            QString style;
+            if ((f.style & 1) != (base.style & 1))
+                style += f.style & 1 ? u"font-weight:bold;"_qs : u"font-weight:normal;"_qs;
+            if ((f.style & 2) != (base.style & 2))
+                style += f.style & 2 ? u"font-style:italic;"_qs : u"font-style:normal;"_qs;
+            if (f.style & 12)
+                style += QStringLiteral("text-decoration:%1%2;")
+                             .arg(f.style & 4 ? u"underline "_qs : QString(),
+                                  f.style & 8 ? u"line-through"_qs : QString());
+            if (f.color != base.color)
+                style += u"color:"_qs + css(f.color) + u";"_qs;
+            out += u"<span style=\""_qs + style + u"\">"_qs + run + u"</span>"_qs;
+        }
+        from = end;
+    }
+    return out;
+}
+
 QString borderCss(const FrameSpec& f) {
     if (!f.sides)
         return {};
@@ -111,10 +143,12 @@ bool exportHtml(const PreparedPages& pages, const QString& path, const HtmlOptio
                         QStringLiteral("display:flex;flex-direction:column;justify-content:%1;")
                             .arg(s.vAlign == VAlign::Center ? u"center"_qs : u"flex-end"_qs);
                 h += u"<div class=\"o\" style=\""_qs + style + u"\">"_qs;
+                const QString content =
+                    s.htmlTags ? richHtml(it.text, s.font) : it.text.toHtmlEscaped();
                 if (s.vAlign != VAlign::Top)
-                    h += u"<div>"_qs + it.text.toHtmlEscaped() + u"</div>"_qs;
+                    h += u"<div>"_qs + content + u"</div>"_qs;
                 else
-                    h += it.text.toHtmlEscaped();
+                    h += content;
                 h += u"</div>\n"_qs;
                 break;
             }

@@ -67,7 +67,22 @@ void drawText(QPainter& p, const PageItem& it, const ItemStyle& s, PainterState&
     bool rotated = s.rotation == 90 || s.rotation == 270;
     if (rotated)
         std::swap(boxW, boxH);
-    TextLines lines = breakText(it.text, s.font, boxW - 2 * s.gapX, s.wordWrap, s.lineSpacing);
+    const double inner = boxW - 2 * s.gapX;
+    TextLines lines;
+    RichText rich;
+    RichLines richLines;
+    if (s.htmlTags) {
+        rich = parseHtmlTags(it.text, s.font);
+        richLines = breakRichText(rich, inner, s.wordWrap, s.lineSpacing);
+        lines.lineHeight = richLines.lineHeight;
+        lines.ascent = richLines.ascent;
+        for (const RichLine& l : richLines.lines) {
+            lines.lines.push_back(QString());
+            lines.widths.push_back(l.width);
+        }
+    } else {
+        lines = breakText(it.text, s.font, inner, s.wordWrap, s.lineSpacing);
+    }
     double total = lines.lines.size() * lines.lineHeight - s.lineSpacing;
     double y0 = s.gapY;
     if (s.vAlign == VAlign::Bottom)
@@ -118,7 +133,26 @@ void drawText(QPainter& p, const PageItem& it, const ItemStyle& s, PainterState&
         else if (s.hAlign == HAlign::Center)
             x = (boxW - w) / 2;
         double base = y0 + i * lines.lineHeight + lines.ascent;
-        p.drawText(QPointF(ox + x, oy + base), lines.lines[i]);
+        if (!s.htmlTags) {
+            p.drawText(QPointF(ox + x, oy + base), lines.lines[i]);
+            continue;
+        }
+        // Runs of one font each, side by side.
+        const RichLine& line = richLines.lines[size_t(i)];
+        for (qsizetype from = line.from; from < line.to;) {
+            qsizetype end = from + 1;
+            const quint16 font = rich.fontOf[size_t(from)];
+            while (end < line.to && rich.fontOf[size_t(end)] == font)
+                ++end;
+            const FontSpec& spec = rich.fonts[font];
+            p.setFont(qtFont(spec));
+            p.setPen(spec.color);
+            const QString run = rich.text.mid(from, end - from);
+            p.drawText(QPointF(ox + x, oy + base), run);
+            x += fontMetrics(spec).horizontalAdvance(run);
+            from = end;
+        }
+        st = PainterState();
     }
     if (own) {
         p.restore();

@@ -1016,6 +1016,7 @@ struct Layout::Impl : public expr::Context {
         s.gapX = o.gapX;
         s.gapY = o.gapY;
         s.lineSpacing = o.lineSpacing;
+        s.htmlTags = o.allowHtmlTags;
         s.shape = o.shape;
         s.checkStyle = o.checkStyle;
         s.checkColor = o.checkColor;
@@ -1196,8 +1197,19 @@ struct Layout::Impl : public expr::Context {
                 }
                 if (stretches) {
                     double inner = o.width - 2 * o.gapX;
-                    TextLines lines = breakText(it.text, font, inner, o.wordWrap, o.lineSpacing);
-                    double need = memoTextHeight(lines, o.gapY, o.frame.sides ? o.frame.width : 0);
+                    double need = 0;
+                    const double frame = o.frame.sides ? o.frame.width : 0;
+                    if (o.allowHtmlTags) {
+                        RichLines lines = breakRichText(parseHtmlTags(it.text, font), inner,
+                                                        o.wordWrap, o.lineSpacing);
+                        if (!lines.lines.empty())
+                            need =
+                                double(lines.lines.size()) * lines.lineHeight + o.gapY * 2 + frame;
+                    } else {
+                        TextLines lines =
+                            breakText(it.text, font, inner, o.wordWrap, o.lineSpacing);
+                        need = memoTextHeight(lines, o.gapY, frame);
+                    }
                     p.grow = need - o.height;
                     it.h = std::max(0.0, need);
                 }

@@ -217,6 +217,8 @@ QByteArray writePagesText(const PreparedPages& pages) {
                 attr(out, u"GapX", s.gapX);
                 attr(out, u"GapY", s.gapY);
                 attr(out, u"LineSpacing", s.lineSpacing);
+                if (s.htmlTags)
+                    attr(out, u"AllowHTMLTags", u"True"_qs);
                 attr(out, u"Text", it.text);
                 break;
             case ItemKind::Shape:
@@ -308,6 +310,7 @@ bool readPagesText(const QByteArray& bytes, PreparedPages& pages) {
             s.gapX = parseNumber(e.value(u"GapX"_qs), 2);
             s.gapY = parseNumber(e.value(u"GapY"_qs), 1);
             s.lineSpacing = parseNumber(e.value(u"LineSpacing"_qs), 2);
+            s.htmlTags = parseBool(e.value(u"AllowHTMLTags"_qs), false);
             it.text = e.value(u"Text"_qs);
         } else if (it.kind == ItemKind::Shape) {
             s.shape = ShapeKind(parseEnum(e.value(u"Shape"_qs), shapeNames, 0));

@@ -29,6 +29,7 @@ struct ItemStyle {
     bool wordWrap = true;
     int rotation = 0;
     double gapX = 2, gapY = 1, lineSpacing = 2;
+    bool htmlTags = false; // the text holds HTML tags (engine/pages/text.h)
     ShapeKind shape = ShapeKind::Rectangle;
     CheckStyle checkStyle = CheckStyle::Cross;
     QColor checkColor = Qt::black;

@@ -2,6 +2,9 @@
 
 #include <QFontDatabase>
 #include <QHash>
+#include <QRegularExpression>
+
+#include <algorithm>
 
 #include <memory>
 
@@ -83,6 +86,100 @@ const QFontMetricsF& fontMetrics(const FontSpec& spec) {
     return *entry(spec).metrics;
 }
 
+namespace {
+
+struct Range {
+    qsizetype from = 0, to = 0;
+};
+
+// Greedy breaking of the paragraph s[begin, end) at spaces; a word wider than the line is
+// broken between letters. measure(from, to) is the width of s[from, to). Lines leave out their
+// trailing spaces.
+template <typename Measure>
+void wrapParagraph(const QString& s, qsizetype begin, qsizetype end, double width,
+                   const Measure& measure, std::vector<Range>& out) {
+    qsizetype lineStart = -1, lineEnd = 0;
+    double lineW = 0;
+    auto flush = [&] {
+        qsizetype e = lineEnd;
+        while (e > lineStart && s[e - 1] == QLatin1Char(' '))
+            --e;
+        out.push_back({lineStart, e});
+        lineStart = -1;
+        lineW = 0;
+    };
+    qsizetype i = begin;
+    while (i < end) {
+        qsizetype j = i;
+        while (j < end && s[j] != QLatin1Char(' '))
+            ++j;
+        qsizetype k = j;
+        while (k < end && s[k] == QLatin1Char(' '))
+            ++k;
+        const double ww = j > i ? measure(i, j) : 0;
+        if (lineStart >= 0 && lineW + ww > width + 0.01) {
+            flush();
+            continue; // the word starts the next line
+        }
+        if (lineStart < 0 && ww > width + 0.01) {
+            qsizetype part = i;
+            double partW = 0;
+            for (qsizetype c = i; c < j; ++c) {
+                const double cw = measure(c, c + 1);
+                if (c > part && partW + cw > width + 0.01) {
+                    out.push_back({part, c});
+                    part = c;
+                    partW = 0;
+                }
+                partW += cw;
+            }
+            lineStart = part;
+            lineW = partW;
+        } else {
+            if (lineStart < 0)
+                lineStart = i;
+            lineW += ww;
+        }
+        lineEnd = k;
+        lineW += k > j ? measure(j, k) : 0;
+        i = k;
+    }
+    if (lineStart >= 0)
+        flush();
+}
+
+// Lines of text (line breaks CR LF, CR or LF), each paragraph kept whole unless it is wider
+// than `width` and wrapping is on.
+template <typename Measure>
+std::vector<Range> breakLines(const QString& text, double width, bool wordWrap,
+                              const Measure& measure) {
+    std::vector<Range> out;
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    while (start <= n) {
+        qsizetype end = start;
+        while (end < n && text[end] != QLatin1Char('\n') && text[end] != QLatin1Char('\r'))
+            ++end;
+        if (!wordWrap || measure(start, end) <= width + 0.01)
+            out.push_back({start, end});
+        else
+            wrapParagraph(text, start, end, width, measure, out);
+        if (end >= n)
+            break;
+        start = end +
+                (text[end] == QLatin1Char('\r') && end + 1 < n && text[end + 1] == QLatin1Char('\n')
+                     ? 2
+                     : 1);
+        if (start == n) {
+            out.push_back({n, n}); // a line break at the end leaves an empty last line
+            break;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
 TextLines breakText(const QString& text, const FontSpec& font, double width, bool wordWrap,
                     double lineSpacing) {
     const QFontMetricsF& fm = fontMetrics(font);
@@ -90,85 +187,159 @@ TextLines breakText(const QString& text, const FontSpec& font, double width, boo
     out.ascent = fm.ascent();
     out.fontHeight = fm.ascent() + fm.descent();
     out.lineHeight = out.fontHeight + lineSpacing;
-    auto push = [&](const QString& line, double w) {
-        out.lines.push_back(line);
-        out.widths.push_back(w);
-    };
     if (text.isEmpty())
         return out;
     // Fast path: one line that fits.
     if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r'))) {
         double w = fm.horizontalAdvance(text);
         if (!wordWrap || w <= width + 0.01) {
-            push(text, w);
+            out.lines.push_back(text);
+            out.widths.push_back(w);
             return out;
         }
     }
-    QString normalized = text;
-    normalized.replace(u"\r\n"_qs, u"\n"_qs);
-    normalized.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    const QStringList paragraphs = normalized.split(QLatin1Char('\n'));
-    for (const QString& para : paragraphs) {
-        double pw = fm.horizontalAdvance(para);
-        if (!wordWrap || pw <= width + 0.01) {
-            push(para, pw);
-            continue;
-        }
-        // Greedy breaking at spaces; a word wider than the line is broken between letters.
-        // Without kerning advances add up, so a line's width is the sum of its pieces.
-        QString line;
-        double lineW = 0;
-        qsizetype i = 0;
-        const qsizetype n = para.size();
-        auto flush = [&] {
-            QString trimmed = line;
-            while (trimmed.endsWith(QLatin1Char(' ')))
-                trimmed.chop(1);
-            push(trimmed, fm.horizontalAdvance(trimmed));
-            line.clear();
-            lineW = 0;
-        };
-        while (i < n) {
-            qsizetype j = i;
-            while (j < n && para[j] != QLatin1Char(' '))
-                ++j;
-            qsizetype k = j;
-            while (k < n && para[k] == QLatin1Char(' '))
-                ++k;
-            const QString word = para.mid(i, j - i);
-            const QString spaces = para.mid(j, k - j);
-            const double ww = fm.horizontalAdvance(word);
-            if (!line.isEmpty() && lineW + ww > width + 0.01) {
-                flush();
-                continue; // the word starts the next line
-            }
-            if (line.isEmpty() && ww > width + 0.01) {
-                QString part;
-                double partW = 0;
-                for (QChar c : word) {
-                    double cw = fm.horizontalAdvance(c);
-                    if (!part.isEmpty() && partW + cw > width + 0.01) {
-                        push(part, partW);
-                        part.clear();
-                        partW = 0;
-                    }
-                    part += c;
-                    partW += cw;
-                }
-                line = part;
-                lineW = partW;
-            } else {
-                line += word;
-                lineW += ww;
-            }
-            line += spaces;
-            lineW += spaces.isEmpty() ? 0 : fm.horizontalAdvance(spaces);
-            i = k;
-        }
-        if (!line.isEmpty() || out.lines.isEmpty())
-            flush();
+    // Without kerning advances add up, so a line's width is the sum of its pieces.
+    auto measure = [&](qsizetype from, qsizetype to) {
+        return fm.horizontalAdvance(text.mid(from, to - from));
+    };
+    for (const Range& r : breakLines(text, width, wordWrap, measure)) {
+        out.lines.push_back(text.mid(r.from, r.to - r.from));
+        out.widths.push_back(measure(r.from, r.to));
     }
     return out;
+}
+
+RichText parseHtmlTags(const QString& markup, const FontSpec& base) {
+    RichText out;
+    out.fonts.push_back(base);
+    int bold = 0, italic = 0, underline = 0, strike = 0;
+    std::vector<QColor> colors{base.color};
+    int current = 0;
+    auto refont = [&] {
+        FontSpec f = base;
+        f.style = (base.style & ~15) | (bold || (base.style & 1) ? 1 : 0) |
+                  (italic || (base.style & 2) ? 2 : 0) | (underline || (base.style & 4) ? 4 : 0) |
+                  (strike || (base.style & 8) ? 8 : 0);
+        f.color = colors.back();
+        auto it = std::find(out.fonts.begin(), out.fonts.end(), f);
+        if (it == out.fonts.end())
+            it = out.fonts.insert(out.fonts.end(), f);
+        current = int(it - out.fonts.begin());
+    };
+    auto put = [&](QStringView text) {
+        out.text += text;
+        out.fontOf.insert(out.fontOf.end(), size_t(text.size()), quint16(current));
+    };
+    static const std::pair<QStringView, QStringView> entities[] = {
+        {u"&lt;", u"<"}, {u"&gt;", u">"}, {u"&amp;", u"&"}, {u"&quot;", u"\""}, {u"&nbsp;", u" "}};
+    static const QRegularExpression colorAttr(
+        u"color\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)'|([^\\s>]+))"_qs,
+        QRegularExpression::CaseInsensitiveOption);
+    const qsizetype n = markup.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = markup[i];
+        if (c == QLatin1Char('&')) {
+            bool known = false;
+            for (const auto& [name, value] : entities)
+                if (QStringView(markup).mid(i).startsWith(name, Qt::CaseInsensitive)) {
+                    put(value);
+                    i += name.size();
+                    known = true;
+                    break;
+                }
+            if (!known) {
+                put(QStringView(&c, 1));
+                ++i;
+            }
+            continue;
+        }
+        // A tag starts with its name (or "/") right after "<" and holds no other "<".
+        qsizetype close = -1;
+        if (c == QLatin1Char('<') && i + 1 < n &&
+            (markup[i + 1].isLetter() || markup[i + 1] == QLatin1Char('/'))) {
+            close = markup.indexOf(QLatin1Char('>'), i);
+            const qsizetype other = markup.indexOf(QLatin1Char('<'), i + 1);
+            if (other >= 0 && other < close)
+                close = -1;
+        }
+        if (close < 0) {
+            put(QStringView(&c, 1));
+            ++i;
+            continue;
+        }
+        const QString tag = markup.mid(i + 1, close - i - 1).trimmed();
+        const bool ending = tag.startsWith(QLatin1Char('/'));
+        const QString name = (ending ? tag.mid(1) : tag)
+                                 .section(QLatin1Char(' '), 0, 0)
+                                 .toLower()
+                                 .remove(QLatin1Char('/'));
+        const int step = ending ? -1 : 1;
+        auto count = [&](int& counter) { counter = std::max(0, counter + step); };
+        if (name == u"b")
+            count(bold);
+        else if (name == u"i")
+            count(italic);
+        else if (name == u"u")
+            count(underline);
+        else if (name == u"s" || name == u"strike")
+            count(strike);
+        else if (name == u"font") {
+            if (ending) {
+                if (colors.size() > 1)
+                    colors.pop_back();
+            } else {
+                const QRegularExpressionMatch m = colorAttr.match(tag);
+                QColor color = colors.back();
+                if (m.hasMatch()) {
+                    const QColor named =
+                        QColor::fromString(m.captured(1) + m.captured(2) + m.captured(3));
+                    if (named.isValid())
+                        color = named;
+                }
+                colors.push_back(color);
+            }
+        } else if (name == u"br") {
+            put(u"\n");
+            i = close + 1;
+            continue;
+        } else if (name != u"sub" && name != u"sup") {
+            // Not a tag of memos: the text stays as written.
+            put(QStringView(&c, 1));
+            ++i;
+            continue;
+        }
+        refont();
+        i = close + 1;
+    }
+    return out;
+}
+
+RichLines breakRichText(const RichText& text, double width, bool wordWrap, double lineSpacing) {
+    RichLines out;
+    const QFontMetricsF& fm = fontMetrics(text.fonts.front());
+    out.ascent = fm.ascent();
+    out.fontHeight = fm.ascent() + fm.descent();
+    out.lineHeight = out.fontHeight + lineSpacing;
+    if (text.text.isEmpty())
+        return out;
+    auto measure = [&](qsizetype from, qsizetype to) { return richWidth(text, from, to); };
+    for (const Range& r : breakLines(text.text, width, wordWrap, measure))
+        out.lines.push_back({r.from, r.to, measure(r.from, r.to)});
+    return out;
+}
+
+double richWidth(const RichText& text, qsizetype from, qsizetype to) {
+    double w = 0;
+    while (from < to) {
+        qsizetype end = from + 1;
+        while (end < to && text.fontOf[size_t(end)] == text.fontOf[size_t(from)])
+            ++end;
+        w += fontMetrics(text.fonts[text.fontOf[size_t(from)]])
+                 .horizontalAdvance(text.text.mid(from, end - from));
+        from = end;
+    }
+    return w;
 }
 
 double memoTextHeight(const TextLines& lines, double gapY, double frameWidth) {

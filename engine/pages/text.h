@@ -32,6 +32,29 @@ struct TextLines {
 TextLines breakText(const QString& text, const FontSpec& font, double width, bool wordWrap,
                     double lineSpacing);
 
+// Memo text with HTML tags (AllowHTMLTags): <b>, <i>, <u>, <s>/<strike>, <font color=...>,
+// <br>, <sub>/<sup> (text kept at its size) and the entities &lt; &gt; &amp; &quot; &nbsp;.
+// Anything else that looks like a tag stays as written.
+struct RichText {
+    QString text;                // without the tags
+    std::vector<FontSpec> fonts; // fonts[0] is the memo's own font
+    std::vector<quint16> fontOf; // index into fonts per character of text
+};
+RichText parseHtmlTags(const QString& markup, const FontSpec& base);
+
+struct RichLine {
+    qsizetype from = 0, to = 0; // range of RichText::text
+    double width = 0;
+};
+struct RichLines {
+    std::vector<RichLine> lines;
+    double lineHeight = 0, ascent = 0, fontHeight = 0; // of the memo's own font
+};
+// Breaks rich text like breakText, measuring each character in its own font.
+RichLines breakRichText(const RichText& text, double width, bool wordWrap, double lineSpacing);
+// Width of text[from, to).
+double richWidth(const RichText& text, qsizetype from, qsizetype to);
+
 // Height a memo needs for the text (gaps and frame included).
 double memoTextHeight(const TextLines& lines, double gapY, double frameWidth);
 

@@ -322,9 +322,6 @@ struct Reader {
                     }
                 }
             }
-            if (o.allowHtmlTags)
-                warn(QStringLiteral("%1: HTML tags are shown as plain text without the tags")
-                         .arg(label));
             if (a.has(u"URL"_qs) && !a.str(u"URL"_qs).isEmpty())
                 warn(QStringLiteral("%1: links (URL) are not exported").arg(label));
         } else if (c == u"TfrxLineView") {

@@ -1,3 +1,4 @@
+#include "engine/pages/text.h"
 #include "engine/report.h"
 #include "helpers.h"
 #include "pdf_check.h"
@@ -6,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -105,4 +107,79 @@ TEST(ExportHtml, FixedWidthPagesWithPicturesBeside) {
     EXPECT_TRUE(html.contains(u"width:793.70px"_qs));
     EXPECT_TRUE(html.contains(u"src=\"web_1.png\""_qs));
     EXPECT_TRUE(QFile::exists(dir.filePath(u"web_1.png"_qs)));
+}
+
+// Memo text with HTML tags: the tags change the look of their text and never print; what is
+// no tag of memos stays as written.
+TEST(RichText, TagsBecomeFontsAndColours) {
+    FontSpec base;
+    base.color = Qt::black;
+    const struct {
+        QString markup;
+        QString text;
+        int boldFrom, boldTo; // characters in bold (-1: none)
+        QColor colorOfLast;   // colour of the last character
+    } cases[] = {
+        {u"<b>Data:</b> 12:30"_qs, u"Data: 12:30"_qs, 0, 5, Qt::black},
+        {u"<B>A</B><font color=\"#909090\">(7)</font>"_qs, u"A(7)"_qs, 0, 1,
+         QColor(0x90, 0x90, 0x90)},
+        {u"x <font color=red>y</font>"_qs, u"x y"_qs, -1, -1, Qt::red},
+        {u"a < b &amp; c &lt;d&gt; <xyz>"_qs, u"a < b & c <d> <xyz>"_qs, -1, -1, Qt::black},
+        {u"řádek<br>druhý</b>"_qs, u"řádek\ndruhý"_qs, -1, -1, Qt::black},
+        {u"<u><i>p</i></u>"_qs, u"p"_qs, -1, -1, Qt::black},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.markup.toStdString());
+        const RichText rich = parseHtmlTags(c.markup, base);
+        EXPECT_EQ(rich.text, c.text);
+        ASSERT_EQ(rich.fontOf.size(), size_t(rich.text.size()));
+        for (qsizetype i = 0; i < rich.text.size(); ++i) {
+            const bool bold = rich.fonts[rich.fontOf[size_t(i)]].style & 1;
+            EXPECT_EQ(bold, i >= c.boldFrom && i < c.boldTo) << i;
+        }
+        EXPECT_EQ(rich.fonts[rich.fontOf.back()].color, c.colorOfLast);
+    }
+    const RichText styled = parseHtmlTags(u"<u><i>p</i></u>"_qs, base);
+    EXPECT_EQ(styled.fonts[styled.fontOf[0]].style, 2 | 4);
+}
+
+// A memo of a real template with tags, stretched over several lines: PDF and HTML show the
+// text without the tags, the bold part in a bold font, and the memo grows with its lines.
+TEST(RichText, MemoWithTagsPrintsStyledAndStretches) {
+    const QString markup = u"<b>[ds.\"name\"]</b> <font color=\"#909090\">([ds.\"n\"])</font>,  "
+                           "<u>Location:</u> Praha / Česko. "_qs.repeated(4);
+    Report r;
+    MemoryDataSource ds = numbers(1);
+    r.loadFromData(
+        templateXml(band(u"MasterData"_qs, u"MasterData1"_qs, 20,
+                         memo(u"Rich"_qs, markup, 0, 0, 200, 20,
+                              u"AllowHTMLTags=\"True\" StretchMode=\"smActualHeight\""_qs) +
+                             memo(u"Below"_qs, u"pod"_qs, 20, 0, 200, 20),
+                         u"DataSetName=\"ds\" Stretched=\"True\""_qs)));
+    r.setDataSource(u"ds"_qs, &ds);
+    ASSERT_TRUE(r.prepare());
+    const PageItem rich = named(r.pages(), 0, u"Rich"_qs).at(0);
+    EXPECT_GT(rich.h, 60); // four times the text does not fit on one or two lines
+    EXPECT_NEAR(named(r.pages(), 0, u"Below"_qs).at(0).y, rich.y + rich.h, 0.5);
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(u"rich.pdf"_qs);
+    ASSERT_TRUE(r.exportPdf(pdf));
+    EXPECT_EQ(qpdfCheck(pdf), 0);
+    const QString text = pdfText(pdf).simplified();
+    EXPECT_TRUE(text.contains(u"Řádek 1 (1), Location: Praha / Česko."_qs)) << text.toStdString();
+    EXPECT_FALSE(text.contains(u"<"_qs)) << text.toStdString();
+    QProcess fonts;
+    fonts.start(u"pdffonts"_qs, {pdf});
+    fonts.waitForFinished();
+    EXPECT_TRUE(fonts.readAllStandardOutput().contains("Bold"));
+
+    const QString html = dir.filePath(u"rich.html"_qs);
+    ASSERT_TRUE(r.exportHtml(html));
+    QFile f(html);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString page = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(page.contains(u"<span style=\"font-weight:bold;\">Řádek 1</span>"_qs));
+    EXPECT_TRUE(page.contains(u"<span style=\"color:#909090;\">(1)</span>"_qs));
+    EXPECT_FALSE(page.contains(u"&lt;b&gt;"_qs));
 }
