@@ -58,7 +58,11 @@ struct BandState {
     DataSource* source = nullptr;
     expr::Expression filter;
     int line = 0;
-    int cursor = 0;             // rows the source has moved past since first()
+    int cursor = 0; // rows the source has moved past since first()
+    // band columns: the next cell of the current line, its top, height and page
+    int column = 0;
+    double lineTop = 0, lineHeight = 0;
+    int linePage = 0;
     BandState* owner = nullptr; // for headers, footers and group bands: their data band
 };
 
@@ -1297,11 +1301,11 @@ struct Layout::Impl : public expr::Context {
         return built;
     }
 
-    void place(BuiltBand& built, double y) {
+    void place(BuiltBand& built, double y, double dx = 0) {
         if (!finalPass)
             return;
         for (auto& it : built.items) {
-            it.x += ps->left;
+            it.x += ps->left + dx;
             it.y += y;
             cur.items.push_back(std::move(it));
         }
@@ -1334,6 +1338,10 @@ struct Layout::Impl : public expr::Context {
                 return;
             }
             BuiltBand built = buildBand(*bs, !finalPass);
+            if (printCell(*bs, built)) {
+                bs = bs->child;
+                continue;
+            }
             double need = built.height;
             if (b.keepChild && bs->child && bs->child->band->visible)
                 need += bs->child->band->height;
@@ -1341,11 +1349,37 @@ struct Layout::Impl : public expr::Context {
                 newPage();
             }
             place(built, curY);
+            if (b.columns > 1) {
+                // The first cell of a line of band columns.
+                bs->column = 1;
+                bs->lineTop = curY;
+                bs->lineHeight = built.height;
+                bs->linePage = pagesStarted;
+            }
             curY += built.height;
             afterPrint(*bs);
             resetAccumulators(bs);
             bs = bs->child;
         }
+    }
+
+    // A data band with columns prints its rows across, then down: a row after the first of a
+    // line goes beside the one before while nothing else printed below them and it fits.
+    bool printCell(BandState& bs, BuiltBand& built) {
+        const Band& b = *bs.band;
+        if (b.columns <= 1 || bs.column <= 0 || bs.column >= b.columns ||
+            bs.linePage != pagesStarted || std::abs(curY - (bs.lineTop + bs.lineHeight)) > 0.01 ||
+            bs.lineTop + built.height > bottomLimit + 0.01)
+            return false;
+        const double pitch =
+            (b.columnWidth > 0 ? b.columnWidth : b.width / b.columns) + b.columnGap;
+        place(built, bs.lineTop, bs.column * pitch);
+        bs.lineHeight = std::max(bs.lineHeight, built.height);
+        curY = bs.lineTop + bs.lineHeight;
+        bs.column = (bs.column + 1) % b.columns;
+        afterPrint(bs);
+        resetAccumulators(&bs);
+        return true;
     }
 
     // ---- pages -----------------------------------------------------------------------------
@@ -1450,6 +1484,28 @@ struct Layout::Impl : public expr::Context {
 
     // ---- data ------------------------------------------------------------------------------
 
+    // Whether a detail band of d has a row to print for d's current row.
+    bool detailHasRows(BandState& d) {
+        for (BandState* det : d.details) {
+            if (!det->source) {
+                if (det->band->rowCount > 0)
+                    return true;
+                continue;
+            }
+            for (det->source->first(); !det->source->eof(); det->source->next())
+                if (rowPasses(*det))
+                    return true;
+        }
+        return false;
+    }
+
+    // A row passes the band's filter and, unless the band prints rows without details, one of
+    // its details has a row.
+    bool rowPrints(BandState& d) {
+        return rowPasses(d) &&
+               (d.details.empty() || d.band->printIfDetailEmpty || detailHasRows(d));
+    }
+
     bool rowPasses(BandState& d) {
         if (d.filter.isEmpty())
             return true;
@@ -1512,7 +1568,7 @@ struct Layout::Impl : public expr::Context {
             std::vector<BandState*>& v;
             ~Pop() { v.pop_back(); }
         } pop{running};
-        while (!atEnd() && !rowPasses(d))
+        while (!atEnd() && !rowPrints(d))
             advance();
         if (atEnd()) {
             currentData = outerData;
@@ -1544,7 +1600,7 @@ struct Layout::Impl : public expr::Context {
                 runDataBand(*det);
             currentData = &d;
             advance();
-            while (!atEnd() && !rowPasses(d))
+            while (!atEnd() && !rowPrints(d))
                 advance();
             if (atEnd())
                 break;

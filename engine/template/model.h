@@ -173,6 +173,7 @@ struct Band {
     bool startNewPage = false;
     bool keepTogether = false;
     bool keepChild = false;
+    bool printIfDetailEmpty = false; // data bands: print a row whose details have no rows
     bool keepFooter = false;
     bool keepHeader = false;
     bool printOnFirstPage = true;

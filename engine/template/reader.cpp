@@ -390,6 +390,7 @@ struct Reader {
         b.startNewPage = a.flag(u"StartNewPage"_qs, false);
         b.keepTogether = a.flag(u"KeepTogether"_qs, false);
         b.keepChild = a.flag(u"KeepChild"_qs, false);
+        b.printIfDetailEmpty = a.flag(u"PrintIfDetailEmpty"_qs, false);
         b.keepFooter = a.flag(u"KeepFooter"_qs, false);
         b.keepHeader = a.flag(u"KeepHeader"_qs, false);
         b.printOnFirstPage = a.flag(u"PrintOnFirstPage"_qs, true);
@@ -412,8 +413,6 @@ struct Reader {
         b.fill = fillColor(a);
         b.frame = frame(a);
         const QString where = pageName + u"/"_qs + b.name;
-        if (b.columns > 1)
-            warn(QStringLiteral("%1: band columns are printed in one column").arg(where));
         if (a.flag(u"Vertical"_qs, false))
             warn(QStringLiteral("%1: vertical bands are not supported").arg(where));
         FontSpec bandFont = font(a, u"Font."_qs, pageFont);

@@ -248,6 +248,7 @@ void writeBand(QXmlStreamWriter& w, const Band& b) {
     s.flag(u"StartNewPage"_qs, b.startNewPage, false);
     s.flag(u"KeepTogether"_qs, b.keepTogether, false);
     s.flag(u"KeepChild"_qs, b.keepChild, false);
+    s.flag(u"PrintIfDetailEmpty"_qs, b.printIfDetailEmpty, false);
     s.flag(u"KeepFooter"_qs, b.keepFooter, false);
     s.flag(u"PrintOnFirstPage"_qs, b.printOnFirstPage, true);
     s.flag(u"PrintOnLastPage"_qs, b.printOnLastPage, true);

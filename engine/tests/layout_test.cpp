@@ -372,3 +372,49 @@ TEST(Layout, PictureFromAFieldOfEachRow) {
     EXPECT_TRUE(run.r.warnings().join(u"\n"_qs).contains(u"Logo: field logo holds no picture"_qs))
         << run.r.warnings().join(u"\n"_qs).toStdString();
 }
+
+// A data band with columns prints its rows across, then down, like labels; a band after it
+// starts below the last line.
+TEST(Layout, BandColumnsPrintAcrossThenDown) {
+    const QString bands =
+        band(u"MasterData"_qs, u"MasterData1"_qs, 20, memo(u"M"_qs, u"[ds.\"name\"]"_qs),
+             u"DataSetName=\"ds\" Columns=\"3\" ColumnWidth=\"200\" ColumnGap=\"10\""_qs, 100) +
+        band(u"ReportSummary"_qs, u"S"_qs, 20, memo(u"Sum"_qs, u"konec"_qs), {}, 200);
+    Prepared run(templateXml(bands), numbers(7));
+    ASSERT_TRUE(run.ok);
+    EXPECT_FALSE(run.r.warnings().join(u"\n"_qs).contains(u"column"_qs));
+    std::vector<PageItem> cells = named(run.pages(), 0, u"M"_qs);
+    ASSERT_EQ(cells.size(), 7u);
+    for (int i = 0; i < 7; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(cells[size_t(i)].text, QStringLiteral("Řádek %1").arg(i + 1));
+        EXPECT_NEAR(cells[size_t(i)].x, 10 * PixelsPerMm + (i % 3) * 210, 0.01);
+        EXPECT_NEAR(cells[size_t(i)].y, top + (i / 3) * 20, 0.01);
+    }
+    EXPECT_NEAR(named(run.pages(), 0, u"Sum"_qs).at(0).y, top + 3 * 20, 0.01);
+}
+
+// A master row whose details have no rows prints only when the band says so.
+TEST(Layout, MasterRowWithoutDetailsPrintsOnlyWhenAskedTo) {
+    const std::pair<const char16_t*, QStringList> cases[] = {
+        {u"", {u"m1"_qs, u"a"_qs, u"b"_qs, u"m3"_qs, u"c"_qs}},
+        {u"PrintIfDetailEmpty=\"True\"", {u"m1"_qs, u"a"_qs, u"b"_qs, u"m2"_qs, u"m3"_qs, u"c"_qs}},
+    };
+    for (const auto& [extra, expected] : cases) {
+        MemoryDataSource details({u"m"_qs, u"d"_qs}, {{1, u"a"_qs}, {1, u"b"_qs}, {3, u"c"_qs}});
+        const QString bands =
+            band(u"MasterData"_qs, u"MasterData1"_qs, 20, memo(u"M"_qs, u"m[ds.\"n\"]"_qs),
+                 u"DataSetName=\"ds\" "_qs + QString::fromUtf16(extra), 10) +
+            band(
+                u"DetailData"_qs, u"DetailData1"_qs, 20, memo(u"D"_qs, u"[det.\"d\"]"_qs),
+                u"DataSetName=\"det\" Filter=\"&#60;det.&#34;m&#34;&#62; = &#60;ds.&#34;n&#34;&#62;\""_qs,
+                40);
+        Report r;
+        r.loadFromData(templateXml(bands));
+        MemoryDataSource ds = numbers(3);
+        r.setDataSource(u"ds"_qs, &ds);
+        r.setDataSource(u"det"_qs, &details);
+        ASSERT_TRUE(r.prepare());
+        EXPECT_EQ(allTexts(r.pages()), expected) << r.warnings().join(u"\n"_qs).toStdString();
+    }
+}
