@@ -133,6 +133,14 @@ struct Layout::Impl : public expr::Context {
     QHash<QString, ObjState*> objStates;         // upper
     std::vector<Accumulator> accumulators;
     std::vector<BandState*> running; // data bands being iterated, outermost first
+    // The block kept on one page (KeepTogether): who keeps it, its first item and top.
+    struct Keep {
+        const void* owner = nullptr;
+        size_t item = 0;
+        double y = 0;
+        int page = 0;
+        size_t headers = 0; // reprinted headers before the block; later ones move with it
+    } keep;
 
     std::optional<script::Script> script;
     std::unique_ptr<script::ScriptScope> scope;
@@ -1474,10 +1482,54 @@ struct Layout::Impl : public expr::Context {
             return;
         inPageBreak = true;
         BandState* keepData = currentData;
+        // A block kept together that began below the top of this page moves whole to the next.
+        const bool moving = keep.owner && keep.page == pagesStarted && keep.y > contentTop + 0.01;
+        std::vector<PageItem> moved;
+        double movedHeight = 0;
+        if (moving) {
+            movedHeight = curY - keep.y;
+            if (keep.item < cur.items.size()) {
+                moved.assign(std::make_move_iterator(cur.items.begin() + qsizetype(keep.item)),
+                             std::make_move_iterator(cur.items.end()));
+                cur.items.erase(cur.items.begin() + qsizetype(keep.item), cur.items.end());
+            }
+            curY = keep.y;
+        }
+        // Headers that began inside the moved block come with it, not printed again.
+        std::vector<BandState*> inside;
+        if (moving && keep.headers < reprintHeaders.size()) {
+            inside.assign(reprintHeaders.begin() + qsizetype(keep.headers), reprintHeaders.end());
+            reprintHeaders.resize(keep.headers);
+        }
         finishPage(false);
         startPage();
+        reprintHeaders.insert(reprintHeaders.end(), inside.begin(), inside.end());
+        if (moving) {
+            const double dy = curY - keep.y;
+            keep.item = cur.items.size();
+            keep.y = curY;
+            keep.page = pagesStarted;
+            for (PageItem& it : moved) {
+                it.y += dy;
+                cur.items.push_back(std::move(it));
+            }
+            curY += movedHeight;
+        }
         currentData = keepData;
         inPageBreak = false;
+    }
+
+    // Starts keeping what prints from here on together (when no outer block is kept already);
+    // true when this call started it.
+    bool startKeeping(const void* owner) {
+        if (keep.owner)
+            return false;
+        keep = {owner, cur.items.size(), curY, pagesStarted, reprintHeaders.size()};
+        return true;
+    }
+    void stopKeeping(const void* owner) {
+        if (keep.owner == owner)
+            keep.owner = nullptr;
     }
 
     void scriptNewPage() { newPage(); }
@@ -1532,6 +1584,8 @@ struct Layout::Impl : public expr::Context {
         Band& b = *g.header->band;
         if (b.startNewPage && curY > contentTop + 0.01)
             newPage();
+        if (b.keepTogether)
+            startKeeping(g.header);
         printChain(g.header);
         if (b.reprintOnNewPage)
             reprintHeaders.push_back(g.header);
@@ -1543,6 +1597,7 @@ struct Layout::Impl : public expr::Context {
             reprintHeaders.erase(it);
         if (g.footer)
             printChain(g.footer);
+        stopKeeping(g.header);
     }
 
     void runDataBand(BandState& d) {
@@ -1594,10 +1649,13 @@ struct Layout::Impl : public expr::Context {
             first = false;
             // Counted after the row is placed, so a footer printed at a page break before
             // this row does not include it.
+            const bool keeping = d.band->keepTogether && startKeeping(&d);
             printChain(&d);
             accumulate(&d);
             for (BandState* det : d.details)
                 runDataBand(*det);
+            if (keeping)
+                stopKeeping(&d);
             currentData = &d;
             advance();
             while (!atEnd() && !rowPrints(d))
@@ -1650,6 +1708,7 @@ struct Layout::Impl : public expr::Context {
         pageNo = 0;
         pagesStarted = 0;
         reprintHeaders.clear();
+        keep = Keep();
         currentData = nullptr;
         for (auto& a : accumulators)
             a.reset();

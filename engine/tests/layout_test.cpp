@@ -418,3 +418,43 @@ TEST(Layout, MasterRowWithoutDetailsPrintsOnlyWhenAskedTo) {
         EXPECT_EQ(allTexts(r.pages()), expected) << r.warnings().join(u"\n"_qs).toStdString();
     }
 }
+
+// A row kept together with its details that would break over a page moves whole to the next
+// page; without KeepTogether it breaks where the page ends. A block taller than a page breaks.
+TEST(Layout, KeepTogetherMovesTheRowWithItsDetailsToTheNextPage) {
+    // Page content 277 mm = 1047 px; each master row with its 10 detail rows takes 20 + 200.
+    for (const bool kept : {false, true}) {
+        SCOPED_TRACE(kept);
+        MemoryDataSource details({u"d"_qs});
+        for (int i = 1; i <= 10; ++i)
+            details.addRow({QStringLiteral("d%1").arg(i)});
+        const QString bands =
+            band(u"MasterData"_qs, u"MasterData1"_qs, 20, memo(u"M"_qs, u"m[ds.\"n\"]"_qs),
+                 u"DataSetName=\"ds\""_qs + (kept ? u" KeepTogether=\"True\""_qs : QString()), 10) +
+            band(u"DetailData"_qs, u"DetailData1"_qs, 20, memo(u"D"_qs, u"[det.\"d\"]"_qs),
+                 u"DataSetName=\"det\""_qs, 40) +
+            band(u"PageFooter"_qs, u"PF"_qs, 20, memo(u"F"_qs, u"[Page#] / [TotalPages#]"_qs), {},
+                 500);
+        Report r;
+        r.loadFromData(templateXml(bands));
+        MemoryDataSource ds = numbers(6);
+        r.setDataSource(u"ds"_qs, &ds);
+        r.setDataSource(u"det"_qs, &details);
+        ASSERT_TRUE(r.prepare());
+        // Four blocks fit (880 px); the fifth starts at 880 and does not fit in the 147 left.
+        const QStringList first = texts(r.pages(), 0);
+        const QStringList second = texts(r.pages(), 1);
+        EXPECT_EQ(first.contains(u"m5"_qs), !kept);
+        EXPECT_TRUE(second.contains(u"m5"_qs) || !kept);
+        if (kept) {
+            EXPECT_EQ(second.first(), u"m5"_qs);
+            EXPECT_NEAR(named(r.pages(), 1, u"M"_qs).at(0).y, top, 0.01);
+            // The moved block is whole and in order below its master.
+            EXPECT_EQ(second.mid(0, 11),
+                      (QStringList{u"m5"_qs, u"d1"_qs, u"d2"_qs, u"d3"_qs, u"d4"_qs, u"d5"_qs,
+                                   u"d6"_qs, u"d7"_qs, u"d8"_qs, u"d9"_qs, u"d10"_qs}));
+            EXPECT_EQ(first.last(), u"1 / 2"_qs);
+        }
+        EXPECT_EQ(allTexts(r.pages()).count(u"d10"_qs), 6);
+    }
+}
