@@ -458,3 +458,22 @@ TEST(Layout, KeepTogetherMovesTheRowWithItsDetailsToTheNextPage) {
         EXPECT_EQ(allTexts(r.pages()).count(u"d10"_qs), 6);
     }
 }
+
+// A kept group (header, rows, footer: 240 px each) that would break moves whole; the group
+// footer ends the block, so the next group starts where the page has room.
+TEST(Layout, KeptGroupMovesWholeToTheNextPage) {
+    const QString bands =
+        band(u"GroupHeader"_qs, u"GH"_qs, 20, memo(u"G"_qs, u"group [ds.\"grp\"]"_qs),
+             u"Condition=\"ds.&#34;grp&#34;\" KeepTogether=\"True\""_qs, 10) +
+        band(u"MasterData"_qs, u"MasterData1"_qs, 20, memo(u"M"_qs, u"[ds.\"n\"]"_qs),
+             u"DataSetName=\"ds\""_qs, 40) +
+        band(u"GroupFooter"_qs, u"GF"_qs, 20, memo(u"S"_qs, u"end [ds.\"grp\"]"_qs), {}, 70);
+    Prepared run(templateXml(bands), numbers(60, 10));
+    ASSERT_TRUE(run.ok);
+    ASSERT_GE(run.pages().count(), 2);
+    EXPECT_EQ(texts(run.pages(), 0).last(), u"end 4"_qs);
+    EXPECT_EQ(texts(run.pages(), 1).first(), u"group 5"_qs);
+    EXPECT_NEAR(named(run.pages(), 1, u"G"_qs).at(0).y, top, 0.01);
+    // Group 6 follows group 5 on the same page.
+    EXPECT_EQ(named(run.pages(), 1, u"G"_qs).size(), 2u);
+}
