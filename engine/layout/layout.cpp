@@ -157,6 +157,7 @@ struct Layout::Impl : public expr::Context {
     bool pageOpen = false;
     double curY = 0;
     double contentTop = 0; // curY after page header and reprinted headers
+    double keepTop = 0;    // the same without the report title: the top a new page gives
     double bottomLimit = 0;
     BandState* currentData = nullptr;
     std::vector<BandState*> reprintHeaders;
@@ -1411,22 +1412,28 @@ struct Layout::Impl : public expr::Context {
         if (ps->columnFooter && ps->columnFooter->band->visible)
             bottomLimit -= ps->columnFooter->band->height;
         contentTop = curY;
+        double title = 0; // height of the report title on this page
         runHandler(ps->page->onBeforePrint, ps->page->name);
         if (titlePending && ps->page->titleBeforeHeader && ps->title) {
             titlePending = false;
+            const double y = curY;
             printChain(ps->title);
+            title = curY - y;
         }
         if (ps->pageHeader && (pageNo > 1 || ps->pageHeader->band->printOnFirstPage))
             printChain(ps->pageHeader);
         if (titlePending && ps->title) {
             titlePending = false;
+            const double y = curY;
             printChain(ps->title);
+            title = curY - y;
         }
         if (ps->columnHeader)
             printChain(ps->columnHeader);
         for (BandState* h : reprintHeaders)
             printChain(h);
         contentTop = curY;
+        keepTop = curY - title;
     }
 
     void finishPage(bool last) {
@@ -1483,7 +1490,7 @@ struct Layout::Impl : public expr::Context {
         inPageBreak = true;
         BandState* keepData = currentData;
         // A block kept together that began below the top of this page moves whole to the next.
-        const bool moving = keep.owner && keep.page == pagesStarted && keep.y > contentTop + 0.01;
+        const bool moving = keep.owner && keep.page == pagesStarted && keep.y > keepTop + 0.01;
         std::vector<PageItem> moved;
         double movedHeight = 0;
         if (moving) {
@@ -1629,11 +1636,14 @@ struct Layout::Impl : public expr::Context {
             currentData = outerData;
             return;
         }
+        // KeepHeader: the header stays with the first row and its details.
+        const bool keepingHeader = d.band->keepHeader && d.header && startKeeping(d.header);
         if (d.header) {
             printChain(d.header);
             if (d.header->band->reprintOnNewPage)
                 reprintHeaders.push_back(d.header);
         }
+        Keep lastRow; // where the last row began, for KeepFooter
         for (auto& g : d.groups) {
             g.value = evalCondition(g);
             printGroupHeader(g);
@@ -1649,6 +1659,7 @@ struct Layout::Impl : public expr::Context {
             first = false;
             // Counted after the row is placed, so a footer printed at a page break before
             // this row does not include it.
+            lastRow = {d.footer, cur.items.size(), curY, pagesStarted, reprintHeaders.size()};
             const bool keeping = d.band->keepTogether && startKeeping(&d);
             printChain(&d);
             accumulate(&d);
@@ -1656,6 +1667,8 @@ struct Layout::Impl : public expr::Context {
                 runDataBand(*det);
             if (keeping)
                 stopKeeping(&d);
+            if (keepingHeader)
+                stopKeeping(d.header);
             currentData = &d;
             advance();
             while (!atEnd() && !rowPrints(d))
@@ -1688,6 +1701,11 @@ struct Layout::Impl : public expr::Context {
             }
         }
         bool back = src && src->prior();
+        // KeepFooter: the footers go with the last row when they do not fit below it.
+        const bool keepingFooter =
+            d.band->keepFooter && d.footer && !keep.owner && lastRow.page == pagesStarted;
+        if (keepingFooter)
+            keep = lastRow;
         for (int k = int(d.groups.size()) - 1; k >= 0; --k)
             printGroupFooter(d.groups[size_t(k)]);
         if (d.header) {
@@ -1697,6 +1715,8 @@ struct Layout::Impl : public expr::Context {
         }
         if (d.footer)
             printChain(d.footer);
+        if (keepingFooter)
+            stopKeeping(d.footer);
         if (back)
             src->next();
         currentData = outerData;

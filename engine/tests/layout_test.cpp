@@ -477,3 +477,37 @@ TEST(Layout, KeptGroupMovesWholeToTheNextPage) {
     // Group 6 follows group 5 on the same page.
     EXPECT_EQ(named(run.pages(), 1, u"G"_qs).size(), 2u);
 }
+
+// KeepHeader keeps a data header with the first row; KeepFooter takes the last row along with
+// a footer that does not fit below it. Page content is 1047 px high; the title fills it up.
+TEST(Layout, KeepHeaderAndKeepFooter) {
+    const struct {
+        const char16_t* flag;
+        double title;
+        QString movedFirst; // first text of page 2 when kept
+        QString plainFirst; // first text of page 2 without the flag
+    } cases[] = {
+        {u"KeepHeader", 1010, u"head"_qs, u"Řádek 1"_qs},
+        {u"KeepFooter", 966, u"Řádek 3"_qs, u"foot"_qs},
+    };
+    for (const auto& c : cases) {
+        for (const bool kept : {false, true}) {
+            SCOPED_TRACE(QString::fromUtf16(c.flag).toStdString() + (kept ? " on" : " off"));
+            const QString bands =
+                band(u"ReportTitle"_qs, u"T"_qs, c.title, memo(u"Ti"_qs, u"title"_qs), {}, 0) +
+                band(u"Header"_qs, u"H"_qs, 20, memo(u"Hd"_qs, u"head"_qs), {}, 1100) +
+                band(u"MasterData"_qs, u"MasterData1"_qs, 20, memo(u"M"_qs, u"[ds.\"name\"]"_qs),
+                     u"DataSetName=\"ds\" "_qs +
+                         (kept ? QString::fromUtf16(c.flag) + u"=\"True\""_qs : QString()),
+                     1200) +
+                band(u"Footer"_qs, u"F"_qs, 20, memo(u"Fo"_qs, u"foot"_qs), {}, 1300);
+            Prepared run(templateXml(bands), numbers(3));
+            ASSERT_TRUE(run.ok);
+            ASSERT_EQ(run.pages().count(), 2);
+            EXPECT_EQ(texts(run.pages(), 1).first(), kept ? c.movedFirst : c.plainFirst)
+                << texts(run.pages(), 0).join(u"|"_qs).toStdString() << " / "
+                << texts(run.pages(), 1).join(u"|"_qs).toStdString();
+            EXPECT_EQ(allTexts(run.pages()).size(), 6);
+        }
+    }
+}
