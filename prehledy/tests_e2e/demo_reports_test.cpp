@@ -4,6 +4,7 @@
 
 #include "prehledy/render/tests/test_support.h"
 #include "prehledy/run/tests/core_fixture.h"
+#include "prehledy/tests_e2e/installed_program.h"
 
 #include "common/files.h"
 #include "common/inifile.h"
@@ -45,19 +46,8 @@ protected:
 
         dir = new QTemporaryDir;
         program = dir->path() + u"/program/"_s;
-        QProcess install;
-        install.start(u"cmake"_s,
-                      {u"--install"_s, qEnvironmentVariable("PREHLEDY_BINARY_DIR") + u"/prehledy"_s,
-                       u"--prefix"_s, program});
-        ASSERT_TRUE(install.waitForFinished(120000));
-        ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
-        common::IniFile ini(program + u"prehledy.INI"_s);
-        ini.setValue(u"Directory"_s, u"Host"_s, s.host);
-        ini.setValue(u"Directory"_s, u"Port"_s, QString::number(s.port));
-        ini.setValue(u"Directory"_s, u"Database"_s, directoryDb);
-        ini.setValue(u"Directory"_s, u"User"_s, s.user);
-        ini.setValue(u"Directory"_s, u"Password"_s, s.password);
-        ASSERT_TRUE(ini.save());
+        const QString error = e2etest::installProgram(program, directoryDb);
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
     }
 
     static void TearDownTestSuite() {

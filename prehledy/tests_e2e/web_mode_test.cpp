@@ -3,6 +3,7 @@
 
 #include "prehledy/catalogue/catalogue_tables.h"
 #include "prehledy/run/tests/core_fixture.h"
+#include "prehledy/tests_e2e/installed_program.h"
 
 #include "db/connection.h"
 
@@ -44,19 +45,8 @@ protected:
     void SetUp() override {
         // The program installed into a program folder of its own.
         program = dir.path() + u"/program/"_qs;
-        const QString build = qEnvironmentVariable("PREHLEDY_BINARY_DIR") + u"/prehledy"_qs;
-        QProcess install;
-        install.start(u"cmake"_qs, {u"--install"_qs, build, u"--prefix"_qs, program});
-        ASSERT_TRUE(install.waitForFinished(120000));
-        ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
-        const db::ConnectionSettings s = coretest::serverSettings(directoryDb);
-        common::IniFile ini(program + u"prehledy.INI"_qs);
-        ini.setValue(u"Directory"_qs, u"Host"_qs, s.host);
-        ini.setValue(u"Directory"_qs, u"Port"_qs, QString::number(s.port));
-        ini.setValue(u"Directory"_qs, u"Database"_qs, directoryDb);
-        ini.setValue(u"Directory"_qs, u"User"_qs, s.user);
-        ini.setValue(u"Directory"_qs, u"Password"_qs, s.password);
-        ASSERT_TRUE(ini.save());
+        const QString error = e2etest::installProgram(program, directoryDb);
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
     }
 
     int run(const QStringList& arguments) {
