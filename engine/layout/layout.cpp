@@ -132,7 +132,10 @@ struct Layout::Impl : public expr::Context {
     QHash<QString, ReportObject*> objectsByName; // upper
     QHash<QString, ObjState*> objStates;         // upper
     std::vector<Accumulator> accumulators;
-    std::vector<BandState*> running; // data bands being iterated, outermost first
+    std::vector<BandState*> running;          // data bands being iterated, outermost first
+    QHash<QString, PageState*> subPageStates; // upper page name -> pages that subreports print
+    double subX = 0;                          // left of the subreport being printed
+    int subDepth = 0;
     // The block kept on one page (KeepTogether): who keeps it, its first item and top.
     struct Keep {
         const void* owner = nullptr;
@@ -455,6 +458,19 @@ struct Layout::Impl : public expr::Context {
         if (owner && owner->owner)
             return owner->owner;
         return p.masters.empty() ? nullptr : p.masters.front();
+    }
+
+    void setupSubreports() {
+        QHash<QString, PageState*> byName;
+        for (auto& p : pageStates)
+            byName.insert(p->page->name.toUpper(), p.get());
+        for (auto& p : pageStates)
+            for (auto& b : p->bands)
+                for (const ObjState& s : b->objs)
+                    if (s.obj->kind == ObjectKind::Subreport &&
+                        byName.contains(s.obj->subPage.toUpper()))
+                        subPageStates.insert(s.obj->subPage.toUpper(),
+                                             byName.value(s.obj->subPage.toUpper()));
     }
 
     void setupAggregates() {
@@ -1159,7 +1175,7 @@ struct Layout::Impl : public expr::Context {
         for (ObjState& s : bs.objs) {
             ReportObject& o = *s.obj;
             runHandler(o.onBeforePrint, o.name);
-            if (!o.visible || o.kind == ObjectKind::Unsupported)
+            if (!o.visible || o.kind == ObjectKind::Unsupported || o.kind == ObjectKind::Subreport)
                 continue;
             Pending p{&s, PageItem(), o.top + o.height};
             PageItem& it = p.item;
@@ -1279,6 +1295,7 @@ struct Layout::Impl : public expr::Context {
                 }
                 break;
             }
+            case ObjectKind::Subreport:
             case ObjectKind::Unsupported:
                 break;
             }
@@ -1314,7 +1331,7 @@ struct Layout::Impl : public expr::Context {
         if (!finalPass)
             return;
         for (auto& it : built.items) {
-            it.x += ps->left + dx;
+            it.x += ps->left + subX + dx;
             it.y += y;
             cur.items.push_back(std::move(it));
         }
@@ -1358,6 +1375,7 @@ struct Layout::Impl : public expr::Context {
                 newPage();
             }
             place(built, curY);
+            const double bandTop = curY;
             if (b.columns > 1) {
                 // The first cell of a line of band columns.
                 bs->column = 1;
@@ -1366,9 +1384,44 @@ struct Layout::Impl : public expr::Context {
                 bs->linePage = pagesStarted;
             }
             curY += built.height;
+            printSubreports(*bs, bandTop);
             afterPrint(*bs);
             resetAccumulators(bs);
             bs = bs->child;
+        }
+    }
+
+    // The pages that subreports of a band print, below their place in the band; what follows
+    // the band goes below the longer of the two.
+    void printSubreports(BandState& bs, double bandTop) {
+        for (const ObjState& s : bs.objs) {
+            const ReportObject& o = *s.obj;
+            if (o.kind != ObjectKind::Subreport || !o.visible)
+                continue;
+            PageState* sub = subPageStates.value(o.subPage.toUpper());
+            if (!sub || subDepth > 8) {
+                warn(QStringLiteral("%1: page %2 of the subreport is not available")
+                         .arg(o.name, o.subPage));
+                continue;
+            }
+            const double bandBottom = curY;
+            const int page = pagesStarted;
+            const double x = subX;
+            BandState* outer = currentData;
+            ++subDepth;
+            subX += bs.band->left + o.left;
+            curY = bandTop + o.top;
+            if (sub->title)
+                printChain(sub->title);
+            for (BandState* m : sub->masters)
+                runDataBand(*m);
+            if (sub->summary)
+                printChain(sub->summary);
+            --subDepth;
+            subX = x;
+            currentData = outer;
+            if (pagesStarted == page)
+                curY = std::max(curY, bandBottom);
         }
     }
 
@@ -1458,7 +1511,7 @@ struct Layout::Impl : public expr::Context {
         }
         for (ObjState& s : ps->pageObjects) {
             ReportObject& o = *s.obj;
-            if (!o.visible || o.kind == ObjectKind::Unsupported)
+            if (!o.visible || o.kind == ObjectKind::Unsupported || o.kind == ObjectKind::Subreport)
                 continue;
             BandState tmp;
             Band band;
@@ -1741,7 +1794,7 @@ struct Layout::Impl : public expr::Context {
         }
         runHandler(tpl.onStartReport, u"Report"_qs);
         for (auto& p : pageStates) {
-            if (!p->page->visible)
+            if (!p->page->visible || subPageStates.contains(p->page->name.toUpper()))
                 continue;
             ps = p.get();
             titlePending = true;
@@ -1779,6 +1832,7 @@ struct Layout::Impl : public expr::Context {
         setupSources();
         for (auto& p : tpl.pages)
             setupPage(p);
+        setupSubreports();
         setupAggregates();
         setupScript();
         const Template pristine = tpl;

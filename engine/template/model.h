@@ -83,6 +83,7 @@ enum class ObjectKind {
     Picture,
     CheckBox,
     Custom,     // drawn by a registered handler (engine/pages/custom.h): barcodes, charts
+    Subreport,  // prints the bands of another page (subPage) at its place
     Unsupported // kept in the model and reported; not rendered
 };
 
@@ -132,6 +133,8 @@ struct ReportObject {
     QString expression;
     bool checked = true;
     QColor checkColor = Qt::black;
+    // subreport
+    QString subPage;
 
     // every attribute as read, in file order, and the child elements not interpreted
     QList<std::pair<QString, QString>> attributes;

@@ -350,6 +350,9 @@ struct Reader {
             o.checkColor = a.color(u"CheckColor"_qs, Qt::black);
             if (!o.checkColor.isValid())
                 o.checkColor = Qt::black;
+        } else if (c == u"TfrxSubreport") {
+            o.kind = ObjectKind::Subreport;
+            o.subPage = a.str(u"Page"_qs);
         } else if (c == u"TfrxBarCodeView" || c == u"TfrxChartView" || customObject(c)) {
             o.kind = ObjectKind::Custom; // attributes and property data kept as read
         } else {

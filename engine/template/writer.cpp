@@ -144,7 +144,8 @@ void writeObject(QXmlStreamWriter& w, const ReportObject& o) {
     s.str(u"OnAfterPrint"_qs, o.onAfterPrint);
     s.str(u"OnAfterData"_qs, o.onAfterData);
     s.str(u"DataField"_qs, o.dataField);
-    if (o.kind == ObjectKind::Unsupported || o.kind == ObjectKind::Custom) {
+    if (o.kind == ObjectKind::Unsupported || o.kind == ObjectKind::Custom ||
+        o.kind == ObjectKind::Subreport) {
         // left as read
     } else {
         syncFrame(s, o.frame);
@@ -225,6 +226,7 @@ void writeObject(QXmlStreamWriter& w, const ReportObject& o) {
         s.color(u"CheckColor"_qs, o.checkColor, Qt::black);
         break;
     case ObjectKind::Custom:
+    case ObjectKind::Subreport:
     case ObjectKind::Unsupported:
         break;
     }

@@ -511,3 +511,40 @@ TEST(Layout, KeepHeaderAndKeepFooter) {
         }
     }
 }
+
+// A subreport prints the data bands of its page at its place in the band, for every row of
+// the band; the page of the subreport does not print on its own.
+TEST(Layout, SubreportPrintsItsPageInsideTheBand) {
+    const QString xml =
+        u"<?xml version=\"1.0\" encoding=\"utf-8\"?><TfrxReport Version=\"6.4.1\">"
+        "<TfrxReportPage Name=\"Page1\" PaperWidth=\"210\" PaperHeight=\"297\" LeftMargin=\"10\" "
+        "RightMargin=\"10\" TopMargin=\"10\" BottomMargin=\"10\">"_qs +
+        band(u"MasterData"_qs, u"md"_qs, 20,
+             memo(u"M"_qs, u"m[ds.\"n\"]"_qs) +
+                 u"<TfrxSubreport Name=\"Subreport1\" Left=\"30\" Top=\"20\" Width=\"600\" "
+                 "Height=\"0\" Page=\"Page2\"/>"_qs,
+             u"DataSetName=\"ds\""_qs, 100) +
+        band(u"ReportSummary"_qs, u"S"_qs, 20, memo(u"Sum"_qs, u"konec"_qs), {}, 200) +
+        u"</TfrxReportPage><TfrxReportPage Name=\"Page2\">"_qs +
+        band(u"MasterData"_qs, u"MasterData1"_qs, 15, memo(u"D"_qs, u"[det.\"d\"]"_qs),
+             u"DataSetName=\"det\""_qs, 16) +
+        u"</TfrxReportPage></TfrxReport>"_qs;
+    Report r;
+    r.loadFromData(xml.toUtf8());
+    MemoryDataSource ds = numbers(2);
+    MemoryDataSource details({u"d"_qs}, {{u"a"_qs}, {u"b"_qs}});
+    r.setDataSource(u"ds"_qs, &ds);
+    r.setDataSource(u"det"_qs, &details);
+    ASSERT_TRUE(r.prepare());
+    ASSERT_EQ(r.pages().count(), 1);
+    EXPECT_EQ(texts(r.pages(), 0),
+              (QStringList{u"m1"_qs, u"a"_qs, u"b"_qs, u"m2"_qs, u"a"_qs, u"b"_qs, u"konec"_qs}));
+    const std::vector<PageItem> d = named(r.pages(), 0, u"D"_qs);
+    ASSERT_EQ(d.size(), 4u);
+    EXPECT_NEAR(d[0].x, 10 * PixelsPerMm + 30, 0.01);
+    EXPECT_NEAR(d[0].y, top + 20, 0.01);
+    EXPECT_NEAR(d[1].y, top + 35, 0.01);
+    // The next row starts below the subreport's rows, the summary below the last of them.
+    EXPECT_NEAR(named(r.pages(), 0, u"M"_qs).at(1).y, top + 50, 0.01);
+    EXPECT_NEAR(named(r.pages(), 0, u"Sum"_qs).at(0).y, top + 100, 0.01);
+}

@@ -7,7 +7,6 @@
 #include "prehledy/tests_e2e/installed_program.h"
 
 #include "common/files.h"
-#include "common/inifile.h"
 #include "db/connection.h"
 #include "db/query.h"
 
