@@ -155,6 +155,9 @@ struct Layout::Impl : public expr::Context {
     int totalPages = 0;
     int pageNo = 0;
     int pagesStarted = 0;
+    int area = 0;       // counts pages and page columns begun: where a position belongs
+    int pageColumn = 0; // page columns: the column being filled, and where columns begin
+    double columnStart = 0;
     PageState* ps = nullptr;
     PreparedPage cur;
     bool pageOpen = false;
@@ -1372,16 +1375,18 @@ struct Layout::Impl : public expr::Context {
             if (b.keepChild && bs->child && bs->child->band->visible)
                 need += bs->child->band->height;
             if (!isPageBand(*bs) && curY + need > bottomLimit + 0.01 && curY > contentTop + 0.01) {
-                newPage();
+                newPage(true);
             }
-            place(built, curY);
+            // Page headers, footers and the title span the page; the rest goes in the column.
+            const bool spans = isPageBand(*bs) || b.kind == BandKind::ReportTitle;
+            place(built, curY, spans ? 0 : columnX());
             const double bandTop = curY;
             if (b.columns > 1) {
                 // The first cell of a line of band columns.
                 bs->column = 1;
                 bs->lineTop = curY;
                 bs->lineHeight = built.height;
-                bs->linePage = pagesStarted;
+                bs->linePage = area;
             }
             curY += built.height;
             printSubreports(*bs, bandTop);
@@ -1405,7 +1410,7 @@ struct Layout::Impl : public expr::Context {
                 continue;
             }
             const double bandBottom = curY;
-            const int page = pagesStarted;
+            const int page = area;
             const double x = subX;
             BandState* outer = currentData;
             ++subDepth;
@@ -1420,7 +1425,7 @@ struct Layout::Impl : public expr::Context {
             --subDepth;
             subX = x;
             currentData = outer;
-            if (pagesStarted == page)
+            if (area == page)
                 curY = std::max(curY, bandBottom);
         }
     }
@@ -1429,13 +1434,13 @@ struct Layout::Impl : public expr::Context {
     // line goes beside the one before while nothing else printed below them and it fits.
     bool printCell(BandState& bs, BuiltBand& built) {
         const Band& b = *bs.band;
-        if (b.columns <= 1 || bs.column <= 0 || bs.column >= b.columns ||
-            bs.linePage != pagesStarted || std::abs(curY - (bs.lineTop + bs.lineHeight)) > 0.01 ||
+        if (b.columns <= 1 || bs.column <= 0 || bs.column >= b.columns || bs.linePage != area ||
+            std::abs(curY - (bs.lineTop + bs.lineHeight)) > 0.01 ||
             bs.lineTop + built.height > bottomLimit + 0.01)
             return false;
         const double pitch =
             (b.columnWidth > 0 ? b.columnWidth : b.width / b.columns) + b.columnGap;
-        place(built, bs.lineTop, bs.column * pitch);
+        place(built, bs.lineTop, bs.column * pitch + columnX());
         bs.lineHeight = std::max(bs.lineHeight, built.height);
         curY = bs.lineTop + bs.lineHeight;
         bs.column = (bs.column + 1) % b.columns;
@@ -1454,6 +1459,8 @@ struct Layout::Impl : public expr::Context {
     void startPage() {
         ++pageNo;
         ++pagesStarted;
+        ++area;
+        pageColumn = 0;
         cur = PreparedPage();
         cur.width = ps->width;
         cur.height = ps->height;
@@ -1481,12 +1488,40 @@ struct Layout::Impl : public expr::Context {
             printChain(ps->title);
             title = curY - y;
         }
+        columnStart = curY;
         if (ps->columnHeader)
             printChain(ps->columnHeader);
         for (BandState* h : reprintHeaders)
             printChain(h);
         contentTop = curY;
         keepTop = curY - title;
+    }
+
+    // Page columns fill down, then across: the next column of the page starts at the top of
+    // the first, below its column header.
+    bool nextColumn() {
+        const int columns = ps->page->columns;
+        if (columns <= 1 || pageColumn + 1 >= columns)
+            return false;
+        ++pageColumn;
+        ++area;
+        curY = columnStart;
+        if (ps->columnHeader)
+            printChain(ps->columnHeader);
+        for (BandState* h : reprintHeaders)
+            printChain(h);
+        contentTop = keepTop = curY;
+        return true;
+    }
+
+    double columnX() const {
+        const int columns = ps->page->columns;
+        if (columns <= 1 || pageColumn == 0)
+            return 0;
+        const double width = ps->page->columnWidth > 0
+                                 ? ps->page->columnWidth * PixelsPerMm
+                                 : (ps->width - ps->left - ps->right) / columns;
+        return pageColumn * width;
     }
 
     void finishPage(bool last) {
@@ -1537,13 +1572,15 @@ struct Layout::Impl : public expr::Context {
         cur = PreparedPage();
     }
 
-    void newPage() {
+    // A new page; with `orColumn` (a band that does not fit) the next page column when the page
+    // has one left.
+    void newPage(bool orColumn = false) {
         if (inPageBreak)
             return;
         inPageBreak = true;
         BandState* keepData = currentData;
         // A block kept together that began below the top of this page moves whole to the next.
-        const bool moving = keep.owner && keep.page == pagesStarted && keep.y > keepTop + 0.01;
+        const bool moving = keep.owner && keep.page == area && keep.y > keepTop + 0.01;
         std::vector<PageItem> moved;
         double movedHeight = 0;
         if (moving) {
@@ -1561,15 +1598,19 @@ struct Layout::Impl : public expr::Context {
             inside.assign(reprintHeaders.begin() + qsizetype(keep.headers), reprintHeaders.end());
             reprintHeaders.resize(keep.headers);
         }
-        finishPage(false);
-        startPage();
+        const double x = columnX();
+        if (!orColumn || !nextColumn()) {
+            finishPage(false);
+            startPage();
+        }
         reprintHeaders.insert(reprintHeaders.end(), inside.begin(), inside.end());
         if (moving) {
-            const double dy = curY - keep.y;
+            const double dy = curY - keep.y, dx = columnX() - x;
             keep.item = cur.items.size();
             keep.y = curY;
-            keep.page = pagesStarted;
+            keep.page = area;
             for (PageItem& it : moved) {
+                it.x += dx;
                 it.y += dy;
                 cur.items.push_back(std::move(it));
             }
@@ -1584,7 +1625,7 @@ struct Layout::Impl : public expr::Context {
     bool startKeeping(const void* owner) {
         if (keep.owner)
             return false;
-        keep = {owner, cur.items.size(), curY, pagesStarted, reprintHeaders.size()};
+        keep = {owner, cur.items.size(), curY, area, reprintHeaders.size()};
         return true;
     }
     void stopKeeping(const void* owner) {
@@ -1712,7 +1753,7 @@ struct Layout::Impl : public expr::Context {
             first = false;
             // Counted after the row is placed, so a footer printed at a page break before
             // this row does not include it.
-            lastRow = {d.footer, cur.items.size(), curY, pagesStarted, reprintHeaders.size()};
+            lastRow = {d.footer, cur.items.size(), curY, area, reprintHeaders.size()};
             const bool keeping = d.band->keepTogether && startKeeping(&d);
             printChain(&d);
             accumulate(&d);
@@ -1756,7 +1797,7 @@ struct Layout::Impl : public expr::Context {
         bool back = src && src->prior();
         // KeepFooter: the footers go with the last row when they do not fit below it.
         const bool keepingFooter =
-            d.band->keepFooter && d.footer && !keep.owner && lastRow.page == pagesStarted;
+            d.band->keepFooter && d.footer && !keep.owner && lastRow.page == area;
         if (keepingFooter)
             keep = lastRow;
         for (int k = int(d.groups.size()) - 1; k >= 0; --k)

@@ -453,8 +453,6 @@ struct Reader {
         p.onAfterPrint = a.str(u"OnAfterPrint"_qs);
         p.frame = frame(a);
         p.fill = fillColor(a);
-        if (p.columns > 1)
-            warn(QStringLiteral("%1: page columns are printed in one column").arg(p.name));
         FontSpec pageFont = font(a, u"Font."_qs, FontSpec());
         for (const auto& ch : n.children) {
             int kind = bandNames.indexOf(ch.tag);

@@ -548,3 +548,36 @@ TEST(Layout, SubreportPrintsItsPageInsideTheBand) {
     EXPECT_NEAR(named(r.pages(), 0, u"M"_qs).at(1).y, top + 50, 0.01);
     EXPECT_NEAR(named(r.pages(), 0, u"Sum"_qs).at(0).y, top + 100, 0.01);
 }
+
+// Page columns fill down, then across, then the next page; the title spans the page and the
+// column header repeats at the top of each column.
+TEST(Layout, PageColumnsFillDownThenAcross) {
+    // 277 mm of content = 1046.9 px: title 47, column header 20, then 48 rows of 20 per column.
+    const QString bands =
+        band(u"ReportTitle"_qs, u"T"_qs, 47, memo(u"Ti"_qs, u"title"_qs), {}, 0) +
+        band(u"ColumnHeader"_qs, u"CH"_qs, 20, memo(u"C"_qs, u"column"_qs), {}, 60) +
+        band(u"MasterData"_qs, u"MasterData1"_qs, 20, memo(u"M"_qs, u"[ds.\"n\"]"_qs),
+             u"DataSetName=\"ds\""_qs, 100);
+    QByteArray xml = templateXml(bands);
+    xml.replace("BottomMargin=\"10\"", "BottomMargin=\"10\" Columns=\"2\" ColumnWidth=\"95\"");
+    Prepared run(xml, numbers(120));
+    ASSERT_TRUE(run.ok);
+    ASSERT_EQ(run.pages().count(), 2);
+    const double left = 10 * PixelsPerMm, column = 95 * PixelsPerMm;
+    const std::vector<PageItem> rows = named(run.pages(), 0, u"M"_qs);
+    ASSERT_EQ(rows.size(), 96u);
+    EXPECT_NEAR(rows[0].x, left, 0.01);
+    EXPECT_NEAR(rows[0].y, top + 67, 0.01);
+    EXPECT_NEAR(rows[47].y, top + 67 + 47 * 20, 0.01);
+    EXPECT_EQ(rows[48].text, u"49"_qs);
+    EXPECT_NEAR(rows[48].x, left + column, 0.01);
+    EXPECT_NEAR(rows[48].y, top + 67, 0.01);
+    const std::vector<PageItem> headers = named(run.pages(), 0, u"C"_qs);
+    ASSERT_EQ(headers.size(), 2u);
+    EXPECT_NEAR(headers[1].x, left + column, 0.01);
+    EXPECT_NEAR(named(run.pages(), 0, u"Ti"_qs).at(0).x, left, 0.01);
+    // Page 2 starts again in the first column, without the title.
+    EXPECT_EQ(named(run.pages(), 1, u"M"_qs).at(0).text, u"97"_qs);
+    EXPECT_NEAR(named(run.pages(), 1, u"M"_qs).at(0).x, left, 0.01);
+    EXPECT_NEAR(named(run.pages(), 1, u"M"_qs).at(0).y, top + 20, 0.01);
+}
