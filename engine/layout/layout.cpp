@@ -1226,6 +1226,8 @@ struct Layout::Impl : public expr::Context {
                         }
                     }
                     it.style = styleFor(s, font, fill);
+                } else {
+                    it.style = styleFor(s, font, fill); // a band taller than a page splits by it
                 }
                 if (stretches) {
                     double inner = o.width - 2 * o.gapX;
@@ -1374,11 +1376,21 @@ struct Layout::Impl : public expr::Context {
             double need = built.height;
             if (b.keepChild && bs->child && bs->child->band->visible)
                 need += bs->child->band->height;
-            if (!isPageBand(*bs) && curY + need > bottomLimit + 0.01 && curY > contentTop + 0.01) {
+            if (!isPageBand(*bs) && !b.allowSplit && curY + need > bottomLimit + 0.01 &&
+                curY > contentTop + 0.01) {
                 newPage(true);
             }
             // Page headers, footers and the title span the page; the rest goes in the column.
             const bool spans = isPageBand(*bs) || b.kind == BandKind::ReportTitle;
+            // A band that does not fit even on an empty page (or one that may split) prints what
+            // fits and goes on on the next page, so that nothing runs off the paper.
+            while (!isPageBand(*bs) && built.height > bottomLimit - curY + 0.01 &&
+                   (b.allowSplit || curY <= contentTop + 0.01) && bottomLimit - curY > 1) {
+                BuiltBand rest = splitBand(built, bottomLimit - curY);
+                place(built, curY, spans ? 0 : columnX());
+                newPage(true);
+                built = std::move(rest);
+            }
             place(built, curY, spans ? 0 : columnX());
             const double bandTop = curY;
             if (b.columns > 1) {
@@ -1428,6 +1440,79 @@ struct Layout::Impl : public expr::Context {
             if (area == page)
                 curY = std::max(curY, bandBottom);
         }
+    }
+
+    // Cuts a band at `limit` (from its top): items above stay, items below go to the returned
+    // rest (from its top), memo texts across the cut keep the lines that fit and pass the others
+    // on; other items across it go on whole.
+    BuiltBand splitBand(BuiltBand& built, double limit) {
+        BuiltBand rest;
+        std::vector<PageItem> keep;
+        // A split text needs its gap again on the next page: what lies below it moves down.
+        std::vector<std::pair<double, double>> grown; // (bottom in the rest, growth)
+        for (PageItem& it : built.items) {
+            const double bottom = it.y + it.h;
+            if (bottom <= limit + 0.01) {
+                keep.push_back(std::move(it));
+                continue;
+            }
+            if (it.y >= limit - 0.01) {
+                it.y -= limit;
+                rest.items.push_back(std::move(it));
+                continue;
+            }
+            const ItemStyle& st = out->styleAt(it.style);
+            if (it.kind == ItemKind::Text && !st.htmlTags && st.rotation == 0 &&
+                !it.text.isEmpty()) {
+                TextLines lines =
+                    breakText(it.text, st.font, it.w - 2 * st.gapX, st.wordWrap, st.lineSpacing);
+                const qsizetype fit =
+                    qsizetype(std::floor((limit - it.y - st.gapY + 0.01) / lines.lineHeight));
+                if (fit >= lines.lines.size()) {
+                    it.h = limit - it.y; // only the space under the text is cut
+                    keep.push_back(std::move(it));
+                    continue;
+                }
+                if (fit > 0) {
+                    PageItem next = it;
+                    it.text = lines.lines.mid(0, fit).join(QLatin1Char('\n'));
+                    it.h = limit - it.y;
+                    next.text = lines.lines.mid(fit).join(QLatin1Char('\n'));
+                    next.y = 0;
+                    next.h =
+                        std::max(bottom - limit,
+                                 double(lines.lines.size() - fit) * lines.lineHeight + 2 * st.gapY);
+                    if (next.h > bottom - limit + 0.01)
+                        grown.emplace_back(bottom - limit, next.h - (bottom - limit));
+                    keep.push_back(std::move(it));
+                    rest.items.push_back(std::move(next));
+                    continue;
+                }
+            }
+            if (it.y <= 0.01) {
+                // Already at the top of the piece: moving it on would never end.
+                keep.push_back(std::move(it));
+                continue;
+            }
+            it.y = 0;
+            rest.items.push_back(std::move(it));
+        }
+        built.items = std::move(keep);
+        double growth = 0;
+        for (const auto& g : grown)
+            growth = std::max(growth, g.second);
+        for (PageItem& it : rest.items) {
+            double shift = 0;
+            for (const auto& [at, by] : grown)
+                if (it.y >= at - 0.01)
+                    shift = std::max(shift, by);
+            it.y += shift;
+        }
+        rest.height = built.height - limit + growth;
+        for (const PageItem& it : rest.items)
+            rest.height = std::max(rest.height, it.y + it.h);
+        built.height = limit;
+        return rest;
     }
 
     // A data band with columns prints its rows across, then down: a row after the first of a

@@ -581,3 +581,31 @@ TEST(Layout, PageColumnsFillDownThenAcross) {
     EXPECT_NEAR(named(run.pages(), 1, u"M"_qs).at(0).x, left, 0.01);
     EXPECT_NEAR(named(run.pages(), 1, u"M"_qs).at(0).y, top + 20, 0.01);
 }
+
+// A memo longer than a page goes on over the next pages line by line, nothing runs off the
+// paper; the object below it follows the end of the text.
+TEST(Layout, BandTallerThanAPageSplitsItsTextOverPages) {
+    QStringList paragraph;
+    for (int i = 1; i <= 120; ++i)
+        paragraph << QStringLiteral("řádek %1").arg(i);
+    QString bands = band(u"MasterData"_qs, u"MasterData1"_qs, 20,
+                         memo(u"Long"_qs, paragraph.join(u"\n"_qs), 0, 0, 300, 20,
+                              u"StretchMode=\"smActualHeight\""_qs) +
+                             memo(u"After"_qs, u"za textem"_qs, 20, 0, 300, 20),
+                         u"DataSetName=\"ds\" Stretched=\"True\""_qs, 10);
+    bands.replace(u"\n"_qs, u"&#13;&#10;"_qs); // line breaks as templates write them
+    Prepared run(templateXml(bands), numbers(1));
+    ASSERT_TRUE(run.ok);
+    ASSERT_GE(run.pages().count(), 2);
+    QStringList lines;
+    for (int p = 0; p < run.pages().count(); ++p) {
+        for (const PageItem& it : named(run.pages(), p, u"Long"_qs)) {
+            EXPECT_LE(it.y + it.h, run.pages().page(p)->height - 10 * PixelsPerMm + 0.01);
+            lines += it.text.split(u"\n"_qs);
+        }
+    }
+    EXPECT_EQ(lines, paragraph);
+    const int last = run.pages().count() - 1;
+    const PageItem longEnd = named(run.pages(), last, u"Long"_qs).at(0);
+    EXPECT_NEAR(named(run.pages(), last, u"After"_qs).at(0).y, longEnd.y + longEnd.h, 0.5);
+}
