@@ -27,6 +27,10 @@ struct ObjState {
     expr::MemoText memo;
     bool compiled = false;
     bool singleExpr = false; // the text is one [expression] and nothing else
+    // The text as compiled from the template: its aggregates are counted, so it stays alive
+    // while the script sets other texts, and a new pass goes back to it.
+    expr::MemoText original;
+    bool originalCompiled = false;
     expr::DisplayFormat format;
     std::vector<expr::Expression> highlightConditions;
     expr::Expression checkExpression;
@@ -228,6 +232,8 @@ struct Layout::Impl : public expr::Context {
                     s.singleExpr = s.memo.partCount() == 1 && !s.memo.isLiteral(0);
                 }
                 s.compiled = true;
+                s.original = s.memo;
+                s.originalCompiled = true;
             } catch (const expr::Error& e) {
                 warn(QStringLiteral("%1: %2: expression error: %3").arg(where, o.name, e.text()));
             }
@@ -1829,6 +1835,21 @@ struct Layout::Impl : public expr::Context {
         }
         d.line = 0;
         bool first = true;
+        // Footers print with the last printed row: the source steps back over the rows skipped
+        // since (filtered out, or without details), when it can, and forward again after.
+        int sinceLast = 0;
+        auto backToLast = [&] {
+            int steps = 0;
+            while (src && steps < sinceLast && src->prior())
+                ++steps;
+            d.cursor = row - steps;
+            return steps;
+        };
+        auto forward = [&](int steps) {
+            for (int i = 0; i < steps; ++i)
+                src->next();
+            d.cursor = row;
+        };
         while (!atEnd()) {
             checkCancel();
             ++d.line;
@@ -1850,8 +1871,11 @@ struct Layout::Impl : public expr::Context {
                 stopKeeping(d.header);
             currentData = &d;
             advance();
-            while (!atEnd() && !rowPrints(d))
+            sinceLast = 1;
+            while (!atEnd() && !rowPrints(d)) {
                 advance();
+                ++sinceLast;
+            }
             if (atEnd())
                 break;
             if (!d.groups.empty()) {
@@ -1862,16 +1886,10 @@ struct Layout::Impl : public expr::Context {
                         break;
                     }
                 if (changed >= 0) {
-                    // Footers print with the last row of their group when the source can step back.
-                    bool back = src && src->prior();
-                    if (back)
-                        d.cursor = row - 1;
+                    const int steps = backToLast();
                     for (int k = int(d.groups.size()) - 1; k >= changed; --k)
                         printGroupFooter(d.groups[size_t(k)]);
-                    if (back) {
-                        src->next();
-                        d.cursor = row;
-                    }
+                    forward(steps);
                     for (size_t k = size_t(changed); k < d.groups.size(); ++k) {
                         d.groups[k].value = evalCondition(d.groups[k]);
                         printGroupHeader(d.groups[k]);
@@ -1879,7 +1897,7 @@ struct Layout::Impl : public expr::Context {
                 }
             }
         }
-        bool back = src && src->prior();
+        const int steps = backToLast();
         // KeepFooter: the footers go with the last row when they do not fit below it.
         const bool keepingFooter =
             d.band->keepFooter && d.footer && !keep.owner && lastRow.page == area;
@@ -1896,8 +1914,7 @@ struct Layout::Impl : public expr::Context {
             printChain(d.footer);
         if (keepingFooter)
             stopKeeping(d.footer);
-        if (back)
-            src->next();
+        forward(steps);
         currentData = outerData;
     }
 
@@ -1997,8 +2014,15 @@ struct Layout::Impl : public expr::Context {
     }
 
     void restoreObject(ReportObject& o, const ReportObject& s) {
-        if (o.text != s.text)
-            setText(&o, s.text);
+        if (o.text != s.text) {
+            o.text = s.text;
+            if (ObjState* st = objStates.value(o.name.toUpper())) {
+                st->memo = st->original;
+                st->compiled = st->originalCompiled;
+                st->singleExpr =
+                    st->compiled && st->memo.partCount() == 1 && !st->memo.isLiteral(0);
+            }
+        }
         o.visible = s.visible;
         o.font = s.font;
         o.fill = s.fill;

@@ -609,3 +609,42 @@ TEST(Layout, BandTallerThanAPageSplitsItsTextOverPages) {
     const PageItem longEnd = named(run.pages(), last, u"Long"_qs).at(0);
     EXPECT_NEAR(named(run.pages(), last, u"After"_qs).at(0).y, longEnd.y + longEnd.h, 0.5);
 }
+
+// The script may set the text of a memo whose aggregates are counted, in both passes: the
+// counted text stays alive, and the new text prints.
+TEST(Layout, ScriptSettingTheTextOfAnAggregateMemo) {
+    const QString bands =
+        band(u"MasterData"_qs, u"MasterData1"_qs, 20,
+             memo(u"Run"_qs, u"[SUM(<ds.\"n\">,MasterData1)]"_qs),
+             u"DataSetName=\"ds\" OnBeforePrint=\"MasterData1OnBeforePrint\""_qs, 10) +
+        band(u"PageFooter"_qs, u"PF"_qs, 20, memo(u"F"_qs, u"[Page#]/[TotalPages#]"_qs), {}, 500);
+    const QString script = u"procedure MasterData1OnBeforePrint(Sender: TfrxComponent);\n"
+                           "begin\n  Run.Text := 'řádek [<ds.\"n\">]';\nend;\n\nbegin\nend."_qs;
+    Report r;
+    r.loadFromData(templateXml(bands, script));
+    MemoryDataSource ds = numbers(6);
+    r.setDataSource(u"ds"_qs, &ds);
+    ASSERT_TRUE(r.prepare());
+    EXPECT_EQ(texts(r.pages(), 0),
+              (QStringList{u"řádek 1"_qs, u"řádek 2"_qs, u"řádek 3"_qs, u"řádek 4"_qs,
+                           u"řádek 5"_qs, u"řádek 6"_qs, u"1/1"_qs}));
+}
+
+// A group footer shows the last printed row of its group, also when the rows after it were
+// left out by the band's filter.
+TEST(Layout, GroupFooterShowsTheLastPrintedRowAfterSkippedRows) {
+    const QString bands =
+        band(u"GroupHeader"_qs, u"GH"_qs, 20, memo(u"G"_qs, u"group [ds.\"grp\"]"_qs),
+             u"Condition=\"ds.&#34;grp&#34;\""_qs, 10) +
+        band(u"MasterData"_qs, u"MasterData1"_qs, 20, memo(u"M"_qs, u"[ds.\"n\"]"_qs),
+             u"DataSetName=\"ds\" Filter=\"(&#60;ds.&#34;n&#34;&#62; &#60;&#62; 3) and "
+             "(&#60;ds.&#34;n&#34;&#62; &#60;&#62; 6)\""_qs,
+             40) +
+        band(u"GroupFooter"_qs, u"GF"_qs, 20, memo(u"S"_qs, u"end [ds.\"grp\"] [ds.\"n\"]"_qs), {},
+             70);
+    Prepared run(templateXml(bands), numbers(6, 2));
+    ASSERT_TRUE(run.ok);
+    EXPECT_EQ(allTexts(run.pages()),
+              (QStringList{u"group 1"_qs, u"1"_qs, u"2"_qs, u"end 1 2"_qs, u"group 2"_qs, u"4"_qs,
+                           u"end 2 4"_qs, u"group 3"_qs, u"5"_qs, u"end 3 5"_qs}));
+}
