@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QImage>
 #include <QPainter>
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -20,6 +21,13 @@ namespace {
 
 QString css(const QColor& c) {
     return c.name(QColor::HexRgb);
+}
+
+// A font name inside a quoted CSS value of an attribute: characters that could end either
+// are left out (names come from templates and from data through scripts).
+QString cssName(QString name) {
+    name.remove(QRegularExpression(u"[\"'<>;&\\\\{}]"_qs));
+    return name;
 }
 
 QString px(double v) {
@@ -117,7 +125,7 @@ bool exportHtml(const PreparedPages& pages, const QString& path, const HtmlOptio
                 if (s.fill.isValid())
                     style += u"background:"_qs + css(s.fill) + u";"_qs;
                 QString family = mapFontFamily(s.font.name);
-                style += u"font-family:'"_qs + s.font.name + u"','"_qs + family +
+                style += u"font-family:'"_qs + cssName(s.font.name) + u"','"_qs + cssName(family) +
                          u"',sans-serif;font-size:"_qs + px(s.font.pixelSize()) + u";color:"_qs +
                          css(s.font.color) + u";"_qs;
                 if (s.font.style & 1)

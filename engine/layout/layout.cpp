@@ -1149,15 +1149,19 @@ struct Layout::Impl : public expr::Context {
         };
         ctx.warn = [&](const QString& text) { warn(o.name + u": "_qs + text); };
         QByteArray payload = handler.prepare ? handler.prepare(o, ctx) : QByteArray();
+        reposition(handedOut);
+        return payload;
+    }
+
+    // Puts the sources among `moved` that running data bands iterate back on their rows.
+    void reposition(const std::vector<DataSource*>& moved) {
         for (BandState* b : running) {
-            if (!b->source ||
-                std::find(handedOut.begin(), handedOut.end(), b->source) == handedOut.end())
+            if (!b->source || std::find(moved.begin(), moved.end(), b->source) == moved.end())
                 continue;
             b->source->first();
             for (int i = 0; i < b->cursor && !b->source->eof(); ++i)
                 b->source->next();
         }
-        return payload;
     }
 
     // Items of a band at y = 0, with the band's height after stretching.
@@ -1210,7 +1214,8 @@ struct Layout::Impl : public expr::Context {
                 runHandler(o.onAfterData, o.name);
                 FontSpec font = o.font;
                 QColor fill = o.fill;
-                if (!measureOnly) {
+                // Highlights count when measuring too: their font style changes the lines.
+                {
                     for (size_t i = 0; i < s.highlightConditions.size(); ++i) {
                         if (s.highlightConditions[i].isEmpty())
                             continue;
@@ -1232,8 +1237,6 @@ struct Layout::Impl : public expr::Context {
                         }
                     }
                     it.style = styleFor(s, font, fill);
-                } else {
-                    it.style = styleFor(s, font, fill); // a band taller than a page splits by it
                 }
                 if (stretches) {
                     double inner = o.width - 2 * o.gapX;
@@ -1385,6 +1388,10 @@ struct Layout::Impl : public expr::Context {
             if (!isPageBand(*bs) && !b.allowSplit && curY + need > bottomLimit + 0.01 &&
                 curY > contentTop + 0.01) {
                 newPage(true);
+                // A block kept together came along and leaves too little room: break again
+                // (the block stays where it went).
+                if (curY + need > bottomLimit + 0.01 && curY > contentTop + 0.01)
+                    newPage(true);
             }
             // Page headers, footers and the title span the page; the rest goes in the column.
             const bool spans = isPageBand(*bs) || b.kind == BandKind::ReportTitle;
@@ -1440,6 +1447,12 @@ struct Layout::Impl : public expr::Context {
                 runDataBand(*m);
             if (sub->summary)
                 printChain(sub->summary);
+            // A subreport over a data set that an outer band is running leaves it on its row.
+            std::vector<DataSource*> used;
+            for (const auto& band : sub->bands)
+                if (band->source)
+                    used.push_back(band->source);
+            reposition(used);
             --subDepth;
             subX = x;
             currentData = outer;
@@ -1690,10 +1703,14 @@ struct Layout::Impl : public expr::Context {
             reprintHeaders.resize(keep.headers);
         }
         const double x = columnX();
+        // Page bands and the headers printed again belong to the page, not to a subreport.
+        const double sub = subX;
+        subX = 0;
         if (!orColumn || !nextColumn()) {
             finishPage(false);
             startPage();
         }
+        subX = sub;
         reprintHeaders.insert(reprintHeaders.end(), inside.begin(), inside.end());
         if (moving) {
             const double dy = curY - keep.y, dx = columnX() - x;

@@ -183,3 +183,23 @@ TEST(RichText, MemoWithTagsPrintsStyledAndStretches) {
     EXPECT_TRUE(page.contains(u"<span style=\"color:#909090;\">(1)</span>"_qs));
     EXPECT_FALSE(page.contains(u"&lt;b&gt;"_qs));
 }
+
+// A font name never ends the style attribute of the HTML page: it comes from templates and,
+// through scripts, from data.
+TEST(ExportHtml, FontNameCannotInjectMarkup) {
+    Report r;
+    MemoryDataSource ds = numbers(1);
+    r.loadFromData(templateXml(
+        band(u"ReportTitle"_qs, u"T"_qs, 20,
+             memo(u"M"_qs, u"text"_qs, 0, 0, 200, 20,
+                  u"Font.Name=\"x&#34;&#62;&#60;script&#62;alert(1)&#60;/script&#62;\""_qs))));
+    ASSERT_TRUE(r.prepare());
+    QTemporaryDir dir;
+    const QString html = dir.filePath(u"page.html"_qs);
+    ASSERT_TRUE(r.exportHtml(html));
+    QFile f(html);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray page = f.readAll();
+    EXPECT_FALSE(page.contains("<script")) << page.toStdString();
+    EXPECT_TRUE(page.contains(">text<"));
+}

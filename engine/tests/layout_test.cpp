@@ -648,3 +648,94 @@ TEST(Layout, GroupFooterShowsTheLastPrintedRowAfterSkippedRows) {
               (QStringList{u"group 1"_qs, u"1"_qs, u"2"_qs, u"end 1 2"_qs, u"group 2"_qs, u"4"_qs,
                            u"end 2 4"_qs, u"group 3"_qs, u"5"_qs, u"end 3 5"_qs}));
 }
+
+// Page breaks inside special layouts: nothing runs off the paper or shifts sideways, and the
+// total page count of the first pass holds.
+TEST(Layout, PageBreaksInsideSubreportsKeptBlocksAndHighlightedMemos) {
+    const double left = 10 * PixelsPerMm;
+    auto subreportXml = [](const QString& subSource) {
+        return (u"<?xml version=\"1.0\" encoding=\"utf-8\"?><TfrxReport Version=\"6.4.1\">"
+                "<TfrxReportPage Name=\"Page1\" PaperWidth=\"210\" PaperHeight=\"297\" "
+                "LeftMargin=\"10\" RightMargin=\"10\" TopMargin=\"10\" BottomMargin=\"10\">"_qs +
+                band(u"PageHeader"_qs, u"PH"_qs, 20, memo(u"H"_qs, u"hlava"_qs), {}, 0) +
+                band(u"MasterData"_qs, u"md"_qs, 20,
+                     memo(u"M"_qs, u"m[ds.\"n\"]"_qs) +
+                         u"<TfrxSubreport Name=\"Sub\" Left=\"300\" Top=\"20\" Width=\"300\" "
+                         "Height=\"0\" Page=\"Page2\"/>"_qs,
+                     u"DataSetName=\"ds\""_qs, 100) +
+                band(u"PageFooter"_qs, u"PF"_qs, 20, memo(u"F"_qs, u"[Page#]/[TotalPages#]"_qs), {},
+                     500) +
+                u"</TfrxReportPage><TfrxReportPage Name=\"Page2\">"_qs +
+                band(u"MasterData"_qs, u"MasterData1"_qs, 300, memo(u"D"_qs, u"d"_qs),
+                     u"DataSetName=\""_qs + subSource + u"\""_qs, 16) +
+                u"</TfrxReportPage></TfrxReport>"_qs)
+            .toUtf8();
+    };
+    {
+        SCOPED_TRACE("subreport breaking pages");
+        Report r;
+        r.loadFromData(subreportXml(u"det"_qs));
+        MemoryDataSource ds = numbers(2);
+        MemoryDataSource det({u"d"_qs}, {{1}, {2}, {3}, {4}, {5}, {6}});
+        r.setDataSource(u"ds"_qs, &ds);
+        r.setDataSource(u"det"_qs, &det);
+        ASSERT_TRUE(r.prepare());
+        ASSERT_GE(r.pages().count(), 3);
+        for (int p = 0; p < r.pages().count(); ++p) {
+            EXPECT_NEAR(named(r.pages(), p, u"H"_qs).at(0).x, left, 0.01) << p;
+            EXPECT_NEAR(named(r.pages(), p, u"F"_qs).at(0).x, left, 0.01) << p;
+        }
+        EXPECT_EQ(allTexts(r.pages()).count(u"d"_qs), 12);
+    }
+    {
+        SCOPED_TRACE("subreport over the data set of its own band");
+        Report r;
+        r.loadFromData(subreportXml(u"ds"_qs));
+        MemoryDataSource ds = numbers(3);
+        r.setDataSource(u"ds"_qs, &ds);
+        ASSERT_TRUE(r.prepare());
+        const QStringList all = allTexts(r.pages());
+        for (const QString& m : {u"m1"_qs, u"m2"_qs, u"m3"_qs})
+            EXPECT_EQ(all.count(m), 1) << m.toStdString();
+    }
+    {
+        SCOPED_TRACE("kept group moved with a band that still does not fit");
+        const QString bands =
+            band(u"ReportTitle"_qs, u"T"_qs, 10, memo(u"Ti"_qs, u"title"_qs), {}, 0) +
+            band(u"PageHeader"_qs, u"PH"_qs, 100, memo(u"H"_qs, u"hlava"_qs),
+                 u"PrintOnFirstPage=\"False\""_qs, 20) +
+            band(u"GroupHeader"_qs, u"GH"_qs, 20, memo(u"G"_qs, u"group [ds.\"grp\"]"_qs),
+                 u"Condition=\"ds.&#34;grp&#34;\" KeepTogether=\"True\""_qs, 130) +
+            band(u"MasterData"_qs, u"MasterData1"_qs, 500, memo(u"M"_qs, u"[ds.\"n\"]"_qs),
+                 u"DataSetName=\"ds\""_qs, 160) +
+            band(u"PageFooter"_qs, u"PF"_qs, 20, memo(u"F"_qs, u"[Page#]"_qs), {}, 700);
+        Prepared run(templateXml(bands), numbers(4, 2));
+        ASSERT_TRUE(run.ok);
+        for (int p = 0; p < run.pages().count(); ++p) {
+            const double footerTop = named(run.pages(), p, u"F"_qs).at(0).y;
+            for (const PageItem& it : named(run.pages(), p, u"M"_qs))
+                EXPECT_LE(it.y + it.h, footerTop + 0.01)
+                    << "page " << p << " row " << it.text.toStdString();
+        }
+        int rows = 0;
+        for (int p = 0; p < run.pages().count(); ++p)
+            rows += int(named(run.pages(), p, u"M"_qs).size());
+        EXPECT_EQ(rows, 4);
+    }
+    {
+        SCOPED_TRACE("highlight with a bold font in a stretching memo");
+        const QString bands =
+            band(u"MasterData"_qs, u"MasterData1"_qs, 20,
+                 memo(u"W"_qs, u"wwww mmmm "_qs.repeated(15), 0, 0, 92, 20,
+                      u"StretchMode=\"smActualHeight\" Highlight.Condition=\"1 = 1\" "
+                      "Highlight.Font.Style=\"1\""_qs),
+                 u"DataSetName=\"ds\" Stretched=\"True\""_qs, 10) +
+            band(u"PageFooter"_qs, u"PF"_qs, 20, memo(u"F"_qs, u"[Page#] z [TotalPages#]"_qs), {},
+                 500);
+        Prepared run(templateXml(bands), numbers(8));
+        ASSERT_TRUE(run.ok);
+        const int pages = run.pages().count();
+        EXPECT_EQ(named(run.pages(), pages - 1, u"F"_qs).at(0).text,
+                  QStringLiteral("%1 z %1").arg(pages));
+    }
+}
