@@ -147,7 +147,21 @@ struct Layout::Impl : public expr::Context {
         double y = 0;
         int page = 0;
         size_t headers = 0; // reprinted headers before the block; later ones move with it
+        // page totals (page and column footer aggregates) as they were before the block
+        std::vector<std::pair<size_t, Accumulator>> pageTotals;
     } keep;
+
+    // A kept block starting here.
+    Keep keepHere(const void* owner) {
+        Keep k{owner, cur.items.size(), curY, area, reprintHeaders.size(), {}};
+        for (size_t i = 0; i < accumulators.size(); ++i) {
+            const Accumulator& a = accumulators[i];
+            if (!(a.call->flags & 2) && a.owner &&
+                (a.owner == ps->pageFooter || a.owner == ps->columnFooter))
+                k.pageTotals.emplace_back(i, a);
+        }
+        return k;
+    }
 
     std::optional<script::Script> script;
     std::unique_ptr<script::ScriptScope> scope;
@@ -1703,6 +1717,14 @@ struct Layout::Impl : public expr::Context {
             reprintHeaders.resize(keep.headers);
         }
         const double x = columnX();
+        // The page totals of the old page leave out the moved block; the new page counts it.
+        std::vector<std::pair<size_t, Accumulator>> withBlock;
+        if (moving) {
+            for (const auto& [i, before] : keep.pageTotals) {
+                withBlock.emplace_back(i, accumulators[i]);
+                accumulators[i] = before;
+            }
+        }
         // Page bands and the headers printed again belong to the page, not to a subreport.
         const double sub = subX;
         subX = 0;
@@ -1713,6 +1735,20 @@ struct Layout::Impl : public expr::Context {
         subX = sub;
         reprintHeaders.insert(reprintHeaders.end(), inside.begin(), inside.end());
         if (moving) {
+            for (size_t k = 0; k < withBlock.size(); ++k) {
+                const Accumulator& before = keep.pageTotals[k].second;
+                const Accumulator& after = withBlock[k].second;
+                Accumulator& now = accumulators[withBlock[k].first];
+                now.sum += after.sum - before.sum;
+                now.count += after.count - before.count;
+                if (after.count > before.count) {
+                    now.any = now.any || after.any;
+                    now.integral = now.integral && after.integral;
+                    now.min = after.min; // the block's own extremes are not kept apart
+                    now.max = after.max;
+                }
+            }
+            keep.pageTotals.clear();
             const double dy = curY - keep.y, dx = columnX() - x;
             keep.item = cur.items.size();
             keep.y = curY;
@@ -1733,7 +1769,7 @@ struct Layout::Impl : public expr::Context {
     bool startKeeping(const void* owner) {
         if (keep.owner)
             return false;
-        keep = {owner, cur.items.size(), curY, area, reprintHeaders.size()};
+        keep = keepHere(owner);
         return true;
     }
     void stopKeeping(const void* owner) {
@@ -1876,7 +1912,8 @@ struct Layout::Impl : public expr::Context {
             first = false;
             // Counted after the row is placed, so a footer printed at a page break before
             // this row does not include it.
-            lastRow = {d.footer, cur.items.size(), curY, area, reprintHeaders.size()};
+            if (d.band->keepFooter)
+                lastRow = keepHere(d.footer);
             const bool keeping = d.band->keepTogether && startKeeping(&d);
             printChain(&d);
             accumulate(&d);

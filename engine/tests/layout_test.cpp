@@ -739,3 +739,22 @@ TEST(Layout, PageBreaksInsideSubreportsKeptBlocksAndHighlightedMemos) {
                   QStringLiteral("%1 z %1").arg(pages));
     }
 }
+
+// Page totals follow a kept block to the page where it moved.
+TEST(Layout, PageTotalsFollowAMovedBlock) {
+    // Groups of two rows take 20 + 2 * 160 + 20 px; the third does not fit under the first two.
+    const QString bands =
+        band(u"GroupHeader"_qs, u"GH"_qs, 20, memo(u"G"_qs, u"group [ds.\"grp\"]"_qs),
+             u"Condition=\"ds.&#34;grp&#34;\" KeepTogether=\"True\""_qs, 10) +
+        band(u"MasterData"_qs, u"MasterData1"_qs, 160, memo(u"M"_qs, u"[ds.\"amount\"]"_qs),
+             u"DataSetName=\"ds\""_qs, 40) +
+        band(u"GroupFooter"_qs, u"GF"_qs, 20, memo(u"S"_qs, u"end"_qs), {}, 250) +
+        band(u"PageFooter"_qs, u"PF"_qs, 20,
+             memo(u"T"_qs, u"součet [SUM(<ds.\"amount\">,MasterData1)]"_qs), {}, 500);
+    Prepared run(templateXml(bands), numbers(6, 2));
+    ASSERT_TRUE(run.ok);
+    ASSERT_EQ(run.pages().count(), 2);
+    EXPECT_EQ(named(run.pages(), 1, u"G"_qs).at(0).text, u"group 3"_qs);
+    EXPECT_EQ(named(run.pages(), 0, u"T"_qs).at(0).text, u"součet 15"_qs);
+    EXPECT_EQ(named(run.pages(), 1, u"T"_qs).at(0).text, u"součet 16,5"_qs);
+}
