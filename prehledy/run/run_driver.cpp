@@ -68,9 +68,11 @@ Ending RunDriver::run(int originatorTag) {
 Ending RunDriver::ending(RunResult result) {
     const StartOptions& o = c_.options();
     if (o.web_mode) {
-        // A finished run whose output did not appear (the report prepared no pages) is a
-        // failure for the caller.
-        if (result == RunResult::Finished && !QFileInfo::exists(webOutputPath(o)))
+        // A run whose output did not appear (the report prepared no pages, or the empty or
+        // error page could not be copied) is a failure for the caller.
+        if ((result == RunResult::Finished || result == RunResult::EmptyResult ||
+             result == RunResult::ParameterFailure) &&
+            !QFileInfo::exists(webOutputPath(o)))
             result = result_ = RunResult::Failed;
         switch (result) {
         case RunResult::Finished:
@@ -83,8 +85,9 @@ Ending RunDriver::ending(RunResult result) {
             return {true, 2};
         }
     }
+    // Failing parameters are the report's designed outcome, not a failure of the program.
     const bool ok = result == RunResult::Finished || result == RunResult::EmptyResult ||
-                    result == RunResult::Cancelled;
+                    result == RunResult::ParameterFailure || result == RunResult::Cancelled;
     if (!o.report_id.isEmpty())
         return {true, ok ? 0 : 1};
     if (endProgram_)

@@ -55,11 +55,14 @@ protected:
     }
 
     // Runs report `id` as a web front end does; the output is program + name + extension.
-    static int run(int id, const QString& format, const QString& name) {
+    static int run(int id, const QString& format, const QString& name,
+                   const QStringList& more = {}) {
         QProcess p;
         p.setWorkingDirectory(dir->path());
-        p.start(program + u"prehledy"_s, {u"/php="_s + format, u"/ico=12345678"_s,
-                                          u"/id="_s + QString::number(id), u"/idfile="_s + name});
+        p.start(program + u"prehledy"_s,
+                QStringList{u"/php="_s + format, u"/ico=12345678"_s,
+                            u"/id="_s + QString::number(id), u"/idfile="_s + name} +
+                    more);
         EXPECT_TRUE(p.waitForFinished(60000));
         errors = QString::fromLocal8Bit(p.readAllStandardError());
         return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
@@ -143,6 +146,14 @@ TEST_F(DemoReports, PdfAndHtmlHoldTitleSubtitleAndEveryRow) {
             EXPECT_TRUE(inOrder(text, rows));
         }
     }
+}
+
+// A web front end may pass /param: nobody answers the dialog there, the remembered values
+// stand and the report is delivered.
+TEST_F(DemoReports, WebRunWithParamUsesTheRememberedValues) {
+    ASSERT_EQ(run(2, u"pdf"_s, u"sparam"_s, {u"/param"_s}), 0) << errors.toStdString();
+    EXPECT_TRUE(plain(pdfText(program + u"sparam.pdf"_s))
+                    .startsWith(u"Faktury podle parametrů (2) Datum od >="_s));
 }
 
 TEST_F(DemoReports, GraphReportPrintsItsChartPagesAfterTheMainPages) {

@@ -36,7 +36,7 @@ std::optional<QString> WebInteraction::input(const InputRequest& request) {
 
 bool WebInteraction::parameterDialog(params::ParameterEntries&,
                                      const params::ParameterDialogOptions&) {
-    return false; // never shown in web mode; the initial values stand
+    return true; // never shown in web mode: nobody cancels, the initial values stand
 }
 
 bool WebInteraction::openFile(const QString&) {

@@ -272,6 +272,25 @@ TEST_F(Driver, FailingPreparationScriptIsAParameterError) {
     EXPECT_EQ(ending.exitCode, 0);
     EXPECT_EQ(person.messages.size(), 1u); // only the processor's warning
     EXPECT_TRUE(utf8(folder.path() + u"chyba.html"_qs).contains(u"Chyba zadaných parametrů"_qs));
+
+    // Without its error page the web caller gets nothing: that is a failure.
+    ASSERT_TRUE(QFile::remove(folder.path() + u"chyba.html"_qs));
+    ASSERT_TRUE(QFile::rename(folder.path() + u"chybahodnot.html"_qs,
+                              folder.path() + u"chybahodnot.html.bak"_qs));
+    auto lost =
+        controller({u"/php=html"_qs, u"/idfile=chyba"_qs, u"/id="_qs + QString::number(id)});
+    RunDriver nothing(*lost);
+    EXPECT_NE(nothing.run(0).exitCode, 0);
+    ASSERT_TRUE(QFile::rename(folder.path() + u"chybahodnot.html.bak"_qs,
+                              folder.path() + u"chybahodnot.html"_qs));
+
+    // An unattended run ends with exit code 0: failing parameters are the report's outcome.
+    auto unattended = controller({u"/id="_qs + QString::number(id)});
+    RunDriver alone(*unattended);
+    const Ending quiet = alone.run(0);
+    EXPECT_EQ(alone.result(), RunResult::ParameterFailure);
+    EXPECT_TRUE(quiet.endProgram);
+    EXPECT_EQ(quiet.exitCode, 0);
 }
 
 TEST_F(Driver, RunLogUnlessThePcIsExempt) {
