@@ -1,5 +1,6 @@
 #include "prehledy/render/render_stage.h"
 
+#include "prehledy/collate/scripts.h"
 #include "prehledy/render/auto_columns.h"
 #include "prehledy/render/pdf_attachments.h"
 #include "prehledy/render/template_storage.h"
@@ -224,6 +225,9 @@ void graphReport(Renderer& r, RunContext& x, bool pdfColumnMode, WaitCursor& wai
         query.close();
         query.setSql(common::readCp1250File(x.report_folder + u"dotaz_graf.sql"_qs));
         query.open();
+        // English mode: what the graph query reads of the main table loses its diacritics too.
+        if (o.english)
+            rewriteWithoutDiacritics(query, x.main_table);
     } catch (...) {
         wait.end();
         throw;

@@ -206,6 +206,20 @@ TEST_F(RenderStage, GraphReportAppendsTheGraphPagesAfterTheMainPages) {
     EXPECT_EQ(controller->mainQuery().sql(), u"select * from _graf"_s); // the driver restores it
 }
 
+// English mode: the graph query's values of the main table lose their diacritics too.
+TEST_F(RenderStage, EnglishGraphPagesShowTheMainTableWithoutDiacritics) {
+    start({u"/php=pdf"_s, u"/idfile=graf_en"_s, u"/id=12"_s, u"/aj"_s});
+    x.graph = u"A"_s;
+    x.main_table = u"faktury"_s;
+    common::writeCp1250File(x.report_folder + u"dotaz_graf.sql"_s,
+                            u"select firma, castka from faktury where id <= 3"_s);
+    render();
+    const QString out = program + u"graf_en.pdf"_s;
+    const QString last = pageText(out, pdfPages(out), pdfPages(out));
+    EXPECT_TRUE(last.contains(u"Odberatel c. 3"_s)) << last.toStdString();
+    EXPECT_FALSE(last.contains(u"Odběratel č."_s)) << last.toStdString();
+}
+
 TEST_F(RenderStage, AttachmentsMergeAfterTheReportAndWebOutputStaysWithout) {
     for (int id : {1, 2, 3}) {
         const QString src = tmp.filePath(u"a.pdf"_s);
