@@ -25,6 +25,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <optional>
 
 namespace prehledy::render {
 namespace {
@@ -185,6 +186,10 @@ void webOutput(Renderer& r, const RunContext& x) {
 }
 
 void present(Renderer& r, const PreviewRequest& request) {
+    // A modal preview is worked in: the run's busy cursor would hide the hand over the values.
+    std::optional<CursorPause> normal;
+    if (request.modal)
+        normal.emplace();
     if (r.presenter) {
         r.presenter(r.report, request);
         return;

@@ -22,4 +22,18 @@ void WaitCursor::end() {
     active_ = false;
 }
 
+CursorPause::CursorPause() {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return;
+    while (const QCursor* cursor = QGuiApplication::overrideCursor()) {
+        lifted_.prepend(*cursor);
+        QGuiApplication::restoreOverrideCursor();
+    }
+}
+
+CursorPause::~CursorPause() {
+    for (const QCursor& cursor : lifted_)
+        QGuiApplication::setOverrideCursor(cursor);
+}
+
 } // namespace prehledy

@@ -4,6 +4,7 @@
 
 #include "prehledy/startup/controller.h"
 #include "prehledy/ui/scripted_interaction.h"
+#include "prehledy/ui/wait_cursor.h"
 
 #include "common/codec.h"
 #include "common/files.h"
@@ -18,6 +19,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -170,10 +172,20 @@ TEST_F(RenderStage, InteractiveRunWritesPrehledPdfItsCopyAndShowsTheNonModalPrev
 
 TEST_F(RenderStage, OneReportRunsShowAModalPreviewOrOpenTheFile) {
     start({u"/id=12"_s}); // unattended
-    render();
+    bool busyWhileShown = true;
+    render::setPreviewPresenter(*controller, [&](engine::Report&, const render::PreviewRequest& r) {
+        previews.push_back(r);
+        busyWhileShown = QGuiApplication::overrideCursor() != nullptr;
+    });
+    {
+        prehledy::WaitCursor runIsBusy; // as the run driver holds it around rendering
+        render();
+        EXPECT_NE(QGuiApplication::overrideCursor(), nullptr); // back after the preview
+    }
     ASSERT_EQ(previews.size(), 1u);
     EXPECT_TRUE(previews[0].modal);
     EXPECT_FALSE(previews[0].extensions);
+    EXPECT_FALSE(busyWhileShown); // the modal preview is worked in with the normal cursor
 
     previews.clear();
     start({u"/id=12"_s, u"/param"_s});
