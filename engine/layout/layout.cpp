@@ -34,11 +34,9 @@ struct ObjState {
     expr::DisplayFormat format;
     std::vector<expr::Expression> highlightConditions;
     expr::Expression checkExpression;
-    // the style of the last item, reused while font, fill and frame stay the same
+    // the style of the last item, reused while the look stays the same
     int style = -1;
-    FontSpec styleFont;
-    QColor styleFill;
-    FrameSpec styleFrame;
+    ItemStyle styleValue;
 };
 
 struct BandState;
@@ -1054,9 +1052,6 @@ struct Layout::Impl : public expr::Context {
 
     int styleFor(ObjState& os, const FontSpec& font, const QColor& fill) {
         const ReportObject& o = *os.obj;
-        if (os.style >= 0 && os.styleFont == font && os.styleFill == fill &&
-            os.styleFrame == o.frame && stylesOwner == out)
-            return os.style;
         ItemStyle s;
         s.font = font;
         s.frame = o.frame;
@@ -1075,10 +1070,11 @@ struct Layout::Impl : public expr::Context {
         s.keepAspectRatio = o.keepAspectRatio;
         s.stretched = o.stretched;
         s.center = o.center;
+        // The script may change any of these between rows: the whole look is compared.
+        if (os.style >= 0 && stylesOwner == out && s == os.styleValue)
+            return os.style;
         os.style = out->style(s);
-        os.styleFont = font;
-        os.styleFill = fill;
-        os.styleFrame = o.frame;
+        os.styleValue = s;
         stylesOwner = out;
         return os.style;
     }
@@ -1861,6 +1857,7 @@ struct Layout::Impl : public expr::Context {
         BandState* outerData = currentData;
         currentData = &d;
         d.cursor = 0;
+        d.column = 0; // band columns start a new line
         if (src)
             src->first();
         running.push_back(&d);
@@ -2088,6 +2085,10 @@ struct Layout::Impl : public expr::Context {
         o.width = s.width;
         o.height = s.height;
         o.checked = s.checked;
+        o.hAlign = s.hAlign;
+        o.vAlign = s.vAlign;
+        o.wordWrap = s.wordWrap;
+        o.rotation = s.rotation;
     }
 };
 

@@ -758,3 +758,26 @@ TEST(Layout, PageTotalsFollowAMovedBlock) {
     EXPECT_EQ(named(run.pages(), 0, u"T"_qs).at(0).text, u"součet 15"_qs);
     EXPECT_EQ(named(run.pages(), 1, u"T"_qs).at(0).text, u"součet 16,5"_qs);
 }
+
+// The script may change a memo's alignment from row to row; the first pass leaves nothing of
+// it for the second.
+TEST(Layout, ScriptChangesAlignmentPerRow) {
+    const QString bands =
+        band(u"MasterData"_qs, u"MasterData1"_qs, 20, memo(u"M"_qs, u"[ds.\"n\"]"_qs),
+             u"DataSetName=\"ds\" OnBeforePrint=\"MasterData1OnBeforePrint\""_qs, 10) +
+        band(u"PageFooter"_qs, u"PF"_qs, 20, memo(u"F"_qs, u"[Page#]/[TotalPages#]"_qs), {}, 500);
+    const QString script =
+        u"procedure MasterData1OnBeforePrint(Sender: TfrxComponent);\n"
+        "begin\n  if <ds.\"n\"> = 2 then M.HAlign := haRight else M.HAlign := haLeft;\nend;\n\n"
+        "begin\nend."_qs;
+    Report r;
+    r.loadFromData(templateXml(bands, script));
+    MemoryDataSource ds = numbers(3);
+    r.setDataSource(u"ds"_qs, &ds);
+    ASSERT_TRUE(r.prepare());
+    const std::vector<PageItem> rows = named(r.pages(), 0, u"M"_qs);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(r.pages().styleAt(rows[0].style).hAlign, HAlign::Left);
+    EXPECT_EQ(r.pages().styleAt(rows[1].style).hAlign, HAlign::Right);
+    EXPECT_EQ(r.pages().styleAt(rows[2].style).hAlign, HAlign::Left);
+}
