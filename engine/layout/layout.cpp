@@ -1476,13 +1476,13 @@ struct Layout::Impl : public expr::Context {
     // on; other items across it go on whole.
     BuiltBand splitBand(BuiltBand& built, double limit) {
         BuiltBand rest;
-        std::vector<PageItem> keep;
+        std::vector<PageItem> stay;
         // A split text needs its gap again on the next page: what lies below it moves down.
         std::vector<std::pair<double, double>> grown; // (bottom in the rest, growth)
         for (PageItem& it : built.items) {
             const double bottom = it.y + it.h;
             if (bottom <= limit + 0.01) {
-                keep.push_back(std::move(it));
+                stay.push_back(std::move(it));
                 continue;
             }
             if (it.y >= limit - 0.01) {
@@ -1499,7 +1499,7 @@ struct Layout::Impl : public expr::Context {
                     qsizetype(std::floor((limit - it.y - st.gapY + 0.01) / lines.lineHeight));
                 if (fit >= lines.lines.size()) {
                     it.h = limit - it.y; // only the space under the text is cut
-                    keep.push_back(std::move(it));
+                    stay.push_back(std::move(it));
                     continue;
                 }
                 if (fit > 0) {
@@ -1513,20 +1513,20 @@ struct Layout::Impl : public expr::Context {
                                  double(lines.lines.size() - fit) * lines.lineHeight + 2 * st.gapY);
                     if (next.h > bottom - limit + 0.01)
                         grown.emplace_back(bottom - limit, next.h - (bottom - limit));
-                    keep.push_back(std::move(it));
+                    stay.push_back(std::move(it));
                     rest.items.push_back(std::move(next));
                     continue;
                 }
             }
             if (it.y <= 0.01) {
                 // Already at the top of the piece: moving it on would never end.
-                keep.push_back(std::move(it));
+                stay.push_back(std::move(it));
                 continue;
             }
             it.y = 0;
             rest.items.push_back(std::move(it));
         }
-        built.items = std::move(keep);
+        built.items = std::move(stay);
         double growth = 0;
         for (const auto& g : grown)
             growth = std::max(growth, g.second);

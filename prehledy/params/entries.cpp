@@ -12,6 +12,11 @@ namespace {
 
 const QString dateFormat = QStringLiteral("dd.MM.yyyy");
 
+// A typed date: day and month with one or two digits, a four-digit year.
+QDate readDate(const QString& text) {
+    return QDate::fromString(text.trimmed(), QStringLiteral("d.M.yyyy"));
+}
+
 int wholeNumber(const QString& text, bool* ok) {
     return text.trimmed().toInt(ok);
 }
@@ -65,7 +70,7 @@ QString ParameterEntry::listText() const {
 }
 
 QDate ParameterEntry::date() const {
-    const QDate d = QDate::fromString(dateText.trimmed(), dateFormat);
+    const QDate d = readDate(dateText);
     return d.isValid() ? d : zeroDate();
 }
 
@@ -144,12 +149,14 @@ void ParameterEntries::takeOption(ParameterEntry& entry, const QString& value) {
 }
 
 bool ParameterEntries::isMissing(const ParameterEntry& e) {
+    // A date is needed unless optional and empty: a text that is no date would silently
+    // become the zero date and drop the condition.
+    if (e.hasDateField())
+        return !readDate(e.dateText).isValid() && !(e.optional && e.dateText.trimmed().isEmpty());
     if (e.optional)
         return false;
     if (e.hasValueList())
         return e.listText().isEmpty();
-    if (e.hasDateField())
-        return !QDate::fromString(e.dateText.trimmed(), dateFormat).isValid();
     return e.text.isEmpty() && e.type() != ParamType::S;
 }
 

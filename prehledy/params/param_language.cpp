@@ -124,6 +124,11 @@ int generatorCount(const QString& source, const QString& line) {
     const int count = n.trimmed().toInt(&ok);
     if (!ok)
         throw ParameterError(QStringLiteral("'%1' is not a valid integer value (%2)").arg(n, line));
+    // A list of years or seasons longer than anyone picks from is a mistake of the definition.
+    constexpr int largest = 1000;
+    if (count > largest)
+        throw ParameterError(
+            QStringLiteral("'%1' is more than %2 entries (%3)").arg(n).arg(largest).arg(line));
     return count;
 }
 
@@ -216,8 +221,9 @@ QList<int> shownOperators(ParamType type, const QList<bool>& allowed) {
 }
 
 QString linkQuery(const QString& linkLine, const QString& pcNumberQuoted) {
-    return QStringLiteral("select iniho from def_ini where idp = ") + field(linkLine, 1, u',') +
-           QStringLiteral(" and pcp = \"") + pcNumberQuoted + u'"';
+    return QStringLiteral("select iniho from def_ini where idp = ") +
+           field(linkLine, 1, u',').trimmed() + QStringLiteral(" and pcp = \"") + pcNumberQuoted +
+           u'"';
 }
 
 QStringList copyLinkedValues(const QStringList& linkLines, QStringList initialLines,
@@ -227,6 +233,11 @@ QStringList copyLinkedValues(const QStringList& linkLines, QStringList initialLi
             continue;
         const QString ownKey = field(link, 0, u',');
         const QString otherKey = field(link, 2, u',');
+        // The linked report is named by its number; a line without one links nothing.
+        bool number = false;
+        field(link, 1, u',').trimmed().toInt(&number);
+        if (!number)
+            continue;
         const std::optional<QString> iniho = fetchIniho(linkQuery(link, pcNumberQuoted));
         if (!iniho)
             continue;

@@ -3,11 +3,23 @@
 #include "common/codec.h"
 #include "db/connection.h"
 #include "db/query.h"
+#include "prehledy/params/param_error.h"
 #include "prehledy/ui/interaction.h"
 
 #include <QDebug>
 
 namespace params {
+
+namespace {
+
+// A file of the report folder that later steps read: a failed write ends the run, so that no
+// step goes on with what an earlier run left.
+void writeFile(const QString& path, const QString& text) {
+    if (!common::writeCp1250File(path, text))
+        throw ParameterError(u"Cannot write the file "_qs + path);
+}
+
+} // namespace
 
 Lookup connectionLookup(db::Connection& connection) {
     return [&connection](const QString& sql) -> std::optional<QString> {
@@ -66,7 +78,7 @@ QString collateParameters(const ParameterEntries& entries, const QString& prepar
                           const std::function<void(const QString& script)>& runScript) {
     const Conditions c = buildConditions(entries, preparationScript, host,
                                          connectionQuote(connection), connectionLookup(connection));
-    common::writeCp1250File(reportFolder + u"hotov.sql"_qs, c.script);
+    writeFile(reportFolder + u"hotov.sql"_qs, c.script);
     runScript(c.script);
     return c.summary;
 }
@@ -78,7 +90,7 @@ QStringList saveRememberedValues(const ParameterEntries& entries, db::Connection
     QString text;
     for (const QString& line : lines)
         text += line + u"\r\n"_qs;
-    common::writeCp1250File(reportFolder + u"iniho.ini"_qs, text);
+    writeFile(reportFolder + u"iniho.ini"_qs, text);
 
     const QString id = QString::number(definitionId);
     const QString pc = connection.quote(pcNumber);
@@ -100,7 +112,7 @@ void fillWebRememberedValues(db::Connection& connection, const QString& reportFo
     QString sql = u"select iniho from def_ini where idp = "_qs + QString::number(definitionId);
     if (!ignorePc)
         sql += u" and pcp = \""_qs + connection.quote(webPc) + u"\""_qs;
-    common::writeCp1250File(reportFolder + u"iniho.ini"_qs, connection.queryValue(sql));
+    writeFile(reportFolder + u"iniho.ini"_qs, connection.queryValue(sql));
 }
 
 } // namespace params

@@ -137,9 +137,11 @@ void lookupDealer(db::Connection& connection, const QString& pc, HostProfile& pr
         profile.dealer_centre = query.text(u"stredisko"_qs);
         profile.dealer_pin = query.text(u"pin"_qs);
     }
-    profile.pc_placeholder = wrapPlaceholder(pc);
-    profile.dealer_placeholder = wrapPlaceholder(profile.dealer);
-    profile.centre_placeholder = wrapPlaceholder(profile.dealer_centre);
+    // The values go into the preparation script inside the double quotes: escaped, so that a
+    // quote in a PC number or a dealer cannot end the literal.
+    profile.pc_placeholder = wrapPlaceholder(connection.quote(pc));
+    profile.dealer_placeholder = wrapPlaceholder(connection.quote(profile.dealer));
+    profile.centre_placeholder = wrapPlaceholder(connection.quote(profile.dealer_centre));
 }
 
 void applyCompanyProfile(db::Connection& connection, const db::ConnectionSettings& directory,

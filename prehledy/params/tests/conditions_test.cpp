@@ -316,6 +316,17 @@ TEST_F(Fixture, LocksResetOptionPickAndValidation) {
     EXPECT_FALSE(ParameterEntries::isMissing(z));
     e.rows[3].dateText.clear();
     EXPECT_TRUE(ParameterEntries::isMissing(e.rows[3]));
+    // One-digit days and months read; an optional date may be empty, but not something else
+    // (it would become the zero date and drop the condition).
+    e.rows[3].dateText = s("1.2.2024");
+    EXPECT_FALSE(ParameterEntries::isMissing(e.rows[3]));
+    EXPECT_EQ(e.rows[3].date(), QDate(2024, 2, 1));
+    e.rows[3].optional = true;
+    for (const auto& [typed, missing] :
+         {std::pair{s(""), false}, {s("01.02.24"), true}, {s("zítra"), true}}) {
+        e.rows[3].dateText = typed;
+        EXPECT_EQ(ParameterEntries::isMissing(e.rows[3]), missing) << typed.toStdString();
+    }
     e.rows[2].listPosition = -1;
     EXPECT_TRUE(ParameterEntries::isMissing(e.rows[2]));
 

@@ -57,9 +57,10 @@ TEST(GeneratedLists, YearAndSeasonLinesForGivenDays) {
 }
 
 TEST(GeneratedLists, BadCountIsAnError) {
-    EXPECT_THROW(
-        expandGeneratedLists({s("Rok;rok;V;%rok|x%")}, QDate(2024, 1, 1), SeasonKind::HalfYear),
-        ParameterError);
+    for (const char* line : {"Rok;rok;V;%rok|x%", "Rok;rok;V;%rok|999999999%"})
+        EXPECT_THROW(expandGeneratedLists({s(line)}, QDate(2024, 1, 1), SeasonKind::HalfYear),
+                     ParameterError)
+            << line;
     EXPECT_EQ(seasonKindOf(s("False")), SeasonKind::HalfYear);
     EXPECT_EQ(seasonKindOf(s("True")), SeasonKind::WholeYear);
     EXPECT_EQ(seasonKindOf(s("1")), SeasonKind::WholeYearAsIs);
@@ -121,7 +122,9 @@ TEST(SupportFlags, OptionalLockedInitial) {
 }
 
 TEST(LinkedReports, CopyTakesLastSourceLineAndRenamesKey) {
-    const QStringList links{s("sklad,12,sklad_id"), s("druh,13,druh"), s("chybi,12,nic")};
+    // A line whose report is not a number links nothing (and sends no statement).
+    const QStringList links{s("sklad,12,sklad_id"), s("druh,13,druh"), s("chybi,12,nic"),
+                            s("spatne,12a,x"), s("prazdne,,x")};
     QStringList queries;
     auto fetch = [&](const QString& sql) -> std::optional<QString> {
         queries << sql;

@@ -206,6 +206,9 @@ TEST_F(HostDatabase, DealerLookupWrapsTheValues) {
     HostProfile odd;
     EXPECT_NO_THROW(lookupDealer(c, u"05\" or \"1\"=\"1"_qs, odd));
     EXPECT_TRUE(odd.dealer_pin.isEmpty());
+    // ... also where the preparation script puts it: the literal holds the whole value.
+    EXPECT_EQ(odd.pc_placeholder, u" = \"05\\\" or \\\"1\\\"=\\\"1\""_qs);
+    EXPECT_EQ(c.queryValue(u"select \"x\" "_qs + odd.pc_placeholder), u"0"_qs);
 }
 
 TEST_F(HostDatabase, CompanyProfileOfWebMode) {
