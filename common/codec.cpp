@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QStringList>
+#include <QtGlobal>
 
 #include <array>
 #include <cstdint>
@@ -12,7 +13,8 @@ namespace common {
 namespace {
 
 // cp1250 bytes 0x80..0xFF as Unicode code points (0 for the five undefined bytes),
-// built once from iconv so that the table and the system agree.
+// built once from iconv so that the table and the system agree. Without the system's cp1250
+// converter no Czech text could be read: that is reported at once.
 const std::array<char16_t, 128>& highTable() {
     static const std::array<char16_t, 128> table = [] {
         std::array<char16_t, 128> t{};
@@ -33,6 +35,8 @@ const std::array<char16_t, 128>& highTable() {
         }
         if (cd != reinterpret_cast<iconv_t>(-1))
             iconv_close(cd);
+        else
+            qCritical("The cp1250 converter of the system is missing (iconv CP1250)");
         return t;
     }();
     return table;
@@ -46,14 +50,14 @@ int encodeChar(char16_t c) {
         std::vector<std::int16_t> r(0x10000, -1);
         const auto& t = highTable();
         for (int i = 0; i < 128; ++i)
-            if (t[i])
-                r[t[i]] = static_cast<std::int16_t>(0x80 + i);
+            r[t[i] ? t[i] : 0x80 + i] = static_cast<std::int16_t>(0x80 + i);
         return r;
     }();
     return reverse[c];
 }
 
-// All 256 bytes as UTF-16 (undefined bytes as U+FFFD), for decoding by plain lookup.
+// All 256 bytes as UTF-16, for decoding by plain lookup. The five undefined bytes become the
+// control characters of the same number, so that every byte comes back when written again.
 const std::array<char16_t, 256>& decodeTable() {
     static const std::array<char16_t, 256> table = [] {
         std::array<char16_t, 256> t{};
@@ -61,7 +65,7 @@ const std::array<char16_t, 256>& decodeTable() {
             t[i] = static_cast<char16_t>(i);
         const auto& high = highTable();
         for (int i = 0; i < 128; ++i)
-            t[0x80 + i] = high[i] ? high[i] : u'\uFFFD';
+            t[0x80 + i] = high[i] ? high[i] : static_cast<char16_t>(0x80 + i);
         return t;
     }();
     return table;

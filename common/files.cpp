@@ -12,6 +12,10 @@
 namespace common {
 
 bool copyFile(const QString& source, const QString& target) {
+    // A file copied onto itself would be emptied before it is read.
+    const QString sourcePath = QFileInfo(source).canonicalFilePath();
+    if (!sourcePath.isEmpty() && sourcePath == QFileInfo(target).canonicalFilePath())
+        return true;
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         return false;

@@ -32,6 +32,8 @@ IniFile::IniFile(const QString& path) : path_(path) {
     bool ok = false;
     QString text = readCp1250File(path, &ok);
     existed_ = ok;
+    // A file that is there but cannot be read must not be replaced by the few keys set later.
+    unreadable_ = !ok && QFileInfo::exists(path);
     lines_ = splitLines(text);
 }
 
@@ -61,7 +63,9 @@ qsizetype IniFile::keyLine(const QString& section, const QString& key) const {
     return -1;
 }
 
-bool IniFile::hasSection(const QString& section) const { return sectionLine(section) >= 0; }
+bool IniFile::hasSection(const QString& section) const {
+    return sectionLine(section) >= 0;
+}
 
 bool IniFile::hasKey(const QString& section, const QString& key) const {
     return keyLine(section, key) >= 0;
@@ -140,6 +144,8 @@ void IniFile::removeSection(const QString& section) {
     lines_.erase(lines_.begin() + header, lines_.begin() + end);
 }
 
-bool IniFile::save() const { return writeFileAtomically(path_, toCp1250Lines(lines_)); }
+bool IniFile::save() const {
+    return !unreadable_ && writeFileAtomically(path_, toCp1250Lines(lines_));
+}
 
 } // namespace common

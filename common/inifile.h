@@ -30,7 +30,8 @@ public:
     void removeKey(const QString& section, const QString& key);
     void removeSection(const QString& section);
 
-    // Writes the lines back in cp1250 with CR LF line ends.
+    // Writes the lines back in cp1250 with CR LF line ends. False, the file untouched, when it
+    // was there but could not be read (its other lines would be lost).
     bool save() const;
 
 private:
@@ -43,6 +44,7 @@ private:
     QString path_;
     QStringList lines_;
     bool existed_ = false;
+    bool unreadable_ = false; // present but not read: save() refuses to overwrite it
 };
 
 } // namespace common

@@ -20,7 +20,9 @@ QString programFolder() {
     return folder;
 }
 
-void setProgramFolder(const QString& folder) { folderOverride() = folder; }
+void setProgramFolder(const QString& folder) {
+    folderOverride() = folder;
+}
 
 QString programPath(const QString& relativeName) {
     QString name = relativeName;

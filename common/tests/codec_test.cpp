@@ -14,14 +14,14 @@ TEST(Codec, CzechLettersHaveTheirCp1250Bytes) {
     EXPECT_TRUE(fitsCp1250(u"Řeřicha"_qs));
 }
 
-TEST(Codec, EveryDefinedByteRoundTrips) {
+// Every byte comes back as it was, the five undefined ones included (a file read and written
+// again keeps its other lines), and Czech letters are the letters.
+TEST(Codec, EveryByteRoundTrips) {
     for (int b = 0; b < 256; ++b) {
         QByteArray one(1, static_cast<char>(b));
-        QString text = fromCp1250(one);
-        if (text == QString(QChar(0xFFFD)))
-            continue; // the five undefined bytes
-        EXPECT_EQ(toCp1250(text), one) << b;
+        EXPECT_EQ(toCp1250(fromCp1250(one)), one) << b;
     }
+    EXPECT_EQ(fromCp1250(QByteArray("\x8A\xE8\x81")), u"Šč\u0081"_qs);
 }
 
 TEST(Codec, FilesAreCrLfAndLinesSplitOnAnyEnd) {

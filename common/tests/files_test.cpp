@@ -31,6 +31,9 @@ TEST(Files, CopyKeepsContentAndModificationTime) {
     EXPECT_EQ(QFileInfo(dst).size(), 200000);
     EXPECT_EQ(QFileInfo(dst).lastModified(), stamp);
     EXPECT_FALSE(copyFile(dir.filePath(u"missing"_qs), dst));
+    // Onto itself, also by another spelling of its path: the file stays whole.
+    ASSERT_TRUE(copyFile(src, dir.path() + u"/./a.fr3"_qs));
+    EXPECT_EQ(QFileInfo(src).size(), 200000);
 }
 
 TEST(Files, CreateFolderMakesParentsAndRefusesEmpty) {

@@ -1,6 +1,8 @@
 #include "common/inifile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -34,14 +36,24 @@ TEST(IniFile, WritingKeepsTheRestOfTheFile) {
     f.write("; keep me\r\n[A]\r\nx=1\r\n\r\n[B]\r\ny=2\r\n");
     f.close();
     IniFile ini(path);
-    ini.setValue(u"a"_qs, u"X"_qs, u"3"_qs);  // existing key, other case
-    ini.setValue(u"A"_qs, u"z"_qs, u"ž"_qs);  // new key in existing section
-    ini.setValue(u"C"_qs, u"w"_qs, u"4"_qs);  // new section
+    ini.setValue(u"a"_qs, u"X"_qs, u"3"_qs); // existing key, other case
+    ini.setValue(u"A"_qs, u"z"_qs, u"ž"_qs); // new key in existing section
+    ini.setValue(u"C"_qs, u"w"_qs, u"4"_qs); // new section
     ASSERT_TRUE(ini.save());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(),
-              QByteArray("; keep me\r\n[A]\r\nX=3\r\nz=\x9E\r\n\r\n[B]\r\ny=2\r\n\r\n[C]\r\nw=4\r\n"));
+    EXPECT_EQ(
+        f.readAll(),
+        QByteArray("; keep me\r\n[A]\r\nX=3\r\nz=\x9E\r\n\r\n[B]\r\ny=2\r\n\r\n[C]\r\nw=4\r\n"));
     IniFile missing(dir.filePath(u"none.ini"_qs));
     EXPECT_FALSE(missing.existed());
     EXPECT_EQ(missing.value(u"A"_qs, u"x"_qs, u"d"_qs), u"d"_qs);
+
+    // A file that is there but cannot be read is not replaced by the keys set meanwhile (a
+    // folder stands for it: it exists and reads as nothing).
+    const QString blocked = dir.filePath(u"blocked.ini"_qs);
+    ASSERT_TRUE(QDir().mkpath(blocked));
+    IniFile unreadable(blocked);
+    unreadable.setValue(u"position"_qs, u"top"_qs, u"5"_qs);
+    EXPECT_FALSE(unreadable.save());
+    EXPECT_TRUE(QFileInfo(blocked).isDir());
 }

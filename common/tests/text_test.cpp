@@ -10,8 +10,8 @@ TEST(Field, TableOfCases) {
         int k;
         const char* expected;
     } cases[] = {
-        {"a;b;c", 0, "a"}, {"a;b;c", 2, "c"}, {"a;b;c", 3, ""},  {"a;;c", 1, ""},
-        {"a;b;c;", 3, ""}, {"", 0, ""},       {";x", 0, ""},     {";x", 1, "x"},
+        {"a;b;c", 0, "a"}, {"a;b;c", 2, "c"}, {"a;b;c", 3, ""}, {"a;;c", 1, ""},
+        {"a;b;c;", 3, ""}, {"", 0, ""},       {";x", 0, ""},    {";x", 1, "x"},
         {"abc", 0, "abc"}, {"abc", 1, ""},    {"a;b", -1, ""},
     };
     for (const auto& c : cases)
@@ -29,8 +29,7 @@ TEST(Field, CountIgnoresOneTrailingSeparator) {
 }
 
 TEST(ReplaceAll, EveryOccurrenceIgnoringCase) {
-    EXPECT_EQ(replaceAll(u"x %PC% and %pc% %Pc%"_qs, u"%pc%"_qs, u"05"_qs),
-              u"x 05 and 05 05"_qs);
+    EXPECT_EQ(replaceAll(u"x %PC% and %pc% %Pc%"_qs, u"%pc%"_qs, u"05"_qs), u"x 05 and 05 05"_qs);
     // The replacement is not scanned again.
     EXPECT_EQ(replaceAll(u"%a%"_qs, u"%a%"_qs, u"%A%%a%"_qs), u"%A%%a%"_qs);
     EXPECT_EQ(replaceAll(u"abc"_qs, QString(), u"x"_qs), u"abc"_qs);

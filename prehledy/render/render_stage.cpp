@@ -276,10 +276,14 @@ void plainReport(Renderer& r, RunContext& x, bool pdfColumnMode, WaitCursor& wai
     exportReportPdf(r, x);
     if (!x.pdf_path.isEmpty()) {
         // The copy is the definition's own business: a failure is not reported.
+        const QString source = x.report_folder + u"prehled.pdf"_qs;
         const QString target = common::programPath(x.pdf_path);
-        common::createFolder(QFileInfo(target).absolutePath());
-        QFile::remove(target);
-        common::copyFile(x.report_folder + u"prehled.pdf"_qs, target);
+        // A path naming the report's own file needs no copy (and must not lose it).
+        if (QFileInfo(target).canonicalFilePath() != QFileInfo(source).canonicalFilePath()) {
+            common::createFolder(QFileInfo(target).absolutePath());
+            QFile::remove(target);
+            common::copyFile(source, target);
+        }
     }
     if (pdfColumnMode || !o.report_id.isEmpty()) {
         oneReportOutputs(r, x);

@@ -168,6 +168,13 @@ TEST_F(RenderStage, InteractiveRunWritesPrehledPdfItsCopyAndShowsTheNonModalPrev
     EXPECT_TRUE(previews[0].extensions);
     EXPECT_FALSE(previews[0].editing);
     EXPECT_EQ(previewPages[0], pdfPages(pdf));
+
+    // A PDF path naming the report's own file leaves it whole.
+    previews.clear();
+    x.pdf_path = x.report_folder + u"prehled.pdf"_s;
+    render();
+    EXPECT_TRUE(qpdfCheck(pdf));
+    expectEveryRow(pdfText(pdf));
 }
 
 TEST_F(RenderStage, OneReportRunsShowAModalPreviewOrOpenTheFile) {
