@@ -52,8 +52,15 @@ QStringList ScriptProcessor::split(const QString& script) {
                 ++i;
         } else if (c == u'/' && i + 1 < n && script[i + 1] == u'*') {
             const qsizetype end = script.indexOf(QStringLiteral("*/"), i + 2);
-            i = end < 0 ? n : end + 2;
-            current += u' '; // keeps the words on both sides apart
+            const qsizetype after = end < 0 ? n : end + 2;
+            // "/*! ... */" and "/*M! ... */" are run by the server: they stay in the statement
+            // (a ";" inside does not end it). Other comments go.
+            const QStringView body = QStringView(script).mid(i + 2);
+            if (body.startsWith(u'!') || body.startsWith(u"M!"))
+                current += QStringView(script).mid(i, after - i);
+            else
+                current += u' '; // keeps the words on both sides apart
+            i = after;
         } else if (c == u';') {
             finish();
             ++i;

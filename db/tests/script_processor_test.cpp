@@ -40,6 +40,10 @@ TEST(ScriptSplit, StatementsAsTheServerReadsThem) {
         {u"select ':param', ? , :x", {u"select ':param', ? , :x"_s}},
         {u"select 'unterminated; text", {u"select 'unterminated; text"_s}},
         {u"select 1 /* unterminated; comment", {u"select 1"_s}},
+        // Executable comments are the server's to run: kept whole, a ";" inside included.
+        {u"create table t (a int) /*!ENGINE=MEMORY*/; /*!40101 SET NAMES cp1250; */",
+         {u"create table t (a int) /*!ENGINE=MEMORY*/"_s, u"/*!40101 SET NAMES cp1250; */"_s}},
+        {u"select 1 /*M!100100 + 1 */", {u"select 1 /*M!100100 + 1 */"_s}},
         {u"insert into t values ('Žluťoučký; kůň');\r\nupdate t set a = \"b\"",
          {u"insert into t values ('Žluťoučký; kůň')"_s, u"update t set a = \"b\""_s}},
     };
