@@ -17,12 +17,14 @@ bool isMarker(const engine::ReportObject& o) {
            o.name.compare(valueMarker, Qt::CaseInsensitive) == 0;
 }
 
-// Width shares of the columns: the expected characters, kept between 4 and 40.
+// Width shares of the columns: the expected characters, or the header's (bold, with the gaps:
+// two more), kept between 4 and 40.
 std::vector<double> shares(const QList<AutoColumn>& columns, double width) {
     std::vector<double> weight;
     double total = 0;
     for (const AutoColumn& c : columns) {
-        weight.push_back(std::clamp(std::max<double>(c.characters, c.name.size()), 4.0, 40.0));
+        weight.push_back(
+            std::clamp(std::max<double>(c.characters, c.name.size() + 2), 4.0, 40.0));
         total += weight.back();
     }
     for (double& w : weight)
