@@ -142,14 +142,14 @@ void PreviewWindow::setZoom(double zoom) {
 void PreviewWindow::zoomToPageWidth() {
     if (pageCount() == 0)
         return;
-    const double width = m_report.pages().page(m_page)->width + 20;
+    const double width = m_report.pages().page(currentPage())->width + 20;
     setZoom((m_scroll->viewport()->width() - 4) / width);
 }
 
 void PreviewWindow::zoomWholePage() {
     if (pageCount() == 0)
         return;
-    auto page = m_report.pages().page(m_page);
+    auto page = m_report.pages().page(currentPage());
     setZoom(std::min((m_scroll->viewport()->width() - 4) / (page->width + 20),
                      (m_scroll->viewport()->height() - 4) / (page->height + 20)));
 }
@@ -227,23 +227,31 @@ int PreviewWindow::itemAt(const QPointF& viewPos) const {
     if (pageCount() == 0)
         return -1;
     const QPointF p = m_view->toPage(viewPos);
-    auto page = m_report.pages().page(m_page);
-    // The object drawn last is on top; lines and empty frames are passed over for text.
+    auto page = m_report.pages().page(currentPage());
+    // The object drawn last is on top, but an object that carries a cursor (a value that can
+    // be clicked) wins over everything drawn over it, and a text over shapes and frames.
+    int top = -1, text = -1;
     for (int i = int(page->items.size()) - 1; i >= 0; --i) {
         const PageItem& it = page->items[size_t(i)];
-        if (it.kind != ItemKind::Line && QRectF(it.x, it.y, it.w, it.h).contains(p))
+        if (it.kind == ItemKind::Line || !QRectF(it.x, it.y, it.w, it.h).contains(p))
+            continue;
+        if (it.cursor != 0)
             return i;
+        if (text < 0 && it.kind == ItemKind::Text && !it.text.isEmpty())
+            text = i;
+        if (top < 0)
+            top = i;
     }
-    return -1;
+    return text >= 0 ? text : top;
 }
 
 void PreviewWindow::handleClick(int index, QMouseEvent* event) {
     if (!onClickObject)
         return;
-    auto page = m_report.pages().page(m_page);
+    auto page = m_report.pages().page(currentPage());
     ClickEvent e;
     e.item = page->items[size_t(index)];
-    e.page = m_page;
+    e.page = currentPage();
     e.index = index;
     e.button = event->button();
     e.modifiers = event->modifiers();

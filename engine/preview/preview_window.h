@@ -9,6 +9,7 @@
 
 #include <QMainWindow>
 
+#include <algorithm>
 #include <functional>
 
 class QAction;
@@ -59,7 +60,9 @@ public:
     void zoomWholePage();
 
     int pageCount() const;
-    int currentPage() const { return m_page; }
+    // The page shown; kept inside the pages the report has now (they may have been prepared
+    // again while the window is open).
+    int currentPage() const { return std::clamp(m_page, 0, std::max(0, pageCount() - 1)); }
     void setCurrentPage(int page); // clamped
     void nextPage() { setCurrentPage(m_page + 1); }
     void priorPage() { setCurrentPage(m_page - 1); }

@@ -23,7 +23,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A list of 120 rows, about 40 to a page; the value memo of every row carries the hand cursor.
+// A list of 120 rows, about 40 to a page; the value memo of every row carries the hand cursor,
+// and a frame drawn over the row must not take its clicks.
 const char* const listTemplate = R"(<?xml version="1.0" encoding="utf-8"?>
 <TfrxReport Version="4.11.4">
   <Datasets><item DataSet="frxDBDataset1" DataSetName="frxDBDataset1"/></Datasets>
@@ -34,6 +35,7 @@ const char* const listTemplate = R"(<?xml version="1.0" encoding="utf-8"?>
     <TfrxMasterData Name="MasterData1" Height="24" Left="0" Top="60" Width="718" DataSet="frxDBDataset1" DataSetName="frxDBDataset1">
       <TfrxMemoView Name="MemoName" Left="0" Top="0" Width="300" Height="22" Font.Height="-13" Font.Name="Arial" Text="[frxDBDataset1.&#34;name&#34;]"/>
       <TfrxMemoView Name="MemoValue" Left="320" Top="0" Width="200" Height="22" Cursor="crHandPoint" Tag="7" Font.Height="-13" Font.Name="Arial" Text="[frxDBDataset1.&#34;value&#34;]"/>
+      <TfrxShapeView Name="RowFrame" Left="0" Top="0" Width="718" Height="22"/>
     </TfrxMasterData>
   </TfrxReportPage>
 </TfrxReport>)";
@@ -231,3 +233,20 @@ TEST_F(Preview, PrintsEveryPageAndExportsPdf) {
 }
 
 } // namespace
+
+// The report prepared again with fewer pages while the window shows a later one: the window
+// shows the last page there is instead of reading past the end.
+TEST_F(Preview, FewerPagesAfterPreparingAgainWhileOpen) {
+    window->showPreview(false, false);
+    window->setCurrentPage(2);
+    engine::MemoryDataSource few({u"name"_s, u"value"_s}, {{u"jediný"_s, u"1"_s}});
+    report.setDataSource(u"frxDBDataset1"_s, &few);
+    ASSERT_TRUE(report.prepare());
+    ASSERT_EQ(report.pages().count(), 1);
+    window->pageView()->repaint();
+    EXPECT_EQ(window->currentPage(), 0);
+    QTest::mouseMove(window->pageView(), QPoint(100, 100));
+    report.clear();
+    window->pageView()->repaint();
+    EXPECT_EQ(window->pageCount(), 0);
+}
