@@ -32,6 +32,11 @@ struct State {
     bool initialised = false;
     qint64 iterationLimit = 1000000;
     int depth = 0;
+    // Steps (loop turns and routine calls) of the current outermost call, bounded so that
+    // nested loops and recursion end too; once stopped, no except block takes the error.
+    qint64 steps = 0;
+    bool stopped = false;
+    qint64 stepLimit() const { return iterationLimit * 10; }
 };
 
 namespace {
@@ -122,6 +127,7 @@ private:
     void run(int body, std::vector<Value>& locals, const QString& where) {
         if (m_st.depth >= kMaxDepth)
             throw Error(u"Routine calls nested deeper than %1 levels"_qs.arg(kMaxDepth));
+        countStep(-1);
         ++m_st.depth;
         Frame f{locals.data(), m_st.globals.data(), this};
         Evaluator ev(m_p.exprs, m_ctx, &f);
@@ -136,8 +142,18 @@ private:
     }
 
     void countIteration(qint64& count, const Stmt& s) const {
-        if (++count > m_st.iterationLimit)
+        if (++count > m_st.iterationLimit) {
+            m_st.stopped = true;
             throw Error(u"Loop stopped after %1 iterations"_qs.arg(m_st.iterationLimit), s.pos);
+        }
+        countStep(s.pos);
+    }
+
+    void countStep(int pos) const {
+        if (++m_st.steps > m_st.stepLimit()) {
+            m_st.stopped = true;
+            throw Error(u"Script stopped after %1 steps"_qs.arg(m_st.stepLimit()), pos);
+        }
     }
 
     Flow exec(int index, Evaluator& ev) {
@@ -245,7 +261,8 @@ private:
                 try {
                     f = exec(s.children[0], ev);
                 } catch (const Error&) {
-                    exec(s.children[1], ev);
+                    if (!m_st.stopped)
+                        exec(s.children[1], ev);
                     throw;
                 }
                 const Flow g = exec(s.children[1], ev);
@@ -255,6 +272,8 @@ private:
             try {
                 return exec(s.children[0], ev);
             } catch (const Error&) {
+                if (m_st.stopped)
+                    throw; // a script that ran too long ends, whatever it catches
                 m_st.depth = depth;
                 return exec(s.children[1], ev);
             }
@@ -444,6 +463,8 @@ void Script::runMain(Context& ctx) {
     if (!m_program)
         return;
     m_state->depth = 0;
+    m_state->steps = 0;
+    m_state->stopped = false;
     detail::Runner runner(*m_program, *m_state, ctx);
     runner.initGlobals();
     runner.runMain();
@@ -457,6 +478,10 @@ Value Script::call(const QString& name, std::span<const Value> args, Context& ct
     if (!m_state->initialised)
         runner.initGlobals();
     const int depth = m_state->depth;
+    if (depth == 0) {
+        m_state->steps = 0;
+        m_state->stopped = false;
+    }
     try {
         return runner.call(i, args);
     } catch (...) {

@@ -5,6 +5,7 @@
 #include "engine/expr/format.h"
 
 #include <cmath>
+#include <limits>
 
 namespace engine::expr::detail {
 
@@ -216,6 +217,10 @@ Value binary(BinOp op, const Value& a, const Value& b) {
         const qint64 y = b.isString() ? std::llround(asNumber(b, op)) : b.toInt();
         if (y == 0)
             throw Error(u"Division by zero"_qs);
+        if (y == -1) // the smallest number divided by -1 does not fit: a float then
+            return op == BinOp::Mod                          ? Value(qint64(0))
+                   : x == std::numeric_limits<qint64>::min() ? Value(-double(x))
+                                                             : Value(-x);
         return Value(op == BinOp::IntDiv ? x / y : x % y);
     }
     if (a.type() == ValueType::Int && b.type() == ValueType::Int && op != BinOp::Div) {

@@ -63,7 +63,22 @@ int Parser::addArgs(Node n, const std::vector<int>& args) {
     return m_p.add(std::move(n));
 }
 
+namespace {
+constexpr int kMaxNesting = 400;    // parentheses, calls and signs inside each other
+constexpr int kMaxTreeDepth = 2000; // operators in a chain
+} // namespace
+
+struct Parser::Nest {
+    Parser& p;
+    explicit Nest(Parser& parser) : p(parser) {
+        if (++p.m_nesting > kMaxNesting)
+            p.fail(u"Expression nested too deeply"_qs, p.m_lx.current().pos);
+    }
+    ~Nest() { --p.m_nesting; }
+};
+
 int Parser::parseExpression() {
+    Nest nest(*this);
     int left = parseSimple();
     for (;;) {
         const Token& t = m_lx.current();
@@ -97,7 +112,12 @@ int Parser::addBinary(BinOp op, int left, int (Parser::*next)()) {
     m_lx.advance();
     n.a = left;
     n.b = (this->*next)();
-    return m_p.add(std::move(n));
+    const int depth = std::max(depthOf(n.a), depthOf(n.b)) + 1;
+    if (depth > kMaxTreeDepth)
+        fail(u"Expression too long"_qs, n.pos);
+    const int node = m_p.add(std::move(n));
+    m_depth.insert(node, depth);
+    return node;
 }
 
 int Parser::parseSimple() {
@@ -155,13 +175,17 @@ int Parser::parseFactor() {
         op = UnOp::Plus;
     else
         return parsePrimary();
+    Nest nest(*this);
     Node n;
     n.op = Op::Unary;
     n.sub = static_cast<quint8>(op);
     n.pos = t.pos;
     m_lx.advance();
     n.a = parseFactor();
-    return m_p.add(std::move(n));
+    const int depth = depthOf(n.a) + 1;
+    const int node = m_p.add(std::move(n));
+    m_depth.insert(node, depth);
+    return node;
 }
 
 int Parser::parsePrimary() {

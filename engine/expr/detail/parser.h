@@ -4,6 +4,8 @@
 #include "engine/expr/detail/ast.h"
 #include "engine/expr/detail/lexer.h"
 
+#include <QHash>
+
 namespace engine::expr::detail {
 
 // Lets the script resolve its own names while its expressions are parsed.
@@ -42,9 +44,16 @@ private:
     [[noreturn]] void fail(const QString& message, int pos) const;
     void expect(QStringView symbol);
 
+    // Nesting: parentheses, calls and signs recurse, operator chains grow the tree; both are
+    // bounded so that neither parsing nor evaluating runs out of stack.
+    struct Nest;
+    int depthOf(int node) const { return m_depth.value(node, 1); }
+
     Lexer& m_lx;
     Program& m_p;
     NameResolver* m_resolver;
+    int m_nesting = 0;
+    QHash<int, int> m_depth; // tree depth of operator nodes
 };
 
 // Compiles text[start, end) into a fresh program whose error positions are offset by `offset`.

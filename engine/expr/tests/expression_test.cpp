@@ -296,6 +296,23 @@ TEST_F(ExpressionTest, BadExpressionsNameThePosition) {
     }
 }
 
+// Input built to exhaust the stack is an error, not a crash: deep nesting, long chains, many
+// signs; ordinary long expressions still compile and evaluate.
+TEST_F(ExpressionTest, DeepOrLongExpressionsAreErrorsNotCrashes) {
+    const QString deep =
+        QString(u"("_qs).repeated(20000) + u"1"_qs + QString(u")"_qs).repeated(20000);
+    const QString chain = u"1"_qs + QString(u"+1"_qs).repeated(20000);
+    const QString signs = QString(u"-"_qs).repeated(20000) + u"1"_qs;
+    for (const QString& text : {deep, chain, signs})
+        EXPECT_THROW(Expression::compile(text), Error) << text.left(20).toStdString();
+    EXPECT_EQ(eval(u"1"_qs + QString(u"+1"_qs).repeated(999)), Value(qint64(1000)));
+    EXPECT_EQ(eval(QString(u"("_qs).repeated(100) + u"2"_qs + QString(u")"_qs).repeated(100)),
+              Value(qint64(2)));
+    // The smallest whole number divided by -1 (a processor trap) gives a float.
+    EXPECT_EQ(eval(u"(-9223372036854775807 - 1) div -1"_qs).toDouble(), 9223372036854775808.0);
+    EXPECT_EQ(eval(u"(-9223372036854775807 - 1) mod -1"_qs), Value(qint64(0)));
+}
+
 TEST_F(ExpressionTest, EvaluationErrorsNameThePosition) {
     const struct {
         const char16_t* text;

@@ -120,6 +120,7 @@ private:
     void parseRoutine();
     int parseBlock(); // begin ... end
     int parseStatement();
+    int m_nesting = 0; // statements being parsed inside each other
     void parseStatementList(std::vector<int>& out, std::initializer_list<QStringView> enders);
     int parseExpr() { return m_parser.parseExpression(); }
     bool isAssignable(int node) const;
@@ -355,6 +356,14 @@ bool Compiler::isAssignable(int node) const {
 }
 
 int Compiler::parseStatement() {
+    // Statements inside each other (begin, if, loops) recurse: bounded like expressions.
+    struct Nest {
+        int& depth;
+        explicit Nest(int& d) : depth(d) { ++depth; }
+        ~Nest() { --depth; }
+    } nest(m_nesting);
+    if (m_nesting > 400)
+        fail(u"Statements nested too deeply"_qs, tok().pos);
     Stmt s;
     s.pos = tok().pos;
     const Token t = tok();

@@ -322,4 +322,38 @@ end.)"_qs);
     }
 }
 
+// Statements nested deeper than any script needs are a compile error, not a crash.
+TEST(ScriptTest, DeeplyNestedStatementsAreAnError) {
+    const QString text = u"begin "_qs + QString(u"begin "_qs).repeated(50000) +
+                         QString(u"end; "_qs).repeated(50000) + u"end."_qs;
+    EXPECT_THROW(Script::compile(text), Error);
+    EXPECT_NO_THROW(Script::compile(u"begin "_qs + QString(u"begin "_qs).repeated(100) +
+                                    QString(u"end; "_qs).repeated(100) + u"end."_qs));
+}
+
+// Scripts that would run (nearly) for ever end with an error, even when they catch errors:
+// nested loops, a loop whose stop is caught and repeated, and wide recursion.
+TEST(ScriptTest, RunawayScriptsEnd) {
+    TestContext ctx;
+    const char16_t* scripts[] = {
+        u"var i, j, n: Integer; begin for i := 1 to 100000 do for j := 1 to 100000 do "
+        u"n := n + 1; end.",
+        u"var n: Integer; begin repeat try while True do n := n + 1; except end; until False; "
+        u"end.",
+        u"procedure P(d: Integer); begin if d < 60 then begin P(d + 1); P(d + 1); end; end; "
+        u"begin P(0); end.",
+    };
+    for (const char16_t* text : scripts) {
+        SCOPED_TRACE(QString::fromUtf16(text).toStdString());
+        Script s = Script::compile(QString::fromUtf16(text));
+        s.setIterationLimit(1000);
+        try {
+            s.runMain(ctx);
+            ADD_FAILURE() << "no error";
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.message().contains(u"stopped"_qs)) << e.what();
+        }
+    }
+}
+
 } // namespace
