@@ -25,21 +25,37 @@ bool parseDateText(QStringView text, double& out) {
     const QString t = text.trimmed().toString();
     if (t.isEmpty())
         return false;
-    static const QStringList dateTimeFormats = {u"d.M.yyyy H:m:s"_qs,
-                                                u"d.M.yyyy H:m"_qs,
-                                                u"d.M.yyyy"_qs,
-                                                u"yyyy-MM-dd HH:mm:ss"_qs,
-                                                u"yyyy-MM-ddTHH:mm:ss"_qs,
-                                                u"yyyy-MM-dd HH:mm"_qs,
-                                                u"yyyy-MM-dd"_qs,
-                                                u"d.M.yy"_qs};
-    for (const QString& f : dateTimeFormats) {
-        const QDateTime dt = QDateTime::fromString(t, f);
-        if (dt.isValid()) {
-            QDateTime fixed = dt;
-            if (f == u"d.M.yy"_qs && dt.date().year() < 1950)
-                fixed = dt.addYears(100);
-            out = toDays(fixed);
+    // Date and time are read apart, as wall-clock values: a time that a clock change skips
+    // locally (02:30 on the spring change) is still a time of that day.
+    struct Form {
+        QString date, time; // time empty: a date alone
+        QChar separator;
+    };
+    static const Form forms[] = {
+        {u"d.M.yyyy"_qs, u"H:m:s"_qs, u' '},
+        {u"d.M.yyyy"_qs, u"H:m"_qs, u' '},
+        {u"d.M.yyyy"_qs, {}, {}},
+        {u"yyyy-MM-dd"_qs, u"HH:mm:ss"_qs, u' '},
+        {u"yyyy-MM-dd"_qs, u"HH:mm:ss"_qs, u'T'},
+        {u"yyyy-MM-dd"_qs, u"HH:mm"_qs, u' '},
+        {u"yyyy-MM-dd"_qs, {}, {}},
+        {u"d.M.yy"_qs, {}, {}},
+    };
+    for (const Form& f : forms) {
+        QString datePart = t, timePart;
+        if (!f.time.isEmpty()) {
+            const qsizetype at = t.indexOf(f.separator);
+            if (at < 0)
+                continue;
+            datePart = t.left(at);
+            timePart = t.mid(at + 1);
+        }
+        QDate date = QDate::fromString(datePart, f.date);
+        const QTime time = f.time.isEmpty() ? QTime(0, 0) : QTime::fromString(timePart, f.time);
+        if (date.isValid() && time.isValid()) {
+            if (f.date == u"d.M.yy"_qs && date.year() < 1950)
+                date = date.addYears(100);
+            out = toDays(date) + time.msecsSinceStartOfDay() / 86400000.0;
             return true;
         }
     }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 using namespace engine::expr;
 
 namespace {
@@ -33,6 +35,18 @@ TEST(ValueTest, Conversions) {
     EXPECT_EQ(Value(u"14.03.2026"_qs).toDateTime(), toDays(QDate(2026, 3, 14)));
     EXPECT_EQ(Value(u"2026-03-14 12:00:00"_qs).toDateTime(), toDays(QDate(2026, 3, 14)) + 0.5);
     EXPECT_THROW(Value(u"32.13.2026"_qs).toDateTime(), Error);
+    EXPECT_EQ(Value(u"1.2.24"_qs).toDateTime(), toDays(QDate(2024, 2, 1)));
+    EXPECT_EQ(Value(u"2026-03-14T06:00:00"_qs).toDateTime(), toDays(QDate(2026, 3, 14)) + 0.25);
+    // A wall-clock time that the local spring clock change skips is still that time.
+    const QByteArray zone = qgetenv("TZ");
+    qputenv("TZ", "Europe/Prague");
+    tzset();
+    EXPECT_EQ(Value(u"31.03.2024 02:30"_qs).toDateTime(), toDays(QDate(2024, 3, 31)) + 2.5 / 24);
+    if (zone.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", zone);
+    tzset();
     EXPECT_EQ(Value::array({Value(1), Value(4)}).toSetMask(), 5);
 }
 
