@@ -10,6 +10,9 @@ namespace engine::expr::detail {
 
 namespace {
 
+// Longest text a function builds from a count (a huge count would take all memory).
+constexpr qint64 kMaxTextLength = 1000000;
+
 using Args = std::span<const Value>;
 
 const FormatSettings& fs(Context& ctx) {
@@ -104,7 +107,10 @@ Value fnCopy(Args a, Context& c) {
     return Value(s.mid(from - 1, count));
 }
 Value fnPos(Args a, Context& c) {
-    return Value(static_cast<qint64>(text(a[1], c).indexOf(text(a[0], c)) + 1));
+    const QString part = text(a[0], c);
+    if (part.isEmpty())
+        return Value(qint64(0)); // an empty text is found nowhere
+    return Value(static_cast<qint64>(text(a[1], c).indexOf(part) + 1));
 }
 Value fnLength(Args a, Context& c) {
     if (a[0].type() == ValueType::Array)
@@ -179,15 +185,20 @@ Value fnVarToStr(Args a, Context& c) {
     return Value(text(a[0], c));
 }
 Value fnIntToHex(Args a, Context&) {
+    const qint64 width = a[1].toInt();
+    if (width > kMaxTextLength)
+        throw Error(u"IntToHex: %1 digits are too many"_qs.arg(width));
     return Value(QString::number(static_cast<quint64>(a[0].toInt()), 16)
                      .toUpper()
-                     .rightJustified(static_cast<int>(a[1].toInt()), u'0'));
+                     .rightJustified(static_cast<int>(std::max<qint64>(width, 0)), u'0'));
 }
 Value fnStringOfChar(Args a, Context& c) {
     const QString ch = text(a[0], c);
     const qint64 n = a[1].toInt();
     if (ch.isEmpty() || n <= 0)
         return Value(QString());
+    if (n > kMaxTextLength)
+        throw Error(u"StringOfChar: %1 characters are too many"_qs.arg(n));
     return Value(QString(n, ch[0]));
 }
 Value fnRound(Args a, Context&) {
@@ -355,8 +366,11 @@ Value fnVarIsNull(Args a, Context&) {
 }
 
 Value fnSqr(Args a, Context&) {
-    if (a[0].type() == ValueType::Int)
-        return Value(a[0].intValue() * a[0].intValue());
+    if (a[0].type() == ValueType::Int) {
+        qint64 r = 0;
+        if (!__builtin_mul_overflow(a[0].intValue(), a[0].intValue(), &r))
+            return Value(r);
+    }
     const double d = a[0].toDouble();
     return Value(d * d);
 }

@@ -130,6 +130,8 @@ TEST_F(ExpressionTest, Functions) {
         {u"Copy('abc', 5, 2)", Value(u""_qs)},
         {u"Pos('eh', 'Přehledy')", Value(3)},
         {u"Pos('x', 'abc')", Value(0)},
+        {u"Pos('', 'abc')", Value(0)},
+        {u"Sqr(4000000000)", Value(1.6e19)},
         {u"Length('Žluť')", Value(4)},
         {u"Trim('  a b  ')", Value(u"a b"_qs)},
         {u"UpperCase('žluťoučký')", Value(u"ŽLUŤOUČKÝ"_qs)},
@@ -311,6 +313,7 @@ TEST_F(ExpressionTest, DeepOrLongExpressionsAreErrorsNotCrashes) {
     // The smallest whole number divided by -1 (a processor trap) gives a float.
     EXPECT_EQ(eval(u"(-9223372036854775807 - 1) div -1"_qs).toDouble(), 9223372036854775808.0);
     EXPECT_EQ(eval(u"(-9223372036854775807 - 1) mod -1"_qs), Value(qint64(0)));
+    EXPECT_THROW(eval(u"StringOfChar('x', 3000000000)"_qs), Error);
 }
 
 TEST_F(ExpressionTest, EvaluationErrorsNameThePosition) {
