@@ -6,6 +6,8 @@
 
 #include <QDataStream>
 #include <QIODevice>
+#include <QImage>
+#include <QPainter>
 
 namespace engine::graphics {
 
@@ -34,6 +36,16 @@ QByteArray prepareBarcode(const ReportObject& o, const CustomObjectContext& ctx)
     spec.showText =
         attribute(o, u"ShowText"_qs, u"True"_qs).compare(u"False"_qs, Qt::CaseInsensitive) != 0;
     spec.rotation = ((attribute(o, u"Rotation"_qs).toInt() % 360) + 360) % 360 / 90 * 90;
+    // A text the code cannot take prints nothing: say so in the report's warnings.
+    if (spec.kind != BarcodeKind::Unknown) {
+        QImage probe(1, 1, QImage::Format_Mono);
+        QPainter painter(&probe);
+        QString error;
+        if (spec.text.isEmpty())
+            ctx.warn(u"no text for the barcode"_qs);
+        else if (!drawBarcode(painter, QRectF(0, 0, 1, 1), spec, &error))
+            ctx.warn(u"barcode text "_qs + spec.text + u": "_qs + error);
+    }
     QByteArray payload;
     QDataStream s(&payload, QIODevice::WriteOnly);
     s << qint32(spec.kind) << spec.text << spec.showText << qint32(spec.rotation);

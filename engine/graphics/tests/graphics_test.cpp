@@ -257,8 +257,7 @@ TEST(GraphicsObjects, ChartAndBarcodeOfARealTemplatePrintThroughTheEngine) {
     r.loadFromData(report.toUtf8());
     r.setDataSource(u"frxdtsBiolife"_s, &fish);
     ASSERT_TRUE(r.prepare());
-    EXPECT_FALSE(r.warnings().join(u"\n"_s).contains(u"not rendered"_s))
-        << r.warnings().join(u"\n"_s).toStdString();
+    EXPECT_TRUE(r.warnings().isEmpty()) << r.warnings().join(u"\n"_s).toStdString();
     int barcodes = 0, charts = 0;
     for (const engine::PageItem& it : r.pages().page(0)->items) {
         barcodes += it.customClass == u"TfrxBarCodeView"_s;
@@ -292,4 +291,20 @@ TEST(GraphicsObjects, ChartAndBarcodeOfARealTemplatePrintThroughTheEngine) {
         EXPECT_FALSE(picture.isNull());
     }
     EXPECT_EQ(pictures, 4);
+}
+
+// A barcode whose text the code cannot take prints nothing and says so in the warnings.
+TEST(GraphicsObjects, BarcodeTextTheCodeCannotTakeIsReported) {
+    graphics::registerObjects();
+    const QString report =
+        u"<?xml version=\"1.0\" encoding=\"utf-8\"?><TfrxReport Version=\"6.4.1\">"
+        "<TfrxReportPage Name=\"Page1\"><TfrxReportTitle Name=\"T\" Height=\"60\" "
+        "Width=\"718\"><TfrxBarCodeView Name=\"Ean\" Left=\"0\" Top=\"0\" Width=\"120\" "
+        "Height=\"50\" BarType=\"bcCodeEAN13\" Text=\"12AB\"/></TfrxReportTitle>"
+        "</TfrxReportPage></TfrxReport>"_s;
+    engine::Report r;
+    r.loadFromData(report.toUtf8());
+    ASSERT_TRUE(r.prepare());
+    EXPECT_TRUE(r.warnings().join(u"\n"_s).contains(u"Ean: barcode text 12AB"_s))
+        << r.warnings().join(u"\n"_s).toStdString();
 }
