@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -305,21 +306,22 @@ void PreviewWindow::printWithDialog() {
         from = printer.fromPage();
         to = printer.toPage();
     }
-    print(printer, from, to);
+    if (!print(printer, from, to))
+        reportFailure(u"Sestavu se nepodařilo vytisknout."_qs);
 }
 
 void PreviewWindow::saveWithDialog() {
     const QString path = QFileDialog::getSaveFileName(this, u"Uložit náhled"_qs, QString(),
                                                       u"Připravená sestava (*.fp3)"_qs);
-    if (!path.isEmpty())
-        savePages(path);
+    if (!path.isEmpty() && !savePages(path))
+        reportFailure(u"Soubor %1 se nepodařilo uložit."_qs.arg(path));
 }
 
 void PreviewWindow::loadWithDialog() {
     const QString path = QFileDialog::getOpenFileName(this, u"Otevřít náhled"_qs, QString(),
                                                       u"Připravená sestava (*.fp3)"_qs);
-    if (!path.isEmpty())
-        loadPages(path);
+    if (!path.isEmpty() && !loadPages(path))
+        reportFailure(u"Soubor %1 se nepodařilo otevřít."_qs.arg(path));
 }
 
 void PreviewWindow::exportWithDialog() {
@@ -328,10 +330,15 @@ void PreviewWindow::exportWithDialog() {
                                                       u"PDF (*.pdf);;HTML (*.html)"_qs, &filter);
     if (path.isEmpty())
         return;
-    if (path.endsWith(u".html"_qs, Qt::CaseInsensitive) || filter.startsWith(u"HTML"_qs))
-        exportHtml(path);
-    else
-        exportPdf(path);
+    const bool html =
+        path.endsWith(u".html"_qs, Qt::CaseInsensitive) || filter.startsWith(u"HTML"_qs);
+    if (!(html ? exportHtml(path) : exportPdf(path)))
+        reportFailure(u"Soubor %1 se nepodařilo uložit."_qs.arg(path));
+}
+
+void PreviewWindow::reportFailure(const QString& text) {
+    statusBar()->showMessage(text);
+    QMessageBox::warning(this, windowTitle(), text);
 }
 
 void PreviewWindow::showPreview(bool modal, bool maximized) {

@@ -110,6 +110,8 @@ private:
     void saveWithDialog();
     void loadWithDialog();
     void exportWithDialog();
+    // A print, save, load or export that failed: the status bar and a warning box say so.
+    void reportFailure(const QString& text);
 
     Report& m_report;
     double m_zoom = 1;

@@ -6,8 +6,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
@@ -249,4 +251,25 @@ TEST_F(Preview, FewerPagesAfterPreparingAgainWhileOpen) {
     report.clear();
     window->pageView()->repaint();
     EXPECT_EQ(window->pageCount(), 0);
+}
+
+// Saving the pages where they cannot be written (an existing folder nobody may write in) says
+// so instead of doing nothing.
+TEST_F(Preview, AFailedSaveThroughTheDialogIsReported) {
+    window->showPreview(false, false);
+    QString warning;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->selectFile(u"/proc/nahled.fp3"_s);
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            warning = box->text();
+            box->accept();
+        });
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    window->action(u"actionSave"_s)->trigger();
+    EXPECT_TRUE(warning.contains(u"/proc/nahled.fp3"_s)) << warning.toStdString();
 }
