@@ -313,8 +313,15 @@ void PreviewWindow::printWithDialog() {
 void PreviewWindow::saveWithDialog() {
     const QString path = QFileDialog::getSaveFileName(this, u"Uložit náhled"_qs, QString(),
                                                       u"Připravená sestava (*.fp3)"_qs);
-    if (!path.isEmpty() && !savePages(path))
+    if (!path.isEmpty())
+        saveAs(path);
+}
+
+bool PreviewWindow::saveAs(const QString& path) {
+    const bool ok = savePages(path);
+    if (!ok)
         reportFailure(u"Soubor %1 se nepodařilo uložit."_qs.arg(path));
+    return ok;
 }
 
 void PreviewWindow::loadWithDialog() {

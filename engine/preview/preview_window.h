@@ -77,6 +77,8 @@ public:
     int foundIndex() const { return m_foundIndex; }
 
     bool savePages(const QString& path);
+    // Saves the pages; a failure is also shown to the person (status bar and warning box).
+    bool saveAs(const QString& path);
     bool loadPages(const QString& path);
     bool exportPdf(const QString& path);
     bool exportHtml(const QString& path);

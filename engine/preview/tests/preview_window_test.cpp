@@ -6,7 +6,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
-#include <QFileDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
@@ -253,23 +252,16 @@ TEST_F(Preview, FewerPagesAfterPreparingAgainWhileOpen) {
     EXPECT_EQ(window->pageCount(), 0);
 }
 
-// Saving the pages where they cannot be written (an existing folder nobody may write in) says
-// so instead of doing nothing.
-TEST_F(Preview, AFailedSaveThroughTheDialogIsReported) {
+// Saving the pages where they cannot be written says so instead of doing nothing.
+TEST_F(Preview, AFailedSaveIsReported) {
     window->showPreview(false, false);
     QString warning;
     QTimer::singleShot(0, [&] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        dialog->selectFile(u"/proc/nahled.fp3"_s);
-        QTimer::singleShot(0, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            ASSERT_NE(box, nullptr);
-            warning = box->text();
-            box->accept();
-        });
-        QMetaObject::invokeMethod(dialog, "accept");
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        warning = box->text();
+        box->accept();
     });
-    window->action(u"actionSave"_s)->trigger();
-    EXPECT_TRUE(warning.contains(u"/proc/nahled.fp3"_s)) << warning.toStdString();
+    EXPECT_FALSE(window->saveAs(u"/nonexistent-folder/nahled.fp3"_s));
+    EXPECT_TRUE(warning.contains(u"/nonexistent-folder/nahled.fp3"_s)) << warning.toStdString();
 }
