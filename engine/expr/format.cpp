@@ -369,6 +369,11 @@ QString floatToStr(double value, const FormatSettings& fs) {
         while (exp.size() > 1 && exp.startsWith(u'0'))
             exp.remove(0, 1);
         s = mant + u'E' + (neg ? u"-"_qs : QString()) + exp;
+    } else if (a < 1e-4) {
+        // Plain digits down to 1e-5 (the shortest form would switch to an exponent here).
+        s = QString::number(value, 'f', 19);
+        while (s.endsWith(u'0'))
+            s.chop(1);
     } else {
         s = QString::number(value, 'g', 15);
     }

@@ -25,6 +25,18 @@ AttachmentMerge mergePdfAttachments(db::Query& query, const QString& reportFolde
     const QStringList columns = pdfColumns(query);
     const QString report = reportFolder + u"prehled.pdf"_qs;
     QStringList numbered;
+    // The numbered files go whatever happens, a failed write of one of them included.
+    struct Cleanup {
+        const QStringList& files;
+        ~Cleanup() {
+            for (const QString& file : files)
+                QFile::remove(file);
+        }
+    } cleanup{numbered};
+    struct Rewind {
+        db::Query& query;
+        ~Rewind() { query.first(); }
+    } rewind{query};
     for (query.first(); !query.eof(); query.next()) {
         for (const QString& column : columns) {
             const QString file =
@@ -49,8 +61,6 @@ AttachmentMerge mergePdfAttachments(db::Query& query, const QString& reportFolde
         result.merge = mergePdfFiles(inputs, report);
     if (!result.merge.ok && !reportRendered)
         QFile::remove(report);
-    for (const QString& file : numbered)
-        QFile::remove(file);
     return result;
 }
 

@@ -118,6 +118,7 @@ TEST_F(ExpressionTest, Functions) {
     const Case cases[] = {
         {u"IntToStr(42)", Value(u"42"_qs)},
         {u"FloatToStr(1.5)", Value(u"1,5"_qs)},
+        {u"FloatToStr(0.00005)", Value(u"0,00005"_qs)},
         {u"StrToInt(' 12 ')", Value(12)},
         {u"StrToFloat('1,25')", Value(1.25)},
         {u"FormatFloat('#,##0.00', 1234567.891)", Value(u"1\u00A0234\u00A0567,89"_qs)},

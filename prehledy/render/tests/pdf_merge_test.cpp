@@ -166,3 +166,15 @@ TEST_F(PdfAttachments, WithoutARenderedReportTheAttachmentsStandAlone) {
 }
 
 } // namespace
+
+// An attachment that cannot be written (its name is taken by a folder) ends the merge with
+// the error, and the numbered files written before it do not stay behind.
+TEST_F(PdfAttachments, AFailedAttachmentWriteLeavesNoNumberedFiles) {
+    addRow(1, u"AttOne"_s, u"AttTwo"_s);
+    ASSERT_TRUE(QDir().mkpath(folder + u"prehled_2.pdf"_s));
+    db::Query query(database.connection(), u"select id, pdf, pdf2 from doklady"_s);
+    query.open();
+    EXPECT_ANY_THROW(prehledy::render::mergePdfAttachments(query, folder, false));
+    EXPECT_FALSE(QFileInfo::exists(folder + u"prehled_1.pdf"_s));
+    EXPECT_EQ(query.recNo(), 1);
+}
