@@ -3,6 +3,8 @@
 
 #include "testdb.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -39,7 +41,9 @@ TEST_F(ConnectionTest, LocalhostWithAPortUsesTcpAndASocketWorksToo) {
     db::Connection tcp(s);
     EXPECT_EQ(tcp.queryValue(u"select @@port"_s), QString::number(s.port));
 
-    s.socket = qEnvironmentVariable("PREHLEDY_TESTDB_DIR") + u"/mysqld.sock"_s;
+    QFile socketFile(qEnvironmentVariable("PREHLEDY_TESTDB_DIR") + u"/socket"_s);
+    ASSERT_TRUE(socketFile.open(QIODevice::ReadOnly));
+    s.socket = QString::fromLocal8Bit(socketFile.readAll()).trimmed();
     s.port = 1; // not used with a socket
     db::Connection local(s);
     EXPECT_EQ(local.queryValue(u"select 1"_s), u"1"_s);

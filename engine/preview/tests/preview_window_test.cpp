@@ -262,6 +262,10 @@ TEST_F(Preview, AFailedSaveIsReported) {
         warning = box->text();
         box->accept();
     });
+    QTimer::singleShot(5000, [] { // never hang the test
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+    });
     EXPECT_FALSE(window->saveAs(u"/nonexistent-folder/nahled.fp3"_s));
     EXPECT_TRUE(warning.contains(u"/nonexistent-folder/nahled.fp3"_s)) << warning.toStdString();
 }
