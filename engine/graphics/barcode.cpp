@@ -115,10 +115,15 @@ bool drawBarcode(QPainter& painter, const QRectF& box, const BarcodeSpec& spec, 
         painter.setFont(font);
         const QString text = QString::fromUtf8(reinterpret_cast<const char*>(s->text), s->length);
         const double w = std::max<double>(s->width, painter.fontMetrics().horizontalAdvance(text));
-        // x is the centre (halign 0), the left (1) or the right end (2); y is the baseline.
-        const double left = s->halign == 1 ? s->x : s->halign == 2 ? s->x - w : s->x - w / 2;
-        painter.drawText(QRectF(left, s->y - s->fsize, w, s->fsize * 1.2),
+        // x is the centre (halign 0), the left (1) or the right end (2); y is the baseline. A
+        // rotated symbol turns its text with it, around that point.
+        painter.save();
+        painter.translate(s->x, s->y);
+        painter.rotate(s->rotation);
+        const double left = s->halign == 1 ? 0 : s->halign == 2 ? -w : -w / 2;
+        painter.drawText(QRectF(left, -s->fsize, w, s->fsize * 1.2),
                          Qt::AlignHCenter | Qt::AlignTop, text);
+        painter.restore();
     }
     painter.restore();
     return true;

@@ -101,6 +101,27 @@ TEST(Barcode, EveryKindIsDrawnAsVectorShapesWithItsText) {
     EXPECT_TRUE(text.contains(u"901234"_s) && text.contains(u"123457"_s)) << text.toStdString();
 }
 
+// A rotated code turns its text with it: the words under the bars stand upright in the PDF
+// (their box is taller than wide).
+TEST(Barcode, RotatedCodeTurnsItsText) {
+    QTemporaryDir tmp;
+    const QString path = tmp.filePath(u"rotated.pdf"_s);
+    writePdf(path, [&](QPainter& p) {
+        ASSERT_TRUE(
+            graphics::drawBarcode(p, QRectF(40, 40, 120, 500),
+                                  {graphics::BarcodeKind::Code128, u"FA-2024-0815"_s, true, 90}));
+    });
+    const QString boxes = run(u"pdftotext"_s, {u"-bbox"_s, path, u"-"_s});
+    const QRegularExpressionMatch m =
+        QRegularExpression(u"xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" "
+                           "yMax=\"([\\d.]+)\">FA-2024-0815<"_s)
+            .match(boxes);
+    ASSERT_TRUE(m.hasMatch()) << boxes.toStdString();
+    const double width = m.captured(3).toDouble() - m.captured(1).toDouble();
+    const double height = m.captured(4).toDouble() - m.captured(2).toDouble();
+    EXPECT_GT(height, width) << boxes.toStdString();
+}
+
 TEST(Barcode, TextThatCannotBeEncodedDrawsNothing) {
     QImage image(200, 100, QImage::Format_RGB32);
     image.fill(Qt::white);
