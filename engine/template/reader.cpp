@@ -72,7 +72,12 @@ namespace {
 
 // ---- XML to raw tree ------------------------------------------------------------------------
 
-RawNode readElement(QXmlStreamReader& xml) {
+// Elements deeper than any template nests are refused rather than read into the stack.
+constexpr int kMaxElementDepth = 256;
+
+RawNode readElement(QXmlStreamReader& xml, int depth = 0) {
+    if (depth > kMaxElementDepth)
+        throw TemplateError(u"The template nests elements too deeply"_qs);
     RawNode node;
     node.tag = xml.name().toString();
     for (const auto& a : xml.attributes())
@@ -80,7 +85,7 @@ RawNode readElement(QXmlStreamReader& xml) {
     while (!xml.atEnd()) {
         auto t = xml.readNext();
         if (t == QXmlStreamReader::StartElement)
-            node.children.push_back(readElement(xml));
+            node.children.push_back(readElement(xml, depth + 1));
         else if (t == QXmlStreamReader::EndElement)
             break;
     }
@@ -89,7 +94,10 @@ RawNode readElement(QXmlStreamReader& xml) {
 
 RawNode parseTree(const QByteArray& bytes) {
     QString text = decodeLenient(bytes);
-    // The encoding declaration is moot once the text is decoded.
+    // White space before the declaration (files stored with a leading line break) is dropped;
+    // the encoding declaration is moot once the text is decoded.
+    while (!text.isEmpty() && (text[0].isSpace() || text[0] == QChar(0xFEFF)))
+        text.remove(0, 1);
     if (text.startsWith(u"<?xml")) {
         int end = text.indexOf(u"?>");
         if (end > 0)
@@ -472,7 +480,9 @@ struct Reader {
         QByteArray data = QByteArray::fromHex(hex.toLatin1());
         QString text = decodeLenient(data);
         int ds = text.indexOf(u"Datasets"_qs), vars = text.indexOf(u"Variables"_qs);
-        int styles = text.indexOf(u"Style"_qs, vars < 0 ? 0 : vars);
+        // The variable list ends where the next property, "Style" (a length byte and its name),
+        // begins; a variable may well have "Style" in its name or value.
+        int styles = text.indexOf(QChar(5) + u"Style"_qs, vars < 0 ? 0 : vars);
         static const QRegularExpression dsRe(uR"re( DataSet="([^"]*)" DataSetName="([^"]*)")re"_qs);
         static const QRegularExpression varRe(uR"re( Name="([^"]*)"(?: Value="([^"]*)")?)re"_qs);
         if (ds >= 0) {

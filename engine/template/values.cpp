@@ -62,9 +62,17 @@ QColor parseColor(const QString& text, const QColor& fallback) {
         static const struct {
             const char16_t* name;
             qint64 value;
-        } named[] = {{u"clNone", ColorNone}, {u"clBlack", 0},        {u"clWhite", 0xFFFFFF},
-                     {u"clRed", 0xFF},       {u"clBlue", 0xFF0000},  {u"clGreen", 0x8000},
-                     {u"clGray", 0x808080},  {u"clSilver", 0xC0C0C0}};
+        } named[] = {
+            // the named colours of the format, as BGR integers
+            {u"clNone", ColorNone},   {u"clBlack", 0},          {u"clMaroon", 0x80},
+            {u"clGreen", 0x8000},     {u"clOlive", 0x8080},     {u"clNavy", 0x800000},
+            {u"clPurple", 0x800080},  {u"clTeal", 0x808000},    {u"clGray", 0x808080},
+            {u"clSilver", 0xC0C0C0},  {u"clRed", 0xFF},         {u"clLime", 0xFF00},
+            {u"clYellow", 0xFFFF},    {u"clBlue", 0xFF0000},    {u"clFuchsia", 0xFF00FF},
+            {u"clAqua", 0xFFFF00},    {u"clWhite", 0xFFFFFF},   {u"clMoneyGreen", 0xC0DCC0},
+            {u"clSkyBlue", 0xF0CAA6}, {u"clCream", 0xF0FBFF},   {u"clMedGray", 0xA4A0A0},
+            {u"clLtGray", 0xC0C0C0},  {u"clDkGray", 0x808080},  {u"clWindow", 0xFFFFFF},
+            {u"clWindowText", 0},     {u"clBtnFace", 0xF0F0F0}, {u"clDefault", ColorNone}};
         for (const auto& n : named)
             if (t.compare(QStringView(n.name), Qt::CaseInsensitive) == 0)
                 return colorFromInt(n.value);

@@ -20,6 +20,10 @@ TEST(TemplateValues, NumbersColoursEnums) {
     EXPECT_EQ(colorToInt(QColor(0xEE, 0xEE, 0xEE)), 15658734);
     EXPECT_EQ(parseEnum(u"haCenter"_qs, {u"haLeft"_qs, u"haRight"_qs, u"haCenter"_qs}, 0), 2);
     EXPECT_EQ(parseEnum(u"1"_qs, {u"haLeft"_qs, u"haRight"_qs, u"haCenter"_qs}, 0), 1);
+    // The named colours of the format.
+    EXPECT_EQ(parseColor(u"clYellow"_qs), QColor(255, 255, 0));
+    EXPECT_EQ(parseColor(u"clNavy"_qs), QColor(0, 0, 128));
+    EXPECT_EQ(parseColor(u"clbtnface"_qs), QColor(0xF0, 0xF0, 0xF0));
 }
 
 TEST(TemplateReader, TolerantInput) {
@@ -64,6 +68,14 @@ TEST(TemplateReader, FailsClearly) {
     EXPECT_THROW(readTemplate("not xml at all"), TemplateError);
     EXPECT_THROW(readTemplate("<Other/>"), TemplateError);
     EXPECT_THROW(readTemplate("<TfrxReport><TfrxReportPage>"), TemplateError);
+    // Nesting far beyond any template is refused, not read into the stack.
+    QByteArray deep = "<TfrxReport><TfrxReportPage Name=\"P\">";
+    for (int i = 0; i < 60000; ++i)
+        deep += "<a>";
+    EXPECT_THROW(readTemplate(deep), TemplateError);
+    // A leading line break before the declaration is no error.
+    EXPECT_NO_THROW(readTemplate("\r\n<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<TfrxReport>"
+                                 "<TfrxReportPage Name=\"P\"/></TfrxReport>"));
     try {
         readTemplate("<inherited ParentReport=\"RelBase.fr3\"/>", QDir::tempPath());
         FAIL();
@@ -105,6 +117,20 @@ TEST(TemplateReader, PropDataListsOfOlderFiles) {
         readTemplateFile(engineTestData(u"fr3/SLC-Delphi-PedidoProdVenda_Agrupa.fr3"_qs));
     ASSERT_EQ(r2.report.datasets.size(), 3u);
     EXPECT_EQ(r2.report.datasets[1].dataSetName, u"frxDBDS_Empresa"_qs);
+
+    // A variable with "Style" in its name or value does not end the list.
+    auto item = [](const QByteArray& text) {
+        return '\x06' + QByteArray(1, char(text.size())) + text;
+    };
+    const QByteArray stream =
+        QByteArray("\tVariables\x01", 11) + item(" Name=\"PageStyle\" Value=\"1\"") +
+        item(" Name=\"Later\" Value=\"'Style A'\"") + QByteArray("\x00\x05Style\x01\x00", 9);
+    const QByteArray xml =
+        "<TfrxReport PropData=\"" + stream.toHex() + "\"><TfrxReportPage Name=\"P\"/></TfrxReport>";
+    QStringList found;
+    for (const auto& v : readTemplate(xml).report.variables)
+        found << v.name;
+    EXPECT_EQ(found, (QStringList{u"PageStyle"_qs, u"Later"_qs}));
 }
 
 // Every file of the corpus reads, and what we write reads back to the same model.
