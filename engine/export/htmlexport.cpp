@@ -38,12 +38,8 @@ QString px(double v) {
 QString richHtml(const QString& markup, const FontSpec& base) {
     const RichText rich = parseHtmlTags(markup, base);
     QString out;
-    for (qsizetype from = 0; from < rich.text.size();) {
-        qsizetype end = from + 1;
-        const quint16 font = rich.fontOf[size_t(from)];
-        while (end < rich.text.size() && rich.fontOf[size_t(end)] == font)
-            ++end;
-        const QString run = rich.text.mid(from, end - from).toHtmlEscaped();
+    forEachRun(rich, 0, rich.text.size(), [&](quint16 font, const QString& text) {
+        const QString run = text.toHtmlEscaped();
         const FontSpec& f = rich.fonts[font];
         if (font == 0) {
             out += run;
@@ -61,8 +57,7 @@ QString richHtml(const QString& markup, const FontSpec& base) {
                 style += u"color:"_qs + css(f.color) + u";"_qs;
             out += u"<span style=\""_qs + style + u"\">"_qs + run + u"</span>"_qs;
         }
-        from = end;
-    }
+    });
     return out;
 }
 

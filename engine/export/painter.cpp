@@ -139,19 +139,13 @@ void drawText(QPainter& p, const PageItem& it, const ItemStyle& s, PainterState&
         }
         // Runs of one font each, side by side.
         const RichLine& line = richLines.lines[size_t(i)];
-        for (qsizetype from = line.from; from < line.to;) {
-            qsizetype end = from + 1;
-            const quint16 font = rich.fontOf[size_t(from)];
-            while (end < line.to && rich.fontOf[size_t(end)] == font)
-                ++end;
+        forEachRun(rich, line.from, line.to, [&](quint16 font, const QString& run) {
             const FontSpec& spec = rich.fonts[font];
             p.setFont(qtFont(spec));
             p.setPen(spec.color);
-            const QString run = rich.text.mid(from, end - from);
             p.drawText(QPointF(ox + x, oy + base), run);
             x += fontMetrics(spec).horizontalAdvance(run);
-            from = end;
-        }
+        });
         st = PainterState();
     }
     if (own) {

@@ -1395,12 +1395,15 @@ struct Layout::Impl : public expr::Context {
             double need = built.height;
             if (b.keepChild && bs->child && bs->child->band->visible)
                 need += bs->child->band->height;
-            if (!isPageBand(*bs) && !b.allowSplit && curY + need > bottomLimit + 0.01 &&
-                curY > contentTop + 0.01) {
+            // Below the top of the page and too tall for the rest of it.
+            auto breaks = [&] {
+                return curY + need > bottomLimit + 0.01 && curY > contentTop + 0.01;
+            };
+            if (!isPageBand(*bs) && !b.allowSplit && breaks()) {
                 newPage(true);
                 // A block kept together came along and leaves too little room: break again
                 // (the block stays where it went).
-                if (curY + need > bottomLimit + 0.01 && curY > contentTop + 0.01)
+                if (breaks())
                     newPage(true);
             }
             // Page headers, footers and the title span the page; the rest goes in the column.

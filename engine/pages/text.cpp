@@ -329,16 +329,23 @@ RichLines breakRichText(const RichText& text, double width, bool wordWrap, doubl
     return out;
 }
 
-double richWidth(const RichText& text, qsizetype from, qsizetype to) {
-    double w = 0;
+void forEachRun(const RichText& text, qsizetype from, qsizetype to,
+                const std::function<void(quint16 font, const QString& run)>& f) {
     while (from < to) {
+        const quint16 font = text.fontOf[size_t(from)];
         qsizetype end = from + 1;
-        while (end < to && text.fontOf[size_t(end)] == text.fontOf[size_t(from)])
+        while (end < to && text.fontOf[size_t(end)] == font)
             ++end;
-        w += fontMetrics(text.fonts[text.fontOf[size_t(from)]])
-                 .horizontalAdvance(text.text.mid(from, end - from));
+        f(font, text.text.mid(from, end - from));
         from = end;
     }
+}
+
+double richWidth(const RichText& text, qsizetype from, qsizetype to) {
+    double w = 0;
+    forEachRun(text, from, to, [&](quint16 font, const QString& run) {
+        w += fontMetrics(text.fonts[font]).horizontalAdvance(run);
+    });
     return w;
 }
 

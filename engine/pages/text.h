@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 namespace engine {
@@ -54,6 +55,9 @@ struct RichLines {
 RichLines breakRichText(const RichText& text, double width, bool wordWrap, double lineSpacing);
 // Width of text[from, to).
 double richWidth(const RichText& text, qsizetype from, qsizetype to);
+// Calls f(fontIndex, run) for each run of one font in text[from, to), in order.
+void forEachRun(const RichText& text, qsizetype from, qsizetype to,
+                const std::function<void(quint16 font, const QString& run)>& f);
 
 // Height a memo needs for the text (gaps and frame included).
 double memoTextHeight(const TextLines& lines, double gapY, double frameWidth);
