@@ -3,6 +3,8 @@
 // tables def_run and def_ini when they are missing and brings def_prehledy to the current
 // set of columns.
 
+#include "prehledy/base/catalogue_names.h"
+
 #include <QString>
 
 namespace db {
@@ -10,12 +12,6 @@ class Connection;
 }
 
 namespace prehledy {
-
-struct CatalogueTableNames {
-    QString definitions = QStringLiteral("def_prehledy"); // report definitions
-    QString iniValues = QStringLiteral("def_ini");        // remembered parameter values
-    QString runLog = QStringLiteral("def_run");           // one row per report run
-};
 
 // Checks and upgrades the catalogue on the main connection. Returns true when folder mode
 // applies: the database has no definitions table (nothing is then created or changed).

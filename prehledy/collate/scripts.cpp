@@ -53,26 +53,4 @@ QString findMainTable(const QString& sql) {
     return blank < 0 ? name : name.left(blank);
 }
 
-void rewriteWithoutDiacritics(db::Query& query, const QString& mainTable) {
-    // The table name as the query's fields carry it (a database prefix and backticks dropped).
-    QString table = mainTable;
-    table.remove(u'`');
-    table = table.section(u'.', -1);
-    QList<int> columns;
-    for (int i = 0; i < query.fieldCount(); ++i) {
-        const db::Field& field = query.field(i);
-        const bool ofTable = field.orgTable.compare(table, Qt::CaseInsensitive) == 0 ||
-                             field.table.compare(table, Qt::CaseInsensitive) == 0;
-        if (field.isPlainText() && ofTable)
-            columns << i;
-    }
-    if (columns.isEmpty())
-        return;
-    for (query.first(); !query.eof(); query.next())
-        for (int column : columns)
-            if (!query.isNull(column))
-                query.setValue(column, common::withoutDiacritics(query.text(column)));
-    query.first();
-}
-
 } // namespace prehledy

@@ -1,6 +1,6 @@
 #pragma once
 // The definition's scripts in the stages of a run: the opening script, the preparation
-// script, the main query, the main table and the English-mode rewrite of the fetched rows.
+// script, the main query and the main table.
 
 #include <QString>
 #include <QStringList>
@@ -33,11 +33,6 @@ bool openMainQuery(db::Query& mainQuery, const QString& reportFolder);
 // main_table: in the SQL with CR and LF made blanks and a blank added, the 30 characters after
 // the first " from " (lower case), leading blanks removed, cut at the first blank.
 QString findMainTable(const QString& sql);
-
-// English mode: every value of every plain text column of mainTable in the fetched rows of
-// the open query loses its diacritics; the table itself is not changed. Columns of other
-// tables and expressions stay.
-void rewriteWithoutDiacritics(db::Query& query, const QString& mainTable);
 
 class ScriptFileError : public std::runtime_error {
 public:

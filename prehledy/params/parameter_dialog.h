@@ -4,7 +4,7 @@
 // every change into the model at once; the conditions read the model, never the widgets.
 
 #include "prehledy/params/entries.h"
-#include "prehledy/startup/host_profile.h"
+#include "prehledy/base/host.h"
 
 #include <QDate>
 #include <QDialog>

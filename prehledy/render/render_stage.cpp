@@ -1,11 +1,11 @@
 #include "prehledy/render/render_stage.h"
 
-#include "prehledy/collate/scripts.h"
+#include "prehledy/base/english_rows.h"
 #include "prehledy/render/auto_columns.h"
 #include "prehledy/render/pdf_attachments.h"
 #include "prehledy/render/template_storage.h"
-#include "prehledy/run/web_output.h"
-#include "prehledy/startup/controller.h"
+#include "prehledy/base/web_output.h"
+#include "prehledy/base/session.h"
 #include "prehledy/ui/not_available.h"
 #include "prehledy/ui/texts.h"
 #include "prehledy/ui/wait_cursor.h"
@@ -31,15 +31,14 @@ namespace prehledy::render {
 namespace {
 
 const QString datasetName = QStringLiteral("frxDBDataset1");
-const QString rendererName = QStringLiteral("prehledy_renderer");
 const QString defaultChartName = QStringLiteral("AutoGraf"); // the chart of "vzor_graf.fr3"
+
+} // namespace
 
 // The report engine objects of the process (components of the original main window): the
 // report, its data set over the main query, the editing list of the last run.
-class Renderer : public QObject {
-public:
-    explicit Renderer(Controller& c) : QObject(&c), controller(c), dataset(c.mainQuery()) {
-        setObjectName(rendererName);
+struct detail::Renderer {
+    explicit Renderer(Session& s) : session(s), dataset(s.mainQuery()) {
         engine::graphics::registerObjects();
         report.setDataSource(datasetName, &dataset);
         report.addFunction(u"function Zapis(akce, akce_id: string): boolean"_qs);
@@ -52,7 +51,7 @@ public:
             });
     }
 
-    Controller& controller;
+    Session& session;
     engine::Report report;
     engine::DbDataSource dataset;
     QStringList editingList;
@@ -63,12 +62,9 @@ public:
     QPointer<engine::preview::PreviewWindow> window;
 };
 
-Renderer& renderer(Controller& c) {
-    if (auto* r = dynamic_cast<Renderer*>(
-            c.findChild<QObject*>(rendererName, Qt::FindDirectChildrenOnly)))
-        return *r;
-    return *new Renderer(c);
-}
+namespace {
+
+using detail::Renderer;
 
 // A text as the engine's text constant: in apostrophes, an apostrophe inside doubled.
 QString textConstant(const QString& text) {
@@ -143,9 +139,9 @@ void loadTemplate(Renderer& r, const QString& path, bool keepPages) {
             r.report.reportTemplate() = engine::Template();
         r.report.setFileName(path);
     }
-    if (r.controller.mainQuery().isOpen())
+    if (r.session.mainQuery().isOpen())
         expandAutoColumns(r.report.reportTemplate(), datasetName,
-                          queryColumns(r.controller.mainQuery()));
+                          queryColumns(r.session.mainQuery()));
 }
 
 void setTitles(engine::Report& report, const RunContext& x) {
@@ -169,7 +165,7 @@ void exportReportPdf(Renderer& r, const RunContext& x) {
 }
 
 void webOutput(Renderer& r, const RunContext& x) {
-    const StartOptions& o = r.controller.options();
+    const StartOptions& o = r.session.options();
     const QString target = webOutputPath(o);
     bool ok;
     if (o.webPdf()) {
@@ -204,21 +200,21 @@ void present(Renderer& r, const PreviewRequest& request) {
 
 // The outputs of a run for one report (report_id set).
 void oneReportOutputs(Renderer& r, const RunContext& x) {
-    const StartOptions& o = r.controller.options();
+    const StartOptions& o = r.session.options();
     if (o.report_id.isEmpty())
         return; // PDF column mode of an interactive run: the merge opens the file
     if (o.param_mode) {
         if (o.preview_mode)
-            present(r, {true, true, false, false});
+            present(r, {.modal = true});
         else
-            r.controller.interaction().openFile(x.report_folder + u"prehled.pdf"_qs);
+            r.session.interaction().openFile(x.report_folder + u"prehled.pdf"_qs);
     } else {
-        present(r, {true, true, false, false});
+        present(r, {.modal = true});
     }
 }
 
 void graphReport(Renderer& r, RunContext& x, bool pdfColumnMode, WaitCursor& wait) {
-    Controller& c = r.controller;
+    Session& c = r.session;
     const StartOptions& o = c.options();
     r.report.prepare(false);
 
@@ -253,13 +249,13 @@ void graphReport(Renderer& r, RunContext& x, bool pdfColumnMode, WaitCursor& wai
     }
     exportReportPdf(r, x);
     if (!pdfColumnMode && o.report_id.isEmpty())
-        present(r, {false, true, false, false});
+        present(r, {.modal = false});
     else if (o.unattended)
-        present(r, {true, true, false, false});
+        present(r, {.modal = true});
 }
 
 void plainReport(Renderer& r, RunContext& x, bool pdfColumnMode, WaitCursor& wait) {
-    Controller& c = r.controller;
+    Session& c = r.session;
     const StartOptions& o = c.options();
     r.editingList = common::splitLines(common::readCp1250File(x.report_folder + u"editace.dat"_qs));
     const bool editing = !editingListEmpty(r.editingList);
@@ -289,47 +285,53 @@ void plainReport(Renderer& r, RunContext& x, bool pdfColumnMode, WaitCursor& wai
         oneReportOutputs(r, x);
         return;
     }
-    present(r, {editing, true, true, editing});
+    present(r, {.modal = editing, .extensions = true, .editing = editing});
     if (editing) // the modal preview has been closed: the file gets the edited values
         r.report.exportPdf(x.report_folder + u"prehled.pdf"_qs, pdfOptions(x));
 }
 
 } // namespace
 
-engine::Report& report(Controller& controller) {
-    return renderer(controller).report;
+RenderStage::RenderStage(Session& session) : r_(std::make_unique<Renderer>(session)) {}
+
+RenderStage::~RenderStage() = default;
+
+engine::Report& RenderStage::report() {
+    return r_->report;
 }
 
-void setPreviewPresenter(Controller& controller, PreviewPresenter presenter) {
-    renderer(controller).presenter = std::move(presenter);
+void RenderStage::setPreviewPresenter(PreviewPresenter presenter) {
+    r_->presenter = std::move(presenter);
 }
 
-bool previewShowing(Controller& controller) {
-    const Renderer& r = renderer(controller);
-    return r.window && r.window->isVisible();
+bool RenderStage::previewShowing() const {
+    return r_->window && r_->window->isVisible();
 }
 
 void writeTemplateFiles(const db::Query& definitionRow, const RunContext& context) {
+    if (definitionRow.isEmpty())
+        return;
     zblobu(definitionRow, context.report_folder + u"sesta.fr3"_qs);
     zblobu2(definitionRow, context.report_folder + u"sesta_graf.fr3"_qs);
 }
 
-void prepareReportObject(Controller& controller, RunContext&) {
-    Renderer& r = renderer(controller);
+void RenderStage::prepareReportObject(RunContext&) {
+    Renderer& r = *r_;
     r.report.clear();
     r.reportRendered = false;
     r.report.addFunction(u"procedure Zapis(akce, akce_id: string)"_qs);
     r.report.addFunction(u"procedure Test(akce, akce_id: string)"_qs);
 }
 
-void renderReport(Controller& controller, RunContext& x) {
-    Renderer& r = renderer(controller);
-    db::Query& query = controller.mainQuery();
+void RenderStage::renderReport(RunContext& x) {
+    Renderer& r = *r_;
+    Session& session = r.session;
+    db::Query& query = session.mainQuery();
     query.first();
     r.reportRendered = false;
     const bool pdfColumnMode = query.fieldIndex(u"PDF"_qs) >= 0;
 
-    if (controller.design_request)
+    if (session.design_request)
         throw NotAvailable(u"návrhář sestavy (report designer)"_qs);
 
     WaitCursor wait;
@@ -344,20 +346,20 @@ void renderReport(Controller& controller, RunContext& x) {
         plainReport(r, x, pdfColumnMode, wait);
 }
 
-void mergePdfAttachments(Controller& controller, RunContext& x) {
-    Renderer& r = renderer(controller);
-    render::mergePdfAttachments(controller.mainQuery(), x.report_folder, r.reportRendered);
-    if (controller.options().report_id.isEmpty())
-        controller.interaction().openFile(x.report_folder + u"prehled.pdf"_qs);
+void RenderStage::mergePdfAttachments(RunContext& x) {
+    Renderer& r = *r_;
+    render::mergePdfAttachments(r.session.mainQuery(), x.report_folder, r.reportRendered);
+    if (r.session.options().report_id.isEmpty())
+        r.session.interaction().openFile(x.report_folder + u"prehled.pdf"_qs);
 }
 
-void showEmptyPreview(Controller& controller) {
-    Renderer& r = renderer(controller);
+void RenderStage::showEmptyPreview() {
+    Renderer& r = *r_;
     r.report.clear();
-    r.caption = texts::emptySelection.pick(controller.options().english);
+    r.caption = texts::emptySelection.pick(r.session.options().english);
     r.report.loadFromFile(common::programFolder() + u"prazdny_vystup.fr3"_qs);
     if (r.report.prepare(false))
-        present(r, {true, true, false, false});
+        present(r, {.modal = true});
 }
 
 } // namespace prehledy::render

@@ -3,11 +3,11 @@
 // lists of "param.dat", the remembered values of web mode, the support files, the dialog,
 // the conditions with the preparation script, and the remembered values.
 
-#include "prehledy/run/run_context.h"
+#include "prehledy/base/run_context.h"
 
 namespace prehledy {
 
-class Controller;
+class Session;
 
 namespace paramsteps {
 
@@ -15,18 +15,18 @@ namespace paramsteps {
 QString expandParam(const QString& paramText);
 
 // Web mode: "iniho.ini" (inihoPath) from the remembered values in def_ini.
-void fillWebIniho(Controller& controller, const RunContext& context, const QString& inihoPath);
+void fillWebIniho(Session& session, const RunContext& context, const QString& inihoPath);
 
 // Steps 14 and 15: the support files, the values of linked reports, the entries and, in an
 // interactive run or with param_mode, the dialog. False when the dialog was cancelled.
-bool askParameters(Controller& controller, RunContext& context);
+bool askParameters(Session& session, RunContext& context);
 
 // Step 17: conditions into the loaded preparation script, saved as "hotov.sql" and run.
 // Throws params::ParameterError or db::Error.
-void collate(Controller& controller, RunContext& context);
+void collate(Session& session, RunContext& context);
 
 // Step 18: the remembered values into "iniho.ini" and def_ini.
-void remember(Controller& controller, RunContext& context);
+void remember(Session& session, RunContext& context);
 
 } // namespace paramsteps
 } // namespace prehledy

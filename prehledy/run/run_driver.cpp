@@ -1,11 +1,15 @@
 #include "prehledy/run/run_driver.h"
 
+#include "prehledy/base/english_rows.h"
+#include "prehledy/base/web_output.h"
+#include "prehledy/collate/record_selection.h"
 #include "prehledy/collate/remote_copy.h"
 #include "prehledy/collate/scripts.h"
+#include "prehledy/export/xls_stage.h"
+#include "prehledy/export/xml_stage.h"
+#include "prehledy/render/render_stage.h"
 #include "prehledy/run/definition_files.h"
 #include "prehledy/run/parameter_steps.h"
-#include "prehledy/run/stage_seams.h"
-#include "prehledy/run/web_output.h"
 #include "prehledy/ui/not_available.h"
 #include "prehledy/ui/texts.h"
 #include "prehledy/ui/wait_cursor.h"
@@ -31,14 +35,15 @@ bool hasPdfColumn(const db::Query& query) {
 
 } // namespace
 
-RunDriver::RunDriver(Controller& controller) : c_(controller) {}
+RunDriver::RunDriver(Session& session, render::RenderStage& render)
+    : s_(session), render_(render) {}
 
 bool RunDriver::english() const {
-    return c_.options().english;
+    return s_.options().english;
 }
 
 void RunDriver::stage(const Wording& text) {
-    c_.setStatusText(text.pick(english()));
+    s_.setStatusText(text.pick(english()));
 }
 
 bool RunDriver::runLogExempt(const QString& pcNumber, const QString& exemptPcs) {
@@ -52,21 +57,21 @@ Ending RunDriver::run(int originatorTag) {
     } catch (const Stop& stop) {
         result_ = stop.result;
     } catch (const NotAvailable& error) {
-        c_.showError(texts::notAvailable.pick(english()) + error.part());
+        s_.showError(texts::notAvailable.pick(english()) + error.part());
         result_ = RunResult::Failed;
     } catch (const db::Error& error) {
-        c_.showError(error.text());
+        s_.showError(error.text());
         result_ = RunResult::Failed;
     } catch (const std::exception& error) {
-        c_.showError(QString::fromUtf8(error.what()));
+        s_.showError(QString::fromUtf8(error.what()));
         result_ = RunResult::Failed;
     }
-    c_.setStatusText(QString());
+    s_.setStatusText(QString());
     return ending(result_);
 }
 
 Ending RunDriver::ending(RunResult result) {
-    const StartOptions& o = c_.options();
+    const StartOptions& o = s_.options();
     if (o.web_mode) {
         // A run whose output did not appear (the report prepared no pages, or the empty or
         // error page could not be copied) is a failure for the caller.
@@ -96,10 +101,10 @@ Ending RunDriver::ending(RunResult result) {
 }
 
 RunResult RunDriver::stages(int originatorTag) {
-    const StartOptions& o = c_.options();
+    const StartOptions& o = s_.options();
     RunContext& x = context_;
     x = RunContext();
-    x.main_query = &c_.mainQuery();
+    x.main_query = &s_.mainQuery();
     endProgram_ = false;
 
     // 1. Outputs of an earlier web run.
@@ -107,9 +112,9 @@ RunResult RunDriver::stages(int originatorTag) {
         deleteWebOutputs(o);
 
     // 2. Preview guard.
-    if (seams::previewShowing(c_)) {
+    if (render_.previewShowing()) {
         if (o.report_id.isEmpty())
-            c_.interaction().message(texts::closePreview.pick(english()), texts::captionPrehledy,
+            s_.interaction().message(texts::closePreview.pick(english()), texts::captionPrehledy,
                                      MessageIcon::Stop);
         return RunResult::Refused;
     }
@@ -117,7 +122,7 @@ RunResult RunDriver::stages(int originatorTag) {
     // 3.-4. Defaults (RunContext) and, in folder mode, the chosen folder. 5. Marking the
     // catalogue's buttons belongs to the catalogue window.
     if (o.folder_mode) {
-        x.report_folder_name = c_.folderList().value(originatorTag);
+        x.report_folder_name = s_.folderList().value(originatorTag);
         x.report_folder = reportFolderPath(x.report_folder_name);
     } else {
         loadDefinition(originatorTag);
@@ -125,11 +130,11 @@ RunResult RunDriver::stages(int originatorTag) {
 
     // 13. Data preparation.
     stage(texts::stagePreparation);
-    prepareScripts(c_.processor(), x.report_folder);
-    c_.setStatusText(QString());
+    prepareScripts(s_.processor(), x.report_folder);
+    s_.setStatusText(QString());
 
     // 14.-15. Support files, linked values and the parameter dialog.
-    if (!paramsteps::askParameters(c_, x)) {
+    if (!paramsteps::askParameters(s_, x)) {
         if (o.param_mode)
             endProgram_ = true;
         return RunResult::Cancelled;
@@ -141,12 +146,12 @@ RunResult RunDriver::stages(int originatorTag) {
     // 17. Data collation.
     stage(texts::stageCollation);
     try {
-        paramsteps::collate(c_, x);
+        paramsteps::collate(s_, x);
     } catch (const NotAvailable&) {
         throw;
     } catch (const std::exception&) {
         if (o.report_id.isEmpty())
-            c_.interaction().message(texts::parameterError.pick(english()), texts::captionPrehledy,
+            s_.interaction().message(texts::parameterError.pick(english()), texts::captionPrehledy,
                                      MessageIcon::Stop);
         if (o.web_mode)
             deliverWebOutput(o, WebOutputKind::Error);
@@ -154,11 +159,11 @@ RunResult RunDriver::stages(int originatorTag) {
     }
 
     // 18. Remembered values.
-    paramsteps::remember(c_, x);
+    paramsteps::remember(s_, x);
 
     // 19. Main query.
     WaitCursor wait;
-    db::Query& query = c_.mainQuery();
+    db::Query& query = s_.mainQuery();
     x.empty_result = !openMainQuery(query, x.report_folder);
     x.main_table = findMainTable(query.sql());
     if (x.empty_result) {
@@ -169,12 +174,12 @@ RunResult RunDriver::stages(int originatorTag) {
 
     // 20. Record selection.
     if (x.recordSelectionOn() && (o.report_id.isEmpty() || o.select_records)) {
-        seams::selectRecords(c_, x);
+        collate::selectRecords(s_, x);
         x.main_table = findMainTable(query.sql());
     }
 
     // 21. The report object and its script functions.
-    seams::prepareReportObject(c_, x);
+    render_.prepareReportObject(x);
 
     // 22. English mode: the fetched rows of the main table lose their diacritics.
     if (english())
@@ -186,7 +191,7 @@ RunResult RunDriver::stages(int originatorTag) {
     stage(texts::stageReport);
 
     // 24. Rendering or design.
-    seams::renderReport(c_, x);
+    render_.renderReport(x);
 
     // 25. The main query as it was, and the PDF attachments.
     query.close();
@@ -196,7 +201,7 @@ RunResult RunDriver::stages(int originatorTag) {
         rewriteWithoutDiacritics(query, x.main_table);
     for (const char16_t* name : {u"PDF", u"PDF2", u"PDF3"})
         if (query.fieldIndex(QString::fromUtf16(name)) >= 0) {
-            seams::mergePdfAttachments(c_, x);
+            render_.mergePdfAttachments(x);
             break;
         }
     query.first();
@@ -205,24 +210,24 @@ RunResult RunDriver::stages(int originatorTag) {
     // 26.-27. Exports.
     const bool pdfColumn = hasPdfColumn(query);
     if (x.generate_xls == u"A" && !pdfColumn && !o.web_mode)
-        seams::exportXls(c_, x);
+        exports::exportXls(s_, x);
     query.close();
     if (x.generate_xml == u"A" && !pdfColumn && !o.web_mode)
-        seams::exportXml(c_, x);
+        exports::exportXml(s_, x);
 
     // 28. End.
     return RunResult::Finished;
 }
 
 void RunDriver::loadDefinition(int originatorTag) {
-    const StartOptions& o = c_.options();
+    const StartOptions& o = s_.options();
     RunContext& x = context_;
 
     // 6. The definition row. report_id holds digits only.
     const QString idText = o.report_id.isEmpty() ? QString::number(originatorTag) : o.report_id;
     x.definition_id = idText.toInt();
-    db::Query row(c_.mainConnection(),
-                  u"select * from "_qs + c_.tableNames().definitions + u" where id = "_qs + idText);
+    db::Query row(s_.mainConnection(),
+                  u"select * from "_qs + s_.tableNames().definitions + u" where id = "_qs + idText);
     row.open();
     // A missing row gives empty columns; the run then fails at its first script or query.
     const DefinitionColumn column = [&row](const QString& name) {
@@ -236,7 +241,7 @@ void RunDriver::loadDefinition(int originatorTag) {
     if (!column(u"connect_sql"_qs).isEmpty())
         copyRemoteTable(
             {column(u"connect_sql"_qs), column(u"connect_query"_qs), column(u"connect_table"_qs)},
-            c_.mainConnection(), c_.secondConnection(), c_.processor());
+            s_.mainConnection(), s_.secondConnection(), s_.processor());
 
     // 8. PIN lock.
     if (column(u"pin_pro_pristup"_qs) == u"A")
@@ -254,10 +259,10 @@ void RunDriver::loadDefinition(int originatorTag) {
     hooks.expandParam = [](const QString& param) { return paramsteps::expandParam(param); };
     if (o.web_mode)
         hooks.webIniho = [this](const QString& path) {
-            paramsteps::fillWebIniho(c_, context_, path);
+            paramsteps::fillWebIniho(s_, context_, path);
         };
     writeDefinitionFiles(column, x.report_folder, hooks);
-    seams::writeTemplateFiles(c_, row, x);
+    render::writeTemplateFiles(row, x);
 
     // 11. Settings of the run.
     x.run_log_exempt_pcs = column(u"nesledovat_pc"_qs);
@@ -273,7 +278,7 @@ void RunDriver::loadDefinition(int originatorTag) {
 }
 
 void RunDriver::askPin() {
-    Interaction& person = c_.interaction();
+    Interaction& person = s_.interaction();
     if (!person.attended()) {
         // Nobody can type a PIN (web mode): the report is refused.
         person.message(texts::wrongPin.pick(english()), texts::captionError, MessageIcon::Stop);
@@ -287,26 +292,26 @@ void RunDriver::askPin() {
     if (!pin)
         throw Stop{RunResult::Cancelled};
     // Compared in the program; the PIN never reaches SQL.
-    if (*pin != c_.host().dealer_pin) {
+    if (*pin != s_.host().dealer_pin) {
         person.message(texts::wrongPin.pick(english()), texts::captionError, MessageIcon::Stop);
         throw Stop{RunResult::Refused};
     }
 }
 
 void RunDriver::logRun() {
-    const QString& pc = c_.host().pc_number;
+    const QString& pc = s_.host().pc_number;
     if (runLogExempt(pc, context_.run_log_exempt_pcs))
         return;
-    db::Connection& main = c_.mainConnection();
-    main.execute(u"insert into "_qs + c_.tableNames().runLog + u" set id_def = "_qs +
+    db::Connection& main = s_.mainConnection();
+    main.execute(u"insert into "_qs + s_.tableNames().runLog + u" set id_def = "_qs +
                  QString::number(context_.definition_id) + u", id_pc = \""_qs + main.quote(pc) +
                  u"\", run_datetime = CURRENT_TIMESTAMP"_qs);
 }
 
 void RunDriver::emptyResult() {
-    const StartOptions& o = c_.options();
+    const StartOptions& o = s_.options();
     if (o.report_id.isEmpty())
-        c_.interaction().message(texts::emptySelection.pick(english()),
+        s_.interaction().message(texts::emptySelection.pick(english()),
                                  texts::captionPrehledyDiacritics, MessageIcon::Stop);
     if (o.web_mode) {
         if (!deliverWebOutput(o, WebOutputKind::Empty))
@@ -314,11 +319,11 @@ void RunDriver::emptyResult() {
         return;
     }
     if (!o.report_id.isEmpty() && o.param_mode && !o.preview_mode) {
-        c_.interaction().openFile(common::programFolder() + u"zadnyvystup.pdf"_qs);
+        s_.interaction().openFile(common::programFolder() + u"zadnyvystup.pdf"_qs);
         return;
     }
     if (!o.report_id.isEmpty())
-        seams::showEmptyPreview(c_);
+        render_.showEmptyPreview();
 }
 
 } // namespace prehledy

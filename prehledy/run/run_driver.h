@@ -2,11 +2,21 @@
 // The run driver: carries one report from its start to its last output, stage by stage, and
 // decides how the run ends for the process (web and one-report runs end the program).
 
-#include "prehledy/run/run_context.h"
-#include "prehledy/startup/controller.h"
+#include "prehledy/base/run_context.h"
+#include "prehledy/base/session.h"
 #include "prehledy/ui/texts.h"
 
 namespace prehledy {
+
+namespace render {
+class RenderStage;
+}
+
+// How a stage sequence ended for the process: go on, or end the program with a code.
+struct Ending {
+    bool endProgram = false;
+    int exitCode = 0;
+};
 
 // How a run ended.
 enum class RunResult {
@@ -20,7 +30,9 @@ enum class RunResult {
 
 class RunDriver {
 public:
-    explicit RunDriver(Controller& controller);
+    // session: the process's connections, main query and person; render: the report engine
+    // objects that live from run to run. Neither is owned.
+    RunDriver(Session& session, render::RenderStage& render);
 
     // Runs the report of the originator's tag (or report_id) and says whether the program
     // ends now, with which exit code.
@@ -43,7 +55,8 @@ private:
     bool english() const;
     void stage(const Wording& text);
 
-    Controller& c_;
+    Session& s_;
+    render::RenderStage& render_;
     RunContext context_;
     RunResult result_ = RunResult::Finished;
     bool endProgram_ = false; // the parameter dialog of param_mode was cancelled

@@ -1,41 +1,24 @@
 #include "prehledy/startup/controller.h"
 
+#include "prehledy/base/program_settings.h"
+#include "prehledy/base/web_output.h"
+#include "prehledy/catalogue/catalogue_tables.h"
 #include "prehledy/run/folder_list.h"
-#include "prehledy/run/run_driver.h"
-#include "prehledy/run/web_output.h"
 #include "prehledy/startup/history_log.h"
-#include "prehledy/startup/program_settings.h"
+#include "prehledy/startup/host_profile.h"
 #include "prehledy/ui/not_available.h"
 #include "prehledy/ui/texts.h"
 
 #include "common/paths.h"
 
-#include <QCoreApplication>
 
 namespace prehledy {
 
 Controller::Controller(const StartOptions& options, Interaction& interaction,
                        const QString& tracePath, QObject* parent)
-    : QObject(parent), options_(options), interaction_(interaction), trace_(tracePath),
-      main_(&trace_), second_(&trace_), processor_(main_), mainQuery_(main_) {
-    // The processor's error event: a plain warning naming the statement's position.
-    processor_.setErrorHandler([this](int position, const db::Error& error) {
-        interaction_.message(QString::number(position) + u' ' + error.text(),
-                             texts::captionPrehledy, MessageIcon::Warning);
-    });
-}
+    : Session(options, interaction, tracePath, parent), renderStage_(*this) {}
 
 Controller::~Controller() = default;
-
-void Controller::setStatusText(const QString& text) {
-    statusText_ = text;
-    emit statusTextChanged(text);
-    QCoreApplication::processEvents();
-}
-
-void Controller::showError(const QString& text) {
-    interaction_.message(text, texts::captionPrehledy, MessageIcon::Stop);
-}
 
 Ending Controller::startUp() {
     // Steps 1-5: the options are parsed; the hot key, the indicator window and the taskbar
@@ -92,7 +75,7 @@ Ending Controller::startUpDesktop() {
 }
 
 Ending Controller::runReport(int originatorTag) {
-    RunDriver driver(*this);
+    RunDriver driver(*this, renderStage_);
     return driver.run(originatorTag);
 }
 

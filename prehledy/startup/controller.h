@@ -1,31 +1,16 @@
 #pragma once
 // The program's controller: it stands where the original design had an invisible main window.
-// It owns, for the whole process, the start settings, the host profile, the statement trace,
-// the main and the second connection, the script processor, the main query and the status
-// texts, runs the start-up sequence and starts report runs. No window is created for it.
+// It is the process's session (start settings, host profile, connections, main query, status
+// texts), owns the state of the run stages that lives from run to run (the report engine
+// objects), runs the start-up sequence and starts report runs. No window is created for it.
 
-#include "prehledy/catalogue/catalogue_tables.h"
-#include "prehledy/startup/host_profile.h"
-#include "prehledy/startup/start_options.h"
-#include "prehledy/ui/interaction.h"
-
-#include "db/connection.h"
-#include "db/query.h"
-#include "db/script_processor.h"
-#include "db/statement_trace.h"
-
-#include <QObject>
-#include <QStringList>
+#include "prehledy/base/session.h"
+#include "prehledy/render/render_stage.h"
+#include "prehledy/run/run_driver.h"
 
 namespace prehledy {
 
-// How a stage sequence ended for the process: go on, or end the program with a code.
-struct Ending {
-    bool endProgram = false;
-    int exitCode = 0;
-};
-
-class Controller : public QObject {
+class Controller : public Session {
     Q_OBJECT
 public:
     // options: parsed from the command line; interaction: the person's side (not owned).
@@ -43,49 +28,14 @@ public:
     // report identifier or in folder mode the position in the folder list).
     Ending runReport(int originatorTag = 0);
 
-    StartOptions& options() { return options_; }
-    const StartOptions& options() const { return options_; }
-    HostProfile& host() { return host_; }
-    const HostProfile& host() const { return host_; }
-    Interaction& interaction() { return interaction_; }
-    db::StatementTrace& trace() { return trace_; }
-    db::Connection& mainConnection() { return main_; }
-    db::Connection& secondConnection() { return second_; }
-    db::ScriptProcessor& processor() { return processor_; }
-    db::Query& mainQuery() { return mainQuery_; }
-    const CatalogueTableNames& tableNames() const { return tableNames_; }
-    // In folder mode: the report definition folders below the program folder.
-    const QStringList& folderList() const { return folderList_; }
-
-    // Run-time flags.
-    bool design_request = false;  // the next run opens the definition for editing
-    bool catalogue_shown = false; // the catalogue window has been shown
-
-    // The first status panel; every change lets the event loop paint it.
-    void setStatusText(const QString& text);
-    const QString& statusText() const { return statusText_; }
-
-    // Shows an error that a run or start-up did not handle (the general error handler).
-    void showError(const QString& text);
-
-signals:
-    void statusTextChanged(const QString& text);
+    // The report engine objects of the runs (the pages of the last run stay in them).
+    render::RenderStage& renderStage() { return renderStage_; }
 
 private:
     Ending startUpWeb();
     Ending startUpDesktop();
 
-    StartOptions options_;
-    Interaction& interaction_;
-    HostProfile host_;
-    db::StatementTrace trace_;
-    db::Connection main_;
-    db::Connection second_;
-    db::ScriptProcessor processor_;
-    db::Query mainQuery_;
-    CatalogueTableNames tableNames_;
-    QStringList folderList_;
-    QString statusText_;
+    render::RenderStage renderStage_;
 };
 
 } // namespace prehledy

@@ -1,6 +1,6 @@
 #include "prehledy/startup/host_profile.h"
 
-#include "prehledy/startup/program_settings.h"
+#include "prehledy/base/program_settings.h"
 
 #include "common/inifile.h"
 #include "common/paths.h"

@@ -2,35 +2,13 @@
 // Which host application is beside the program and what it gives: the connection settings,
 // the PC number and centre, the captions, the skin and the script placeholders.
 
+#include "prehledy/base/host.h"
+
 #include "db/connection.h"
 
-#include <QList>
 #include <QString>
 
 namespace prehledy {
-
-enum class Host { None, Kalvor05, Brovex, Lomira, Ternio, Dranel };
-
-struct HostProfile {
-    bool kalvor05 = false; // "..\kalvor05.ini" exists; the siblings are then not looked at
-    QList<Host> siblings;  // sibling executables found, in the order Brovex, Lomira, Ternio, DRANEL
-    QString raw_pc_number; // early detection: CisloPC of "..\kalvor05.ini", else "00"
-    QList<Host> splashes;  // the host splashes shown at start-up, in order
-
-    QString pc_number = QStringLiteral("xx");
-    QString centre = QStringLiteral("00");
-    QString module_caption = QStringLiteral("Kalvor05 - přehledy");
-    QString pc_placeholder;
-    QString dealer_placeholder;
-    QString centre_placeholder;
-    QString dealer_pin;
-    QString skin = QStringLiteral("EmeraldColor2");
-    Host caption_host = Host::None; // the host whose caption and icon the program takes
-
-    // The dealer found for the PC (informative; the placeholders carry them wrapped).
-    QString dealer;
-    QString dealer_centre;
-};
 
 // Early host detection (not in web mode): which host files exist, the raw PC number and the
 // splashes to show (the host's one only when no report identifier was given).

@@ -3,8 +3,8 @@
 // seconds later, or the catalogue.
 
 #include "prehledy/startup/controller.h"
-#include "prehledy/startup/start_options.h"
-#include "prehledy/ui/desktop_interaction.h"
+#include "prehledy/base/start_options.h"
+#include "prehledy/startup/desktop_interaction.h"
 #include "prehledy/ui/texts.h"
 #include "prehledy/ui/web_interaction.h"
 

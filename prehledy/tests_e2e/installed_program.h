@@ -2,7 +2,7 @@
 // The program installed for end-to-end tests: a program folder made by `cmake --install` of
 // this build, with its web-mode directory pointed at a database of the test server.
 
-#include "prehledy/run/tests/core_fixture.h"
+#include "testsupport/core_fixture.h"
 
 #include "common/inifile.h"
 

@@ -2,7 +2,7 @@
 // result and of failing parameters, and the error output of runs that fail without one.
 
 #include "prehledy/catalogue/catalogue_tables.h"
-#include "prehledy/run/tests/core_fixture.h"
+#include "testsupport/core_fixture.h"
 #include "prehledy/tests_e2e/installed_program.h"
 
 #include "db/connection.h"

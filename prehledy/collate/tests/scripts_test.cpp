@@ -1,6 +1,7 @@
 #include "prehledy/collate/remote_copy.h"
 #include "prehledy/collate/scripts.h"
-#include "prehledy/run/tests/core_fixture.h"
+#include "prehledy/base/english_rows.h"
+#include "testsupport/core_fixture.h"
 
 #include "db/query.h"
 #include "db/script_processor.h"

@@ -9,7 +9,7 @@
 #include "db/statement_trace.h"
 #include "prehledy/params/param_error.h"
 #include "prehledy/params/parameter_stage.h"
-#include "prehledy/ui/scripted_interaction.h"
+#include "testsupport/scripted_interaction.h"
 #include "test_server.h"
 
 #include <QDir>

@@ -2,8 +2,8 @@
 
 #include "test_support.h"
 
-#include "prehledy/startup/controller.h"
-#include "prehledy/ui/scripted_interaction.h"
+#include "prehledy/base/session.h"
+#include "testsupport/scripted_interaction.h"
 #include "prehledy/ui/wait_cursor.h"
 
 #include "common/codec.h"
@@ -44,7 +44,7 @@ QString pageText(const QString& pdf, int first, int last) {
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-// A program folder with the delivered files, a database with invoices and a controller whose
+// A program folder with the delivered files, a database with invoices and a session whose
 // main query reads them; the rendering stage runs as the run driver calls it.
 class RenderStage : public ::testing::Test {
 protected:
@@ -69,17 +69,19 @@ protected:
                     .arg(1 + i % 28, 2, 10, QChar(u'0')));
     }
     void TearDown() override {
+        stage.reset();
         controller.reset();
         common::setProgramFolder(QString());
     }
 
     void start(const QStringList& arguments,
                const QString& sql = u"select id, firma, castka, datum from faktury order by id"_s) {
-        controller = std::make_unique<prehledy::Controller>(prehledy::parseStartOptions(arguments),
+        stage.reset();
+        controller = std::make_unique<prehledy::Session>(prehledy::parseStartOptions(arguments),
                                                             person, program + u"monitor.log"_s);
         controller->mainConnection().setSettings(database.connection().settings());
-        render::setPreviewPresenter(
-            *controller, [this](engine::Report& report, const render::PreviewRequest& r) {
+        stage = std::make_unique<render::RenderStage>(*controller);
+        stage->setPreviewPresenter([this](engine::Report& report, const render::PreviewRequest& r) {
                 previews.push_back(r);
                 previewPages.push_back(report.pages().count());
             });
@@ -103,8 +105,8 @@ protected:
         render::writeTemplateFiles(none, x);
     }
     void render() {
-        render::prepareReportObject(*controller, x);
-        render::renderReport(*controller, x);
+        stage->prepareReportObject(x);
+        stage->renderReport(x);
     }
     void expectEveryRow(const QString& text) {
         EXPECT_TRUE(text.contains(u"Faktury (12)"_s)) << text.left(300).toStdString();
@@ -121,7 +123,8 @@ protected:
     QTemporaryDir tmp;
     QString program;
     prehledy::ScriptedInteraction person;
-    std::unique_ptr<prehledy::Controller> controller;
+    std::unique_ptr<prehledy::Session> controller;
+    std::unique_ptr<render::RenderStage> stage;
     prehledy::RunContext x;
     std::vector<render::PreviewRequest> previews;
     std::vector<int> previewPages;
@@ -180,7 +183,7 @@ TEST_F(RenderStage, InteractiveRunWritesPrehledPdfItsCopyAndShowsTheNonModalPrev
 TEST_F(RenderStage, OneReportRunsShowAModalPreviewOrOpenTheFile) {
     start({u"/id=12"_s}); // unattended
     bool busyWhileShown = true;
-    render::setPreviewPresenter(*controller, [&](engine::Report&, const render::PreviewRequest& r) {
+    stage->setPreviewPresenter([&](engine::Report&, const render::PreviewRequest& r) {
         previews.push_back(r);
         busyWhileShown = QGuiApplication::overrideCursor() != nullptr;
     });
@@ -251,7 +254,7 @@ TEST_F(RenderStage, AttachmentsMergeAfterTheReportAndWebOutputStaysWithout) {
     // Web mode: the delivered page is the report; the report folder gets the attachments alone.
     start({u"/php=pdf"_s, u"/idfile=web_pdf"_s, u"/id=12"_s}, sql);
     render();
-    render::mergePdfAttachments(*controller, x);
+    stage->mergePdfAttachments(x);
     const int reportPages = pdfPages(program + u"web_pdf.pdf"_s);
     EXPECT_FALSE(pdfText(program + u"web_pdf.pdf"_s).contains(u"Attachment1"_s));
     const QString merged = x.report_folder + u"prehled.pdf"_s;
@@ -261,7 +264,7 @@ TEST_F(RenderStage, AttachmentsMergeAfterTheReportAndWebOutputStaysWithout) {
     // Unattended: the report first, then the attachments; nothing is opened with the shell.
     start({u"/id=12"_s}, sql);
     render();
-    render::mergePdfAttachments(*controller, x);
+    stage->mergePdfAttachments(x);
     EXPECT_EQ(pdfPages(merged), reportPages + 3);
     EXPECT_TRUE(inOrder(pdfText(merged), {u"Faktury (12)"_s, u"Odběratel č. 12"_s, u"Attachment1"_s,
                                           u"Attachment2"_s, u"Attachment3"_s}));
@@ -273,20 +276,20 @@ TEST_F(RenderStage, AttachmentsMergeAfterTheReportAndWebOutputStaysWithout) {
     previews.clear();
     start({}, sql);
     render();
-    render::mergePdfAttachments(*controller, x);
+    stage->mergePdfAttachments(x);
     EXPECT_TRUE(previews.empty());
     EXPECT_EQ(person.openedFiles, QStringList({merged}));
 }
 
 TEST_F(RenderStage, EmptyOneReportRunShowsTheDeliveredEmptyTemplate) {
     start({u"/id=12"_s});
-    render::showEmptyPreview(*controller);
+    stage->showEmptyPreview();
     ASSERT_EQ(previews.size(), 1u);
     EXPECT_TRUE(previews[0].modal);
     EXPECT_TRUE(previews[0].maximized);
     EXPECT_EQ(previewPages[0], 1);
     bool found = false;
-    for (const engine::PageItem& item : render::report(*controller).pages().page(0)->items)
+    for (const engine::PageItem& item : stage->report().pages().page(0)->items)
         found = found || item.text == u"Prázdný výběr!"_s;
     EXPECT_TRUE(found);
 }
@@ -297,10 +300,10 @@ namespace {
 
 TEST_F(RenderStage, TheRealPreviewWindowStaysOpenAndGuardsTheNextRun) {
     start({});
-    render::setPreviewPresenter(*controller, nullptr); // the engine's window
-    EXPECT_FALSE(render::previewShowing(*controller));
+    stage->setPreviewPresenter(nullptr); // the engine's window
+    EXPECT_FALSE(stage->previewShowing());
     render();
-    ASSERT_TRUE(render::previewShowing(*controller));
+    ASSERT_TRUE(stage->previewShowing());
     engine::preview::PreviewWindow* window = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* p = qobject_cast<engine::preview::PreviewWindow*>(w); p && p->isVisible())
@@ -312,7 +315,7 @@ TEST_F(RenderStage, TheRealPreviewWindowStaysOpenAndGuardsTheNextRun) {
     EXPECT_TRUE(window->find(u"Odběratel č. 70"_s));
     window->close();
     QApplication::processEvents();
-    EXPECT_FALSE(render::previewShowing(*controller));
+    EXPECT_FALSE(stage->previewShowing());
 }
 
 } // namespace

@@ -1,9 +1,9 @@
 #include "prehledy/catalogue/catalogue_tables.h"
 #include "prehledy/render/render_stage.h"
 #include "prehledy/run/run_driver.h"
-#include "prehledy/run/tests/core_fixture.h"
-#include "prehledy/run/web_output.h"
-#include "prehledy/ui/scripted_interaction.h"
+#include "testsupport/core_fixture.h"
+#include "prehledy/base/web_output.h"
+#include "testsupport/scripted_interaction.h"
 
 #include "db/query.h"
 #include "db/row_editor.h"
@@ -22,7 +22,17 @@ QString utf8(const QString& path) {
 
 const QString runDb = QStringLiteral("core_run_driver");
 
-// A controller on the test database, as start-up leaves it, with a scripted person.
+// The session and the stage state a run needs, as the program's controller keeps them.
+struct Program : Session {
+    using Session::Session;
+    render::RenderStage render{*this};
+};
+
+RunDriver driverOf(Program& program) {
+    return RunDriver(program, program.render);
+}
+
+// A session on the test database, as start-up leaves it, with a scripted person.
 class Driver : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -33,16 +43,15 @@ protected:
         c.execute(u"set sql_mode = ''"_qs);
     }
 
-    std::unique_ptr<Controller> controller(const QStringList& arguments) {
-        auto made = std::make_unique<Controller>(parseStartOptions(arguments), person,
+    std::unique_ptr<Program> controller(const QStringList& arguments) {
+        auto made = std::make_unique<Program>(parseStartOptions(arguments), person,
                                                  folder.path() + u"monitor.log"_qs);
         made->mainConnection().setSettings(coretest::serverSettings(runDb));
         made->host().pc_number = u"07"_qs;
         made->host().dealer_pin = u"4321"_qs;
         // Previews are recorded, not shown: a modal window would wait for a person.
-        Controller* raw = made.get();
-        render::setPreviewPresenter(*made,
-                                    [this, raw](engine::Report&, const render::PreviewRequest&) {
+        Program* raw = made.get();
+        made->render.setPreviewPresenter([this, raw](engine::Report&, const render::PreviewRequest&) {
                                         ++previews;
                                         db::Query& q = raw->mainQuery();
                                         if (q.isOpen())
@@ -97,7 +106,7 @@ TEST_F(Driver, PinLockAsksInEveryRunAndComparesInTheProgram) {
     // storno: the run stops without a message; the folder is not made.
     person.inputAnswers = {std::nullopt};
     auto c = controller({idArg});
-    RunDriver cancelled(*c);
+    RunDriver cancelled = driverOf(*c);
     Ending ending = cancelled.run(0);
     EXPECT_EQ(cancelled.result(), RunResult::Cancelled);
     EXPECT_TRUE(ending.endProgram); // a one-report run ends the program
@@ -114,7 +123,7 @@ TEST_F(Driver, PinLockAsksInEveryRunAndComparesInTheProgram) {
     // A wrong PIN, in English.
     person.inputAnswers = {u"1234\" or \"1\"=\"1"_qs};
     auto english = controller({idArg, u"/aj"_qs});
-    RunDriver wrong(*english);
+    RunDriver wrong = driverOf(*english);
     ending = wrong.run(0);
     EXPECT_EQ(wrong.result(), RunResult::Refused);
     EXPECT_NE(ending.exitCode, 0);
@@ -126,7 +135,7 @@ TEST_F(Driver, PinLockAsksInEveryRunAndComparesInTheProgram) {
     // An empty answer is wrong unless the PC's PIN is empty.
     person.messages.clear();
     person.inputAnswers = {u""_qs};
-    RunDriver empty(*c);
+    RunDriver empty = driverOf(*c);
     empty.run(0);
     EXPECT_EQ(empty.result(), RunResult::Refused);
     EXPECT_EQ(person.messages.at(0).text, u"Chybný PIN!"_qs);
@@ -134,7 +143,7 @@ TEST_F(Driver, PinLockAsksInEveryRunAndComparesInTheProgram) {
     // The right PIN opens the way: the report folder is made.
     person.messages.clear();
     person.inputAnswers = {u"4321"_qs};
-    RunDriver right(*c);
+    RunDriver right = driverOf(*c);
     right.run(0);
     EXPECT_NE(right.result(), RunResult::Refused);
     EXPECT_TRUE(QFileInfo(folder.path() + u"Zamčená"_qs).isDir());
@@ -144,7 +153,7 @@ TEST_F(Driver, WebRunOfAPinReportDeliversTheErrorPage) {
     const int id = define({{u"titul"_qs, u"Web PIN"_qs}, {u"pin_pro_pristup"_qs, u"A"_qs}});
     person.isAttended = false;
     auto c = controller({u"/php=html"_qs, u"/idfile=vystup"_qs, u"/id="_qs + QString::number(id)});
-    RunDriver driver(*c);
+    RunDriver driver = driverOf(*c);
     const Ending ending = driver.run(0);
     EXPECT_EQ(driver.result(), RunResult::Refused);
     EXPECT_TRUE(person.inputs.empty());
@@ -161,7 +170,7 @@ TEST_F(Driver, DefinitionFilesLandInTheTrimmedTitleAndTheOpeningScriptRuns) {
          {u"dotaz"_qs, u"select * from uvod_stopa"_qs},
          {u"nesledovat_pc"_qs, u""_qs}});
     auto c = controller({u"/id="_qs + QString::number(id)});
-    RunDriver driver(*c);
+    RunDriver driver = driverOf(*c);
     driver.run(0);
     const RunContext& x = driver.context();
     EXPECT_EQ(x.definition_id, id);
@@ -181,7 +190,7 @@ TEST_F(Driver, AStageNotBuiltYetEndsTheRunWithAnError) {
                            {u"dotaz"_qs, u"select 1 as x"_qs}});
     auto c = controller(
         {u"/php=pdf"_qs, u"/idfile=nedostupna"_qs, u"/vyber"_qs, u"/id="_qs + QString::number(id)});
-    RunDriver driver(*c);
+    RunDriver driver = driverOf(*c);
     const Ending ending = driver.run(0);
     EXPECT_EQ(driver.result(), RunResult::Failed);
     ASSERT_FALSE(person.messages.empty());
@@ -213,7 +222,7 @@ TEST_F(Driver, EmptyResultInEachMode) {
 
     // Interactive: the message only; nothing else follows and the program stays.
     auto interactive = controller({});
-    RunDriver asked(*interactive);
+    RunDriver asked = driverOf(*interactive);
     Ending ending = asked.run(id);
     EXPECT_EQ(asked.result(), RunResult::EmptyResult);
     EXPECT_FALSE(ending.endProgram);
@@ -228,7 +237,7 @@ TEST_F(Driver, EmptyResultInEachMode) {
     // Web mode: the empty page as the output, exit code 0, no message shown.
     person.messages.clear();
     auto web = controller({u"/php=pdf"_qs, u"/idfile=prazdna"_qs, idArg});
-    RunDriver headless(*web);
+    RunDriver headless = driverOf(*web);
     ending = headless.run(0);
     EXPECT_EQ(headless.result(), RunResult::EmptyResult);
     EXPECT_TRUE(ending.endProgram);
@@ -239,7 +248,7 @@ TEST_F(Driver, EmptyResultInEachMode) {
 
     // A one-report run with /param and without /fr3 opens the empty PDF and ends.
     auto withDialog = controller({idArg, u"/param"_qs});
-    RunDriver opened(*withDialog);
+    RunDriver opened = driverOf(*withDialog);
     ending = opened.run(0);
     EXPECT_TRUE(ending.endProgram);
     EXPECT_EQ(ending.exitCode, 0);
@@ -252,7 +261,7 @@ TEST_F(Driver, FailingPreparationScriptIsAParameterError) {
                                          u"select * from neni_tabulka;"_qs},
                            {u"dotaz"_qs, u"select 1"_qs}});
     auto interactive = controller({});
-    RunDriver asked(*interactive);
+    RunDriver asked = driverOf(*interactive);
     EXPECT_FALSE(asked.run(id).endProgram);
     EXPECT_EQ(asked.result(), RunResult::ParameterFailure);
     ASSERT_EQ(person.messages.size(), 2u);
@@ -266,7 +275,7 @@ TEST_F(Driver, FailingPreparationScriptIsAParameterError) {
 
     person.messages.clear();
     auto web = controller({u"/php=html"_qs, u"/idfile=chyba"_qs, u"/id="_qs + QString::number(id)});
-    RunDriver headless(*web);
+    RunDriver headless = driverOf(*web);
     const Ending ending = headless.run(0);
     EXPECT_EQ(headless.result(), RunResult::ParameterFailure);
     EXPECT_EQ(ending.exitCode, 0);
@@ -279,14 +288,14 @@ TEST_F(Driver, FailingPreparationScriptIsAParameterError) {
                               folder.path() + u"chybahodnot.html.bak"_qs));
     auto lost =
         controller({u"/php=html"_qs, u"/idfile=chyba"_qs, u"/id="_qs + QString::number(id)});
-    RunDriver nothing(*lost);
+    RunDriver nothing = driverOf(*lost);
     EXPECT_NE(nothing.run(0).exitCode, 0);
     ASSERT_TRUE(QFile::rename(folder.path() + u"chybahodnot.html.bak"_qs,
                               folder.path() + u"chybahodnot.html"_qs));
 
     // An unattended run ends with exit code 0: failing parameters are the report's outcome.
     auto unattended = controller({u"/id="_qs + QString::number(id)});
-    RunDriver alone(*unattended);
+    RunDriver alone = driverOf(*unattended);
     const Ending quiet = alone.run(0);
     EXPECT_EQ(alone.result(), RunResult::ParameterFailure);
     EXPECT_TRUE(quiet.endProgram);
@@ -305,8 +314,8 @@ TEST_F(Driver, RunLogUnlessThePcIsExempt) {
                                {u"nesledovat_pc"_qs, u"01,07"_qs},
                                {u"dotaz"_qs, u"select 1 from dual where 0"_qs}});
     auto c = controller({});
-    RunDriver(*c).run(logged);
-    RunDriver(*c).run(exempt);
+    driverOf(*c).run(logged);
+    driverOf(*c).run(exempt);
     EXPECT_EQ(count(logged), u"1"_qs);
     EXPECT_EQ(count(exempt), u"0"_qs);
 }
@@ -320,7 +329,7 @@ TEST_F(Driver, EnglishModeRewritesTheRowsTheReportReadsNotTheTable) {
                            {u"graf"_qs, u"N"_qs},
                            {u"dotaz"_qs, u"select * from _anglicky"_qs}});
     auto english = controller({u"/aj"_qs});
-    RunDriver driver(*english);
+    RunDriver driver = driverOf(*english);
     driver.run(id);
     // The report reads the rewritten rows (seen when the preview shows); the table stays.
     EXPECT_EQ(driver.context().main_table, u"_anglicky"_qs);

@@ -1,6 +1,6 @@
-#include "prehledy/run/tests/core_fixture.h"
+#include "testsupport/core_fixture.h"
 #include "prehledy/startup/controller.h"
-#include "prehledy/ui/scripted_interaction.h"
+#include "testsupport/scripted_interaction.h"
 
 #include "db/query.h"
 

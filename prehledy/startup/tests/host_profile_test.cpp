@@ -1,6 +1,6 @@
-#include "prehledy/run/tests/core_fixture.h"
+#include "testsupport/core_fixture.h"
 #include "prehledy/startup/host_profile.h"
-#include "prehledy/startup/program_settings.h"
+#include "prehledy/base/program_settings.h"
 
 #include "db/query.h"
 

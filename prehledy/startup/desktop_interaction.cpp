@@ -1,4 +1,4 @@
-#include "prehledy/ui/desktop_interaction.h"
+#include "prehledy/startup/desktop_interaction.h"
 
 #include "prehledy/params/parameter_dialog.h"
 

@@ -1,4 +1,4 @@
-#include "prehledy/startup/program_settings.h"
+#include "prehledy/base/program_settings.h"
 
 #include "common/inifile.h"
 #include "common/paths.h"

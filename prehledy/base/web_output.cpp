@@ -1,4 +1,4 @@
-#include "prehledy/run/web_output.h"
+#include "prehledy/base/web_output.h"
 
 #include "common/files.h"
 #include "common/paths.h"

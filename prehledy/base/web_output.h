@@ -1,7 +1,7 @@
 #pragma once
 // The output files of web mode: program folder + output_name + ".pdf" or ".html".
 
-#include "prehledy/startup/start_options.h"
+#include "prehledy/base/start_options.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "prehledy/startup/start_options.h"
+#include "prehledy/base/start_options.h"
 
 #include <gtest/gtest.h>
 

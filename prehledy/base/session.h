@@ -1,0 +1,77 @@
+#pragma once
+// What the process keeps for every run: the start settings, the host profile, the statement
+// trace, the main and the second connection, the script processor, the main query, the catalogue
+// table names and the status text. Start-up fills it; the run driver and the stages read and use
+// it. No window is created for it.
+
+#include "prehledy/base/catalogue_names.h"
+#include "prehledy/base/host.h"
+#include "prehledy/base/start_options.h"
+#include "prehledy/ui/interaction.h"
+
+#include "db/connection.h"
+#include "db/query.h"
+#include "db/script_processor.h"
+#include "db/statement_trace.h"
+
+#include <QObject>
+#include <QStringList>
+
+namespace prehledy {
+
+class Session : public QObject {
+    Q_OBJECT
+public:
+    // options: parsed from the command line; interaction: the person's side (not owned, it
+    // outlives the session). tracePath: the statement trace file ("monitor.log" in the working
+    // folder).
+    Session(const StartOptions& options, Interaction& interaction,
+            const QString& tracePath = QStringLiteral("monitor.log"), QObject* parent = nullptr);
+    ~Session() override;
+
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    StartOptions& options() { return options_; }
+    const StartOptions& options() const { return options_; }
+    HostProfile& host() { return host_; }
+    const HostProfile& host() const { return host_; }
+    Interaction& interaction() { return interaction_; }
+    db::StatementTrace& trace() { return trace_; }
+    db::Connection& mainConnection() { return main_; }
+    db::Connection& secondConnection() { return second_; }
+    db::ScriptProcessor& processor() { return processor_; }
+    db::Query& mainQuery() { return mainQuery_; }
+    const CatalogueTableNames& tableNames() const { return tableNames_; }
+    // In folder mode: the report definition folders below the program folder.
+    const QStringList& folderList() const { return folderList_; }
+
+    // Run-time flags.
+    bool design_request = false;  // the next run opens the definition for editing
+    bool catalogue_shown = false; // the catalogue window has been shown
+
+    // The first status panel; every change lets the event loop paint it.
+    void setStatusText(const QString& text);
+    const QString& statusText() const { return statusText_; }
+
+    // Shows an error that a run or start-up did not handle (the general error handler).
+    void showError(const QString& text);
+
+signals:
+    void statusTextChanged(const QString& text);
+
+protected:
+    StartOptions options_;
+    Interaction& interaction_;
+    HostProfile host_;
+    db::StatementTrace trace_;
+    db::Connection main_;
+    db::Connection second_;
+    db::ScriptProcessor processor_;
+    db::Query mainQuery_;
+    CatalogueTableNames tableNames_;
+    QStringList folderList_;
+    QString statusText_;
+};
+
+} // namespace prehledy

@@ -1,0 +1,11 @@
+#include "prehledy/collate/record_selection.h"
+
+#include "prehledy/ui/not_available.h"
+
+namespace prehledy::collate {
+
+void selectRecords(Session&, RunContext&) {
+    throw NotAvailable(u"výběr před tiskem (record selection)"_qs);
+}
+
+} // namespace prehledy::collate
