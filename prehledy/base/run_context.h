@@ -22,10 +22,12 @@ struct RunContext {
     QString report_caption;     // titul + " (" + id + ")"; the template variable titul
     QString report_folder_name; // report_title trimmed; the chosen folder in folder mode
     QString report_folder;      // program folder + report_folder_name + '/'
-    QString generate_xls = QStringLiteral("A");
-    QString record_selection; // only "A" (any case) switches record selection on
-    QString graph = QStringLiteral("N");
-    QString generate_xml = QStringLiteral("N");
+    // The definition's "A"/"N" switches, read once when the definition is loaded
+    // (readRunSwitches); the defaults are those of folder mode.
+    bool generate_xls = true;      // generovat_xls is "A"
+    bool record_selection = false; // vyber is "A" in any case
+    bool graph = false;            // graf is anything but "N"
+    bool generate_xml = false;     // xml_generace is "A"
     QString xml_path;
     QString xml_table;
     QString xls_path;
@@ -42,10 +44,6 @@ struct RunContext {
     QString main_table;              // first table of the main query's SQL
     bool empty_result = false;
     QString main_sql_text; // SQL of main_query at the hand-off to rendering
-
-    bool recordSelectionOn() const {
-        return record_selection.compare(u"A", Qt::CaseInsensitive) == 0;
-    }
 };
 
 } // namespace prehledy

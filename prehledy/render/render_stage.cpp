@@ -340,7 +340,7 @@ void RenderStage::renderReport(RunContext& x) {
     loadTemplate(r, x.report_folder + u"sesta.fr3"_qs, false);
     common::createFolder(common::programFolder() + u"pdf"_qs);
     setTitles(r.report, x);
-    if (x.graph != u"N")
+    if (x.graph)
         graphReport(r, x, pdfColumnMode, wait);
     else
         plainReport(r, x, pdfColumnMode, wait);

@@ -88,4 +88,11 @@ void writeDefinitionFiles(const DefinitionColumn& column, const QString& reportF
         writeDefinitionFile(folder + QString::fromUtf16(f.file), text(column, f.column));
 }
 
+void readRunSwitches(const DefinitionColumn& column, RunContext& x) {
+    x.generate_xls = column(u"generovat_xls"_qs) == u"A";
+    x.record_selection = column(u"vyber"_qs).compare(u"A", Qt::CaseInsensitive) == 0;
+    x.graph = column(u"graf"_qs) != u"N";
+    x.generate_xml = column(u"xml_generace"_qs) == u"A";
+}
+
 } // namespace prehledy

@@ -2,6 +2,8 @@
 // The working files of a report folder written from one report definition row, and the
 // naming of the report folder.
 
+#include "prehledy/base/run_context.h"
+
 #include <QString>
 
 #include <functional>
@@ -47,6 +49,11 @@ struct DefinitionFileHooks {
 // column gives an empty file. Throws DefinitionFileError.
 void writeDefinitionFiles(const DefinitionColumn& column, const QString& reportFolder,
                           const DefinitionFileHooks& hooks = {});
+
+// The "A"/"N" switches of the run read from the definition row: generovat_xls and
+// xml_generace on for "A", vyber on for "A" in any case (off when the row lacks the column),
+// graf on for anything but "N".
+void readRunSwitches(const DefinitionColumn& column, RunContext& context);
 
 // Writes text as a definition file: its lines, each ended by CR LF, in cp1250.
 // Throws DefinitionFileError.

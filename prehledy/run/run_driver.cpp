@@ -173,7 +173,7 @@ RunResult RunDriver::stages(int originatorTag) {
     }
 
     // 20. Record selection.
-    if (x.recordSelectionOn() && (o.report_id.isEmpty() || o.select_records)) {
+    if (x.record_selection && (o.report_id.isEmpty() || o.select_records)) {
         collate::selectRecords(s_, x);
         x.main_table = findMainTable(query.sql());
     }
@@ -209,10 +209,10 @@ RunResult RunDriver::stages(int originatorTag) {
 
     // 26.-27. Exports.
     const bool pdfColumn = hasPdfColumn(query);
-    if (x.generate_xls == u"A" && !pdfColumn && !o.web_mode)
+    if (x.generate_xls && !pdfColumn && !o.web_mode)
         exports::exportXls(s_, x);
     query.close();
-    if (x.generate_xml == u"A" && !pdfColumn && !o.web_mode)
+    if (x.generate_xml && !pdfColumn && !o.web_mode)
         exports::exportXml(s_, x);
 
     // 28. End.
@@ -266,10 +266,7 @@ void RunDriver::loadDefinition(int originatorTag) {
 
     // 11. Settings of the run.
     x.run_log_exempt_pcs = column(u"nesledovat_pc"_qs);
-    x.generate_xls = column(u"generovat_xls"_qs);
-    x.record_selection = row.fieldIndex(u"vyber"_qs) < 0 ? u"N"_qs : column(u"vyber"_qs);
-    x.graph = column(u"graf"_qs);
-    x.generate_xml = column(u"xml_generace"_qs);
+    readRunSwitches(column, x);
     x.xml_path = column(u"xml_cesta"_qs);
     x.xml_table = column(u"xml_table"_qs);
     x.xls_path = column(u"xls_cesta"_qs);

@@ -95,7 +95,7 @@ protected:
         x.report_folder_name = u"Faktury"_s;
         x.report_folder = program + u"Faktury/"_s;
         x.condition_summary = u"Datum od >= 01.03.2024, firma 'Odběratel'"_s;
-        x.graph = u"N"_s;
+        x.graph = false;
         x.main_query = &q;
         x.main_sql_text = sql;
         QDir().mkpath(x.report_folder);
@@ -206,7 +206,7 @@ TEST_F(RenderStage, OneReportRunsShowAModalPreviewOrOpenTheFile) {
 
 TEST_F(RenderStage, GraphReportAppendsTheGraphPagesAfterTheMainPages) {
     start({u"/php=pdf"_s, u"/idfile=graf_out"_s, u"/id=12"_s});
-    x.graph = u"a"_s; // anything but "N" is a graph report
+    x.graph = true;
     common::writeCp1250File(
         x.report_folder + u"pripr_graf.sql"_s,
         u"drop table if exists _graf;\r\ncreate table _graf select firma as "
@@ -231,7 +231,7 @@ TEST_F(RenderStage, GraphReportAppendsTheGraphPagesAfterTheMainPages) {
 // English mode: the graph query's values of the main table lose their diacritics too.
 TEST_F(RenderStage, EnglishGraphPagesShowTheMainTableWithoutDiacritics) {
     start({u"/php=pdf"_s, u"/idfile=graf_en"_s, u"/id=12"_s, u"/aj"_s});
-    x.graph = u"A"_s;
+    x.graph = true;
     x.main_table = u"faktury"_s;
     common::writeCp1250File(x.report_folder + u"dotaz_graf.sql"_s,
                             u"select firma, castka from faktury where id <= 3"_s);

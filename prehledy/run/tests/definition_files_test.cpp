@@ -175,3 +175,27 @@ TEST_F(DefinitionFiles, ReportFolderIsTheTrimmedTitleOrOutputNameInsideTheProgra
 }
 
 } // namespace
+
+// The switches as the definition row gives them: a missing column reads as empty.
+TEST(RunSwitches, AreReadFromTheDefinitionRowOnce) {
+    struct Case {
+        QHash<QString, QString> row;
+        bool xls, selection, graph, xml;
+    };
+    const Case cases[] = {
+        {{}, false, false, true, false},
+        {{{u"generovat_xls"_s, u"A"_s}, {u"graf"_s, u"N"_s}}, true, false, false, false},
+        {{{u"generovat_xls"_s, u"a"_s}, {u"xml_generace"_s, u"a"_s}}, false, false, true, false},
+        {{{u"vyber"_s, u"a"_s}, {u"graf"_s, u"a"_s}, {u"xml_generace"_s, u"A"_s}},
+         false, true, true, true},
+        {{{u"vyber"_s, u"N"_s}, {u"graf"_s, u"n"_s}}, false, false, true, false},
+    };
+    for (const Case& c : cases) {
+        prehledy::RunContext x;
+        prehledy::readRunSwitches(columns(c.row), x);
+        EXPECT_EQ(x.generate_xls, c.xls) << c.row.keys().join(u',').toStdString();
+        EXPECT_EQ(x.record_selection, c.selection);
+        EXPECT_EQ(x.graph, c.graph);
+        EXPECT_EQ(x.generate_xml, c.xml);
+    }
+}
