@@ -82,9 +82,9 @@ void Report::removeDataSource(const QString& name) {
     m_sources.remove(name);
 }
 
-bool Report::prepare(bool append) {
+bool Report::prepare(Pages pages) {
     m_cancel = false;
-    if (!append)
+    if (pages == Pages::Replace)
         m_pages.clear();
     // Template variables first; values the host set since loading stay.
     for (const auto& v : m_template.variables)

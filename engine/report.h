@@ -64,9 +64,11 @@ public:
     void setDataSource(const QString& name, DataSource* source);
     void removeDataSource(const QString& name);
 
-    // Prepares the pages, replacing the prepared ones or appended to them. False when cancelled
-    // (by the progress callback or cancel()). Errors of host functions leave this call.
-    bool prepare(bool append = false);
+    // Whether a preparation replaces the prepared pages or adds its pages after them.
+    enum class Pages { Replace, Append };
+    // Prepares the pages. False when cancelled (by the progress callback or cancel()). Errors
+    // of host functions leave this call.
+    bool prepare(Pages pages = Pages::Replace);
     void setProgress(std::function<bool(int pages)> progress) { m_progress = std::move(progress); }
     void cancel() { m_cancel = true; }
     // The date and time the report prints as Date and Time (default: the current time).

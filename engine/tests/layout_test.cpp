@@ -268,7 +268,7 @@ TEST(Layout, AppendProgressAndCancel) {
     ASSERT_TRUE(r.prepare());
     EXPECT_EQ(r.pages().count(), 3);
     EXPECT_EQ(seen, (std::vector<int>{1, 2, 3}));
-    ASSERT_TRUE(r.prepare(true));
+    ASSERT_TRUE(r.prepare(engine::Report::Pages::Append));
     EXPECT_EQ(r.pages().count(), 6);
     EXPECT_EQ(texts(r.pages(), 3).value(0), u"1"_qs);
     r.setProgress([](int pages) { return pages < 2; });

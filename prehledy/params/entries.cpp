@@ -21,9 +21,13 @@ int wholeNumber(const QString& text, bool* ok) {
     return text.trimmed().toInt(ok);
 }
 
-// An initial value line into the row (when building and on reset); respectEnabled leaves
-// disabled controls alone.
-void applyLine(ParameterEntry& e, const QString& line, bool respectEnabled) {
+// Which controls an initial value line may set: all of them (building the rows), or only the
+// enabled ones (a reset leaves locked controls alone).
+enum class Controls { All, EnabledOnly };
+
+// An initial value line into the row (when building and on reset).
+void applyLine(ParameterEntry& e, const QString& line, Controls controls) {
+    const bool respectEnabled = controls == Controls::EnabledOnly;
     bool ok = false;
     const QString opText = field(line, 1, u';');
     const int op = wholeNumber(opText, &ok);
@@ -109,13 +113,13 @@ ParameterEntries::ParameterEntries(const ParameterSupport& support, bool english
         e.listPosition = e.listItems.isEmpty() ? -1 : 0;
         e.initialLine = firstLineOfKey(support.initialLines, key, u';');
         if (e.initialLine)
-            applyLine(e, *e.initialLine, false);
+            applyLine(e, *e.initialLine, Controls::All);
         rows << e;
     }
 }
 
 void ParameterEntries::applyInitialLine(ParameterEntry& entry, const QString& line) {
-    applyLine(entry, line, false);
+    applyLine(entry, line, Controls::All);
 }
 
 void ParameterEntries::applyLocks() {
@@ -136,7 +140,7 @@ void ParameterEntries::reset(ParameterEntry& entry, const QDate& today) {
     if (entry.hasDateField())
         entry.dateText = today.toString(dateFormat);
     if (entry.initialLine)
-        applyLine(entry, *entry.initialLine, true);
+        applyLine(entry, *entry.initialLine, Controls::EnabledOnly);
 }
 
 void ParameterEntries::takeOption(ParameterEntry& entry, const QString& value) {

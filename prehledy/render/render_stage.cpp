@@ -126,10 +126,10 @@ QList<AutoColumn> queryColumns(const db::Query& query) {
     return columns;
 }
 
-// Loads a template without dropping the pages prepared so far; a missing file gives an empty
-// report.
-void loadTemplate(Renderer& r, const QString& path, bool keepPages) {
-    if (!keepPages) {
+// Loads a template; with Pages::Append the pages prepared so far stay for the next preparation
+// to add to. A missing file gives an empty report.
+void loadTemplate(Renderer& r, const QString& path, engine::Report::Pages pages) {
+    if (pages == engine::Report::Pages::Replace) {
         r.report.loadFromFile(path);
     } else {
         QFile f(path);
@@ -216,7 +216,7 @@ void oneReportOutputs(Renderer& r, const RunContext& x) {
 void graphReport(Renderer& r, RunContext& x, bool pdfColumnMode, WaitCursor& wait) {
     Session& c = r.session;
     const StartOptions& o = c.options();
-    r.report.prepare(false);
+    r.report.prepare();
 
     // The graph data: "pripr_graf.sql" run and "dotaz_graf.sql" opened, as written at the start.
     try {
@@ -233,12 +233,12 @@ void graphReport(Renderer& r, RunContext& x, bool pdfColumnMode, WaitCursor& wai
         wait.end();
         throw;
     }
-    loadTemplate(r, x.report_folder + u"sesta_graf.fr3"_qs, true);
+    loadTemplate(r, x.report_folder + u"sesta_graf.fr3"_qs, engine::Report::Pages::Append);
     setTitles(r.report, x);
     // The default graph template charts the fields "X" and "Y": the first two columns.
     if (r.report.reportTemplate().findObject(defaultChartName))
         r.dataset.setFieldAliases({{u"X"_qs, 0}, {u"Y"_qs, 1}});
-    const bool prepared = r.report.prepare(true);
+    const bool prepared = r.report.prepare(engine::Report::Pages::Append);
     r.dataset.setFieldAliases({});
     wait.end();
     if (!prepared)
@@ -261,7 +261,7 @@ void plainReport(Renderer& r, RunContext& x, bool pdfColumnMode, WaitCursor& wai
     const bool editing = !editingListEmpty(r.editingList);
     if (editing)
         markEditableMemos(r.report, r.editingList);
-    const bool prepared = r.report.prepare(false);
+    const bool prepared = r.report.prepare();
     wait.end();
     if (!prepared)
         return;
@@ -337,7 +337,7 @@ void RenderStage::renderReport(RunContext& x) {
     WaitCursor wait;
     r.report.clear();
     r.caption = x.report_caption;
-    loadTemplate(r, x.report_folder + u"sesta.fr3"_qs, false);
+    loadTemplate(r, x.report_folder + u"sesta.fr3"_qs, engine::Report::Pages::Replace);
     common::createFolder(common::programFolder() + u"pdf"_qs);
     setTitles(r.report, x);
     if (x.graph)
@@ -358,7 +358,7 @@ void RenderStage::showEmptyPreview() {
     r.report.clear();
     r.caption = texts::emptySelection.pick(r.session.options().english);
     r.report.loadFromFile(common::programFolder() + u"prazdny_vystup.fr3"_qs);
-    if (r.report.prepare(false))
+    if (r.report.prepare())
         present(r, {.modal = true});
 }
 
