@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Set-up, configure, build and run every test. BUILD_DIR (default build) may be set.
+# Set-up, the layout check of the sources, configure, build and run every test. BUILD_DIR (default build) may be set.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
+scripts/format.sh
 build=${BUILD_DIR:-build}
 cmake -S . -B "$build" -G Ninja -DPREHLEDY_TESTS=ON >/dev/null
 cmake --build "$build" -j "$(nproc)"
