@@ -3,8 +3,8 @@
 // for text parameters with an option list, "?") over the entries model. The widgets write
 // every change into the model at once; the conditions read the model, never the widgets.
 
-#include "prehledy/params/entries.h"
 #include "prehledy/base/host.h"
+#include "prehledy/params/entries.h"
 
 #include <QDate>
 #include <QDialog>

@@ -23,8 +23,7 @@ std::vector<double> shares(const QList<AutoColumn>& columns, double width) {
     std::vector<double> weight;
     double total = 0;
     for (const AutoColumn& c : columns) {
-        weight.push_back(
-            std::clamp(std::max<double>(c.characters, c.name.size() + 2), 4.0, 40.0));
+        weight.push_back(std::clamp(std::max<double>(c.characters, c.name.size() + 2), 4.0, 40.0));
         total += weight.back();
     }
     for (double& w : weight)

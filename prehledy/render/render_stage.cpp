@@ -1,11 +1,11 @@
 #include "prehledy/render/render_stage.h"
 
 #include "prehledy/base/english_rows.h"
+#include "prehledy/base/session.h"
+#include "prehledy/base/web_output.h"
 #include "prehledy/render/auto_columns.h"
 #include "prehledy/render/pdf_attachments.h"
 #include "prehledy/render/template_storage.h"
-#include "prehledy/base/web_output.h"
-#include "prehledy/base/session.h"
 #include "prehledy/ui/not_available.h"
 #include "prehledy/ui/texts.h"
 #include "prehledy/ui/wait_cursor.h"

@@ -1,10 +1,10 @@
 #include "prehledy/run/parameter_steps.h"
 
+#include "prehledy/base/program_settings.h"
+#include "prehledy/base/session.h"
 #include "prehledy/params/param_language.h"
 #include "prehledy/params/parameter_dialog.h"
 #include "prehledy/params/parameter_stage.h"
-#include "prehledy/base/session.h"
-#include "prehledy/base/program_settings.h"
 #include "prehledy/ui/wait_cursor.h"
 
 #include <QDate>
@@ -26,8 +26,7 @@ bool askParameters(Session& session, RunContext& context) {
     db::Connection& main = session.mainConnection();
     params::ParameterSupport support = params::loadSupportFiles(context.report_folder);
     context.parameter_definitions = support.parameterLines;
-    params::copyFromLinkedReports(support, main, session.host().pc_number,
-                                  session.interaction());
+    params::copyFromLinkedReports(support, main, session.host().pc_number, session.interaction());
     auto entries =
         std::make_shared<params::ParameterEntries>(params::buildEntries(support, o.english, main));
     context.parameter_entries = entries;
@@ -35,8 +34,8 @@ bool askParameters(Session& session, RunContext& context) {
         return true; // the initial values stand
     params::ParameterDialogOptions options;
     options.english = o.english;
-    options.host = session.host().caption_host == Host::None ? Host::Kalvor05
-                                                                : session.host().caption_host;
+    options.host =
+        session.host().caption_host == Host::None ? Host::Kalvor05 : session.host().caption_host;
     options.paramMode = o.param_mode;
     options.cursorPos = o.cursor_pos;
     options.reportIdSet = !o.report_id.isEmpty();
@@ -55,8 +54,8 @@ void collate(Session& session, RunContext& context) {
     const params::ParameterEntries& entries =
         context.parameter_entries ? *context.parameter_entries : empty;
     context.condition_summary = params::collateParameters(
-        entries, processor.script(), placeholders, session.mainConnection(),
-        context.report_folder, [&processor](const QString& script) {
+        entries, processor.script(), placeholders, session.mainConnection(), context.report_folder,
+        [&processor](const QString& script) {
             WaitCursor wait;
             processor.execute(script);
         });

@@ -11,7 +11,6 @@
 
 #include "common/paths.h"
 
-
 namespace prehledy {
 
 Controller::Controller(const StartOptions& options, Interaction& interaction,

@@ -2,8 +2,8 @@
 // start-up, then either the web-mode run (already done inside start-up), the one-report run two
 // seconds later, or the catalogue.
 
-#include "prehledy/startup/controller.h"
 #include "prehledy/base/start_options.h"
+#include "prehledy/startup/controller.h"
 #include "prehledy/startup/desktop_interaction.h"
 #include "prehledy/ui/texts.h"
 #include "prehledy/ui/web_interaction.h"

@@ -3,8 +3,8 @@
 // report adds its chart pages; a report with PDF attachments leaves them merged in its folder.
 
 #include "prehledy/render/tests/test_support.h"
-#include "testsupport/core_fixture.h"
 #include "prehledy/tests_e2e/installed_program.h"
+#include "testsupport/core_fixture.h"
 
 #include "common/files.h"
 #include "db/connection.h"

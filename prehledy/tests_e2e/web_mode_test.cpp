@@ -2,8 +2,8 @@
 // result and of failing parameters, and the error output of runs that fail without one.
 
 #include "prehledy/catalogue/catalogue_tables.h"
-#include "testsupport/core_fixture.h"
 #include "prehledy/tests_e2e/installed_program.h"
+#include "testsupport/core_fixture.h"
 
 #include "db/connection.h"
 

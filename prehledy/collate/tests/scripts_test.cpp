@@ -1,6 +1,6 @@
+#include "prehledy/base/english_rows.h"
 #include "prehledy/collate/remote_copy.h"
 #include "prehledy/collate/scripts.h"
-#include "prehledy/base/english_rows.h"
 #include "testsupport/core_fixture.h"
 
 #include "db/query.h"

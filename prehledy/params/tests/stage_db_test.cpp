@@ -9,8 +9,8 @@
 #include "db/statement_trace.h"
 #include "prehledy/params/param_error.h"
 #include "prehledy/params/parameter_stage.h"
-#include "testsupport/scripted_interaction.h"
 #include "test_server.h"
+#include "testsupport/scripted_interaction.h"
 
 #include <QDir>
 #include <QFile>

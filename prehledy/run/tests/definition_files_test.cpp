@@ -187,7 +187,10 @@ TEST(RunSwitches, AreReadFromTheDefinitionRowOnce) {
         {{{u"generovat_xls"_s, u"A"_s}, {u"graf"_s, u"N"_s}}, true, false, false, false},
         {{{u"generovat_xls"_s, u"a"_s}, {u"xml_generace"_s, u"a"_s}}, false, false, true, false},
         {{{u"vyber"_s, u"a"_s}, {u"graf"_s, u"a"_s}, {u"xml_generace"_s, u"A"_s}},
-         false, true, true, true},
+         false,
+         true,
+         true,
+         true},
         {{{u"vyber"_s, u"N"_s}, {u"graf"_s, u"n"_s}}, false, false, true, false},
     };
     for (const Case& c : cases) {

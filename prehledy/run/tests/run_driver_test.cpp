@@ -1,8 +1,8 @@
+#include "prehledy/base/web_output.h"
 #include "prehledy/catalogue/catalogue_tables.h"
 #include "prehledy/render/render_stage.h"
 #include "prehledy/run/run_driver.h"
 #include "testsupport/core_fixture.h"
-#include "prehledy/base/web_output.h"
 #include "testsupport/scripted_interaction.h"
 
 #include "db/query.h"
@@ -45,19 +45,20 @@ protected:
 
     std::unique_ptr<Program> controller(const QStringList& arguments) {
         auto made = std::make_unique<Program>(parseStartOptions(arguments), person,
-                                                 folder.path() + u"monitor.log"_qs);
+                                              folder.path() + u"monitor.log"_qs);
         made->mainConnection().setSettings(coretest::serverSettings(runDb));
         made->host().pc_number = u"07"_qs;
         made->host().dealer_pin = u"4321"_qs;
         // Previews are recorded, not shown: a modal window would wait for a person.
         Program* raw = made.get();
-        made->render.setPreviewPresenter([this, raw](engine::Report&, const render::PreviewRequest&) {
-                                        ++previews;
-                                        db::Query& q = raw->mainQuery();
-                                        if (q.isOpen())
-                                            q.first();
-                                        previewRow = q.isOpen() && !q.eof() ? q.text(0) : QString();
-                                    });
+        made->render.setPreviewPresenter(
+            [this, raw](engine::Report&, const render::PreviewRequest&) {
+                ++previews;
+                db::Query& q = raw->mainQuery();
+                if (q.isOpen())
+                    q.first();
+                previewRow = q.isOpen() && !q.eof() ? q.text(0) : QString();
+            });
         return made;
     }
 

@@ -1,5 +1,5 @@
-#include "testsupport/core_fixture.h"
 #include "prehledy/startup/controller.h"
+#include "testsupport/core_fixture.h"
 #include "testsupport/scripted_interaction.h"
 
 #include "db/query.h"

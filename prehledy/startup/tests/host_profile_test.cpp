@@ -1,6 +1,6 @@
-#include "testsupport/core_fixture.h"
-#include "prehledy/startup/host_profile.h"
 #include "prehledy/base/program_settings.h"
+#include "prehledy/startup/host_profile.h"
+#include "testsupport/core_fixture.h"
 
 #include "db/query.h"
 
