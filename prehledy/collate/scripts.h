@@ -2,10 +2,10 @@
 // The definition's scripts in the stages of a run: the opening script, the preparation
 // script, the main query, the main table and the English-mode rewrite of the fetched rows.
 
+#include "common/error.h"
+
 #include <QString>
 #include <QStringList>
-
-#include <stdexcept>
 
 namespace db {
 class Query;
@@ -39,7 +39,8 @@ QString findMainTable(const QString& sql);
 // tables and expressions stay.
 void rewriteWithoutDiacritics(db::Query& query, const QString& mainTable);
 
-class ScriptFileError : public std::runtime_error {
+// "Soubor nelze načíst: " and the path; the place names the file.
+class ScriptFileError : public common::Error {
 public:
     explicit ScriptFileError(const QString& path);
 };

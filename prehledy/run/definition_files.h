@@ -2,17 +2,18 @@
 // The working files of a report folder written from one report definition row, and the
 // naming of the report folder.
 
+#include "common/error.h"
+
 #include <QString>
 
 #include <functional>
-#include <stdexcept>
 
 namespace prehledy {
 
 // A report folder that cannot be created or a definition file that cannot be written.
-class DefinitionFileError : public std::runtime_error {
+class DefinitionFileError : public common::Error {
 public:
-    explicit DefinitionFileError(const QString& message);
+    using common::Error::Error;
 };
 
 // report_folder_name: in database mode the title with leading and trailing blanks removed,

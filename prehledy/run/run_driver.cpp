@@ -10,6 +10,7 @@
 #include "prehledy/ui/texts.h"
 #include "prehledy/ui/wait_cursor.h"
 
+#include "common/error.h"
 #include "common/paths.h"
 #include "db/query.h"
 
@@ -310,7 +311,8 @@ void RunDriver::emptyResult() {
                                  texts::captionPrehledyDiacritics, MessageIcon::Stop);
     if (o.web_mode) {
         if (!deliverWebOutput(o, WebOutputKind::Empty))
-            throw std::runtime_error("zadnyvystup: the delivered page is missing");
+            throw common::Error(u"zadnyvystup: the delivered page is missing"_qs,
+                                common::Place::inFile(webOutputPath(o)));
         return;
     }
     if (!o.report_id.isEmpty() && o.param_mode && !o.preview_mode) {
