@@ -3,6 +3,6 @@
 namespace db {
 
 Error::Error(unsigned int number, const QString& text, const QString& statement)
-    : std::runtime_error(text.toStdString()), number_(number), text_(text), statement_(statement) {}
+    : common::Error(text, common::Place::inStatement(statement)), number_(number) {}
 
 } // namespace db

@@ -112,12 +112,12 @@ bool Report::exportPdf(const QString& path, const PdfOptions& options) const {
     return engine::exportPdf(m_pages, path, options);
 }
 
-bool Report::exportHtml(const QString& path, const HtmlOptions& options) const {
-    return engine::exportHtml(m_pages, path, options);
+void Report::exportHtml(const QString& path, const HtmlOptions& options) const {
+    engine::exportHtml(m_pages, path, options);
 }
 
-bool Report::savePreparedPages(const QString& path) const {
-    return savePagesFile(m_pages, path);
+void Report::savePreparedPages(const QString& path) const {
+    savePagesFile(m_pages, path);
 }
 
 bool Report::loadPreparedPages(const QString& path) {

@@ -79,9 +79,11 @@ public:
     // Read, layout and script problems of the last load and prepare, one line each.
     QStringList warnings() const { return m_warnings; }
 
+    // A file that cannot be written throws WriteError (engine/write_error.h): the file and the
+    // reason. exportPdf is false only when its progress callback cancelled.
     bool exportPdf(const QString& path, const PdfOptions& options = {}) const;
-    bool exportHtml(const QString& path, const HtmlOptions& options = {}) const;
-    bool savePreparedPages(const QString& path) const;
+    void exportHtml(const QString& path, const HtmlOptions& options = {}) const;
+    void savePreparedPages(const QString& path) const;
     // A missing or unreadable file is no error: the pages stay as they are and false is returned.
     bool loadPreparedPages(const QString& path);
 

@@ -21,8 +21,8 @@ QString oldAddress(const QString& answer) {
 }
 
 [[noreturn]] void undecodable(const QString& text, qsizetype at) {
-    throw LookupError("undecodable character reference at " + std::to_string(at) + ": " +
-                      text.mid(at, 12).toStdString());
+    throw LookupError(
+        QStringLiteral("undecodable character reference at %1: %2").arg(at).arg(text.mid(at, 12)));
 }
 
 } // namespace

@@ -3,14 +3,13 @@
 // status or with a body that is not UTF-8, or an element held a reference that cannot be
 // decoded. The run turns it into the communication-error line of the result files.
 
-#include <stdexcept>
-#include <string>
+#include "common/error.h"
 
 namespace firmlook {
 
-class LookupError : public std::runtime_error {
+class LookupError : public common::Error {
 public:
-    explicit LookupError(const std::string& what) : std::runtime_error(what) {}
+    using common::Error::Error;
 };
 
 } // namespace firmlook

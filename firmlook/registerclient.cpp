@@ -25,7 +25,7 @@ struct CurlDeleter {
 void initialiseCurl() {
     static const bool done = [] {
         if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
-            throw LookupError("libcurl could not be initialised");
+            throw LookupError(QStringLiteral("libcurl could not be initialised"));
         return true;
     }();
     (void)done;
@@ -53,7 +53,7 @@ QString fetchAnswer(const QString& url, const Settings& settings) {
     initialiseCurl();
     std::unique_ptr<CURL, CurlDeleter> handle(curl_easy_init());
     if (!handle)
-        throw LookupError("libcurl handle could not be created");
+        throw LookupError(QStringLiteral("libcurl handle could not be created"));
     CURL* h = handle.get();
     QByteArray body;
     const QByteArray urlBytes = url.toUtf8();
@@ -71,19 +71,20 @@ QString fetchAnswer(const QString& url, const Settings& settings) {
 
     const CURLcode result = curl_easy_perform(h);
     if (result != CURLE_OK)
-        throw LookupError(std::string("request failed: ") +
-                          (errorText[0] ? errorText : curl_easy_strerror(result)));
+        throw LookupError(
+            QStringLiteral("request failed: ") +
+            QString::fromLocal8Bit(errorText[0] ? errorText : curl_easy_strerror(result)));
     long status = 0;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
     if (status >= 400)
-        throw LookupError("register answered with HTTP status " + std::to_string(status));
+        throw LookupError(QStringLiteral("register answered with HTTP status %1").arg(status));
     if (status != 200)
         return {};
 
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = utf8(body);
     if (utf8.hasError())
-        throw LookupError("register answer is not valid UTF-8");
+        throw LookupError(QStringLiteral("register answer is not valid UTF-8"));
     // The result files are cp1250: characters without a cp1250 form become '?' here, as
     // they will in the files.
     return withCrLf(common::fromCp1250(common::toCp1250(text)));

@@ -1,8 +1,8 @@
 #include "engine/export/htmlexport.h"
 
-#include "common/files.h"
 #include "engine/pages/custom.h"
 #include "engine/pages/text.h"
+#include "engine/write_error.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -81,6 +81,12 @@ QString borderCss(const FrameSpec& f) {
     return out;
 }
 
+void writePicture(const QString& path, const QByteArray& data) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size())
+        throw WriteError(path, file.errorString());
+}
+
 QString extensionOf(const QByteArray& data) {
     if (data.startsWith("\x89PNG"))
         return u"png"_qs;
@@ -93,7 +99,7 @@ QString extensionOf(const QByteArray& data) {
 
 } // namespace
 
-bool exportHtml(const PreparedPages& pages, const QString& path, const HtmlOptions& options) {
+void exportHtml(const PreparedPages& pages, const QString& path, const HtmlOptions& options) {
     QFileInfo info(path);
     const QString base = info.completeBaseName();
     QHash<QByteArray, QString> pictures;
@@ -184,9 +190,7 @@ bool exportHtml(const PreparedPages& pages, const QString& path, const HtmlOptio
                 if (file.isEmpty()) {
                     file = base + u"_"_qs + QString::number(pictures.size()) + u"."_qs +
                            extensionOf(it.image);
-                    QFile pf(info.dir().filePath(file));
-                    if (!pf.open(QIODevice::WriteOnly) || pf.write(it.image) != it.image.size())
-                        return false;
+                    writePicture(info.dir().filePath(file), it.image);
                 }
                 h += u"<img class=\"o\" style=\""_qs + style + u"object-fit:"_qs +
                      (s.stretched ? (s.keepAspectRatio ? u"contain"_qs : u"fill"_qs) : u"none"_qs) +
@@ -215,9 +219,7 @@ bool exportHtml(const PreparedPages& pages, const QString& path, const HtmlOptio
                 QString& file = pictures[png];
                 if (file.isEmpty()) {
                     file = base + u"_"_qs + QString::number(pictures.size()) + u".png"_qs;
-                    QFile pf(info.dir().filePath(file));
-                    if (!pf.open(QIODevice::WriteOnly) || pf.write(png) != png.size())
-                        return false;
+                    writePicture(info.dir().filePath(file), png);
                 }
                 h += u"<img class=\"o\" style=\""_qs + style + borderCss(s.frame) +
                      u"\" src=\""_qs + file.toHtmlEscaped() + u"\" alt=\"\">\n"_qs;
@@ -238,7 +240,7 @@ bool exportHtml(const PreparedPages& pages, const QString& path, const HtmlOptio
         h += u"</div>\n"_qs;
     }
     h += u"</body></html>\n"_qs;
-    return common::writeFileAtomically(path, h.toUtf8());
+    writeWholeFile(path, h.toUtf8());
 }
 
 } // namespace engine

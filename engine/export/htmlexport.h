@@ -14,6 +14,8 @@ struct HtmlOptions {
     bool centered = false;
 };
 
-bool exportHtml(const PreparedPages& pages, const QString& path, const HtmlOptions& options = {});
+// A file that cannot be written (the page or a picture) throws WriteError
+// (engine/write_error.h) naming it and the reason.
+void exportHtml(const PreparedPages& pages, const QString& path, const HtmlOptions& options = {});
 
 } // namespace engine

@@ -3,11 +3,15 @@
 #include "common/files.h"
 #include "engine/export/painter.h"
 #include "engine/template/values.h"
+#include "engine/write_error.h"
 
 #include <QFile>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+
+#include <cerrno>
+#include <cstring>
 
 namespace engine {
 
@@ -42,9 +46,14 @@ QByteArray xmp(const PdfOptions& o) {
 
 bool exportPdf(const PreparedPages& pages, const QString& path, const PdfOptions& options) {
     const QString temporary = path + u".part"_qs;
+    // The file is opened here, not by the writer, so that a failure can say why.
+    QFile file(temporary);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw WriteError(path, file.errorString());
     bool ok = true;
+    bool written = true;
     {
-        QPdfWriter writer(temporary);
+        QPdfWriter writer(&file);
         writer.setResolution(options.resolution);
         writer.setCreator(options.creator);
         writer.setTitle(options.title);
@@ -57,8 +66,10 @@ bool exportPdf(const PreparedPages& pages, const QString& path, const PdfOptions
         if (pages.count() > 0)
             writer.setPageSize(sizeOf(*pages.page(0)));
         QPainter painter;
-        if (!painter.begin(&writer))
-            return false;
+        if (!painter.begin(&writer)) {
+            file.remove();
+            throw WriteError(path, u"the PDF writer cannot start"_qs);
+        }
         const double scale = options.resolution / 96.0;
         PaintOptions po;
         po.backgrounds = options.backgrounds;
@@ -76,13 +87,23 @@ bool exportPdf(const PreparedPages& pages, const QString& path, const PdfOptions
             if (options.progress && !options.progress(i + 1))
                 ok = false;
         }
-        ok = painter.end() && ok;
+        written = painter.end();
     }
-    if (!ok) {
+    file.close();
+    if (!ok || !written || file.error() != QFileDevice::NoError) {
+        const QString reason =
+            file.error() != QFileDevice::NoError ? file.errorString() : u"the PDF writer failed"_qs;
+        file.remove();
+        if (!ok)
+            return false;
+        throw WriteError(path, reason);
+    }
+    if (!common::replaceFile(temporary, path)) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
         QFile::remove(temporary);
-        return false;
+        throw WriteError(path, reason);
     }
-    return common::replaceFile(temporary, path);
+    return true;
 }
 
 } // namespace engine

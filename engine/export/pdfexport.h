@@ -20,7 +20,9 @@ struct PdfOptions {
     std::function<bool(int page)> progress; // false cancels
 };
 
-// False when the file cannot be written or the export was cancelled (nothing is left behind).
+// True when the file is written; false when the progress callback cancelled the export. A file
+// that cannot be written throws WriteError (engine/write_error.h) naming it and the reason.
+// Nothing is left behind when the export does not complete.
 bool exportPdf(const PreparedPages& pages, const QString& path, const PdfOptions& options = {});
 
 } // namespace engine

@@ -3,7 +3,8 @@
 namespace engine::expr {
 
 Error::Error(QString message, int position, int line, QString where)
-    : m_message(std::move(message)), m_position(position), m_line(line), m_where(std::move(where)) {
+    : common::Error(std::move(message), common::Place::inStatement(std::move(where), line)),
+      m_position(position) {
     rebuild();
 }
 
@@ -13,40 +14,36 @@ void Error::setPosition(int position) {
 }
 
 void Error::setLine(int line) {
-    m_line = line;
+    common::Place p = place();
+    p.line = line;
+    setPlace(std::move(p));
     rebuild();
 }
 
 void Error::setWhere(const QString& where) {
-    m_where = where;
+    common::Place p = place();
+    p.statement = where;
+    setPlace(std::move(p));
     rebuild();
 }
 
-QString Error::text() const {
+void Error::rebuild() {
     QString t;
-    if (!m_where.isEmpty())
-        t += m_where;
-    if (m_line >= 0) {
+    if (!where().isEmpty())
+        t += where();
+    if (line() >= 0) {
         if (!t.isEmpty())
             t += u", "_qs;
-        t += u"line "_qs + QString::number(m_line);
+        t += u"line "_qs + QString::number(line());
     }
     if (!t.isEmpty())
         t += u": "_qs;
-    t += m_message;
+    t += message();
     if (m_position >= 0)
-        t += (m_line >= 0 ? u" (column "_qs + QString::number(m_position + 1)
+        t += (line() >= 0 ? u" (column "_qs + QString::number(m_position + 1)
                           : u" (at position "_qs + QString::number(m_position)) +
              u")"_qs;
-    return t;
-}
-
-const char* Error::what() const noexcept {
-    return m_what.constData();
-}
-
-void Error::rebuild() {
-    m_what = text().toUtf8();
+    setText(t);
 }
 
 } // namespace engine::expr

@@ -1,7 +1,7 @@
 #include "engine/pages/pagesfile.h"
 
-#include "common/files.h"
 #include "engine/template/values.h"
+#include "engine/write_error.h"
 
 #include <QFile>
 #include <QHash>
@@ -250,8 +250,8 @@ QByteArray writePagesText(const PreparedPages& pages) {
     return out.toUtf8();
 }
 
-bool savePagesFile(const PreparedPages& pages, const QString& path) {
-    return common::writeFileAtomically(path, writePagesText(pages));
+void savePagesFile(const PreparedPages& pages, const QString& path) {
+    writeWholeFile(path, writePagesText(pages));
 }
 
 bool readPagesText(const QByteArray& bytes, PreparedPages& pages) {

@@ -12,7 +12,8 @@
 namespace engine {
 
 QByteArray writePagesText(const PreparedPages& pages);
-bool savePagesFile(const PreparedPages& pages, const QString& path);
+// Throws WriteError (engine/write_error.h) naming the file and the reason.
+void savePagesFile(const PreparedPages& pages, const QString& path);
 
 // Replaces the content of pages. False (pages unchanged) when the text is not a pages file;
 // loadPagesFile also gives false for a missing file.

@@ -1,10 +1,10 @@
 #include "engine/pages/prepared.h"
 
+#include "common/error.h"
+
 #include <QDataStream>
 #include <QDir>
 #include <QTemporaryFile>
-
-#include <stdexcept>
 
 namespace engine {
 
@@ -124,7 +124,8 @@ std::shared_ptr<const PreparedPage> PreparedPages::page(int i) const {
     m_cache->seek(slot.offset);
     QByteArray bytes = m_cache->read(slot.size);
     if (bytes.size() != slot.size)
-        throw std::runtime_error("page cache file cannot be read");
+        throw common::Error(u"page cache file cannot be read"_qs,
+                            common::Place::inFile(m_cache->fileName()));
     QDataStream s(bytes);
     return std::make_shared<const PreparedPage>(readPage(s));
 }

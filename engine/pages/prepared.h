@@ -66,7 +66,8 @@ public:
     void clear();
     int count() const { return int(m_slots.size()); }
 
-    // Page i; may be read back from the cache file. The pointer stays valid while held.
+    // Page i; may be read back from the cache file (common::Error when that fails). The pointer
+    // stays valid while held.
     std::shared_ptr<const PreparedPage> page(int i) const;
     void add(PreparedPage page);
     void replace(int i, PreparedPage page);

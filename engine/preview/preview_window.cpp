@@ -3,6 +3,7 @@
 #include "engine/export/painter.h"
 #include "engine/preview/page_view.h"
 #include "engine/preview/printing.h"
+#include "engine/write_error.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -271,8 +272,8 @@ void PreviewWindow::handleClick(int index, QMouseEvent* event) {
     refresh();
 }
 
-bool PreviewWindow::savePages(const QString& path) {
-    return m_report.savePreparedPages(path);
+void PreviewWindow::savePages(const QString& path) {
+    m_report.savePreparedPages(path);
 }
 
 bool PreviewWindow::loadPages(const QString& path) {
@@ -282,12 +283,12 @@ bool PreviewWindow::loadPages(const QString& path) {
     return ok;
 }
 
-bool PreviewWindow::exportPdf(const QString& path) {
-    return m_report.exportPdf(path);
+void PreviewWindow::exportPdf(const QString& path) {
+    m_report.exportPdf(path); // without a progress callback nothing cancels it
 }
 
-bool PreviewWindow::exportHtml(const QString& path) {
-    return m_report.exportHtml(path);
+void PreviewWindow::exportHtml(const QString& path) {
+    m_report.exportHtml(path);
 }
 
 bool PreviewWindow::print(QPrinter& printer, int fromPage, int toPage) {
@@ -318,10 +319,13 @@ void PreviewWindow::saveWithDialog() {
 }
 
 bool PreviewWindow::saveAs(const QString& path) {
-    const bool ok = savePages(path);
-    if (!ok)
-        reportFailure(u"Soubor %1 se nepodařilo uložit."_qs.arg(path));
-    return ok;
+    try {
+        savePages(path);
+    } catch (const WriteError& error) {
+        reportFailure(u"Soubor %1 se nepodařilo uložit: %2"_qs.arg(path, error.reason()));
+        return false;
+    }
+    return true;
 }
 
 void PreviewWindow::loadWithDialog() {
@@ -339,8 +343,14 @@ void PreviewWindow::exportWithDialog() {
         return;
     const bool html =
         path.endsWith(u".html"_qs, Qt::CaseInsensitive) || filter.startsWith(u"HTML"_qs);
-    if (!(html ? exportHtml(path) : exportPdf(path)))
-        reportFailure(u"Soubor %1 se nepodařilo uložit."_qs.arg(path));
+    try {
+        if (html)
+            exportHtml(path);
+        else
+            exportPdf(path);
+    } catch (const WriteError& error) {
+        reportFailure(u"Soubor %1 se nepodařilo uložit: %2"_qs.arg(path, error.reason()));
+    }
 }
 
 void PreviewWindow::reportFailure(const QString& text) {

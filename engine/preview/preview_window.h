@@ -76,12 +76,15 @@ public:
     int foundPage() const { return m_foundPage; }
     int foundIndex() const { return m_foundIndex; }
 
-    bool savePages(const QString& path);
-    // Saves the pages; a failure is also shown to the person (status bar and warning box).
+    // savePages and the exports throw WriteError (engine/write_error.h) for a file that cannot
+    // be written.
+    void savePages(const QString& path);
+    // Saves the pages; a failure is shown to the person (status bar and warning box) with its
+    // reason.
     bool saveAs(const QString& path);
     bool loadPages(const QString& path);
-    bool exportPdf(const QString& path);
-    bool exportHtml(const QString& path);
+    void exportPdf(const QString& path);
+    void exportHtml(const QString& path);
     // Prints every page (or fromPage..toPage, from 1) on the printer.
     bool print(QPrinter& printer, int fromPage = 0, int toPage = 0);
 

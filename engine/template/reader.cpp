@@ -13,8 +13,8 @@
 
 namespace engine {
 
-TemplateError::TemplateError(const QString& msg, qint64 l, qint64 c)
-    : std::runtime_error(msg.toStdString()), message(msg), line(l), column(c) {}
+TemplateError::TemplateError(const QString& message, const common::Place& place, qint64 column)
+    : common::Error(message, place), column_(column) {}
 
 QString RawNode::attribute(const QString& name) const {
     for (const auto& a : attributes)
@@ -112,18 +112,18 @@ RawNode parseTree(const QByteArray& bytes) {
             if (xml.hasError() && xml.error() != QXmlStreamReader::PrematureEndOfDocumentError)
                 throw TemplateError(
                     QStringLiteral("template is not well-formed XML: %1").arg(xml.errorString()),
-                    xml.lineNumber(), xml.columnNumber());
+                    common::Place::inFile({}, int(xml.lineNumber())), xml.columnNumber());
             if (xml.hasError())
                 throw TemplateError(
                     QStringLiteral("template ends before its root element is closed"),
-                    xml.lineNumber(), xml.columnNumber());
+                    common::Place::inFile({}, int(xml.lineNumber())), xml.columnNumber());
             return root;
         }
     }
     throw TemplateError(xml.hasError()
                             ? QStringLiteral("template is not XML: %1").arg(xml.errorString())
                             : QStringLiteral("template has no root element"),
-                        xml.lineNumber(), xml.columnNumber());
+                        common::Place::inFile({}, int(xml.lineNumber())), xml.columnNumber());
 }
 
 // Inherited templates: elements named like a parent element change its attributes and add
@@ -579,7 +579,8 @@ RawNode loadTree(const QByteArray& bytes, const QString& baseFolder, int depth) 
         if (parentName.isEmpty() || !f.open(QIODevice::ReadOnly))
             throw TemplateError(
                 QStringLiteral("parent template \"%1\" of an inherited template is missing")
-                    .arg(parentName));
+                    .arg(parentName),
+                common::Place::inFile(path));
         RawNode parent = loadTree(f.readAll(), QFileInfo(path).absolutePath(), depth + 1);
         mergeInto(parent, root);
         return parent;
@@ -605,7 +606,8 @@ ReadResult readTemplate(const QByteArray& bytes, const QString& baseFolder) {
 ReadResult readTemplateFile(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        throw TemplateError(QStringLiteral("template file %1 cannot be read").arg(path));
+        throw TemplateError(QStringLiteral("template file %1 cannot be read").arg(path),
+                            common::Place::inFile(path));
     return readTemplate(f.readAll(), QFileInfo(path).absolutePath());
 }
 

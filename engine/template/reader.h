@@ -3,22 +3,25 @@
 // not UTF-8 are read as Windows-1250, text after the root element is ignored, numbers may use
 // a decimal comma. What the engine does not render is listed in `warnings`.
 
+#include "common/error.h"
 #include "engine/template/model.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
-#include <stdexcept>
-
 namespace engine {
 
-// A template that cannot be read at all (not XML, unknown root, missing parent template).
-class TemplateError : public std::runtime_error {
+// A template that cannot be read at all (not XML, unknown root, missing parent template). The
+// place names the file when it is known and, for XML errors, the line; column() goes with it.
+class TemplateError : public common::Error {
 public:
-    TemplateError(const QString& message, qint64 line = 0, qint64 column = 0);
-    QString message;
-    qint64 line, column;
+    explicit TemplateError(const QString& message, const common::Place& place = {},
+                           qint64 column = -1);
+    qint64 column() const { return column_; } // 1-based; -1: unknown
+
+private:
+    qint64 column_;
 };
 
 struct ReadResult {

@@ -1,5 +1,6 @@
 #include "engine/pages/text.h"
 #include "engine/report.h"
+#include "engine/write_error.h"
 #include "helpers.h"
 #include "pdf_check.h"
 
@@ -11,6 +12,10 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
 
 using namespace engine;
 using namespace enginetest;
@@ -85,11 +90,36 @@ TEST(ExportPdf, CzechTextIsEmbeddedAndReadable) {
     EXPECT_TRUE(bytes.contains("Kalvor05"));
 }
 
-TEST(ExportPdf, UnwritableTargetFails) {
+// A file that cannot be written fails with an error naming it and the reason; HTML fails at
+// its first picture beside the page.
+TEST(Export, UnwritableTargetFailsWithTheReason) {
     Report r;
     MemoryDataSource ds = numbers(1);
     prepareCzech(r, ds);
-    EXPECT_FALSE(r.exportPdf(u"/nonexistent-folder/x.pdf"_qs));
+    const QString missingFolder = QString::fromLocal8Bit(std::strerror(ENOENT));
+    const struct {
+        std::function<void(const QString&)> write;
+        const char16_t* path;
+        const char16_t* failingFile;
+    } cases[] = {
+        {[&](const QString& p) { r.exportPdf(p); }, u"/nonexistent-folder/x.pdf",
+         u"/nonexistent-folder/x.pdf"},
+        {[&](const QString& p) { r.exportHtml(p); }, u"/nonexistent-folder/x.html",
+         u"/nonexistent-folder/x_1.png"},
+        {[&](const QString& p) { r.savePreparedPages(p); }, u"/nonexistent-folder/x.fp3",
+         u"/nonexistent-folder/x.fp3"},
+    };
+    for (const auto& c : cases) {
+        const QString file = QString::fromUtf16(c.failingFile);
+        try {
+            c.write(QString::fromUtf16(c.path));
+            ADD_FAILURE() << "no error for " << file.toStdString();
+        } catch (const WriteError& e) {
+            EXPECT_EQ(e.place().file, file);
+            EXPECT_EQ(e.reason(), missingFolder) << e.what();
+            EXPECT_EQ(e.text(), file + u" cannot be written: "_qs + missingFolder);
+        }
+    }
 }
 
 TEST(ExportHtml, FixedWidthPagesWithPicturesBeside) {
@@ -98,7 +128,7 @@ TEST(ExportHtml, FixedWidthPagesWithPicturesBeside) {
     prepareCzech(r, ds);
     QTemporaryDir dir;
     const QString path = dir.filePath(u"web.html"_qs);
-    ASSERT_TRUE(r.exportHtml(path));
+    ASSERT_NO_THROW(r.exportHtml(path));
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     QString html = QString::fromUtf8(f.readAll());
@@ -175,7 +205,7 @@ TEST(RichText, MemoWithTagsPrintsStyledAndStretches) {
     EXPECT_TRUE(fonts.readAllStandardOutput().contains("Bold"));
 
     const QString html = dir.filePath(u"rich.html"_qs);
-    ASSERT_TRUE(r.exportHtml(html));
+    ASSERT_NO_THROW(r.exportHtml(html));
     QFile f(html);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QString page = QString::fromUtf8(f.readAll());
@@ -196,7 +226,7 @@ TEST(ExportHtml, FontNameCannotInjectMarkup) {
     ASSERT_TRUE(r.prepare());
     QTemporaryDir dir;
     const QString html = dir.filePath(u"page.html"_qs);
-    ASSERT_TRUE(r.exportHtml(html));
+    ASSERT_NO_THROW(r.exportHtml(html));
     QFile f(html);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray page = f.readAll();

@@ -56,7 +56,7 @@ TEST(PagesFile, HighlightToggleOnFileText) {
     preparePages(r, ds);
     QTemporaryDir dir;
     const QString path = dir.filePath(u"_obj.fp3"_qs);
-    ASSERT_TRUE(r.savePreparedPages(path));
+    ASSERT_NO_THROW(r.savePreparedPages(path));
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     QString text = QString::fromUtf8(f.readAll());

@@ -80,7 +80,7 @@ TEST(TemplateReader, FailsClearly) {
         readTemplate("<inherited ParentReport=\"RelBase.fr3\"/>", QDir::tempPath());
         FAIL();
     } catch (const TemplateError& e) {
-        EXPECT_TRUE(e.message.contains(u"RelBase.fr3"_qs));
+        EXPECT_TRUE(e.message().contains(u"RelBase.fr3"_qs));
     }
 }
 

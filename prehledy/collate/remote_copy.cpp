@@ -23,9 +23,6 @@ struct Restore {
 
 } // namespace
 
-RemoteCopyError::RemoteCopyError(const QString& message)
-    : std::runtime_error(message.toStdString()) {}
-
 void copyRemoteTable(const RemoteCopy& copy, db::Connection& main, db::Connection& second,
                      db::ScriptProcessor& processor) {
     const QStringList lines = common::splitLines(copy.connect_sql);

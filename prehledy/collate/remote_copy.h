@@ -2,9 +2,9 @@
 // The remote table copy of a definition with connect_sql: a table of a second database is
 // copied, structure and rows, into the main database before the run goes on.
 
-#include <QString>
+#include "common/error.h"
 
-#include <stdexcept>
+#include <QString>
 
 namespace db {
 class Connection;
@@ -19,9 +19,9 @@ struct RemoteCopy {
     QString connect_table; // the table copied
 };
 
-class RemoteCopyError : public std::runtime_error {
+class RemoteCopyError : public common::Error {
 public:
-    explicit RemoteCopyError(const QString& message);
+    using common::Error::Error;
 };
 
 // Copies connect_table from the second database into the main one: runs connect_query and the

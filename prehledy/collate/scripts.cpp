@@ -8,7 +8,7 @@
 namespace prehledy {
 
 ScriptFileError::ScriptFileError(const QString& path)
-    : std::runtime_error((u"Soubor nelze načíst: "_qs + path).toStdString()) {}
+    : common::Error(u"Soubor nelze načíst: "_qs + path, common::Place::inFile(path)) {}
 
 QString loadScriptFile(const QString& path) {
     bool ok = false;

@@ -2,10 +2,10 @@
 // The definition's scripts in the stages of a run: the opening script, the preparation
 // script, the main query and the main table.
 
+#include "common/error.h"
+
 #include <QString>
 #include <QStringList>
-
-#include <stdexcept>
 
 namespace db {
 class Query;
@@ -34,7 +34,8 @@ bool openMainQuery(db::Query& mainQuery, const QString& reportFolder);
 // the first " from " (lower case), leading blanks removed, cut at the first blank.
 QString findMainTable(const QString& sql);
 
-class ScriptFileError : public std::runtime_error {
+// "Soubor nelze načíst: " and the path; the place names the file.
+class ScriptFileError : public common::Error {
 public:
     explicit ScriptFileError(const QString& path);
 };

@@ -3,20 +3,13 @@
 // values that is not a whole number, a missing support file, a number parameter that does not
 // read as a number. Database errors pass through as db::Error.
 
-#include <QString>
-
-#include <stdexcept>
+#include "common/error.h"
 
 namespace params {
 
-class ParameterError : public std::runtime_error {
+class ParameterError : public common::Error {
 public:
-    explicit ParameterError(const QString& text)
-        : std::runtime_error(text.toStdString()), text_(text) {}
-    const QString& text() const { return text_; }
-
-private:
-    QString text_;
+    using common::Error::Error;
 };
 
 } // namespace params

@@ -19,6 +19,7 @@
 #include "engine/graphics/objects.h"
 #include "engine/preview/preview_window.h"
 #include "engine/report.h"
+#include "engine/write_error.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -157,28 +158,39 @@ engine::PdfOptions pdfOptions(const RunContext& x) {
     return o;
 }
 
+// The engine's write error in the run's words: "Nelze zapsat soubor", the file and why (for
+// HTML the file may be a picture beside the page).
+TemplateFileError cannotWrite(const engine::WriteError& error) {
+    return TemplateFileError(
+        u"Nelze zapsat soubor "_qs + error.place().file + u": "_qs + error.reason(), error.place());
+}
+
 void exportReportPdf(Renderer& r, const RunContext& x) {
     const QString path = x.report_folder + u"prehled.pdf"_qs;
-    if (!r.report.exportPdf(path, pdfOptions(x)))
-        throw TemplateFileError(u"Nelze zapsat soubor "_qs + path);
+    try {
+        r.report.exportPdf(path, pdfOptions(x)); // no progress callback: never cancelled
+    } catch (const engine::WriteError& error) {
+        throw cannotWrite(error);
+    }
     r.reportRendered = true;
 }
 
 void webOutput(Renderer& r, const RunContext& x) {
     const StartOptions& o = r.session.options();
     const QString target = webOutputPath(o);
-    bool ok;
-    if (o.webPdf()) {
-        ok = r.report.exportPdf(target, pdfOptions(x));
-    } else {
-        engine::HtmlOptions h;
-        h.title = x.report_caption;
-        h.backgrounds = false;
-        h.centered = false;
-        ok = r.report.exportHtml(target, h);
+    try {
+        if (o.webPdf()) {
+            r.report.exportPdf(target, pdfOptions(x));
+        } else {
+            engine::HtmlOptions h;
+            h.title = x.report_caption;
+            h.backgrounds = false;
+            h.centered = false;
+            r.report.exportHtml(target, h);
+        }
+    } catch (const engine::WriteError& error) {
+        throw cannotWrite(error);
     }
-    if (!ok)
-        throw TemplateFileError(u"Nelze zapsat soubor "_qs + target);
 }
 
 void present(Renderer& r, const PreviewRequest& request) {
@@ -287,7 +299,7 @@ void plainReport(Renderer& r, RunContext& x, bool pdfColumnMode, WaitCursor& wai
     }
     present(r, {.modal = editing, .extensions = true, .editing = editing});
     if (editing) // the modal preview has been closed: the file gets the edited values
-        r.report.exportPdf(x.report_folder + u"prehled.pdf"_qs, pdfOptions(x));
+        exportReportPdf(r, x);
 }
 
 } // namespace

@@ -47,9 +47,6 @@ void fileToTemplate(db::Connection& connection, const QString& table, const db::
 
 } // namespace
 
-TemplateFileError::TemplateFileError(const QString& t)
-    : std::runtime_error(t.toStdString()), text(t) {}
-
 void zblobu(const db::Query& query, const QString& file) {
     templateToFile(query, u"sesta"_qs, u"vzor.fr3"_qs, file);
 }

@@ -4,9 +4,9 @@
 // Every failure leaves as an exception (db::Error from the database, TemplateFileError for
 // files), so that the run ends with its text.
 
-#include <QString>
+#include "common/error.h"
 
-#include <stdexcept>
+#include <QString>
 
 namespace db {
 class Connection;
@@ -15,10 +15,9 @@ class Query;
 
 namespace prehledy::render {
 
-class TemplateFileError : public std::runtime_error {
+class TemplateFileError : public common::Error {
 public:
-    explicit TemplateFileError(const QString& text);
-    QString text;
+    using common::Error::Error;
 };
 
 // Column `sesta` of the query's current row written to file; a NULL column copies the default

@@ -45,9 +45,6 @@ QString text(const DefinitionColumn& column, const char16_t* name) {
 
 } // namespace
 
-DefinitionFileError::DefinitionFileError(const QString& message)
-    : std::runtime_error(message.toStdString()) {}
-
 QString reportFolderName(const QString& title, bool webMode, const QString& outputName) {
     return webMode ? outputName : title.trimmed();
 }

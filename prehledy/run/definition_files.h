@@ -4,17 +4,18 @@
 
 #include "prehledy/base/run_context.h"
 
+#include "common/error.h"
+
 #include <QString>
 
 #include <functional>
-#include <stdexcept>
 
 namespace prehledy {
 
 // A report folder that cannot be created or a definition file that cannot be written.
-class DefinitionFileError : public std::runtime_error {
+class DefinitionFileError : public common::Error {
 public:
-    explicit DefinitionFileError(const QString& message);
+    using common::Error::Error;
 };
 
 // report_folder_name: in database mode the title with leading and trailing blanks removed,

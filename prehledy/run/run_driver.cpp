@@ -14,8 +14,11 @@
 #include "prehledy/ui/texts.h"
 #include "prehledy/ui/wait_cursor.h"
 
+#include "common/error.h"
 #include "common/paths.h"
+#include "db/error.h"
 #include "db/query.h"
+#include "db/statement_trace.h"
 
 #include <QFileInfo>
 
@@ -56,18 +59,26 @@ Ending RunDriver::run(int originatorTag) {
         result_ = stages(originatorTag);
     } catch (const Stop& stop) {
         result_ = stop.result;
-    } catch (const NotAvailable& error) {
-        s_.showError(texts::notAvailable.pick(english()) + error.part());
-        result_ = RunResult::Failed;
-    } catch (const db::Error& error) {
-        s_.showError(error.text());
-        result_ = RunResult::Failed;
+    } catch (const common::Error& error) {
+        fail(error);
     } catch (const std::exception& error) {
-        s_.showError(QString::fromUtf8(error.what()));
-        result_ = RunResult::Failed;
+        // What the libraries throw (std::bad_alloc ...) ends the run the same way.
+        fail(common::Error(QString::fromUtf8(error.what())));
     }
     s_.setStatusText(QString());
     return ending(result_);
+}
+
+void RunDriver::fail(const common::Error& error) {
+    const auto* missing = dynamic_cast<const NotAvailable*>(&error);
+    const QString text =
+        missing ? texts::notAvailable.pick(english()) + missing->part() : error.text();
+    // The database layer traces its own errors; every other reason goes into the trace here, so
+    // that monitor.log tells why the run ended.
+    if (!dynamic_cast<const db::Error*>(&error))
+        s_.trace().record(db::StatementTrace::Kind::Error, text);
+    s_.showError(text);
+    result_ = RunResult::Failed;
 }
 
 Ending RunDriver::ending(RunResult result) {
@@ -312,7 +323,8 @@ void RunDriver::emptyResult() {
                                  texts::captionPrehledyDiacritics, MessageIcon::Stop);
     if (o.web_mode) {
         if (!deliverWebOutput(o, WebOutputKind::Empty))
-            throw std::runtime_error("zadnyvystup: the delivered page is missing");
+            throw common::Error(u"zadnyvystup: the delivered page is missing"_qs,
+                                common::Place::inFile(webOutputPath(o)));
         return;
     }
     if (!o.report_id.isEmpty() && o.param_mode && !o.preview_mode) {

@@ -6,6 +6,10 @@
 #include "prehledy/base/session.h"
 #include "prehledy/ui/texts.h"
 
+namespace common {
+class Error;
+}
+
 namespace prehledy {
 
 namespace render {
@@ -52,6 +56,8 @@ private:
     void logRun();
     void emptyResult();
     Ending ending(RunResult result);
+    // A run ended by an error: its text shown (and recorded in the statement trace).
+    void fail(const common::Error& error);
     bool english() const;
     void stage(const Wording& text);
 

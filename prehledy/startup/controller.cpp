@@ -9,6 +9,7 @@
 #include "prehledy/ui/not_available.h"
 #include "prehledy/ui/texts.h"
 
+#include "common/error.h"
 #include "common/paths.h"
 
 namespace prehledy {
@@ -32,11 +33,8 @@ Ending Controller::startUpWeb() {
     try {
         applyCompanyProfile(main_, directorySettings(), options_.company_id, options_.web_pc,
                             host_);
-    } catch (const UnknownCompany&) {
-        showError(u"Neznámá firma: "_qs + options_.company_id);
-        deliverWebOutput(options_, WebOutputKind::Error);
-        return {true, 2};
-    } catch (const db::Error& error) {
+    } catch (const common::Error& error) {
+        // An unknown company (UnknownCompany) or a database error.
         showError(error.text());
         deliverWebOutput(options_, WebOutputKind::Error);
         return {true, 2};
@@ -62,7 +60,7 @@ Ending Controller::startUpDesktop() {
             return {true, 1};
         }
         options_.folder_mode = checkAndUpgradeCatalogue(main_, tableNames_);
-    } catch (const db::Error& error) {
+    } catch (const common::Error& error) {
         // An SQL error stops the rest of start-up; without a catalogue nothing can follow.
         showError(error.text());
         return {true, 1};

@@ -60,7 +60,7 @@ const char16_t* skinOf(Host host) {
 } // namespace
 
 UnknownCompany::UnknownCompany(const QString& companyId)
-    : std::runtime_error((u"unknown company "_qs + companyId).toStdString()) {}
+    : common::Error(u"Neznámá firma: "_qs + companyId) {}
 
 HostProfile detectHost(bool reportIdGiven) {
     HostProfile profile;

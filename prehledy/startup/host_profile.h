@@ -4,6 +4,7 @@
 
 #include "prehledy/base/host.h"
 
+#include "common/error.h"
 #include "db/connection.h"
 
 #include <QString>
@@ -31,9 +32,10 @@ QString wrapPlaceholder(const QString& value);
 
 // Company profile of web mode: connects to the directory server, reads the company's
 // connection from table firmy (company_id escaped), points connection at it and, with a
-// web_pc, looks the dealer up over it. An unknown company throws UnknownCompany; database
-// errors throw db::Error.
-struct UnknownCompany : std::runtime_error {
+// web_pc, looks the dealer up over it. An unknown company throws UnknownCompany ("Neznámá
+// firma: " and the identifier); database errors throw db::Error.
+class UnknownCompany : public common::Error {
+public:
     explicit UnknownCompany(const QString& companyId);
 };
 void applyCompanyProfile(db::Connection& connection, const db::ConnectionSettings& directory,

@@ -2,20 +2,18 @@
 // The error of a stage whose part of the program is not built into this version: a run that
 // reaches it ends with this error instead of a silent success.
 
-#include <QString>
+#include "common/error.h"
 
-#include <stdexcept>
+#include <QString>
 
 namespace prehledy {
 
-class NotAvailable : public std::runtime_error {
+// The message is the part's name; the run shows it after the wording of its language
+// (texts::notAvailable).
+class NotAvailable : public common::Error {
 public:
-    explicit NotAvailable(const QString& part)
-        : std::runtime_error(part.toStdString()), part_(part) {}
-    const QString& part() const { return part_; }
-
-private:
-    QString part_;
+    explicit NotAvailable(const QString& part) : common::Error(part) {}
+    const QString& part() const { return message(); }
 };
 
 } // namespace prehledy

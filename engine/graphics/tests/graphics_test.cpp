@@ -301,7 +301,7 @@ TEST(GraphicsObjects, ChartAndBarcodeOfARealTemplatePrintThroughTheEngine) {
         EXPECT_TRUE(text.contains(digits)) << text.toStdString();
 
     const QString html = tmp.filePath(u"ryby.html"_s);
-    ASSERT_TRUE(r.exportHtml(html));
+    ASSERT_NO_THROW(r.exportHtml(html));
     QFile h(html);
     ASSERT_TRUE(h.open(QIODevice::ReadOnly));
     const QString page = QString::fromUtf8(h.readAll());

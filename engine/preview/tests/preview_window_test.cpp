@@ -20,6 +20,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -182,7 +185,7 @@ TEST_F(Preview, PagesFileSavedAndLoadedBack) {
     QTemporaryDir tmp;
     const QString path = tmp.filePath(u"_obj.fp3"_s);
     const int pages = report.pages().count();
-    ASSERT_TRUE(window->savePages(path));
+    ASSERT_NO_THROW(window->savePages(path));
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readAll().contains("Cursor=\"-21\" "));
@@ -221,7 +224,7 @@ TEST_F(Preview, PrintsEveryPageAndExportsPdf) {
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(tmp.filePath(u"printed.pdf"_s));
     ASSERT_TRUE(window->print(printer, 2, 3));
-    ASSERT_TRUE(window->exportPdf(tmp.filePath(u"export.pdf"_s)));
+    ASSERT_NO_THROW(window->exportPdf(tmp.filePath(u"export.pdf"_s)));
     for (const auto& [file, pages] :
          {std::pair{u"printed.pdf"_s, 2}, {u"export.pdf"_s, report.pages().count()}}) {
         QProcess info;
@@ -268,4 +271,6 @@ TEST_F(Preview, AFailedSaveIsReported) {
     });
     EXPECT_FALSE(window->saveAs(u"/nonexistent-folder/nahled.fp3"_s));
     EXPECT_TRUE(warning.contains(u"/nonexistent-folder/nahled.fp3"_s)) << warning.toStdString();
+    EXPECT_TRUE(warning.contains(QString::fromLocal8Bit(std::strerror(ENOENT)))) // and why
+        << warning.toStdString();
 }

@@ -134,7 +134,7 @@ TEST_F(DemoDatabase, TemplatesOpenAndNameTheirEditableMemos) {
                 EXPECT_NE(read.report.findObject(memo), nullptr) << memo.toStdString();
             }
         } catch (const engine::TemplateError& e) {
-            ADD_FAILURE() << e.message.toStdString();
+            ADD_FAILURE() << e.message().toStdString();
         }
     }
 }

@@ -9,7 +9,11 @@
 #include "db/row_editor.h"
 #include "testsupport/application_environment.h"
 
+#include <QDir>
 #include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
 
 using namespace prehledy;
 
@@ -201,6 +205,25 @@ TEST_F(Driver, AStageNotBuiltYetEndsTheRunWithAnError) {
     EXPECT_TRUE(ending.endProgram);
     EXPECT_EQ(ending.exitCode, 2);
     EXPECT_TRUE(QFileInfo(folder.path() + u"nedostupna.pdf"_qs).size() > 0);
+}
+
+TEST_F(Driver, AReportThatCannotBeWrittenEndsTheRunWithTheReasonShownAndTraced) {
+    const int id = define({{u"titul"_qs, u"Nezapsatelny"_qs},
+                           {u"graf"_qs, u"N"_qs},
+                           {u"dotaz"_qs, u"select 1 as x"_qs}});
+    // A folder holds the temporary name of "prehled.pdf": the file cannot be opened.
+    const QString pdf = folder.path() + u"Nezapsatelny/prehled.pdf"_qs;
+    ASSERT_TRUE(QDir().mkpath(pdf + u".part"_qs));
+    auto c = controller({});
+    RunDriver driver(*c);
+    driver.run(id);
+    EXPECT_EQ(driver.result(), RunResult::Failed);
+    const QString expected =
+        u"Nelze zapsat soubor "_qs + pdf + u": "_qs + QString::fromLocal8Bit(std::strerror(EISDIR));
+    ASSERT_FALSE(person.messages.empty());
+    EXPECT_EQ(person.messages.back().text, expected);
+    EXPECT_TRUE(folder.read(u"monitor.log"_qs).contains(u" error "_qs + expected));
+    EXPECT_EQ(previews, 0);
 }
 
 TEST_F(Driver, WebOutputNameStaysInTheProgramFolder) {
