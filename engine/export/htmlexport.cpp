@@ -97,12 +97,155 @@ QString extensionOf(const QByteArray& data) {
     return u"bmp"_qs;
 }
 
+// The pictures of one export, written beside the page once each; the same bytes share a file.
+class PictureFiles {
+public:
+    explicit PictureFiles(const QString& htmlPath) : info_(htmlPath) {}
+
+    // The file name (relative to the page) of the picture; written on first use.
+    QString fileFor(const QByteArray& data, const QString& extension) {
+        QString& file = files_[data];
+        if (file.isEmpty()) {
+            file = info_.completeBaseName() + u"_"_qs + QString::number(files_.size()) + u"."_qs +
+                   extension;
+            writePicture(info_.dir().filePath(file), data);
+        }
+        return file;
+    }
+
+private:
+    QFileInfo info_;
+    QHash<QByteArray, QString> files_;
+};
+
+// The position and size of an item as CSS.
+QString boxCss(const PageItem& it) {
+    return u"left:"_qs + px(it.x) + u";top:"_qs + px(it.y) + u";width:"_qs + px(std::abs(it.w)) +
+           u";height:"_qs + px(std::abs(it.h)) + u";"_qs;
+}
+
+QString textItem(const PageItem& it, const ItemStyle& s) {
+    QString style = boxCss(it) + borderCss(s.frame);
+    if (s.fill.isValid())
+        style += u"background:"_qs + css(s.fill) + u";"_qs;
+    QString family = mapFontFamily(s.font.name);
+    style += u"font-family:'"_qs + cssName(s.font.name) + u"','"_qs + cssName(family) +
+             u"',sans-serif;font-size:"_qs + px(s.font.pixelSize()) + u";color:"_qs +
+             css(s.font.color) + u";"_qs;
+    if (s.font.style & 1)
+        style += u"font-weight:bold;"_qs;
+    if (s.font.style & 2)
+        style += u"font-style:italic;"_qs;
+    if (s.font.style & 12)
+        style += QStringLiteral("text-decoration:%1%2;")
+                     .arg(s.font.style & 4 ? u"underline "_qs : QString(),
+                          s.font.style & 8 ? u"line-through"_qs : QString());
+    style += u"padding:"_qs + px(s.gapY) + u" "_qs + px(s.gapX) + u";"_qs;
+    const char16_t* align = s.hAlign == HAlign::Right    ? u"right"
+                            : s.hAlign == HAlign::Center ? u"center"
+                            : s.hAlign == HAlign::Block  ? u"justify"
+                                                         : u"left";
+    style += u"text-align:"_qs + QString::fromUtf16(align) + u";"_qs;
+    if (s.wordWrap)
+        style += u"white-space:pre-wrap;"_qs;
+    style += u"line-height:"_qs + px(fontMetrics(s.font).height() + s.lineSpacing) + u";"_qs;
+    if (s.vAlign != VAlign::Top)
+        style += QStringLiteral("display:flex;flex-direction:column;justify-content:%1;")
+                     .arg(s.vAlign == VAlign::Center ? u"center"_qs : u"flex-end"_qs);
+    const QString content = s.htmlTags ? richHtml(it.text, s.font) : it.text.toHtmlEscaped();
+    return u"<div class=\"o\" style=\""_qs + style + u"\">"_qs +
+           (s.vAlign != VAlign::Top ? u"<div>"_qs + content + u"</div>"_qs : content) +
+           u"</div>\n"_qs;
+}
+
+QString lineItem(const PageItem& it, const ItemStyle& s) {
+    const QString border = px(s.frame.width) + u" solid "_qs + css(s.frame.color);
+    PageItem box = it;
+    box.x = std::min(it.x, it.x + it.w);
+    box.y = std::min(it.y, it.y + it.h);
+    const QString style =
+        boxCss(box) + (it.h == 0 ? u"border-top:"_qs + border : u"border-left:"_qs + border);
+    return u"<div class=\"o\" style=\""_qs + style + u"\"></div>\n"_qs;
+}
+
+QString shapeItem(const PageItem& it, const ItemStyle& s) {
+    FrameSpec f = s.frame;
+    f.sides = 15;
+    QString style = boxCss(it) + borderCss(f);
+    if (s.fill.isValid())
+        style += u"background:"_qs + css(s.fill) + u";"_qs;
+    if (s.shape == ShapeKind::Ellipse)
+        style += u"border-radius:50%;"_qs;
+    else if (s.shape == ShapeKind::RoundRectangle)
+        style += u"border-radius:"_qs + px(std::min(it.w, it.h) / 4) + u";"_qs;
+    return u"<div class=\"o\" style=\""_qs + style + u"\"></div>\n"_qs;
+}
+
+QString pictureItem(const PageItem& it, const ItemStyle& s, PictureFiles& pictures) {
+    if (it.image.isEmpty())
+        return {};
+    const QString file = pictures.fileFor(it.image, extensionOf(it.image));
+    return u"<img class=\"o\" style=\""_qs + boxCss(it) + u"object-fit:"_qs +
+           (s.stretched ? (s.keepAspectRatio ? u"contain"_qs : u"fill"_qs) : u"none"_qs) +
+           u"\" src=\""_qs + file.toHtmlEscaped() + u"\" alt=\"\">\n"_qs;
+}
+
+// Barcodes and charts go in as pictures drawn at twice the page resolution.
+QString customItem(const PageItem& it, const ItemStyle& s, PictureFiles& pictures) {
+    const CustomObjectHandler* handler = customObject(it.customClass);
+    if (!handler || !handler->paint || it.w <= 0 || it.h <= 0)
+        return {};
+    QImage img(QSize(int(std::ceil(it.w * 2)), int(std::ceil(it.h * 2))),
+               QImage::Format_ARGB32_Premultiplied);
+    img.fill(s.fill.isValid() ? s.fill : QColor(Qt::transparent));
+    {
+        QPainter painter(&img);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(2, 2);
+        painter.translate(-it.x, -it.y);
+        handler->paint(painter, it);
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    img.save(&buffer, "PNG");
+    const QString file = pictures.fileFor(png, u"png"_qs);
+    return u"<img class=\"o\" style=\""_qs + boxCss(it) + borderCss(s.frame) + u"\" src=\""_qs +
+           file.toHtmlEscaped() + u"\" alt=\"\">\n"_qs;
+}
+
+QString checkBoxItem(const PageItem& it, const ItemStyle& s) {
+    const QString style = boxCss(it) + borderCss(s.frame) +
+                          u"text-align:center;font-family:sans-serif;font-size:"_qs +
+                          px(std::min(it.w, it.h) * 0.8) + u";line-height:"_qs + px(it.h) + u";"_qs;
+    const QString mark = !it.checked                         ? QString()
+                         : s.checkStyle == CheckStyle::Check ? u"&#10003;"_qs
+                                                             : u"&#10005;"_qs;
+    return u"<div class=\"o\" style=\""_qs + style + u"\">"_qs + mark + u"</div>\n"_qs;
+}
+
+QString itemHtml(const PageItem& it, const ItemStyle& s, PictureFiles& pictures) {
+    switch (it.kind) {
+    case ItemKind::Text:
+        return textItem(it, s);
+    case ItemKind::Line:
+        return lineItem(it, s);
+    case ItemKind::Shape:
+        return shapeItem(it, s);
+    case ItemKind::Picture:
+        return pictureItem(it, s, pictures);
+    case ItemKind::Custom:
+        return customItem(it, s, pictures);
+    case ItemKind::CheckBox:
+        return checkBoxItem(it, s);
+    }
+    return {};
+}
+
 } // namespace
 
 void exportHtml(const PreparedPages& pages, const QString& path, const HtmlOptions& options) {
-    QFileInfo info(path);
-    const QString base = info.completeBaseName();
-    QHash<QByteArray, QString> pictures;
+    PictureFiles pictures(path);
     QString h;
     h += u"<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>"_qs +
          options.title.toHtmlEscaped() +
@@ -116,127 +259,8 @@ void exportHtml(const PreparedPages& pages, const QString& path, const HtmlOptio
              px(page->height) +
              (options.centered ? u";margin-left:auto;margin-right:auto"_qs : QString()) +
              u"\">\n"_qs;
-        for (const PageItem& it : page->items) {
-            const ItemStyle& s = pages.styleAt(it.style);
-            QString style = u"left:"_qs + px(it.x) + u";top:"_qs + px(it.y) + u";width:"_qs +
-                            px(std::abs(it.w)) + u";height:"_qs + px(std::abs(it.h)) + u";"_qs;
-            switch (it.kind) {
-            case ItemKind::Text: {
-                style += borderCss(s.frame);
-                if (s.fill.isValid())
-                    style += u"background:"_qs + css(s.fill) + u";"_qs;
-                QString family = mapFontFamily(s.font.name);
-                style += u"font-family:'"_qs + cssName(s.font.name) + u"','"_qs + cssName(family) +
-                         u"',sans-serif;font-size:"_qs + px(s.font.pixelSize()) + u";color:"_qs +
-                         css(s.font.color) + u";"_qs;
-                if (s.font.style & 1)
-                    style += u"font-weight:bold;"_qs;
-                if (s.font.style & 2)
-                    style += u"font-style:italic;"_qs;
-                if (s.font.style & 12)
-                    style += QStringLiteral("text-decoration:%1%2;")
-                                 .arg(s.font.style & 4 ? u"underline "_qs : QString(),
-                                      s.font.style & 8 ? u"line-through"_qs : QString());
-                style += u"padding:"_qs + px(s.gapY) + u" "_qs + px(s.gapX) + u";"_qs;
-                const char16_t* align = s.hAlign == HAlign::Right    ? u"right"
-                                        : s.hAlign == HAlign::Center ? u"center"
-                                        : s.hAlign == HAlign::Block  ? u"justify"
-                                                                     : u"left";
-                style += u"text-align:"_qs + QString::fromUtf16(align) + u";"_qs;
-                if (s.wordWrap)
-                    style += u"white-space:pre-wrap;"_qs;
-                style +=
-                    u"line-height:"_qs + px(fontMetrics(s.font).height() + s.lineSpacing) + u";"_qs;
-                if (s.vAlign != VAlign::Top)
-                    style +=
-                        QStringLiteral("display:flex;flex-direction:column;justify-content:%1;")
-                            .arg(s.vAlign == VAlign::Center ? u"center"_qs : u"flex-end"_qs);
-                h += u"<div class=\"o\" style=\""_qs + style + u"\">"_qs;
-                const QString content =
-                    s.htmlTags ? richHtml(it.text, s.font) : it.text.toHtmlEscaped();
-                if (s.vAlign != VAlign::Top)
-                    h += u"<div>"_qs + content + u"</div>"_qs;
-                else
-                    h += content;
-                h += u"</div>\n"_qs;
-                break;
-            }
-            case ItemKind::Line: {
-                QString border = px(s.frame.width) + u" solid "_qs + css(s.frame.color);
-                double x = std::min(it.x, it.x + it.w), y = std::min(it.y, it.y + it.h);
-                QString st = u"left:"_qs + px(x) + u";top:"_qs + px(y) + u";width:"_qs +
-                             px(std::abs(it.w)) + u";height:"_qs + px(std::abs(it.h)) + u";"_qs;
-                st += it.h == 0 ? u"border-top:"_qs + border : u"border-left:"_qs + border;
-                h += u"<div class=\"o\" style=\""_qs + st + u"\"></div>\n"_qs;
-                break;
-            }
-            case ItemKind::Shape: {
-                FrameSpec f = s.frame;
-                f.sides = 15;
-                style += borderCss(f);
-                if (s.fill.isValid())
-                    style += u"background:"_qs + css(s.fill) + u";"_qs;
-                if (s.shape == ShapeKind::Ellipse)
-                    style += u"border-radius:50%;"_qs;
-                else if (s.shape == ShapeKind::RoundRectangle)
-                    style += u"border-radius:"_qs + px(std::min(it.w, it.h) / 4) + u";"_qs;
-                h += u"<div class=\"o\" style=\""_qs + style + u"\"></div>\n"_qs;
-                break;
-            }
-            case ItemKind::Picture: {
-                if (it.image.isEmpty())
-                    break;
-                QString& file = pictures[it.image];
-                if (file.isEmpty()) {
-                    file = base + u"_"_qs + QString::number(pictures.size()) + u"."_qs +
-                           extensionOf(it.image);
-                    writePicture(info.dir().filePath(file), it.image);
-                }
-                h += u"<img class=\"o\" style=\""_qs + style + u"object-fit:"_qs +
-                     (s.stretched ? (s.keepAspectRatio ? u"contain"_qs : u"fill"_qs) : u"none"_qs) +
-                     u"\" src=\""_qs + file.toHtmlEscaped() + u"\" alt=\"\">\n"_qs;
-                break;
-            }
-            case ItemKind::Custom: {
-                // Barcodes and charts go in as pictures drawn at twice the page resolution.
-                const CustomObjectHandler* handler = customObject(it.customClass);
-                if (!handler || !handler->paint || it.w <= 0 || it.h <= 0)
-                    break;
-                QImage img(QSize(int(std::ceil(it.w * 2)), int(std::ceil(it.h * 2))),
-                           QImage::Format_ARGB32_Premultiplied);
-                img.fill(s.fill.isValid() ? s.fill : QColor(Qt::transparent));
-                {
-                    QPainter painter(&img);
-                    painter.setRenderHint(QPainter::Antialiasing);
-                    painter.scale(2, 2);
-                    painter.translate(-it.x, -it.y);
-                    handler->paint(painter, it);
-                }
-                QByteArray png;
-                QBuffer buffer(&png);
-                buffer.open(QIODevice::WriteOnly);
-                img.save(&buffer, "PNG");
-                QString& file = pictures[png];
-                if (file.isEmpty()) {
-                    file = base + u"_"_qs + QString::number(pictures.size()) + u".png"_qs;
-                    writePicture(info.dir().filePath(file), png);
-                }
-                h += u"<img class=\"o\" style=\""_qs + style + borderCss(s.frame) +
-                     u"\" src=\""_qs + file.toHtmlEscaped() + u"\" alt=\"\">\n"_qs;
-                break;
-            }
-            case ItemKind::CheckBox:
-                style += borderCss(s.frame) +
-                         u"text-align:center;font-family:sans-serif;font-size:"_qs +
-                         px(std::min(it.w, it.h) * 0.8) + u";line-height:"_qs + px(it.h) + u";"_qs;
-                h += u"<div class=\"o\" style=\""_qs + style + u"\">"_qs +
-                     (it.checked
-                          ? (s.checkStyle == CheckStyle::Check ? u"&#10003;"_qs : u"&#10005;"_qs)
-                          : QString()) +
-                     u"</div>\n"_qs;
-                break;
-            }
-        }
+        for (const PageItem& it : page->items)
+            h += itemHtml(it, pages.styleAt(it.style), pictures);
         h += u"</div>\n"_qs;
     }
     h += u"</body></html>\n"_qs;
