@@ -149,6 +149,7 @@ struct Case {
 
 } // namespace
 
+// One row per register answer or failure; long because the table is.
 TEST(FirmlookInstalled, ResultFilesForRegisterAnswersAndFailures) {
     ASSERT_FALSE(programFolder().isEmpty()) << "cmake --install failed";
     EXPECT_EQ(readBytes(programFolder() + u"firmlook.ini"_qs).contains("Server=wwwinfo.mfcr.cz"),

@@ -24,6 +24,7 @@ Value runForR(const QString& source, TestContext& ctx) {
     return r;
 }
 
+// One row per statement form: a table of cases, long because the language is.
 TEST(ScriptTest, Statements) {
     const struct {
         const char16_t* source;

@@ -19,6 +19,7 @@ struct HostCase {
 
 } // namespace
 
+// One row per host installation; the table is long because each row is a whole set-up.
 TEST(HostProfile, TableOfHosts) {
     const std::vector<HostCase> cases = {
         {"Kalvor05 alone",
