@@ -244,7 +244,12 @@ struct Layout::Impl : public expr::Context {
 
     // ---- the script's objects (scriptobjects.cpp) ----------------------------------------------
 
-    void runHandler(const QString& handler, const QString& sender);
+    // Runs an event handler of the script; most objects have none, so that case stays inline.
+    void runHandler(const QString& handler, const QString& sender) {
+        if (!handler.isEmpty())
+            callHandler(handler, sender);
+    }
+    void callHandler(const QString& handler, const QString& sender);
     Value field(const expr::FieldRef& ref) override;
     Value systemVariable(expr::SystemVariable v) override;
     QDateTime now() const override;

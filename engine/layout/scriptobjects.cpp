@@ -23,9 +23,7 @@ using layout_detail::Accumulator;
 using layout_detail::BandState;
 using layout_detail::ObjState;
 
-void Layout::Impl::runHandler(const QString& handler, const QString& sender) {
-    if (handler.isEmpty())
-        return;
+void Layout::Impl::callHandler(const QString& handler, const QString& sender) {
     if (!script || !script->hasRoutine(handler)) {
         if (!missingHandlers.contains(handler)) {
             missingHandlers.insert(handler);
