@@ -147,12 +147,21 @@ int sections(QStringView picture, QStringView (&out)[3]) {
     return n;
 }
 
-QString formatSection(QStringView pic, double value, const FormatSettings& fs, bool withSign) {
-    // First pass: what the section asks for.
-    int intPlaceholders = 0, minInt = 0, minDec = 0, maxDec = 0;
-    bool seenPoint = false, grouping = false, seenZero = false, exponent = false;
-    int expDigits = 0;
+// What a section of a number picture asks for, read from its placeholders.
+struct SectionPicture {
+    int intPlaceholders = 0; // '0' and '#' before the point
+    int minInt = 0;          // integer digits always written (from the first '0' on)
+    int minDec = 0;          // decimals always written (up to the last '0')
+    int maxDec = 0;          // decimals written at most
+    bool grouping = false;   // a ',' before the point
+    bool exponent = false;   // E+ / E- / e+ / e-
+    int expDigits = 0;       // '0's after the exponent sign
     QChar expSign;
+};
+
+SectionPicture readSectionPicture(QStringView pic) {
+    SectionPicture sp;
+    bool seenPoint = false, seenZero = false;
     QChar quote;
     for (qsizetype i = 0; i < pic.size(); ++i) {
         const QChar c = pic[i];
@@ -161,86 +170,92 @@ QString formatSection(QStringView pic, double value, const FormatSettings& fs, b
                 quote = QChar();
             continue;
         }
-        if (exponent)
+        if (sp.exponent)
             continue;
         if (c == u'\'' || c == u'"') {
             quote = c;
         } else if (c == u'0' || c == u'#') {
             if (seenPoint) {
-                ++maxDec;
+                ++sp.maxDec;
                 if (c == u'0')
-                    minDec = maxDec;
+                    sp.minDec = sp.maxDec;
             } else {
-                ++intPlaceholders;
+                ++sp.intPlaceholders;
                 if (c == u'0')
                     seenZero = true;
                 if (seenZero)
-                    ++minInt;
+                    ++sp.minInt;
             }
         } else if (c == u'.' && !seenPoint) {
             seenPoint = true;
         } else if (c == u',' && !seenPoint) {
-            grouping = true;
+            sp.grouping = true;
         } else if ((c == u'E' || c == u'e') && i + 1 < pic.size() &&
                    (pic[i + 1] == u'+' || pic[i + 1] == u'-')) {
-            exponent = true;
-            expSign = pic[i + 1];
+            sp.exponent = true;
+            sp.expSign = pic[i + 1];
             for (qsizetype k = i + 2; k < pic.size() && pic[k] == u'0'; ++k)
-                ++expDigits;
+                ++sp.expDigits;
         }
     }
-    if (intPlaceholders == 0 && maxDec == 0) {
-        // no digits at all: the picture is the text, quotes removed
-        QString out;
-        QChar q;
-        for (QChar c : pic) {
-            if (!q.isNull()) {
-                if (c == q)
-                    q = QChar();
-                else
-                    out += c;
-            } else if (c == u'\'' || c == u'"') {
-                q = c;
-            } else {
-                out += c;
-            }
-        }
-        return out;
-    }
+    return sp;
+}
 
-    FixedDigits d;
-    int exp = 0;
-    if (exponent && value != 0) {
-        exp = static_cast<int>(std::floor(std::log10(std::fabs(value))));
-        const int lead = std::max(1, intPlaceholders);
-        exp -= lead - 1;
-        double mant = std::fabs(value) / std::pow(10.0, exp);
-        fixedDigits(mant, maxDec, d);
-        if (d.intLen > lead) { // rounding reached the next power of ten
-            ++exp;
-            mant /= 10;
-            fixedDigits(mant, maxDec, d);
+// A picture without digits is the text itself, quotes removed.
+QString pictureText(QStringView pic) {
+    QString out;
+    QChar q;
+    for (QChar c : pic) {
+        if (!q.isNull()) {
+            if (c == q)
+                q = QChar();
+            else
+                out += c;
+        } else if (c == u'\'' || c == u'"') {
+            q = c;
+        } else {
+            out += c;
         }
-    } else {
-        fixedDigits(value, maxDec, d);
     }
-    const bool negative = value < 0 && !d.isZero();
-    while (d.fracLen > minDec && d.frac[d.fracLen - 1] == '0')
-        --d.fracLen;
+    return out;
+}
+
+// The digits of `value` that a section writes; with an exponent, those of the mantissa, and
+// the exponent is returned (0 otherwise).
+int sectionDigits(const SectionPicture& sp, double value, FixedDigits& d) {
+    if (!sp.exponent || value == 0) {
+        fixedDigits(value, sp.maxDec, d);
+        return 0;
+    }
+    int exp = static_cast<int>(std::floor(std::log10(std::fabs(value))));
+    const int lead = std::max(1, sp.intPlaceholders);
+    exp -= lead - 1;
+    double mant = std::fabs(value) / std::pow(10.0, exp);
+    fixedDigits(mant, sp.maxDec, d);
+    if (d.intLen > lead) { // rounding reached the next power of ten
+        ++exp;
+        mant /= 10;
+        fixedDigits(mant, sp.maxDec, d);
+    }
+    return exp;
+}
+
+// Writes the picture with its placeholders replaced by the digits: the first integer
+// placeholder takes the digits that have no placeholder of their own.
+QString placeSectionDigits(QStringView pic, const SectionPicture& sp, const FixedDigits& d, int exp,
+                           const FormatSettings& fs, bool minus) {
     // integer digits with the forced leading zeros: L digits, the first `pad` of them '0'
-    const int L = std::max(d.intLen, minInt);
+    const int L = std::max(d.intLen, sp.minInt);
     const int pad = L - d.intLen;
     auto intDigit = [&](int i) { return i < pad ? '0' : d.intDigits[i - pad]; };
-
-    // Second pass: place the digits.
     QString out;
     out.reserve(pic.size() + L + L / 3 + 4);
-    if (negative && withSign)
+    if (minus)
         out += u'-';
     int intK = 0, fracK = 0;
-    seenPoint = false;
-    quote = QChar();
-    const QChar groupSep = grouping ? fs.thousandSeparator : QChar();
+    bool seenPoint = false;
+    QChar quote;
+    const QChar groupSep = sp.grouping ? fs.thousandSeparator : QChar();
     auto emitInt = [&](int i) {
         out += QLatin1Char(intDigit(i));
         const int rest = L - 1 - i;
@@ -260,7 +275,7 @@ QString formatSection(QStringView pic, double value, const FormatSettings& fs, b
             quote = c;
         } else if (c == u'0' || c == u'#') {
             if (!seenPoint) {
-                const int j = L - intPlaceholders + intK;
+                const int j = L - sp.intPlaceholders + intK;
                 if (intK == 0) {
                     for (int k = 0; k <= j; ++k)
                         emitInt(k);
@@ -284,10 +299,10 @@ QString formatSection(QStringView pic, double value, const FormatSettings& fs, b
             out += c;
             if (exp < 0)
                 out += u'-';
-            else if (expSign == u'+')
+            else if (sp.expSign == u'+')
                 out += u'+';
             const QString digits = QString::number(std::abs(exp));
-            for (qsizetype k = digits.size(); k < expDigits; ++k)
+            for (qsizetype k = digits.size(); k < sp.expDigits; ++k)
                 out += u'0';
             out += digits;
             i += 1;
@@ -298,6 +313,18 @@ QString formatSection(QStringView pic, double value, const FormatSettings& fs, b
         }
     }
     return out;
+}
+
+QString formatSection(QStringView pic, double value, const FormatSettings& fs, bool withSign) {
+    const SectionPicture sp = readSectionPicture(pic);
+    if (sp.intPlaceholders == 0 && sp.maxDec == 0)
+        return pictureText(pic);
+    FixedDigits d;
+    const int exp = sectionDigits(sp, value, d);
+    const bool negative = value < 0 && !d.isZero();
+    while (d.fracLen > sp.minDec && d.frac[d.fracLen - 1] == '0')
+        --d.fracLen;
+    return placeSectionDigits(pic, sp, d, exp, fs, negative && withSign);
 }
 
 const char16_t* const kindNames[] = {u"fkText", u"fkNumeric", u"fkDateTime", u"fkBoolean"};
@@ -396,6 +423,73 @@ bool parseNumber(QStringView text, double& out, const FormatSettings& fs) {
     return true;
 }
 
+namespace {
+
+// d, dd: the day; ddd, dddd: its name; ddddd: the short date; more: the long date.
+void appendDay(QString& out, qsizetype n, double days, const QDate& date,
+               const FormatSettings& fs) {
+    switch (n) {
+    case 1:
+        out += QString::number(date.day());
+        break;
+    case 2:
+        out += QString::number(date.day()).rightJustified(2, u'0');
+        break;
+    case 3:
+        out += fs.shortDayNames.value(date.dayOfWeek() % 7);
+        break;
+    case 4:
+        out += fs.longDayNames.value(date.dayOfWeek() % 7);
+        break;
+    case 5:
+        out += formatDateTime(fs.shortDateFormat, days, fs);
+        break;
+    default:
+        out += formatDateTime(fs.longDateFormat, days, fs);
+        break;
+    }
+}
+
+// m, mm: the month, or the minute right after an hour; mmm, mmmm: the month's name.
+void appendMonth(QString& out, qsizetype n, bool afterHour, const QDate& date, const QTime& time,
+                 const FormatSettings& fs) {
+    if (afterHour && n <= 2) {
+        const QString m = QString::number(time.minute());
+        out += n == 2 ? m.rightJustified(2, u'0') : m;
+    } else if (n == 1) {
+        out += QString::number(date.month());
+    } else if (n == 2) {
+        out += QString::number(date.month()).rightJustified(2, u'0');
+    } else if (n == 3) {
+        out += fs.shortMonthNames.value(date.month() - 1);
+    } else {
+        out += fs.longMonthNames.value(date.month() - 1);
+    }
+}
+
+// am/pm, a/p or ampm at the start of `rest`; returns the characters taken (a lone 'a' is
+// written as it is).
+qsizetype appendAmPm(QString& out, QStringView rest, const QTime& time, const FormatSettings& fs) {
+    const bool pm = time.hour() >= 12;
+    if (rest.startsWith(u"am/pm", Qt::CaseInsensitive)) {
+        out += pm ? u"pm"_qs : u"am"_qs;
+        return 5;
+    }
+    if (rest.startsWith(u"a/p", Qt::CaseInsensitive)) {
+        out += pm ? u"p"_qs : u"a"_qs;
+        return 3;
+    }
+    if (rest.startsWith(u"ampm", Qt::CaseInsensitive)) {
+        out += pm ? (fs.timePmString.isEmpty() ? u"PM"_qs : fs.timePmString)
+                  : (fs.timeAmString.isEmpty() ? u"AM"_qs : fs.timeAmString);
+        return 4;
+    }
+    out += rest[0];
+    return 1;
+}
+
+} // namespace
+
 QString formatDateTime(QStringView f, double days, const FormatSettings& fs) {
     const QDateTime dt = fromDays(days);
     const QDate date = dt.date();
@@ -434,42 +528,12 @@ QString formatDateTime(QStringView f, double days, const FormatSettings& fs) {
         }
         if (lc == u'd') {
             const qsizetype n = count(u'd');
-            switch (n) {
-            case 1:
-                out += QString::number(date.day());
-                break;
-            case 2:
-                out += QString::number(date.day()).rightJustified(2, u'0');
-                break;
-            case 3:
-                out += fs.shortDayNames.value(date.dayOfWeek() % 7);
-                break;
-            case 4:
-                out += fs.longDayNames.value(date.dayOfWeek() % 7);
-                break;
-            case 5:
-                out += formatDateTime(fs.shortDateFormat, days, fs);
-                break;
-            default:
-                out += formatDateTime(fs.longDateFormat, days, fs);
-                break;
-            }
+            appendDay(out, n, days, date, fs);
             i += n;
             lastWasHour = false;
         } else if (lc == u'm') {
             const qsizetype n = count(u'm');
-            if (lastWasHour && n <= 2) {
-                const QString m = QString::number(time.minute());
-                out += n == 2 ? m.rightJustified(2, u'0') : m;
-            } else if (n == 1) {
-                out += QString::number(date.month());
-            } else if (n == 2) {
-                out += QString::number(date.month()).rightJustified(2, u'0');
-            } else if (n == 3) {
-                out += fs.shortMonthNames.value(date.month() - 1);
-            } else {
-                out += fs.longMonthNames.value(date.month() - 1);
-            }
+            appendMonth(out, n, lastWasHour, date, time, fs);
             i += n;
             lastWasHour = false;
         } else if (lc == u'y') {
@@ -516,22 +580,7 @@ QString formatDateTime(QStringView f, double days, const FormatSettings& fs) {
             i += 1;
             lastWasHour = false;
         } else if (lc == u'a') {
-            const QStringView rest = f.mid(i);
-            const bool pm = time.hour() >= 12;
-            if (rest.startsWith(u"am/pm", Qt::CaseInsensitive)) {
-                out += pm ? u"pm"_qs : u"am"_qs;
-                i += 5;
-            } else if (rest.startsWith(u"a/p", Qt::CaseInsensitive)) {
-                out += pm ? u"p"_qs : u"a"_qs;
-                i += 3;
-            } else if (rest.startsWith(u"ampm", Qt::CaseInsensitive)) {
-                out += pm ? (fs.timePmString.isEmpty() ? u"PM"_qs : fs.timePmString)
-                          : (fs.timeAmString.isEmpty() ? u"AM"_qs : fs.timeAmString);
-                i += 4;
-            } else {
-                out += c;
-                i += 1;
-            }
+            i += appendAmPm(out, f.mid(i), time, fs);
         } else if (c == u'/') {
             out += fs.dateSeparator;
             i += 1;
@@ -546,18 +595,208 @@ QString formatDateTime(QStringView f, double days, const FormatSettings& fs) {
     return out;
 }
 
+namespace {
+
+// The arguments of a Format call, taken in order; "%n:" moves on to argument n.
+struct FormatArgs {
+    QStringView format;
+    std::span<const Value> args;
+    size_t next = 0;
+
+    Error bad(const QString& why) const {
+        return Error(u"Format '%1' invalid or incompatible with argument: %2"_qs.arg(
+            format.toString(), why));
+    }
+    const Value& take() {
+        if (next >= args.size())
+            throw bad(u"missing argument"_qs);
+        return args[next++];
+    }
+};
+
+// One specifier after its '%': [index:][-][width][.prec]type.
+struct FormatSpec {
+    bool left = false;
+    int width = -1, prec = -1;
+    QChar type; // lower case
+};
+
+// Reads a specifier from `i` (just after the '%') and moves `i` past it; a '*' width or
+// precision takes the next argument.
+FormatSpec readSpec(QStringView f, qsizetype& i, FormatArgs& args) {
+    auto readNumber = [&](int& n) -> bool {
+        if (i < f.size() && f[i] == u'*') {
+            n = static_cast<int>(args.take().toInt());
+            ++i;
+            return true;
+        }
+        qsizetype s = i;
+        while (i < f.size() && f[i].isDigit())
+            ++i;
+        if (s == i)
+            return false;
+        n = f.mid(s, i - s).toInt();
+        return true;
+    };
+    FormatSpec spec;
+    int number = -1;
+    if (readNumber(number)) {
+        if (i < f.size() && f[i] == u':') {
+            args.next = static_cast<size_t>(number);
+            ++i;
+            number = -1;
+        } else {
+            spec.width = number;
+            number = -2;
+        }
+    }
+    if (number != -2) {
+        if (i < f.size() && f[i] == u'-') {
+            spec.left = true;
+            ++i;
+        }
+        readNumber(spec.width);
+    }
+    if (i < f.size() && f[i] == u'.') {
+        ++i;
+        if (!readNumber(spec.prec))
+            spec.prec = 0;
+    }
+    if (i >= f.size())
+        throw args.bad(u"incomplete format"_qs);
+    spec.type = f[i].toLower();
+    ++i;
+    return spec;
+}
+
+// %d, %u: a whole number, at least `prec` digits.
+QString formatInteger(const Value& v, const FormatSpec& spec, const FormatArgs& args) {
+    if (v.type() == ValueType::Float && v.floatValue() != std::trunc(v.floatValue()))
+        throw args.bad(u"not an integer"_qs);
+    qint64 n = v.toInt();
+    if (spec.type == u'u' && n < 0)
+        n = static_cast<qint64>(static_cast<quint32>(n));
+    QString digits = QString::number(n < 0 ? -n : n);
+    if (spec.prec > digits.size())
+        digits = digits.rightJustified(spec.prec, u'0');
+    return (n < 0 ? u"-"_qs : QString()) + digits;
+}
+
+// The currency string around an amount, in the order the settings give for its sign.
+QString placeCurrency(const QString& body, bool negative, const FormatSettings& fs) {
+    const QString& cs = fs.currencyString;
+    if (!negative) {
+        switch (fs.currencyFormat) {
+        case 0:
+            return cs + body;
+        case 1:
+            return body + cs;
+        case 2:
+            return cs + u' ' + body;
+        default:
+            return body + u' ' + cs;
+        }
+    }
+    switch (fs.negCurrencyFormat) {
+    case 0:
+        return u'(' + cs + body + u')';
+    case 1:
+        return u'-' + cs + body;
+    case 5:
+        return u'-' + body + cs;
+    case 9:
+        return u'-' + cs + u' ' + body;
+    default:
+        return u'-' + body + u' ' + cs;
+    }
+}
+
+// %f: fixed decimals; %n: with thousands separators; %m: as money.
+QString formatFixed(const Value& v, const FormatSpec& spec, const FormatSettings& fs) {
+    const double d = v.toDouble();
+    const int p = spec.prec >= 0 ? spec.prec : (spec.type == u'm' ? fs.currencyDecimals : 2);
+    FixedDigits digits;
+    fixedDigits(d, p, digits);
+    const bool neg = d < 0 && !digits.isZero();
+    QString body;
+    body.reserve(digits.intLen + digits.intLen / 3 + digits.fracLen + 2);
+    if (spec.type == u'f') {
+        if (digits.intLen == 0)
+            body += u'0';
+        appendLatin1(body, digits.intDigits, digits.intLen);
+    } else {
+        appendGrouped(body, digits, fs.thousandSeparator);
+    }
+    if (digits.fracLen > 0) {
+        body += fs.decimalSeparator;
+        appendLatin1(body, digits.frac, digits.fracLen);
+    }
+    if (spec.type == u'm')
+        return placeCurrency(body, neg, fs);
+    return (neg ? u"-"_qs : QString()) + body;
+}
+
+// %e: scientific, `prec` significant digits.
+QString formatScientific(const Value& v, const FormatSpec& spec, const FormatSettings& fs) {
+    const double d = v.toDouble();
+    const int p = spec.prec >= 0 ? std::max(spec.prec, 1) : 15;
+    QString s = QString::number(d, 'E', p - 1);
+    // Delphi writes at least three exponent digits: 1.5E+003
+    const qsizetype e = s.indexOf(u'E');
+    QString exp = s.mid(e + 2);
+    s = s.left(e + 2) + exp.rightJustified(3, u'0');
+    s.replace(u'.', fs.decimalSeparator);
+    return s;
+}
+
+// %g: the shorter of fixed and scientific.
+QString formatGeneral(const Value& v, const FormatSpec& spec, const FormatSettings& fs) {
+    const double d = v.toDouble();
+    QString s = QString::number(d, 'g', spec.prec > 0 ? spec.prec : 15);
+    s.replace(u'.', fs.decimalSeparator);
+    s.replace(u"e+"_qs, u"E+"_qs);
+    s.replace(u"e-"_qs, u"E-"_qs);
+    return s;
+}
+
+// One argument as its specifier asks, before the width pads it.
+QString formatArgument(const Value& v, const FormatSpec& spec, const FormatSettings& fs,
+                       const FormatArgs& args) {
+    switch (spec.type.unicode()) {
+    case u'd':
+    case u'u':
+        return formatInteger(v, spec, args);
+    case u'f':
+    case u'n':
+    case u'm':
+        return formatFixed(v, spec, fs);
+    case u'e':
+        return formatScientific(v, spec, fs);
+    case u'g':
+        return formatGeneral(v, spec, fs);
+    case u's': {
+        QString piece = v.toString(fs);
+        if (spec.prec >= 0 && piece.size() > spec.prec)
+            piece.truncate(spec.prec);
+        return piece;
+    }
+    case u'x':
+    case u'p': {
+        QString hex = QString::number(static_cast<quint64>(v.toInt()), 16).toUpper();
+        if (spec.prec > hex.size())
+            hex = hex.rightJustified(spec.prec, u'0');
+        return hex;
+    }
+    default:
+        throw args.bad(u"unknown type '%1'"_qs.arg(spec.type));
+    }
+}
+
+} // namespace
+
 QString formatText(QStringView f, std::span<const Value> args, const FormatSettings& fs) {
     QString out;
-    size_t argIndex = 0;
-    auto bad = [&](const QString& why) {
-        return Error(
-            u"Format '%1' invalid or incompatible with argument: %2"_qs.arg(f.toString(), why));
-    };
-    auto nextArg = [&]() -> const Value& {
-        if (argIndex >= args.size())
-            throw bad(u"missing argument"_qs);
-        return args[argIndex++];
-    };
+    FormatArgs in{f, args};
     qsizetype i = 0;
     while (i < f.size()) {
         const QChar c = f[i];
@@ -572,166 +811,11 @@ QString formatText(QStringView f, std::span<const Value> args, const FormatSetti
             ++i;
             continue;
         }
-        // [index:][-][width][.prec]type
-        auto readNumber = [&](int& n) -> bool {
-            if (i < f.size() && f[i] == u'*') {
-                n = static_cast<int>(nextArg().toInt());
-                ++i;
-                return true;
-            }
-            qsizetype s = i;
-            while (i < f.size() && f[i].isDigit())
-                ++i;
-            if (s == i)
-                return false;
-            n = f.mid(s, i - s).toInt();
-            return true;
-        };
-        bool left = false;
-        int width = -1, prec = -1, number = -1;
-        if (readNumber(number)) {
-            if (i < f.size() && f[i] == u':') {
-                argIndex = static_cast<size_t>(number);
-                ++i;
-                number = -1;
-            } else {
-                width = number;
-                number = -2;
-            }
-        }
-        if (number != -2) {
-            if (i < f.size() && f[i] == u'-') {
-                left = true;
-                ++i;
-            }
-            readNumber(width);
-        }
-        if (i < f.size() && f[i] == u'.') {
-            ++i;
-            if (!readNumber(prec))
-                prec = 0;
-        }
-        if (i >= f.size())
-            throw bad(u"incomplete format"_qs);
-        const QChar type = f[i].toLower();
-        ++i;
-        const Value& v = nextArg();
-        QString piece;
-        switch (type.unicode()) {
-        case u'd':
-        case u'u': {
-            if (v.type() == ValueType::Float && v.floatValue() != std::trunc(v.floatValue()))
-                throw bad(u"not an integer"_qs);
-            qint64 n = v.toInt();
-            if (type == u'u' && n < 0)
-                n = static_cast<qint64>(static_cast<quint32>(n));
-            QString digits = QString::number(n < 0 ? -n : n);
-            if (prec > digits.size())
-                digits = digits.rightJustified(prec, u'0');
-            piece = (n < 0 ? u"-"_qs : QString()) + digits;
-            break;
-        }
-        case u'f':
-        case u'n':
-        case u'm': {
-            const double d = v.toDouble();
-            const int p = prec >= 0 ? prec : (type == u'm' ? fs.currencyDecimals : 2);
-            FixedDigits digits;
-            fixedDigits(d, p, digits);
-            const bool neg = d < 0 && !digits.isZero();
-            QString body;
-            body.reserve(digits.intLen + digits.intLen / 3 + digits.fracLen + 2);
-            if (type == u'f') {
-                if (digits.intLen == 0)
-                    body += u'0';
-                appendLatin1(body, digits.intDigits, digits.intLen);
-            } else {
-                appendGrouped(body, digits, fs.thousandSeparator);
-            }
-            if (digits.fracLen > 0) {
-                body += fs.decimalSeparator;
-                appendLatin1(body, digits.frac, digits.fracLen);
-            }
-            if (type == u'm') {
-                const QString& cs = fs.currencyString;
-                if (!neg) {
-                    switch (fs.currencyFormat) {
-                    case 0:
-                        piece = cs + body;
-                        break;
-                    case 1:
-                        piece = body + cs;
-                        break;
-                    case 2:
-                        piece = cs + u' ' + body;
-                        break;
-                    default:
-                        piece = body + u' ' + cs;
-                        break;
-                    }
-                } else {
-                    switch (fs.negCurrencyFormat) {
-                    case 0:
-                        piece = u'(' + cs + body + u')';
-                        break;
-                    case 1:
-                        piece = u'-' + cs + body;
-                        break;
-                    case 5:
-                        piece = u'-' + body + cs;
-                        break;
-                    case 9:
-                        piece = u'-' + cs + u' ' + body;
-                        break;
-                    default:
-                        piece = u'-' + body + u' ' + cs;
-                        break;
-                    }
-                }
-            } else {
-                piece = (neg ? u"-"_qs : QString()) + body;
-            }
-            break;
-        }
-        case u'e': {
-            const double d = v.toDouble();
-            const int p = prec >= 0 ? std::max(prec, 1) : 15;
-            QString s = QString::number(d, 'E', p - 1);
-            // Delphi writes at least three exponent digits: 1.5E+003
-            const qsizetype e = s.indexOf(u'E');
-            QString exp = s.mid(e + 2);
-            s = s.left(e + 2) + exp.rightJustified(3, u'0');
-            s.replace(u'.', fs.decimalSeparator);
-            piece = s;
-            break;
-        }
-        case u'g': {
-            const double d = v.toDouble();
-            QString s = QString::number(d, 'g', prec > 0 ? prec : 15);
-            s.replace(u'.', fs.decimalSeparator);
-            s.replace(u"e+"_qs, u"E+"_qs);
-            s.replace(u"e-"_qs, u"E-"_qs);
-            piece = s;
-            break;
-        }
-        case u's':
-            piece = v.toString(fs);
-            if (prec >= 0 && piece.size() > prec)
-                piece.truncate(prec);
-            break;
-        case u'x':
-        case u'p': {
-            QString hex = QString::number(static_cast<quint64>(v.toInt()), 16).toUpper();
-            if (prec > hex.size())
-                hex = hex.rightJustified(prec, u'0');
-            piece = hex;
-            break;
-        }
-        default:
-            throw bad(u"unknown type '%1'"_qs.arg(type));
-        }
-        if (width > piece.size())
-            piece = left ? piece.leftJustified(width) : piece.rightJustified(width);
+        const FormatSpec spec = readSpec(f, i, in);
+        const Value& v = in.take();
+        QString piece = formatArgument(v, spec, fs, in);
+        if (spec.width > piece.size())
+            piece = spec.left ? piece.leftJustified(spec.width) : piece.rightJustified(spec.width);
         out += piece;
     }
     return out;

@@ -18,6 +18,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 namespace engine {
 
@@ -37,11 +38,17 @@ struct LayoutEnvironment {
     QDateTime now; // the report's date and time; invalid: the current time
 };
 
+// Not copyable (it holds the script's state and data source positions); movable, and a
+// moved-from Layout may only be destroyed or assigned to.
 class Layout {
 public:
     // The template is copied: event handlers change the copy, never the caller's template.
     Layout(const Template& report, LayoutEnvironment env);
     ~Layout();
+    Layout(const Layout&) = delete;
+    Layout& operator=(const Layout&) = delete;
+    Layout(Layout&&) noexcept;
+    Layout& operator=(Layout&&) noexcept;
 
     // Appends the prepared pages to `pages`. False when cancelled (pages added so far stay).
     // Script, expression and data problems are reported in warnings(); errors that a host
@@ -51,8 +58,8 @@ public:
     QStringList warnings() const;
 
 private:
-    struct Impl;
-    Impl* d;
+    struct Impl; // layout_p.h
+    std::unique_ptr<Impl> d;
 };
 
 } // namespace engine

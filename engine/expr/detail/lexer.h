@@ -50,6 +50,13 @@ public:
 private:
     Token scan(int& pos) const;
     int skipBlank(int pos) const;
+    // Each reads one kind of token starting at pos into t and returns where it ends.
+    int scanIdentifier(int pos, Token& t) const;
+    int scanNumber(int pos, Token& t) const;
+    int scanDecimal(int pos, Token& t) const;
+    int scanString(int pos, Token& t) const;
+    int scanCharCode(int pos, QString& value) const;
+    int scanSymbol(int pos, Token& t) const;
 
     const QString& m_src;
     int m_end;

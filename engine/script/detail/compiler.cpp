@@ -50,6 +50,38 @@ Value initialValueOf(const QString& upperType) {
     return Value();
 }
 
+// Built-in procedures whose arguments receive values (Inc(x), DecodeDate(d, y, m, d), ...).
+struct VarProcSpec {
+    const char16_t* name;
+    VarProc proc;
+    int minArgs, maxArgs;
+};
+
+const VarProcSpec kVarProcs[] = {{u"INC", VarProc::Inc, 1, 2},
+                                 {u"DEC", VarProc::Dec, 1, 2},
+                                 {u"DECODEDATE", VarProc::DecodeDate, 4, 4},
+                                 {u"DECODETIME", VarProc::DecodeTime, 5, 5},
+                                 {u"DELETE", VarProc::Delete, 3, 3},
+                                 {u"INSERT", VarProc::Insert, 3, 3}};
+
+// Which arguments of a procedure receive a value.
+std::vector<int> outArguments(VarProc proc) {
+    switch (proc) {
+    case VarProc::Inc:
+    case VarProc::Dec:
+        return {0};
+    case VarProc::DecodeDate:
+        return {1, 2, 3};
+    case VarProc::DecodeTime:
+        return {1, 2, 3, 4};
+    case VarProc::Delete:
+        return {0};
+    case VarProc::Insert:
+        return {1};
+    }
+    return {};
+}
+
 class Compiler : public NameResolver {
 public:
     explicit Compiler(Program& p) : m_p(p), m_lx(p.exprs.text), m_parser(m_lx, p.exprs, this) {}
@@ -120,6 +152,17 @@ private:
     void parseRoutine();
     int parseBlock(); // begin ... end
     int parseStatement();
+    int parseIf(Stmt s);
+    int parseWhile(Stmt s);
+    int parseRepeat(Stmt s);
+    int parseFor(Stmt s);
+    int parseCase(Stmt s);
+    int parseTry(Stmt s);
+    const VarProcSpec* varProcAt(const QString& upper);
+    int parseVarProc(Stmt s, const Token& t, const VarProcSpec& vp);
+    int parseResultAssign(Stmt s, const Token& t);
+    int parseExprStatement(Stmt s);
+    int hostProcedureCall(int nameNode);
     int m_nesting = 0; // statements being parsed inside each other
     void parseStatementList(std::vector<int>& out, std::initializer_list<QStringView> enders);
     int parseExpr() { return m_parser.parseExpression(); }
@@ -376,110 +419,18 @@ int Compiler::parseStatement() {
         const QString& u = t.upper;
         if (u == u"BEGIN"_qs)
             return parseBlock();
-        if (u == u"IF"_qs) {
-            m_lx.advance();
-            s.kind = StmtKind::If;
-            s.expr = parseExpr();
-            expectWord(u"THEN", u"then"_qs);
-            s.children.push_back(parseStatement());
-            if (atWord(u"ELSE")) {
-                m_lx.advance();
-                s.children.push_back(parseStatement());
-            } else {
-                s.children.push_back(-1);
-            }
-            return m_p.addStmt(std::move(s));
-        }
-        if (u == u"WHILE"_qs) {
-            m_lx.advance();
-            s.kind = StmtKind::While;
-            s.expr = parseExpr();
-            expectWord(u"DO", u"do"_qs);
-            s.children.push_back(parseStatement());
-            return m_p.addStmt(std::move(s));
-        }
-        if (u == u"REPEAT"_qs) {
-            m_lx.advance();
-            s.kind = StmtKind::Repeat;
-            parseStatementList(s.children, {u"UNTIL"});
-            expectWord(u"UNTIL", u"until"_qs);
-            s.expr = parseExpr();
-            return m_p.addStmt(std::move(s));
-        }
-        if (u == u"FOR"_qs) {
-            m_lx.advance();
-            s.kind = StmtKind::For;
-            const int varPos = tok().pos;
-            s.target = parseExpr();
-            const Node& v = m_p.exprs.nodes[static_cast<size_t>(s.target)];
-            if (v.op != Op::Local && v.op != Op::Global)
-                fail(u"The loop variable must be a variable of the script"_qs, varPos);
-            expectSymbol(u":=");
-            s.expr = parseExpr();
-            if (atWord(u"DOWNTO"))
-                s.flag = true;
-            else if (!atWord(u"TO"))
-                unexpected(u"'to' or 'downto'"_qs);
-            m_lx.advance();
-            s.expr2 = parseExpr();
-            expectWord(u"DO", u"do"_qs);
-            s.children.push_back(parseStatement());
-            return m_p.addStmt(std::move(s));
-        }
-        if (u == u"CASE"_qs) {
-            m_lx.advance();
-            s.kind = StmtKind::Case;
-            s.expr = parseExpr();
-            expectWord(u"OF", u"of"_qs);
-            while (!atWord(u"END") && !atWord(u"ELSE")) {
-                CaseBranch b;
-                for (;;) {
-                    b.values.push_back(parseExpr());
-                    if (tok().is(u".."))
-                        fail(u"Ranges in case labels are not supported"_qs, tok().pos);
-                    if (!tok().is(u","))
-                        break;
-                    m_lx.advance();
-                }
-                expectSymbol(u":");
-                b.stmt = parseStatement();
-                s.branches.push_back(std::move(b));
-                if (tok().is(u";"))
-                    m_lx.advance();
-                else if (!atWord(u"END") && !atWord(u"ELSE"))
-                    unexpected(u"';'"_qs);
-            }
-            if (atWord(u"ELSE")) {
-                m_lx.advance();
-                Stmt e;
-                e.kind = StmtKind::Block;
-                e.pos = tok().pos;
-                parseStatementList(e.children, {u"END"});
-                s.elseStmt = m_p.addStmt(std::move(e));
-            }
-            expectWord(u"END", u"end"_qs);
-            return m_p.addStmt(std::move(s));
-        }
-        if (u == u"TRY"_qs) {
-            m_lx.advance();
-            s.kind = StmtKind::Try;
-            Stmt body;
-            body.kind = StmtKind::Block;
-            body.pos = tok().pos;
-            parseStatementList(body.children, {u"EXCEPT", u"FINALLY"});
-            s.flag = atWord(u"FINALLY");
-            m_lx.advance();
-            if (atWord(u"ON"))
-                fail(u"'on ... do' exception handlers are not supported"_qs, tok().pos);
-            Stmt handler;
-            handler.kind = StmtKind::Block;
-            handler.pos = tok().pos;
-            parseStatementList(handler.children, {u"END"});
-            expectWord(u"END", u"end"_qs);
-            s.children.push_back(m_p.addStmt(std::move(body)));
-            s.children.push_back(m_p.addStmt(std::move(handler)));
-            return m_p.addStmt(std::move(s));
-        }
+        if (u == u"IF"_qs)
+            return parseIf(std::move(s));
+        if (u == u"WHILE"_qs)
+            return parseWhile(std::move(s));
+        if (u == u"REPEAT"_qs)
+            return parseRepeat(std::move(s));
+        if (u == u"FOR"_qs)
+            return parseFor(std::move(s));
+        if (u == u"CASE"_qs)
+            return parseCase(std::move(s));
+        if (u == u"TRY"_qs)
+            return parseTry(std::move(s));
         if (u == u"EXIT"_qs || u == u"BREAK"_qs || u == u"CONTINUE"_qs) {
             m_lx.advance();
             s.kind = u == u"EXIT"_qs    ? StmtKind::Exit
@@ -489,77 +440,177 @@ int Compiler::parseStatement() {
         }
         if (u == u"WITH"_qs || u == u"RAISE"_qs || u == u"GOTO"_qs || u == u"ASM"_qs)
             fail(u"'%1' is not supported"_qs.arg(t.text), t.pos);
-        static const struct {
-            const char16_t* name;
-            VarProc proc;
-            int minArgs, maxArgs;
-        } varProcs[] = {{u"INC", VarProc::Inc, 1, 2},
-                        {u"DEC", VarProc::Dec, 1, 2},
-                        {u"DECODEDATE", VarProc::DecodeDate, 4, 4},
-                        {u"DECODETIME", VarProc::DecodeTime, 5, 5},
-                        {u"DELETE", VarProc::Delete, 3, 3},
-                        {u"INSERT", VarProc::Insert, 3, 3}};
-        for (const auto& vp : varProcs) {
-            if (u == QStringView(vp.name) && m_lx.peek().is(u"(") &&
-                !m_p.routineIndex.contains(u)) {
-                m_lx.advance();
-                m_lx.advance();
-                s.kind = StmtKind::VarProc;
-                s.sub = static_cast<quint8>(vp.proc);
-                for (;;) {
-                    s.args.push_back(parseExpr());
-                    if (!tok().is(u","))
-                        break;
-                    m_lx.advance();
-                }
-                expectSymbol(u")");
-                const int n = static_cast<int>(s.args.size());
-                if (n < vp.minArgs || n > vp.maxArgs)
-                    fail(u"Wrong number of arguments for %1"_qs.arg(t.text), t.pos);
-                // which arguments receive a value
-                std::vector<int> outs;
-                switch (vp.proc) {
-                case VarProc::Inc:
-                case VarProc::Dec:
-                    outs = {0};
-                    break;
-                case VarProc::DecodeDate:
-                    outs = {1, 2, 3};
-                    break;
-                case VarProc::DecodeTime:
-                    outs = {1, 2, 3, 4};
-                    break;
-                case VarProc::Delete:
-                    outs = {0};
-                    break;
-                case VarProc::Insert:
-                    outs = {1};
-                    break;
-                }
-                for (int k : outs) {
-                    const Node& a =
-                        m_p.exprs.nodes[static_cast<size_t>(s.args[static_cast<size_t>(k)])];
-                    if (a.op != Op::Local && a.op != Op::Global)
-                        fail(u"Argument %1 of %2 must be a variable"_qs.arg(k + 1).arg(t.text),
-                             a.pos);
-                }
-                return m_p.addStmt(std::move(s));
-            }
-        }
+        if (const VarProcSpec* vp = varProcAt(u))
+            return parseVarProc(std::move(s), t, *vp);
         // FunctionName := value inside that function sets its result
-        if (m_routine && m_routine->isFunction && u == m_routine->upper && m_lx.peek().is(u":=")) {
-            m_lx.advance();
-            m_lx.advance();
-            Node n;
-            n.op = Op::Local;
-            n.ref = m_routine->resultSlot;
-            n.pos = t.pos;
-            s.kind = StmtKind::Assign;
-            s.target = m_p.exprs.add(std::move(n));
-            s.expr = parseExpr();
-            return m_p.addStmt(std::move(s));
-        }
+        if (m_routine && m_routine->isFunction && u == m_routine->upper && m_lx.peek().is(u":="))
+            return parseResultAssign(std::move(s), t);
     }
+    return parseExprStatement(std::move(s));
+}
+
+int Compiler::parseIf(Stmt s) {
+    m_lx.advance();
+    s.kind = StmtKind::If;
+    s.expr = parseExpr();
+    expectWord(u"THEN", u"then"_qs);
+    s.children.push_back(parseStatement());
+    if (atWord(u"ELSE")) {
+        m_lx.advance();
+        s.children.push_back(parseStatement());
+    } else {
+        s.children.push_back(-1);
+    }
+    return m_p.addStmt(std::move(s));
+}
+
+int Compiler::parseWhile(Stmt s) {
+    m_lx.advance();
+    s.kind = StmtKind::While;
+    s.expr = parseExpr();
+    expectWord(u"DO", u"do"_qs);
+    s.children.push_back(parseStatement());
+    return m_p.addStmt(std::move(s));
+}
+
+int Compiler::parseRepeat(Stmt s) {
+    m_lx.advance();
+    s.kind = StmtKind::Repeat;
+    parseStatementList(s.children, {u"UNTIL"});
+    expectWord(u"UNTIL", u"until"_qs);
+    s.expr = parseExpr();
+    return m_p.addStmt(std::move(s));
+}
+
+int Compiler::parseFor(Stmt s) {
+    m_lx.advance();
+    s.kind = StmtKind::For;
+    const int varPos = tok().pos;
+    s.target = parseExpr();
+    const Node& v = m_p.exprs.nodes[static_cast<size_t>(s.target)];
+    if (v.op != Op::Local && v.op != Op::Global)
+        fail(u"The loop variable must be a variable of the script"_qs, varPos);
+    expectSymbol(u":=");
+    s.expr = parseExpr();
+    if (atWord(u"DOWNTO"))
+        s.flag = true;
+    else if (!atWord(u"TO"))
+        unexpected(u"'to' or 'downto'"_qs);
+    m_lx.advance();
+    s.expr2 = parseExpr();
+    expectWord(u"DO", u"do"_qs);
+    s.children.push_back(parseStatement());
+    return m_p.addStmt(std::move(s));
+}
+
+int Compiler::parseCase(Stmt s) {
+    m_lx.advance();
+    s.kind = StmtKind::Case;
+    s.expr = parseExpr();
+    expectWord(u"OF", u"of"_qs);
+    while (!atWord(u"END") && !atWord(u"ELSE")) {
+        CaseBranch b;
+        for (;;) {
+            b.values.push_back(parseExpr());
+            if (tok().is(u".."))
+                fail(u"Ranges in case labels are not supported"_qs, tok().pos);
+            if (!tok().is(u","))
+                break;
+            m_lx.advance();
+        }
+        expectSymbol(u":");
+        b.stmt = parseStatement();
+        s.branches.push_back(std::move(b));
+        if (tok().is(u";"))
+            m_lx.advance();
+        else if (!atWord(u"END") && !atWord(u"ELSE"))
+            unexpected(u"';'"_qs);
+    }
+    if (atWord(u"ELSE")) {
+        m_lx.advance();
+        Stmt e;
+        e.kind = StmtKind::Block;
+        e.pos = tok().pos;
+        parseStatementList(e.children, {u"END"});
+        s.elseStmt = m_p.addStmt(std::move(e));
+    }
+    expectWord(u"END", u"end"_qs);
+    return m_p.addStmt(std::move(s));
+}
+
+int Compiler::parseTry(Stmt s) {
+    m_lx.advance();
+    s.kind = StmtKind::Try;
+    Stmt body;
+    body.kind = StmtKind::Block;
+    body.pos = tok().pos;
+    parseStatementList(body.children, {u"EXCEPT", u"FINALLY"});
+    s.flag = atWord(u"FINALLY");
+    m_lx.advance();
+    if (atWord(u"ON"))
+        fail(u"'on ... do' exception handlers are not supported"_qs, tok().pos);
+    Stmt handler;
+    handler.kind = StmtKind::Block;
+    handler.pos = tok().pos;
+    parseStatementList(handler.children, {u"END"});
+    expectWord(u"END", u"end"_qs);
+    s.children.push_back(m_p.addStmt(std::move(body)));
+    s.children.push_back(m_p.addStmt(std::move(handler)));
+    return m_p.addStmt(std::move(s));
+}
+
+// The built-in procedure with variable arguments that the current token calls, if any: a
+// routine of the script with the same name hides it.
+const VarProcSpec* Compiler::varProcAt(const QString& upper) {
+    for (const VarProcSpec& vp : kVarProcs) {
+        if (upper == QStringView(vp.name) && m_lx.peek().is(u"(") &&
+            !m_p.routineIndex.contains(upper))
+            return &vp;
+    }
+    return nullptr;
+}
+
+// Inc(x), DecodeDate(d, y, m, d) ...: the arguments that receive a value must be variables.
+int Compiler::parseVarProc(Stmt s, const Token& t, const VarProcSpec& vp) {
+    m_lx.advance();
+    m_lx.advance();
+    s.kind = StmtKind::VarProc;
+    s.sub = static_cast<quint8>(vp.proc);
+    for (;;) {
+        s.args.push_back(parseExpr());
+        if (!tok().is(u","))
+            break;
+        m_lx.advance();
+    }
+    expectSymbol(u")");
+    const int n = static_cast<int>(s.args.size());
+    if (n < vp.minArgs || n > vp.maxArgs)
+        fail(u"Wrong number of arguments for %1"_qs.arg(t.text), t.pos);
+    for (int k : outArguments(vp.proc)) {
+        const Node& a = m_p.exprs.nodes[static_cast<size_t>(s.args[static_cast<size_t>(k)])];
+        if (a.op != Op::Local && a.op != Op::Global)
+            fail(u"Argument %1 of %2 must be a variable"_qs.arg(k + 1).arg(t.text), a.pos);
+    }
+    return m_p.addStmt(std::move(s));
+}
+
+// FunctionName := value inside that function: an assignment to its Result.
+int Compiler::parseResultAssign(Stmt s, const Token& t) {
+    m_lx.advance();
+    m_lx.advance();
+    Node n;
+    n.op = Op::Local;
+    n.ref = m_routine->resultSlot;
+    n.pos = t.pos;
+    s.kind = StmtKind::Assign;
+    s.target = m_p.exprs.add(std::move(n));
+    s.expr = parseExpr();
+    return m_p.addStmt(std::move(s));
+}
+
+// An assignment, or a call: of a routine, a function, a method, or of a procedure of the host
+// named without arguments.
+int Compiler::parseExprStatement(Stmt s) {
     const int node = parseExpr();
     if (tok().is(u":=")) {
         if (!isAssignable(node)) {
@@ -589,27 +640,27 @@ int Compiler::parseStatement() {
     default:
         fail(u"Expected a statement"_qs, s.pos);
     }
-    if (n.op == Op::Name) {
-        // a bare unknown name as a statement: a procedure of the host without arguments
-        const expr::NameRef& r = m_p.exprs.names[static_cast<size_t>(n.ref)];
-        expr::FunctionRef& f = m_p.exprs.functions.emplace_back();
-        f.name = r.name;
-        f.upper = r.upper;
-        f.position = n.pos;
-        Node call;
-        call.op = Op::UserCall;
-        call.ref = static_cast<int>(m_p.exprs.functions.size()) - 1;
-        call.pos = n.pos;
-        call.name = r.name;
-        call.firstArg = 0;
-        call.argc = 0;
-        s.kind = StmtKind::Call;
-        s.expr = m_p.exprs.add(std::move(call));
-        return m_p.addStmt(std::move(s));
-    }
     s.kind = StmtKind::Call;
-    s.expr = node;
+    s.expr = n.op == Op::Name ? hostProcedureCall(node) : node;
     return m_p.addStmt(std::move(s));
+}
+
+// A bare unknown name as a statement: a call of a procedure of the host without arguments.
+int Compiler::hostProcedureCall(int nameNode) {
+    const Node& n = m_p.exprs.nodes[static_cast<size_t>(nameNode)];
+    const expr::NameRef& r = m_p.exprs.names[static_cast<size_t>(n.ref)];
+    expr::FunctionRef& f = m_p.exprs.functions.emplace_back();
+    f.name = r.name;
+    f.upper = r.upper;
+    f.position = n.pos;
+    Node call;
+    call.op = Op::UserCall;
+    call.ref = static_cast<int>(m_p.exprs.functions.size()) - 1;
+    call.pos = n.pos;
+    call.name = r.name;
+    call.firstArg = 0;
+    call.argc = 0;
+    return m_p.exprs.add(std::move(call));
 }
 
 void Compiler::compile() {

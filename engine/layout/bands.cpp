@@ -1,0 +1,431 @@
+// Building bands: one band and the current rows of the data sources -> page items at y = 0,
+// with the band's height after stretching; and cutting a built band where a page ends.
+//
+// Building reads the current row and runs the objects' OnBeforePrint and OnAfterData
+// handlers, but never places anything on a page and never moves curY: where the band goes is
+// pagination's business. A data source that a barcode or chart handler moves is put back on
+// the row its running data band is at. Measuring (the first of two passes) runs the same
+// handlers and computes the same heights, but builds no looks, pictures or payloads.
+// ObjState::style caches the index of the object's last look in the current PreparedPages
+// (stylesOwner says which); items refer to looks by that index.
+
+#include "engine/expr/error.h"
+#include "engine/layout/layout_p.h"
+#include "engine/pages/custom.h"
+#include "engine/pages/text.h"
+#include "engine/template/values.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+using expr::Value;
+using layout_detail::BandState;
+using layout_detail::BuiltBand;
+using layout_detail::ObjState;
+using layout_detail::PendingItem;
+
+namespace {
+
+// The height a stretching memo needs for `text` at its width: its lines, gaps and frame.
+double neededHeight(const ReportObject& o, const QString& text, const FontSpec& font) {
+    const double inner = o.width - 2 * o.gapX;
+    const double frame = o.frame.sides ? o.frame.width : 0;
+    if (o.allowHtmlTags) {
+        RichLines lines =
+            breakRichText(parseHtmlTags(text, font), inner, o.wordWrap, o.lineSpacing);
+        if (lines.lines.empty())
+            return 0;
+        return double(lines.lines.size()) * lines.lineHeight + o.gapY * 2 + frame;
+    }
+    TextLines lines = breakText(text, font, inner, o.wordWrap, o.lineSpacing);
+    return memoTextHeight(lines, o.gapY, frame);
+}
+
+} // namespace
+
+int Layout::Impl::styleFor(ObjState& os, const FontSpec& font, const QColor& fill) {
+    const ReportObject& o = *os.obj;
+    ItemStyle s;
+    s.font = font;
+    s.frame = o.frame;
+    s.fill = fill;
+    s.hAlign = o.hAlign;
+    s.vAlign = o.vAlign;
+    s.wordWrap = o.wordWrap;
+    s.rotation = o.rotation;
+    s.gapX = o.gapX;
+    s.gapY = o.gapY;
+    s.lineSpacing = o.lineSpacing;
+    s.htmlTags = o.allowHtmlTags;
+    s.shape = o.shape;
+    s.checkStyle = o.checkStyle;
+    s.checkColor = o.checkColor;
+    s.keepAspectRatio = o.keepAspectRatio;
+    s.stretched = o.stretched;
+    s.center = o.center;
+    // The script may change any of these between rows: the whole look is compared.
+    if (os.style >= 0 && stylesOwner == out && s == os.styleValue)
+        return os.style;
+    os.style = out->style(s);
+    os.styleValue = s;
+    stylesOwner = out;
+    return os.style;
+}
+
+QString Layout::Impl::memoText(ObjState& s, bool& ok) {
+    ReportObject& o = *s.obj;
+    ok = true;
+    currentMemo = &o;
+    currentValue = Value();
+    if (!o.allowExpressions || !s.compiled)
+        return o.text;
+    try {
+        const expr::DisplayFormat* fmt = s.format.isPlain() ? nullptr : &s.format;
+        if (s.singleExpr) {
+            currentValue = s.memo.expression(0).evaluate(evalContext());
+            if (o.hideZeros && currentValue.isNumeric() && currentValue.toDouble() == 0)
+                return QString();
+            return expr::formatValue(currentValue, fmt, formatSettings());
+        }
+        QString text = s.memo.evaluate(evalContext(), fmt);
+        currentValue = Value(text);
+        return text;
+    } catch (const expr::Error& e) {
+        ok = false;
+        warn(QStringLiteral("%1: %2").arg(o.name, e.text()));
+        return QString();
+    }
+}
+
+// The picture a picture object takes from a blob field of the current row; its own
+// picture when the field is NULL or holds no image.
+QByteArray Layout::Impl::fieldPicture(const ReportObject& o) {
+    DataSource* src = resolveSource(o.dataSetName);
+    const int field = src ? src->fieldIndex(o.dataField) : -1;
+    if (field < 0) {
+        warn(QStringLiteral("%1: field %2.%3 is not available")
+                 .arg(o.name, o.dataSetName, o.dataField));
+        return o.imageData;
+    }
+    const QVariant value = src->value(field);
+    if (value.isNull())
+        return o.imageData;
+    const QByteArray image = imageBytes(value.toByteArray());
+    if (image.isEmpty())
+        warn(QStringLiteral("%1: field %2 holds no picture in a known format")
+                 .arg(o.name, o.dataField));
+    return image.isEmpty() ? o.imageData : image;
+}
+
+// The payload of a barcode or chart. A source that a running data band iterates is put
+// back on its row afterwards, since the handler may read it from the first row.
+QByteArray Layout::Impl::prepareCustom(const CustomObjectHandler& handler, const ReportObject& o) {
+    std::vector<DataSource*> handedOut;
+    CustomObjectContext ctx;
+    ctx.source = [&](const QString& name) {
+        DataSource* src = resolveSource(name);
+        if (src)
+            handedOut.push_back(src);
+        return src;
+    };
+    ctx.evaluate = [&](const QString& text) {
+        try {
+            return expr::Expression::compile(text)
+                .evaluate(evalContext())
+                .toString(formatSettings());
+        } catch (const expr::Error& e) {
+            warn(QStringLiteral("%1: %2").arg(o.name, e.text()));
+            return QString();
+        }
+    };
+    ctx.field = [&](const QString& dataSet, const QString& name) {
+        expr::FieldRef ref;
+        ref.dataset = dataSet;
+        ref.field = name;
+        try {
+            return field(ref).toString(formatSettings());
+        } catch (const expr::Error& e) {
+            warn(QStringLiteral("%1: %2").arg(o.name, e.text()));
+            return QString();
+        }
+    };
+    ctx.warn = [&](const QString& text) { warn(o.name + u": "_qs + text); };
+    QByteArray payload = handler.prepare ? handler.prepare(o, ctx) : QByteArray();
+    reposition(handedOut);
+    return payload;
+}
+
+// Puts the sources among `moved` that running data bands iterate back on their rows.
+void Layout::Impl::reposition(const std::vector<DataSource*>& moved) {
+    for (BandState* b : running) {
+        if (!b->source || std::find(moved.begin(), moved.end(), b->source) == moved.end())
+            continue;
+        b->source->first();
+        for (int i = 0; i < b->cursor && !b->source->eof(); ++i)
+            b->source->next();
+    }
+}
+
+// Items of a band at y = 0, with the band's height after stretching.
+BuiltBand Layout::Impl::buildBand(BandState& bs, bool measureOnly) {
+    Band& b = *bs.band;
+    BuiltBand built;
+    built.height = b.height;
+    if (measureOnly && !b.stretched) {
+        // Only the height counts here; handlers still run, they may change what follows.
+        for (ObjState& s : bs.objs) {
+            runHandler(s.obj->onBeforePrint, s.obj->name);
+            runHandler(s.obj->onAfterData, s.obj->name);
+        }
+        return built;
+    }
+    std::vector<PendingItem> pending;
+    pending.reserve(bs.objs.size());
+    for (ObjState& s : bs.objs) {
+        ReportObject& o = *s.obj;
+        runHandler(o.onBeforePrint, o.name);
+        if (!o.visible || o.kind == ObjectKind::Unsupported || o.kind == ObjectKind::Subreport)
+            continue;
+        PendingItem p{&s, PageItem(), o.top + o.height};
+        if (buildItem(s, b, measureOnly, p))
+            pending.push_back(std::move(p));
+    }
+    if (b.stretched)
+        stretchBand(b, pending, built);
+    built.items.reserve(pending.size());
+    for (auto& p : pending)
+        built.items.push_back(std::move(p.item));
+    return built;
+}
+
+// The item of a visible object at its design place in the band; false when the object is not
+// rendered (a custom object nobody registered).
+bool Layout::Impl::buildItem(ObjState& s, const Band& b, bool measureOnly, PendingItem& p) {
+    const ReportObject& o = *s.obj;
+    PageItem& it = p.item;
+    it.name = o.name;
+    it.tag = o.tag;
+    it.cursor = o.cursor;
+    it.x = b.left + o.left;
+    it.y = o.top;
+    it.w = o.width;
+    it.h = o.height;
+    switch (o.kind) {
+    case ObjectKind::Memo:
+    case ObjectKind::SysMemo:
+        buildMemo(s, b, measureOnly, p);
+        break;
+    case ObjectKind::Line:
+        it.kind = ItemKind::Line;
+        if (!measureOnly)
+            it.style = styleFor(s, o.font, QColor());
+        break;
+    case ObjectKind::Shape:
+        it.kind = ItemKind::Shape;
+        if (!measureOnly)
+            it.style = styleFor(s, o.font, o.fill);
+        break;
+    case ObjectKind::Picture:
+        it.kind = ItemKind::Picture;
+        it.image = o.dataField.isEmpty() ? o.imageData : fieldPicture(o);
+        if (!measureOnly)
+            it.style = styleFor(s, o.font, o.fill);
+        break;
+    case ObjectKind::CheckBox:
+        it.kind = ItemKind::CheckBox;
+        if (measureOnly) {
+            it.checked = o.checked;
+            break;
+        }
+        it.checked = checkBoxValue(s);
+        it.style = styleFor(s, o.font, o.fill);
+        break;
+    case ObjectKind::Custom: {
+        const CustomObjectHandler* handler = customObject(o.className);
+        if (!handler) {
+            warn(QStringLiteral("%1 %2 is not rendered").arg(o.className, o.name));
+            return false;
+        }
+        it.kind = ItemKind::Custom;
+        it.customClass = o.className;
+        if (!measureOnly) {
+            it.image = prepareCustom(*handler, o);
+            it.style = styleFor(s, o.font, o.fill);
+        }
+        break;
+    }
+    case ObjectKind::Subreport:
+    case ObjectKind::Unsupported:
+        break;
+    }
+    return true;
+}
+
+// A memo's text, look and, when it stretches, the height its text needs. Measuring computes
+// the text only for memos that stretch; the OnAfterData handler runs either way.
+void Layout::Impl::buildMemo(ObjState& s, const Band& b, bool measureOnly, PendingItem& p) {
+    const ReportObject& o = *s.obj;
+    PageItem& it = p.item;
+    it.kind = ItemKind::Text;
+    const bool stretches =
+        b.stretched && o.stretchMode == StretchMode::ActualHeight && o.rotation == 0;
+    if (measureOnly && !stretches) {
+        runHandler(o.onAfterData, o.name);
+        return;
+    }
+    bool ok = true;
+    it.text = memoText(s, ok);
+    runHandler(o.onAfterData, o.name);
+    FontSpec font = o.font;
+    QColor fill = o.fill;
+    // Highlights count when measuring too: their font style changes the lines.
+    applyHighlight(s, font, fill);
+    it.style = styleFor(s, font, fill);
+    if (stretches) {
+        const double need = neededHeight(o, it.text, font);
+        p.grow = need - o.height;
+        it.h = std::max(0.0, need);
+    }
+}
+
+// The first highlight whose condition holds sets its font colour, fill and font style.
+void Layout::Impl::applyHighlight(ObjState& s, FontSpec& font, QColor& fill) {
+    const ReportObject& o = *s.obj;
+    for (size_t i = 0; i < s.highlightConditions.size(); ++i) {
+        if (s.highlightConditions[i].isEmpty())
+            continue;
+        bool on = false;
+        try {
+            on = s.highlightConditions[i].evaluateBool(evalContext());
+        } catch (const expr::Error& e) {
+            warn(QStringLiteral("%1: highlight: %2").arg(o.name, e.text()));
+        }
+        if (on) {
+            const Highlight& h = o.highlights[i];
+            if (h.fontColor.isValid())
+                font.color = h.fontColor;
+            if (h.fillColor.isValid())
+                fill = h.fillColor;
+            if (h.fontStyle >= 0)
+                font.style = h.fontStyle;
+            return;
+        }
+    }
+}
+
+// A check box is checked by its expression, else by its field, else as designed.
+bool Layout::Impl::checkBoxValue(ObjState& s) {
+    const ReportObject& o = *s.obj;
+    bool checked = o.checked;
+    try {
+        if (!s.checkExpression.isEmpty())
+            checked = s.checkExpression.evaluateBool(evalContext());
+        else if (!o.dataField.isEmpty() && !o.dataSetName.isEmpty()) {
+            expr::FieldRef ref;
+            ref.dataset = o.dataSetName;
+            ref.field = o.dataField;
+            checked = field(ref).toBool();
+        }
+    } catch (const expr::Error& e) {
+        warn(QStringLiteral("%1: %2").arg(o.name, e.text()));
+    }
+    return checked;
+}
+
+// A stretched band: objects below a grown object move down by its growth, the band ends
+// below its lowest item, and MaxHeight objects reach down to the band's bottom.
+void Layout::Impl::stretchBand(const Band& b, std::vector<PendingItem>& pending, BuiltBand& built) {
+    for (auto& p : pending) {
+        double shift = 0;
+        for (auto& q : pending)
+            if (&q != &p && q.grow > 0 && p.s->obj->top >= q.designBottom - 0.01)
+                shift = std::max(shift, q.grow);
+        p.item.y += shift;
+    }
+    double bottom = b.height;
+    for (auto& p : pending)
+        if (p.s->obj->stretchMode == StretchMode::ActualHeight || p.grow != 0)
+            bottom = std::max(bottom, p.item.y + p.item.h);
+        else
+            bottom = std::max(bottom, std::min(p.item.y + p.item.h, p.item.y + p.item.h));
+    built.height = bottom;
+    for (auto& p : pending)
+        if (p.s->obj->stretchMode == StretchMode::MaxHeight)
+            p.item.h = std::max(p.item.h, built.height - p.item.y);
+}
+
+// Cuts a band at `limit` (from its top): items above stay, items below go to the returned
+// rest (from its top), memo texts across the cut keep the lines that fit and pass the others
+// on; other items across it go on whole.
+BuiltBand Layout::Impl::splitBand(BuiltBand& built, double limit) {
+    BuiltBand rest;
+    std::vector<PageItem> stay;
+    // A split text needs its gap again on the next page: what lies below it moves down.
+    std::vector<std::pair<double, double>> grown; // (bottom in the rest, growth)
+    for (PageItem& it : built.items) {
+        const double bottom = it.y + it.h;
+        if (bottom <= limit + 0.01) {
+            stay.push_back(std::move(it));
+            continue;
+        }
+        if (it.y >= limit - 0.01) {
+            it.y -= limit;
+            rest.items.push_back(std::move(it));
+            continue;
+        }
+        const ItemStyle& st = out->styleAt(it.style);
+        if (it.kind == ItemKind::Text && !st.htmlTags && st.rotation == 0 && !it.text.isEmpty()) {
+            TextLines lines =
+                breakText(it.text, st.font, it.w - 2 * st.gapX, st.wordWrap, st.lineSpacing);
+            const qsizetype fit =
+                qsizetype(std::floor((limit - it.y - st.gapY + 0.01) / lines.lineHeight));
+            if (fit >= lines.lines.size()) {
+                it.h = limit - it.y; // only the space under the text is cut
+                stay.push_back(std::move(it));
+                continue;
+            }
+            if (fit > 0) {
+                PageItem next = it;
+                it.text = lines.lines.mid(0, fit).join(QLatin1Char('\n'));
+                it.h = limit - it.y;
+                next.text = lines.lines.mid(fit).join(QLatin1Char('\n'));
+                next.y = 0;
+                next.h =
+                    std::max(bottom - limit,
+                             double(lines.lines.size() - fit) * lines.lineHeight + 2 * st.gapY);
+                if (next.h > bottom - limit + 0.01)
+                    grown.emplace_back(bottom - limit, next.h - (bottom - limit));
+                stay.push_back(std::move(it));
+                rest.items.push_back(std::move(next));
+                continue;
+            }
+        }
+        if (it.y <= 0.01) {
+            // Already at the top of the piece: moving it on would never end.
+            stay.push_back(std::move(it));
+            continue;
+        }
+        it.y = 0;
+        rest.items.push_back(std::move(it));
+    }
+    built.items = std::move(stay);
+    double growth = 0;
+    for (const auto& g : grown)
+        growth = std::max(growth, g.second);
+    for (PageItem& it : rest.items) {
+        double shift = 0;
+        for (const auto& [at, by] : grown)
+            if (it.y >= at - 0.01)
+                shift = std::max(shift, by);
+        it.y += shift;
+    }
+    rest.height = built.height - limit + growth;
+    for (const PageItem& it : rest.items)
+        rest.height = std::max(rest.height, it.y + it.h);
+    built.height = limit;
+    return rest;
+}
+
+} // namespace engine
