@@ -215,7 +215,7 @@ TEST_F(Driver, AReportThatCannotBeWrittenEndsTheRunWithTheReasonShownAndTraced) 
     const QString pdf = folder.path() + u"Nezapsatelny/prehled.pdf"_qs;
     ASSERT_TRUE(QDir().mkpath(pdf + u".part"_qs));
     auto c = controller({});
-    RunDriver driver(*c);
+    RunDriver driver = driverOf(*c);
     driver.run(id);
     EXPECT_EQ(driver.result(), RunResult::Failed);
     const QString expected =
