@@ -1,10 +1,11 @@
 #include "prehledy/render/render_stage.h"
 
 #include "test_support.h"
+#include "testsupport/test_server.h"
 
 #include "prehledy/base/session.h"
-#include "testsupport/scripted_interaction.h"
 #include "prehledy/ui/wait_cursor.h"
+#include "testsupport/scripted_interaction.h"
 
 #include "common/codec.h"
 #include "common/files.h"
@@ -78,13 +79,13 @@ protected:
                const QString& sql = u"select id, firma, castka, datum from faktury order by id"_s) {
         stage.reset();
         controller = std::make_unique<prehledy::Session>(prehledy::parseStartOptions(arguments),
-                                                            person, program + u"monitor.log"_s);
+                                                         person, program + u"monitor.log"_s);
         controller->mainConnection().setSettings(database.connection().settings());
         stage = std::make_unique<render::RenderStage>(*controller);
         stage->setPreviewPresenter([this](engine::Report& report, const render::PreviewRequest& r) {
-                previews.push_back(r);
-                previewPages.push_back(report.pages().count());
-            });
+            previews.push_back(r);
+            previewPages.push_back(report.pages().count());
+        });
         db::Query& q = controller->mainQuery();
         q.setSql(sql);
         q.open();
@@ -119,7 +120,7 @@ protected:
                 << i;
     }
 
-    TestDatabase database{u"render_stage_test"_s};
+    testsupport::TestDatabase database{u"render_stage_test"_s};
     QTemporaryDir tmp;
     QString program;
     prehledy::ScriptedInteraction person;

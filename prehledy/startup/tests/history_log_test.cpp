@@ -2,9 +2,9 @@
 
 #include "db/connection.h"
 #include "db/query.h"
+#include "testsupport/test_server.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSysInfo>
@@ -43,23 +43,9 @@ protected:
     static constexpr auto database = u"cat_history_test";
 
     void SetUp() override {
-        const QString dir = qEnvironmentVariable("PREHLEDY_TESTDB_DIR");
-        ASSERT_FALSE(dir.isEmpty()) << "PREHLEDY_TESTDB_DIR is not set";
-        QFile portFile(dir + u"/port"_s);
-        ASSERT_TRUE(portFile.open(QIODevice::ReadOnly));
-        port = QString::fromLatin1(portFile.readAll()).trimmed();
-        settings.host = u"127.0.0.1"_s;
-        settings.port = port.toUInt();
-        settings.user = u"test"_s;
-        settings.password = u"test"_s;
-        admin = std::make_unique<db::Connection>(settings);
-        admin->execute(u"drop database if exists "_s + QString::fromUtf16(database));
-        admin->execute(u"create database "_s + QString::fromUtf16(database) +
-                       u" default character set cp1250"_s);
-    }
-    void TearDown() override {
-        if (admin)
-            admin->execute(u"drop database if exists "_s + QString::fromUtf16(database));
+        ASSERT_TRUE(server.ok()) << "no test server (PREHLEDY_TESTDB_DIR)";
+        settings = testsupport::serverSettings();
+        port = QString::number(settings.port);
     }
     // The main connection as start-up has it before the test: host, user, password; no port
     // or database yet.
@@ -68,14 +54,11 @@ protected:
         s.port = 1;
         return std::make_unique<db::Connection>(s);
     }
-    void createTable(const QString& sql) {
-        admin->execute(u"use "_s + QString::fromUtf16(database));
-        admin->execute(sql);
-    }
+    void createTable(const QString& sql) { server.connection().execute(sql); }
 
+    testsupport::TestDatabase server{QString::fromUtf16(database)};
     QString port;
     db::ConnectionSettings settings;
-    std::unique_ptr<db::Connection> admin;
 };
 
 TEST_F(HistoryLog, NineColumnsGetThePositionalInsertWithAnEmptyFifthValue) {
