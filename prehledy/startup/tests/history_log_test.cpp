@@ -2,6 +2,7 @@
 
 #include "db/connection.h"
 #include "db/query.h"
+#include "testsupport/environment_guard.h"
 #include "testsupport/test_server.h"
 
 #include <QDateTime>
@@ -12,31 +13,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <optional>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Sets an environment variable for one test and restores it afterwards.
-class EnvironmentGuard {
-public:
-    EnvironmentGuard(const char* name, const QString& value) : name_(name) {
-        if (qEnvironmentVariableIsSet(name))
-            old_ = qgetenv(name);
-        qputenv(name, value.toUtf8());
-    }
-    ~EnvironmentGuard() {
-        if (old_)
-            qputenv(name_, *old_);
-        else
-            qunsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<QByteArray> old_;
-};
 
 class HistoryLog : public ::testing::Test {
 protected:
@@ -66,8 +46,8 @@ TEST_F(HistoryLog, NineColumnsGetThePositionalInsertWithAnEmptyFifthValue) {
         u"create table historiem (id int not null auto_increment primary key, modul varchar(30), "
         u"pc char(2), stredisko char(2), poznamka varchar(20) default 'x', datumcas datetime, "
         u"ipadr varchar(20), computeruser varchar(50), computername varchar(50)) default charset=cp1250"_s);
-    EnvironmentGuard user("USERNAME", u"Jan \"Nový\" \\ O'Brien"_s);
-    EnvironmentGuard computer("COMPUTERNAME", u"KANCELÁŘ-1"_s);
+    testsupport::EnvironmentGuard user("USERNAME", u"Jan \"Nový\" \\ O'Brien"_s);
+    testsupport::EnvironmentGuard computer("COMPUTERNAME", u"KANCELÁŘ-1"_s);
     auto conn = mainConnection();
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
     ASSERT_TRUE(prehledy::connectAndLog(*conn, port, QString::fromUtf16(database), u"Přehledy"_s,
@@ -96,9 +76,9 @@ TEST_F(HistoryLog, OtherLayoutsGetTheNamedInsertWithExecutableTimeAndVersion) {
         u"varchar(50), "
         u"computername varchar(50), mdatumcas datetime, mverze varchar(20), poznamka text) "
         u"default charset=cp1250"_s);
-    EnvironmentGuard user("USERNAME", QString());         // empty: USER is taken
-    EnvironmentGuard computer("COMPUTERNAME", QString()); // empty: the host name
-    EnvironmentGuard unixUser("USER", u"účetní"_s);
+    testsupport::EnvironmentGuard user("USERNAME", QString());         // empty: USER is taken
+    testsupport::EnvironmentGuard computer("COMPUTERNAME", QString()); // empty: the host name
+    testsupport::EnvironmentGuard unixUser("USER", u"účetní"_s);
     auto conn = mainConnection();
     ASSERT_TRUE(prehledy::connectAndLog(*conn, port, QString::fromUtf16(database), u"Přehledy"_s,
                                         u"00"_s, u"xx"_s));
