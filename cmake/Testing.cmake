@@ -1,7 +1,7 @@
 # prehledy_add_test(NAME name SOURCES ... LIBS ... [DATABASE] [GUI] [LABELS ...])
 #   One GoogleTest binary registered with CTest. DATABASE puts it behind the private
-#   MariaDB fixture and tells it where the server is (PREHLEDY_TESTDB_DIR); GUI runs it
-#   on the offscreen platform.
+#   MariaDB fixture, tells it where the server is (PREHLEDY_TESTDB_DIR) and links the
+#   server's test support (testsupport_db); GUI runs it on the offscreen platform.
 function(prehledy_add_test)
   cmake_parse_arguments(T "DATABASE;GUI" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
@@ -10,6 +10,7 @@ function(prehledy_add_test)
   set(env "QT_QPA_PLATFORM=offscreen" "PREHLEDY_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
           "PREHLEDY_BINARY_DIR=${CMAKE_BINARY_DIR}")
   if(T_DATABASE)
+    target_link_libraries(${T_NAME} PRIVATE testsupport_db)
     list(APPEND env "PREHLEDY_TESTDB_DIR=${TESTDB_DIR}")
     set_tests_properties(${T_NAME} PROPERTIES FIXTURES_REQUIRED testdb)
   endif()
@@ -23,5 +24,4 @@ function(prehledy_add_test)
   endif()
 endfunction()
 
-add_library(testsupport INTERFACE)
-target_include_directories(testsupport INTERFACE ${CMAKE_SOURCE_DIR})
+add_subdirectory(${CMAKE_SOURCE_DIR}/testsupport ${CMAKE_BINARY_DIR}/testsupport)

@@ -2,8 +2,7 @@
 #include "db/query.h"
 
 #include "testdb.h"
-
-#include <QFile>
+#include "testsupport/test_server.h"
 
 #include <gtest/gtest.h>
 
@@ -41,9 +40,7 @@ TEST_F(ConnectionTest, LocalhostWithAPortUsesTcpAndASocketWorksToo) {
     db::Connection tcp(s);
     EXPECT_EQ(tcp.queryValue(u"select @@port"_s), QString::number(s.port));
 
-    QFile socketFile(qEnvironmentVariable("PREHLEDY_TESTDB_DIR") + u"/socket"_s);
-    ASSERT_TRUE(socketFile.open(QIODevice::ReadOnly));
-    s.socket = QString::fromLocal8Bit(socketFile.readAll()).trimmed();
+    s.socket = testsupport::serverSocket();
     s.port = 1; // not used with a socket
     db::Connection local(s);
     EXPECT_EQ(local.queryValue(u"select 1"_s), u"1"_s);

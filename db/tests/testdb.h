@@ -9,7 +9,7 @@
 
 namespace dbtest {
 
-// Settings for the private server (127.0.0.1, its port, user "test"), database db_tests.
+// Settings for the private test server on the database db_tests, compressed or not.
 db::ConnectionSettings settings(bool compressed = true);
 
 // Gives each test a connected connection to the database db_tests (made once per binary).

@@ -5,8 +5,7 @@
 #include "engine/db_source.h"
 #include "engine/report.h"
 #include "helpers.h"
-
-#include <QFile>
+#include "testsupport/test_server.h"
 
 #include <gtest/gtest.h>
 
@@ -14,18 +13,9 @@ using namespace engine;
 using namespace enginetest;
 
 TEST(DbDataSource, RendersRowsOfAQueryWithoutClosingIt) {
-    QFile portFile(qEnvironmentVariable("PREHLEDY_TESTDB_DIR") + u"/port"_qs);
-    ASSERT_TRUE(portFile.open(QIODevice::ReadOnly));
-    db::ConnectionSettings s;
-    s.host = u"127.0.0.1"_qs;
-    s.port = portFile.readAll().trimmed().toUInt();
-    s.user = u"test"_qs;
-    s.password = u"test"_qs;
-    db::Connection admin(s);
-    admin.execute(u"create database if not exists engine_tests"_qs);
-    s.database = u"engine_tests"_qs;
-    db::Connection c(s);
-    c.execute(u"drop table if exists rows_t"_qs);
+    testsupport::TestDatabase database(u"engine_tests"_qs);
+    ASSERT_TRUE(database.ok());
+    db::Connection& c = database.connection();
     c.execute(u"create table rows_t (id int primary key, jmeno varchar(40), castka decimal(10,2), "
               u"datum date) "
               "default charset=cp1250"_qs);
@@ -52,5 +42,4 @@ TEST(DbDataSource, RendersRowsOfAQueryWithoutClosingIt) {
               (QStringList{u"Šťastný 10,5 05.03.2024"_qs, u"Žluťoučký -2,25 "_qs, u"8,25"_qs}))
         << r.warnings().join(u"\n"_qs).toStdString();
     EXPECT_TRUE(q.isOpen());
-    c.execute(u"drop table rows_t"_qs);
 }

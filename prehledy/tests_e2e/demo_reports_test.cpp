@@ -4,7 +4,7 @@
 
 #include "prehledy/render/tests/test_support.h"
 #include "prehledy/tests_e2e/installed_program.h"
-#include "testsupport/core_fixture.h"
+#include "testsupport/test_server.h"
 
 #include "common/files.h"
 #include "db/connection.h"
@@ -35,7 +35,7 @@ class DemoReports : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         // The demo loader, as scripts/demo.sh uses it, into the test server.
-        const db::ConnectionSettings s = coretest::serverSettings();
+        const db::ConnectionSettings s = testsupport::serverSettings();
         QProcess load;
         load.start(u"bash"_s,
                    {qEnvironmentVariable("PREHLEDY_SOURCE_DIR") + u"/demo/load.sh"_s, s.host,
@@ -70,7 +70,7 @@ protected:
 
     // A column of the main query as the last run of report `id` left its tables.
     static QStringList column(int id, const QString& name) {
-        db::Connection c(coretest::serverSettings(companyDb));
+        db::Connection c(testsupport::serverSettings(companyDb));
         db::Query q(
             c, c.queryValue(u"select dotaz from def_prehledy where id = "_s + QString::number(id)));
         q.open();

@@ -2,7 +2,7 @@
 // The program installed for end-to-end tests: a program folder made by `cmake --install` of
 // this build, with its web-mode directory pointed at a database of the test server.
 
-#include "testsupport/core_fixture.h"
+#include "testsupport/test_server.h"
 
 #include "common/inifile.h"
 
@@ -20,7 +20,7 @@ inline QString installProgram(const QString& folder, const QString& directoryDb)
     if (!install.waitForFinished(120000) || install.exitCode() != 0)
         return u"cmake --install failed: "_qs +
                QString::fromLocal8Bit(install.readAllStandardError());
-    const db::ConnectionSettings s = coretest::serverSettings(directoryDb);
+    const db::ConnectionSettings s = testsupport::serverSettings(directoryDb);
     common::IniFile ini(folder + u"/prehledy.INI"_qs);
     ini.setValue(u"Directory"_qs, u"Host"_qs, s.host);
     ini.setValue(u"Directory"_qs, u"Port"_qs, QString::number(s.port));

@@ -3,12 +3,14 @@
 
 #include "prehledy/catalogue/catalogue_tables.h"
 #include "prehledy/tests_e2e/installed_program.h"
-#include "testsupport/core_fixture.h"
+#include "testsupport/program_folder.h"
 
 #include "db/connection.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -18,18 +20,18 @@ const QString directoryDb = QStringLiteral("core_e2e_directory");
 class WebMode : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        coretest::recreateDatabase(companyDb);
-        coretest::recreateDatabase(directoryDb);
-        const db::ConnectionSettings s = coretest::serverSettings();
-        db::Connection d(coretest::serverSettings(directoryDb));
+        testsupport::recreateDatabase(companyDb);
+        testsupport::recreateDatabase(directoryDb);
+        const db::ConnectionSettings s = testsupport::serverSettings();
+        db::Connection d(testsupport::serverSettings(directoryDb));
         d.execute(u"create table firmy (ico varchar(12), host varchar(60), user varchar(30), "
                   u"pass varchar(30), `database` varchar(30), port varchar(6))"_qs);
         d.execute(u"insert into firmy values ('11111111', '"_qs + s.host + u"', '"_qs + s.user +
                   u"', '"_qs + s.password + u"', '"_qs + companyDb + u"', '"_qs +
                   QString::number(s.port) +
                   u"'), ('22222222', '127.0.0.1', 'x', 'y', 'z', '1')"_qs);
-        db::Connection c(coretest::serverSettings(companyDb));
-        c.execute(coretest::baseCatalogue);
+        db::Connection c(testsupport::serverSettings(companyDb));
+        c.execute(testsupport::baseCatalogue);
         prehledy::checkAndUpgradeCatalogue(c); // the layout start-up leaves
         c.execute(u"create table zbozi (nazev varchar(20), cena int)"_qs);
         c.execute(u"insert into zbozi values ('Čaj', 40)"_qs);
@@ -83,7 +85,7 @@ TEST_F(WebMode, EmptyResultDeliversTheEmptyPageWithExitCodeZero) {
     // of def_ini made the condition.
     EXPECT_TRUE(common::readCp1250File(program + u"out/hotov.sql"_qs).contains(u">= 1000"_qs));
     // The run is logged, under the empty PC number of web mode.
-    db::Connection c(coretest::serverSettings(companyDb));
+    db::Connection c(testsupport::serverSettings(companyDb));
     EXPECT_EQ(c.queryValue(u"select count(*) from def_run where id_def = 1"_qs), u"1"_qs);
     // The statement trace is in the working folder and holds no password.
     const QString trace = common::readCp1250File(dir.path() + u"/monitor.log"_qs);

@@ -2,6 +2,7 @@
 
 #include "engine/expr/error.h"
 #include "engine/expr/value.h"
+#include "testsupport/environment_guard.h"
 
 #include <gtest/gtest.h>
 
@@ -38,15 +39,11 @@ TEST(ValueTest, Conversions) {
     EXPECT_EQ(Value(u"1.2.24"_qs).toDateTime(), toDays(QDate(2024, 2, 1)));
     EXPECT_EQ(Value(u"2026-03-14T06:00:00"_qs).toDateTime(), toDays(QDate(2026, 3, 14)) + 0.25);
     // A wall-clock time that the local spring clock change skips is still that time.
-    const QByteArray zone = qgetenv("TZ");
-    qputenv("TZ", "Europe/Prague");
-    tzset();
-    EXPECT_EQ(Value(u"31.03.2024 02:30"_qs).toDateTime(), toDays(QDate(2024, 3, 31)) + 2.5 / 24);
-    if (zone.isNull())
-        qunsetenv("TZ");
-    else
-        qputenv("TZ", zone);
-    tzset();
+    {
+        const testsupport::EnvironmentGuard zone("TZ", u"Europe/Prague"_qs, tzset);
+        EXPECT_EQ(Value(u"31.03.2024 02:30"_qs).toDateTime(),
+                  toDays(QDate(2024, 3, 31)) + 2.5 / 24);
+    }
     EXPECT_EQ(Value::array({Value(1), Value(4)}).toSetMask(), 5);
 }
 

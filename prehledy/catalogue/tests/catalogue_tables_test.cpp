@@ -2,13 +2,11 @@
 
 #include "db/connection.h"
 #include "db/query.h"
+#include "testsupport/test_server.h"
 
-#include <QFile>
 #include <QStringList>
 
 #include <gtest/gtest.h>
-
-#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -18,26 +16,8 @@ namespace {
 class CatalogueTables : public ::testing::Test {
 protected:
     void SetUp() override {
-        const QString dir = qEnvironmentVariable("PREHLEDY_TESTDB_DIR");
-        ASSERT_FALSE(dir.isEmpty()) << "PREHLEDY_TESTDB_DIR is not set";
-        QFile portFile(dir + u"/port"_s);
-        ASSERT_TRUE(portFile.open(QIODevice::ReadOnly));
-        db::ConnectionSettings s;
-        s.host = u"127.0.0.1"_s;
-        s.port = QString::fromLatin1(portFile.readAll()).trimmed().toUInt();
-        s.user = u"test"_s;
-        s.password = u"test"_s;
-        admin = std::make_unique<db::Connection>(s);
-        admin->execute(u"drop database if exists cat_catalogue_test"_s);
-        admin->execute(u"create database cat_catalogue_test default character set cp1250"_s);
-        s.database = u"cat_catalogue_test"_s;
-        conn = std::make_unique<db::Connection>(s, &trace);
-        conn->connect();
-    }
-    void TearDown() override {
-        conn.reset();
-        if (admin)
-            admin->execute(u"drop database if exists cat_catalogue_test"_s);
+        ASSERT_TRUE(database.ok()) << "no test server (PREHLEDY_TESTDB_DIR)";
+        conn = &database.connection();
     }
 
     // Statements sent since the trace was last cleared, line breaks shown as blanks.
@@ -77,8 +57,8 @@ protected:
     }
 
     db::StatementTrace trace{QString()};
-    std::unique_ptr<db::Connection> admin;
-    std::unique_ptr<db::Connection> conn;
+    testsupport::TestDatabase database{u"cat_catalogue_test"_s, &trace};
+    db::Connection* conn = nullptr;
 };
 
 TEST_F(CatalogueTables, MissingDefinitionsTableMeansFolderModeAndNothingIsCreated) {

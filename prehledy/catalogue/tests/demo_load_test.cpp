@@ -5,8 +5,8 @@
 #include "db/query.h"
 #include "db/script_processor.h"
 #include "engine/template/reader.h"
+#include "testsupport/test_server.h"
 
-#include <QFile>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -21,15 +21,11 @@ namespace {
 class DemoDatabase : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        const QString dir = qEnvironmentVariable("PREHLEDY_TESTDB_DIR");
-        QFile portFile(dir + u"/port"_s);
-        if (dir.isEmpty() || !portFile.open(QIODevice::ReadOnly))
-            return;
-        port = QString::fromLatin1(portFile.readAll()).trimmed();
+        const db::ConnectionSettings s = testsupport::serverSettings();
+        port = QString::number(s.port);
         QProcess load;
         load.start(qEnvironmentVariable("PREHLEDY_SOURCE_DIR") + u"/demo/load.sh"_s,
-                   {u"127.0.0.1"_s, port, u"test"_s, u"test"_s, u"cat_demo_firma"_s,
-                    u"cat_demo_tanvik"_s});
+                   {s.host, port, s.user, s.password, u"cat_demo_firma"_s, u"cat_demo_tanvik"_s});
         loaded = load.waitForFinished(120000) && load.exitStatus() == QProcess::NormalExit &&
                  load.exitCode() == 0;
         loadOutput =
@@ -38,23 +34,15 @@ protected:
     static void TearDownTestSuite() {
         if (port.isEmpty())
             return;
-        db::Connection admin(settings(QString()));
+        db::Connection admin(testsupport::serverSettings());
         admin.execute(u"drop database if exists cat_demo_firma"_s);
         admin.execute(u"drop database if exists cat_demo_tanvik"_s);
-    }
-    static db::ConnectionSettings settings(const QString& database) {
-        db::ConnectionSettings s;
-        s.host = u"127.0.0.1"_s;
-        s.port = port.toUInt();
-        s.user = u"test"_s;
-        s.password = u"test"_s;
-        s.database = database;
-        return s;
     }
     void SetUp() override {
         ASSERT_FALSE(port.isEmpty()) << "no test server (PREHLEDY_TESTDB_DIR)";
         ASSERT_TRUE(loaded) << loadOutput.toStdString();
-        conn = std::make_unique<db::Connection>(settings(u"cat_demo_firma"_s), &trace);
+        conn = std::make_unique<db::Connection>(testsupport::serverSettings(u"cat_demo_firma"_s),
+                                                &trace);
         conn->connect();
         conn->execute(u"set sql_mode=\"\""_s);
     }
@@ -101,7 +89,7 @@ TEST_F(DemoDatabase, CatalogueIsCurrentAndHoldsAReportForEveryFeature) {
               u"07D077777"_s);
     EXPECT_EQ(value(u"select count(*) from historiem"_s), u"0"_s);
 
-    db::Connection directory(settings(u"cat_demo_tanvik"_s));
+    db::Connection directory(testsupport::serverSettings(u"cat_demo_tanvik"_s));
     EXPECT_EQ(directory.queryValue(
                   u"select concat_ws(\"|\", host, user, `database`, port) from firmy where ico = "
                   u"\"12345678\""_s),

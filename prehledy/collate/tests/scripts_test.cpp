@@ -1,12 +1,14 @@
 #include "prehledy/base/english_rows.h"
 #include "prehledy/collate/remote_copy.h"
 #include "prehledy/collate/scripts.h"
-#include "testsupport/core_fixture.h"
+#include "testsupport/program_folder.h"
 
 #include "db/query.h"
 #include "db/script_processor.h"
 
 #include <QFile>
+
+#include <gtest/gtest.h>
 
 using namespace prehledy;
 
@@ -18,11 +20,11 @@ const QString remoteDb = QStringLiteral("core_collate_remote");
 class Collate : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        coretest::recreateDatabase(mainDb);
-        coretest::recreateDatabase(remoteDb);
+        testsupport::recreateDatabase(mainDb);
+        testsupport::recreateDatabase(remoteDb);
     }
     void SetUp() override {
-        main = std::make_unique<db::Connection>(coretest::serverSettings(mainDb));
+        main = std::make_unique<db::Connection>(testsupport::serverSettings(mainDb));
         main->connect();
     }
     std::unique_ptr<db::Connection> main;
@@ -31,7 +33,7 @@ protected:
 } // namespace
 
 TEST_F(Collate, OpeningScriptRunsOnlyAboveTwentyCharactersAsHeld) {
-    coretest::ProgramFolder folder;
+    testsupport::ProgramFolder folder;
     const QString reportFolder = folder.path();
     folder.write(u"pripr.sql"_qs, u"select 1;"_qs);
     // A script that fails when it is sent shows whether it was run. Each line is held with
@@ -65,7 +67,7 @@ TEST_F(Collate, OpeningScriptRunsOnlyAboveTwentyCharactersAsHeld) {
 }
 
 TEST_F(Collate, MissingScriptFileIsAnError) {
-    coretest::ProgramFolder folder;
+    testsupport::ProgramFolder folder;
     db::ScriptProcessor processor(*main);
     EXPECT_THROW(prepareScripts(processor, folder.path()), ScriptFileError);
 }
@@ -112,8 +114,8 @@ TEST_F(Collate, EnglishRewriteChangesTheFetchedRowsNotTheTable) {
 }
 
 TEST_F(Collate, RemoteTableCopyBringsStructureAndRows) {
-    coretest::ProgramFolder folder; // holds sql/struktura.sql
-    db::Connection remote(coretest::serverSettings(remoteDb));
+    testsupport::ProgramFolder folder; // holds sql/struktura.sql
+    db::Connection remote(testsupport::serverSettings(remoteDb));
     remote.execute(u"drop table if exists zdroj"_qs);
     remote.execute(u"create table zdroj (id int not null, nazev varchar(20) character set "
                    u"cp1250, cena decimal(10,2), datum date, popis text)"_qs);
@@ -123,7 +125,7 @@ TEST_F(Collate, RemoteTableCopyBringsStructureAndRows) {
     main->execute(u"create table zdroj (stara int)"_qs);
     main->execute(u"insert into zdroj values (99)"_qs);
 
-    const db::ConnectionSettings s = coretest::serverSettings(remoteDb);
+    const db::ConnectionSettings s = testsupport::serverSettings(remoteDb);
     RemoteCopy copy;
     copy.connect_sql = s.host + u"\r\n"_qs + QString::number(s.port) + u"\r\n"_qs + remoteDb +
                        u"\r\n"_qs + s.user + u"\r\n"_qs + s.password;
@@ -151,10 +153,10 @@ TEST_F(Collate, RemoteTableCopyBringsStructureAndRows) {
 }
 
 TEST_F(Collate, RemoteCopyFailuresLeaveTheLocalTable) {
-    coretest::ProgramFolder folder;
+    testsupport::ProgramFolder folder;
     main->execute(u"drop table if exists zustava"_qs);
     main->execute(u"create table zustava (i int)"_qs);
-    const db::ConnectionSettings s = coretest::serverSettings(remoteDb);
+    const db::ConnectionSettings s = testsupport::serverSettings(remoteDb);
     db::Connection second;
     db::ScriptProcessor processor(*main);
 

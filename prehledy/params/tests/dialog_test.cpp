@@ -2,12 +2,13 @@
 
 #include "common/inifile.h"
 #include "db/connection.h"
+#include "params_database.h"
 #include "prehledy/params/date_field.h"
 #include "prehledy/params/parameter_dialog.h"
 #include "prehledy/params/search_dialog.h"
 #include "prehledy/params/support_files.h"
 #include "prehledy/params/value_editor.h"
-#include "test_server.h"
+#include "testsupport/application_environment.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -65,10 +66,7 @@ void whenModal(std::function<void(QWidget*)> action) {
     });
 }
 
-class Window : public ::testing::Test {
-protected:
-    void SetUp() override { paramstest::application(); }
-};
+class Window : public ::testing::Test {};
 
 } // namespace
 

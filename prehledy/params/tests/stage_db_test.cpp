@@ -7,9 +7,9 @@
 #include "db/query.h"
 #include "db/script_processor.h"
 #include "db/statement_trace.h"
+#include "params_database.h"
 #include "prehledy/params/param_error.h"
 #include "prehledy/params/parameter_stage.h"
-#include "test_server.h"
 #include "testsupport/scripted_interaction.h"
 
 #include <QDir>

@@ -2,6 +2,7 @@
 #include "prehledy/render/pdf_merge.h"
 
 #include "test_support.h"
+#include "testsupport/test_server.h"
 
 #include "db/query.h"
 #include "db/row_editor.h"
@@ -103,7 +104,7 @@ protected:
                              pdf2 == u"empty"_s ? QByteArray("") : bytesOf(pdfOf(pdf2)));
     }
 
-    TestDatabase database{u"render_pdf_attachments"_s};
+    testsupport::TestDatabase database{u"render_pdf_attachments"_s};
     QTemporaryDir tmp;
     QString folder;
 };

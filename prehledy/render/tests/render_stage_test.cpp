@@ -1,6 +1,7 @@
 #include "prehledy/render/render_stage.h"
 
 #include "test_support.h"
+#include "testsupport/test_server.h"
 
 #include "prehledy/base/session.h"
 #include "prehledy/ui/wait_cursor.h"
@@ -119,7 +120,7 @@ protected:
                 << i;
     }
 
-    TestDatabase database{u"render_stage_test"_s};
+    testsupport::TestDatabase database{u"render_stage_test"_s};
     QTemporaryDir tmp;
     QString program;
     prehledy::ScriptedInteraction person;

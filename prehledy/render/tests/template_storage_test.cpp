@@ -1,6 +1,7 @@
 #include "prehledy/render/template_storage.h"
 
 #include "test_support.h"
+#include "testsupport/test_server.h"
 
 #include "common/paths.h"
 #include "db/query.h"
@@ -55,7 +56,7 @@ protected:
     }
     QString file(const QString& name) const { return tmp.filePath(name); }
 
-    TestDatabase database{u"render_template_storage"_s};
+    testsupport::TestDatabase database{u"render_template_storage"_s};
     QTemporaryDir tmp;
 };
 

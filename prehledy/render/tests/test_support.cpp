@@ -3,7 +3,6 @@
 #include "testsupport/application_environment.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
@@ -78,30 +77,6 @@ bool inOrder(const QString& text, const QStringList& parts) {
         from = m.capturedEnd();
     }
     return true;
-}
-
-TestDatabase::TestDatabase(const QString& name) : name_(name) {
-    const QString dir = qEnvironmentVariable("PREHLEDY_TESTDB_DIR");
-    QFile portFile(dir + u"/port"_s);
-    if (dir.isEmpty() || !portFile.open(QIODevice::ReadOnly))
-        return;
-    db::ConnectionSettings s;
-    s.host = u"127.0.0.1"_s;
-    s.port = QString::fromLatin1(portFile.readAll()).trimmed().toUInt();
-    s.user = u"test"_s;
-    s.password = u"test"_s;
-    admin_ = std::make_unique<db::Connection>(s);
-    admin_->execute(u"drop database if exists "_s + name);
-    admin_->execute(u"create database "_s + name + u" default character set cp1250"_s);
-    s.database = name;
-    conn_ = std::make_unique<db::Connection>(s);
-    conn_->connect();
-}
-
-TestDatabase::~TestDatabase() {
-    conn_.reset();
-    if (admin_)
-        admin_->execute(u"drop database if exists "_s + name_);
 }
 
 } // namespace rendertest

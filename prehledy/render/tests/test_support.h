@@ -1,13 +1,8 @@
 #pragma once
-// Helpers of the rendering tests: the application object, PDFs made and read back, and a
-// fresh database of the private test server.
-
-#include "db/connection.h"
+// Helpers of the rendering tests: the application object, PDFs made and read back.
 
 #include <QString>
 #include <QStringList>
-
-#include <memory>
 
 namespace rendertest {
 
@@ -21,19 +16,5 @@ int pdfPages(const QString& path);
 bool qpdfCheck(const QString& path);
 // True when every part occurs in `text` as a whole word, each after the one before.
 bool inOrder(const QString& text, const QStringList& parts);
-
-// A fresh database `name` on the private test server; dropped when the object goes.
-class TestDatabase {
-public:
-    explicit TestDatabase(const QString& name);
-    ~TestDatabase();
-    db::Connection& connection() { return *conn_; }
-    bool ok() const { return conn_ != nullptr; }
-
-private:
-    QString name_;
-    std::unique_ptr<db::Connection> admin_;
-    std::unique_ptr<db::Connection> conn_;
-};
 
 } // namespace rendertest

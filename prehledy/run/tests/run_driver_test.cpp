@@ -2,7 +2,7 @@
 #include "prehledy/catalogue/catalogue_tables.h"
 #include "prehledy/render/render_stage.h"
 #include "prehledy/run/run_driver.h"
-#include "testsupport/core_fixture.h"
+#include "testsupport/program_folder.h"
 #include "testsupport/scripted_interaction.h"
 
 #include "db/query.h"
@@ -14,6 +14,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <gtest/gtest.h>
 
 using namespace prehledy;
 
@@ -40,9 +41,9 @@ RunDriver driverOf(Program& program) {
 class Driver : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        coretest::recreateDatabase(runDb);
-        db::Connection c(coretest::serverSettings(runDb));
-        c.execute(coretest::baseCatalogue);
+        testsupport::recreateDatabase(runDb);
+        db::Connection c(testsupport::serverSettings(runDb));
+        c.execute(testsupport::baseCatalogue);
         checkAndUpgradeCatalogue(c);
         c.execute(u"set sql_mode = ''"_qs);
     }
@@ -50,7 +51,7 @@ protected:
     std::unique_ptr<Program> controller(const QStringList& arguments) {
         auto made = std::make_unique<Program>(parseStartOptions(arguments), person,
                                               folder.path() + u"monitor.log"_qs);
-        made->mainConnection().setSettings(coretest::serverSettings(runDb));
+        made->mainConnection().setSettings(testsupport::serverSettings(runDb));
         made->host().pc_number = u"07"_qs;
         made->host().dealer_pin = u"4321"_qs;
         // Previews are recorded, not shown: a modal window would wait for a person.
@@ -68,15 +69,15 @@ protected:
 
     // Adds a definition and returns its id.
     int define(const db::ColumnValues& values) {
-        db::Connection c(coretest::serverSettings(runDb));
+        db::Connection c(testsupport::serverSettings(runDb));
         return static_cast<int>(db::TableEditor(c, u"def_prehledy"_qs).insert(values));
     }
 
     QString value(const QString& sql) {
-        return db::Connection(coretest::serverSettings(runDb)).queryValue(sql);
+        return db::Connection(testsupport::serverSettings(runDb)).queryValue(sql);
     }
 
-    coretest::ProgramFolder folder;
+    testsupport::ProgramFolder folder;
     ScriptedInteraction person;
     int previews = 0;
     QString previewRow; // first column of the main query's first row when a preview showed
@@ -345,7 +346,7 @@ TEST_F(Driver, RunLogUnlessThePcIsExempt) {
 }
 
 TEST_F(Driver, EnglishModeRewritesTheRowsTheReportReadsNotTheTable) {
-    db::Connection c(coretest::serverSettings(runDb));
+    db::Connection c(testsupport::serverSettings(runDb));
     c.execute(u"drop table if exists _anglicky"_qs);
     c.execute(u"create table _anglicky (nazev varchar(30), poznamka text)"_qs);
     c.execute(u"insert into _anglicky values ('Žlutá řepa', 'Dlouhá poznámka')"_qs);

@@ -1,8 +1,10 @@
 #include "prehledy/startup/controller.h"
-#include "testsupport/core_fixture.h"
+#include "testsupport/program_folder.h"
 #include "testsupport/scripted_interaction.h"
 
 #include "db/query.h"
+
+#include <gtest/gtest.h>
 
 using namespace prehledy;
 
@@ -15,9 +17,9 @@ const QString userPassword = QStringLiteral("Heslo-7ab93");
 class StartUp : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        coretest::recreateDatabase(startDb);
-        db::Connection c(coretest::serverSettings(startDb));
-        c.execute(coretest::baseCatalogue);
+        testsupport::recreateDatabase(startDb);
+        db::Connection c(testsupport::serverSettings(startDb));
+        c.execute(testsupport::baseCatalogue);
         c.execute(u"create table historiem (id int auto_increment primary key, modul "
                   u"varchar(30), pc varchar(3), stredisko varchar(3), x varchar(5), datumcas "
                   u"datetime, ipadr varchar(20), computeruser varchar(30), computername "
@@ -34,7 +36,7 @@ protected:
 } // namespace
 
 TEST_F(StartUp, ConnectsLogsAndUpgradesTheCatalogue) {
-    coretest::ProgramFolder folder;
+    testsupport::ProgramFolder folder;
     folder.logOnTo(startDb);
     folder.setSetting(u"LogOn"_qs, u"User"_qs, u"core_pw"_qs);
     folder.setSetting(u"LogOn"_qs, u"Password"_qs, userPassword);
@@ -62,7 +64,7 @@ TEST_F(StartUp, ConnectsLogsAndUpgradesTheCatalogue) {
 }
 
 TEST_F(StartUp, ConnectionFailureShowsTheDatabaseAndEnds) {
-    coretest::ProgramFolder folder;
+    testsupport::ProgramFolder folder;
     folder.logOnTo(u"core_neni_databaze"_qs);
     ScriptedInteraction person;
     Controller controller(parseStartOptions({u"/id=3"_qs}), person,
@@ -78,11 +80,11 @@ TEST_F(StartUp, ConnectionFailureShowsTheDatabaseAndEnds) {
 
 TEST_F(StartUp, WithoutCatalogueTableFolderModeListsTheFolders) {
     const QString folderDb = u"core_startup_folders"_qs;
-    coretest::recreateDatabase(folderDb);
-    db::Connection(coretest::serverSettings(folderDb))
+    testsupport::recreateDatabase(folderDb);
+    db::Connection(testsupport::serverSettings(folderDb))
         .execute(u"create table historiem (a int, modul text, pc text, stredisko text, x text, "
                  u"datumcas text, ipadr text, computeruser text, computername text)"_qs);
-    coretest::ProgramFolder folder;
+    testsupport::ProgramFolder folder;
     folder.logOnTo(folderDb);
     folder.write(u"Tržby/param.dat"_qs);
     folder.write(u"_skryta/param.dat"_qs);
@@ -94,6 +96,6 @@ TEST_F(StartUp, WithoutCatalogueTableFolderModeListsTheFolders) {
     EXPECT_TRUE(controller.folderList().contains(u"Tržby"_qs));
     EXPECT_FALSE(controller.folderList().contains(u"_skryta"_qs));
     EXPECT_FALSE(controller.folderList().contains(u"pdfm"_qs));
-    db::Connection check(coretest::serverSettings(folderDb));
+    db::Connection check(testsupport::serverSettings(folderDb));
     EXPECT_TRUE(check.queryValue(u"show tables like 'def_run'"_qs).isNull()); // nothing made
 }

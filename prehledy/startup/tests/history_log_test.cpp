@@ -2,9 +2,10 @@
 
 #include "db/connection.h"
 #include "db/query.h"
+#include "testsupport/environment_guard.h"
+#include "testsupport/test_server.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSysInfo>
@@ -12,54 +13,19 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <optional>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Sets an environment variable for one test and restores it afterwards.
-class EnvironmentGuard {
-public:
-    EnvironmentGuard(const char* name, const QString& value) : name_(name) {
-        if (qEnvironmentVariableIsSet(name))
-            old_ = qgetenv(name);
-        qputenv(name, value.toUtf8());
-    }
-    ~EnvironmentGuard() {
-        if (old_)
-            qputenv(name_, *old_);
-        else
-            qunsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<QByteArray> old_;
-};
 
 class HistoryLog : public ::testing::Test {
 protected:
     static constexpr auto database = u"cat_history_test";
 
     void SetUp() override {
-        const QString dir = qEnvironmentVariable("PREHLEDY_TESTDB_DIR");
-        ASSERT_FALSE(dir.isEmpty()) << "PREHLEDY_TESTDB_DIR is not set";
-        QFile portFile(dir + u"/port"_s);
-        ASSERT_TRUE(portFile.open(QIODevice::ReadOnly));
-        port = QString::fromLatin1(portFile.readAll()).trimmed();
-        settings.host = u"127.0.0.1"_s;
-        settings.port = port.toUInt();
-        settings.user = u"test"_s;
-        settings.password = u"test"_s;
-        admin = std::make_unique<db::Connection>(settings);
-        admin->execute(u"drop database if exists "_s + QString::fromUtf16(database));
-        admin->execute(u"create database "_s + QString::fromUtf16(database) +
-                       u" default character set cp1250"_s);
-    }
-    void TearDown() override {
-        if (admin)
-            admin->execute(u"drop database if exists "_s + QString::fromUtf16(database));
+        ASSERT_TRUE(server.ok()) << "no test server (PREHLEDY_TESTDB_DIR)";
+        settings = testsupport::serverSettings();
+        port = QString::number(settings.port);
     }
     // The main connection as start-up has it before the test: host, user, password; no port
     // or database yet.
@@ -68,14 +34,11 @@ protected:
         s.port = 1;
         return std::make_unique<db::Connection>(s);
     }
-    void createTable(const QString& sql) {
-        admin->execute(u"use "_s + QString::fromUtf16(database));
-        admin->execute(sql);
-    }
+    void createTable(const QString& sql) { server.connection().execute(sql); }
 
+    testsupport::TestDatabase server{QString::fromUtf16(database)};
     QString port;
     db::ConnectionSettings settings;
-    std::unique_ptr<db::Connection> admin;
 };
 
 TEST_F(HistoryLog, NineColumnsGetThePositionalInsertWithAnEmptyFifthValue) {
@@ -83,8 +46,8 @@ TEST_F(HistoryLog, NineColumnsGetThePositionalInsertWithAnEmptyFifthValue) {
         u"create table historiem (id int not null auto_increment primary key, modul varchar(30), "
         u"pc char(2), stredisko char(2), poznamka varchar(20) default 'x', datumcas datetime, "
         u"ipadr varchar(20), computeruser varchar(50), computername varchar(50)) default charset=cp1250"_s);
-    EnvironmentGuard user("USERNAME", u"Jan \"Nový\" \\ O'Brien"_s);
-    EnvironmentGuard computer("COMPUTERNAME", u"KANCELÁŘ-1"_s);
+    testsupport::EnvironmentGuard user("USERNAME", u"Jan \"Nový\" \\ O'Brien"_s);
+    testsupport::EnvironmentGuard computer("COMPUTERNAME", u"KANCELÁŘ-1"_s);
     auto conn = mainConnection();
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
     ASSERT_TRUE(prehledy::connectAndLog(*conn, port, QString::fromUtf16(database), u"Přehledy"_s,
@@ -113,9 +76,9 @@ TEST_F(HistoryLog, OtherLayoutsGetTheNamedInsertWithExecutableTimeAndVersion) {
         u"varchar(50), "
         u"computername varchar(50), mdatumcas datetime, mverze varchar(20), poznamka text) "
         u"default charset=cp1250"_s);
-    EnvironmentGuard user("USERNAME", QString());         // empty: USER is taken
-    EnvironmentGuard computer("COMPUTERNAME", QString()); // empty: the host name
-    EnvironmentGuard unixUser("USER", u"účetní"_s);
+    testsupport::EnvironmentGuard user("USERNAME", QString());         // empty: USER is taken
+    testsupport::EnvironmentGuard computer("COMPUTERNAME", QString()); // empty: the host name
+    testsupport::EnvironmentGuard unixUser("USER", u"účetní"_s);
     auto conn = mainConnection();
     ASSERT_TRUE(prehledy::connectAndLog(*conn, port, QString::fromUtf16(database), u"Přehledy"_s,
                                         u"00"_s, u"xx"_s));

@@ -1,10 +1,12 @@
 #include "prehledy/base/program_settings.h"
 #include "prehledy/startup/host_profile.h"
-#include "testsupport/core_fixture.h"
+#include "testsupport/program_folder.h"
 
 #include "db/query.h"
 
 #include <functional>
+
+#include <gtest/gtest.h>
 
 using namespace prehledy;
 
@@ -12,7 +14,7 @@ namespace {
 
 struct HostCase {
     const char* name;
-    std::function<void(const coretest::ProgramFolder&)> files;
+    std::function<void(const testsupport::ProgramFolder&)> files;
     bool reportId;
     std::function<void(const HostProfile&, const db::ConnectionSettings&)> check;
 };
@@ -23,7 +25,7 @@ struct HostCase {
 TEST(HostProfile, TableOfHosts) {
     const std::vector<HostCase> cases = {
         {"Kalvor05 alone",
-         [](const coretest::ProgramFolder& f) {
+         [](const testsupport::ProgramFolder& f) {
              f.write(u"../kalvor05.ini"_qs,
                      u"[LogOn]\r\nIP=db.firma\r\nSQLport=3307\r\nDatabase=kalvor_a\r\n"
                      u"User=u1\r\nPassword=p1\r\nCisloPC=05\r\nStredisko=12\r\n"_qs);
@@ -48,7 +50,7 @@ TEST(HostProfile, TableOfHosts) {
              EXPECT_EQ(s.password, u"p1"_qs);
          }},
         {"Kalvor05 without a PC number, one-report start: no splash, no dealer lookup",
-         [](const coretest::ProgramFolder& f) {
+         [](const testsupport::ProgramFolder& f) {
              f.write(u"../kalvor05.ini"_qs, u"[LogOn]\r\nDatabase=k\r\n"_qs);
          },
          true,
@@ -60,7 +62,7 @@ TEST(HostProfile, TableOfHosts) {
              EXPECT_EQ(s.password, u"trovek"_qs); // the shipped default
          }},
         {"DRANEL alone without dranel.ini",
-         [](const coretest::ProgramFolder& f) { f.write(u"dranel.exe"_qs); }, true,
+         [](const testsupport::ProgramFolder& f) { f.write(u"dranel.exe"_qs); }, true,
          [](const HostProfile& p, const db::ConnectionSettings& s) {
              EXPECT_EQ(s.host, u"localhost"_qs);
              EXPECT_EQ(s.port, 3306u);
@@ -75,7 +77,7 @@ TEST(HostProfile, TableOfHosts) {
              EXPECT_EQ(p.caption_host, Host::Dranel);
          }},
         {"Brovex and Ternio: Ternio's settings and caption, silver skin",
-         [](const coretest::ProgramFolder& f) {
+         [](const testsupport::ProgramFolder& f) {
              f.write(u"brovex.exe"_qs);
              f.write(u"ternio.exe"_qs);
              f.write(u"ternio.ini"_qs, u"[LogOn]\r\nIP=ternio.db\r\nDatabase=tern\r\n"
@@ -95,7 +97,7 @@ TEST(HostProfile, TableOfHosts) {
              EXPECT_EQ(p.splashes, (QList<Host>{Host::Brovex, Host::Ternio}));
          }},
         {"Lomira and Brovex: Lomira's caption, Brovex's skin",
-         [](const coretest::ProgramFolder& f) {
+         [](const testsupport::ProgramFolder& f) {
              f.write(u"brovex.exe"_qs);
              f.write(u"../lom03/lom03.exe"_qs);
              f.write(u"../lom03/lom03.ini"_qs, u"[LogOn]\r\nUser=lom\r\nPassword=lp\r\n"_qs);
@@ -109,7 +111,7 @@ TEST(HostProfile, TableOfHosts) {
              EXPECT_EQ(p.splashes, (QList<Host>{Host::Lomira, Host::Brovex}));
          }},
         {"Brovex alone: caption key Modul of the own settings file",
-         [](const coretest::ProgramFolder& f) {
+         [](const testsupport::ProgramFolder& f) {
              f.write(u"brovex.exe"_qs);
              f.setSetting(u"LogOn"_qs, u"Modul"_qs, u"Brovex - sklad"_qs);
              f.setSetting(u"LogOn"_qs, u"Database"_qs, u"brovex"_qs);
@@ -122,7 +124,7 @@ TEST(HostProfile, TableOfHosts) {
              EXPECT_EQ(s.password, u"trovek"_qs);
          }},
         {"no host: the own settings file or the built-in defaults",
-         [](const coretest::ProgramFolder& f) {
+         [](const testsupport::ProgramFolder& f) {
              f.setSetting(u"LogOn"_qs, u"IP"_qs, u"10.0.0.5"_qs);
              f.setSetting(u"LogOn"_qs, u"CisloPC"_qs, u"09"_qs);
          },
@@ -142,7 +144,7 @@ TEST(HostProfile, TableOfHosts) {
     };
     for (const HostCase& c : cases) {
         SCOPED_TRACE(c.name);
-        coretest::ProgramFolder folder;
+        testsupport::ProgramFolder folder;
         c.files(folder);
         HostProfile profile = detectHost(c.reportId);
         db::ConnectionSettings settings = defaultConnectionSettings();
@@ -152,7 +154,7 @@ TEST(HostProfile, TableOfHosts) {
 }
 
 TEST(HostProfile, ShippedSettingsHoldTheDirectoryServer) {
-    coretest::ProgramFolder folder;
+    testsupport::ProgramFolder folder;
     const db::ConnectionSettings d = directorySettings();
     EXPECT_EQ(d.host, u"localhost"_qs);
     EXPECT_EQ(d.port, 3306u);
@@ -170,14 +172,14 @@ const QString directoryDb = QStringLiteral("core_startup_directory");
 class HostDatabase : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        coretest::recreateDatabase(hostDb);
-        coretest::recreateDatabase(directoryDb);
-        db::Connection c(coretest::serverSettings(hostDb));
+        testsupport::recreateDatabase(hostDb);
+        testsupport::recreateDatabase(directoryDb);
+        db::Connection c(testsupport::serverSettings(hostDb));
         c.execute(u"create table dealertopc (pc char(3), dealer varchar(10), stredisko "
                   u"varchar(10), pin varchar(10))"_qs);
         c.execute(u"insert into dealertopc values ('05', 'D1', 'S7', '1234')"_qs);
-        const db::ConnectionSettings s = coretest::serverSettings();
-        db::Connection d(coretest::serverSettings(directoryDb));
+        const db::ConnectionSettings s = testsupport::serverSettings();
+        db::Connection d(testsupport::serverSettings(directoryDb));
         d.execute(u"create table firmy (ico varchar(12), host varchar(60), user varchar(30), "
                   u"pass varchar(30), `database` varchar(30), port varchar(6))"_qs);
         d.execute(u"insert into firmy values ('12345678', '"_qs + s.host + u"', '"_qs + s.user +
@@ -189,7 +191,7 @@ protected:
 } // namespace
 
 TEST_F(HostDatabase, DealerLookupWrapsTheValues) {
-    db::Connection c(coretest::serverSettings(hostDb));
+    db::Connection c(testsupport::serverSettings(hostDb));
     HostProfile found;
     lookupDealer(c, u"05"_qs, found);
     EXPECT_EQ(found.pc_placeholder, u" = \"05\""_qs);
@@ -215,7 +217,7 @@ TEST_F(HostDatabase, DealerLookupWrapsTheValues) {
 TEST_F(HostDatabase, CompanyProfileOfWebMode) {
     db::Connection c;
     HostProfile profile;
-    applyCompanyProfile(c, coretest::serverSettings(directoryDb), u"12345678"_qs, u"05"_qs,
+    applyCompanyProfile(c, testsupport::serverSettings(directoryDb), u"12345678"_qs, u"05"_qs,
                         profile);
     EXPECT_EQ(c.settings().database, hostDb);
     EXPECT_EQ(c.queryValue(u"select database()"_qs), hostDb);
@@ -227,14 +229,14 @@ TEST_F(HostDatabase, CompanyProfileOfWebMode) {
 
     HostProfile none;
     db::Connection other;
-    applyCompanyProfile(other, coretest::serverSettings(directoryDb), u"12345678"_qs, QString(),
+    applyCompanyProfile(other, testsupport::serverSettings(directoryDb), u"12345678"_qs, QString(),
                         none);
     EXPECT_TRUE(none.pc_placeholder.isEmpty());
 
     for (const QString& company : {u"99999999"_qs, u"x\" or \"1\"=\"1"_qs}) {
         db::Connection unknown;
         HostProfile p;
-        EXPECT_THROW(applyCompanyProfile(unknown, coretest::serverSettings(directoryDb), company,
+        EXPECT_THROW(applyCompanyProfile(unknown, testsupport::serverSettings(directoryDb), company,
                                          QString(), p),
                      UnknownCompany);
     }

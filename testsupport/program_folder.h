@@ -1,45 +1,22 @@
 #pragma once
-// Test helpers of the start-up, run and collate tests: the private test server, databases
-// made fresh per test binary, and a temporary program folder holding the delivered files of
-// prehledy/dist (beside a parent folder for the host files such as "..\kalvor05.ini").
+// A temporary program folder holding the delivered files of prehledy/dist (beside a parent
+// folder for the host files such as "..\kalvor05.ini"), with its settings pointed at databases
+// of the private test server; and the oldest catalogue table that start-up upgrades. Used by the
+// start-up, run, collate and end-to-end tests.
 
 #include "common/codec.h"
 #include "common/files.h"
 #include "common/inifile.h"
 #include "common/paths.h"
 #include "db/connection.h"
+#include "testsupport/test_server.h"
 
 #include <QDir>
 #include <QDirIterator>
-#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <gtest/gtest.h>
-
-#include <stdexcept>
-
-namespace coretest {
-
-inline db::ConnectionSettings serverSettings(const QString& database = QString()) {
-    const QString dir = qEnvironmentVariable("PREHLEDY_TESTDB_DIR");
-    QFile portFile(dir + u"/port"_qs);
-    if (!portFile.open(QIODevice::ReadOnly))
-        throw std::runtime_error("PREHLEDY_TESTDB_DIR/port is missing");
-    db::ConnectionSettings s;
-    s.host = u"127.0.0.1"_qs;
-    s.port = QString::fromLatin1(portFile.readAll()).trimmed().toUInt();
-    s.user = u"test"_qs;
-    s.password = u"test"_qs;
-    s.database = database;
-    return s;
-}
-
-// Drops and creates the database (cp1250) on the test server.
-inline void recreateDatabase(const QString& name) {
-    db::Connection c(serverSettings());
-    c.execute(u"drop database if exists "_qs + name);
-    c.execute(u"create database "_qs + name + u" character set cp1250"_qs);
-}
+namespace testsupport {
 
 // The oldest layout of the catalogue table (its base columns); start-up upgrades it.
 inline const QString baseCatalogue = QStringLiteral(
@@ -113,4 +90,4 @@ private:
     QString path_;
 };
 
-} // namespace coretest
+} // namespace testsupport

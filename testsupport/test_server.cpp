@@ -1,0 +1,79 @@
+#include "testsupport/test_server.h"
+
+#include <QFile>
+
+#include <optional>
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+
+namespace testsupport {
+
+namespace {
+
+// The first line of a file of the server's folder; nothing when it cannot be read.
+std::optional<QString> serverFile(const QString& name) {
+    const QString dir = qEnvironmentVariable("PREHLEDY_TESTDB_DIR");
+    if (dir.isEmpty())
+        return std::nullopt;
+    QFile file(dir + u'/' + name);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return QString::fromLocal8Bit(file.readAll()).trimmed();
+}
+
+std::optional<db::ConnectionSettings> findServer(const QString& database) {
+    const std::optional<QString> port = serverFile(u"port"_s);
+    if (!port)
+        return std::nullopt;
+    db::ConnectionSettings s;
+    s.host = u"127.0.0.1"_s;
+    s.port = port->toUInt();
+    s.user = u"test"_s;
+    s.password = u"test"_s;
+    s.database = database;
+    return s;
+}
+
+} // namespace
+
+db::ConnectionSettings serverSettings(const QString& database) {
+    const std::optional<db::ConnectionSettings> s = findServer(database);
+    if (!s)
+        throw std::runtime_error("PREHLEDY_TESTDB_DIR/port is missing");
+    return *s;
+}
+
+QString serverSocket() {
+    const std::optional<QString> socket = serverFile(u"socket"_s);
+    if (!socket)
+        throw std::runtime_error("PREHLEDY_TESTDB_DIR/socket is missing");
+    return *socket;
+}
+
+void recreateDatabase(const QString& name) {
+    db::Connection c(serverSettings());
+    c.execute(u"drop database if exists "_s + name);
+    c.execute(u"create database "_s + name + u" character set cp1250"_s);
+}
+
+TestDatabase::TestDatabase(const QString& name, db::StatementTrace* trace) : name_(name) {
+    const std::optional<db::ConnectionSettings> s = findServer(QString());
+    if (!s)
+        return;
+    admin_ = std::make_unique<db::Connection>(*s);
+    admin_->execute(u"drop database if exists "_s + name);
+    admin_->execute(u"create database "_s + name + u" character set cp1250"_s);
+    db::ConnectionSettings own = *s;
+    own.database = name;
+    conn_ = std::make_unique<db::Connection>(own, trace);
+    conn_->connect();
+}
+
+TestDatabase::~TestDatabase() {
+    conn_.reset();
+    if (admin_)
+        admin_->execute(u"drop database if exists "_s + name_);
+}
+
+} // namespace testsupport
