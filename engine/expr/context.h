@@ -72,9 +72,12 @@ struct AggregateCall {
     AggregateKind kind = AggregateKind::Sum;
     const Expression* argument = nullptr; // null for COUNT(Band)
     QString band;  // data band name as written; empty when the call names none
-    int flags = 0; // 1: count rows of invisible bands too; 2: running total (not reset)
+    int flags = 0; // as written: 1 counts rows of invisible bands too, 2 keeps a running total
     int position = 0;
     mutable int slot = -1;
+
+    bool countsInvisibleRows() const { return flags & 1; }
+    bool runningTotal() const { return flags & 2; } // not reset by its band's footer
 };
 
 // The surroundings of an evaluation. The engine derives one context for a report run; tests

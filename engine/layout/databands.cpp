@@ -341,7 +341,7 @@ void Layout::Impl::accumulate(BandState* dataBand) {
 
 void Layout::Impl::resetAccumulators(BandState* owner) {
     for (auto& a : accumulators)
-        if (a.owner == owner && !(a.call->flags & 2))
+        if (a.owner == owner && !a.call->runningTotal())
             a.reset();
 }
 

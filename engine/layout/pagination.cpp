@@ -323,7 +323,7 @@ Layout::Impl::Keep Layout::Impl::keepHere(const void* owner) {
     Keep k{owner, cur.items.size(), curY, area, reprintHeaders.size(), {}};
     for (size_t i = 0; i < accumulators.size(); ++i) {
         const Accumulator& a = accumulators[i];
-        if (!(a.call->flags & 2) && a.owner &&
+        if (!a.call->runningTotal() && a.owner &&
             (a.owner == ps->pageFooter || a.owner == ps->columnFooter))
             k.pageTotals.emplace_back(i, a);
     }

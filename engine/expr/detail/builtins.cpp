@@ -166,15 +166,19 @@ Value fnOrd(Args a, Context& c) {
     }
     return Value(a[0].toInt());
 }
+// The bits of StringReplace's flags (the script's constants rfReplaceAll and rfIgnoreCase).
+constexpr qint64 rfReplaceAll = 1;
+constexpr qint64 rfIgnoreCase = 2;
+
 Value fnStringReplace(Args a, Context& c) {
-    // flags: rfReplaceAll = 1, rfIgnoreCase = 2
+    // The set of flags as the script writes it: [rfReplaceAll, rfIgnoreCase].
     const qint64 flags = a[3].toSetMask();
     QString s = text(a[0], c);
     const QString from = text(a[1], c), to = text(a[2], c);
-    const Qt::CaseSensitivity cs = (flags & 2) ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    const Qt::CaseSensitivity cs = (flags & rfIgnoreCase) ? Qt::CaseInsensitive : Qt::CaseSensitive;
     if (from.isEmpty())
         return Value(s);
-    if (flags & 1)
+    if (flags & rfReplaceAll)
         return Value(s.replace(from, to, cs));
     const qsizetype k = s.indexOf(from, 0, cs);
     if (k >= 0)
@@ -597,8 +601,8 @@ const Constant constants[] = {
     {u"CRDEFAULT", 0},
     {u"CRHANDPOINT", -21},
     // StringReplace flags: bit values
-    {u"RFREPLACEALL", 1},
-    {u"RFIGNORECASE", 2},
+    {u"RFREPLACEALL", rfReplaceAll},
+    {u"RFIGNORECASE", rfIgnoreCase},
 };
 
 } // namespace
