@@ -9,6 +9,8 @@
 #include <iconv.h>
 #include <vector>
 
+using namespace Qt::StringLiterals;
+
 namespace common {
 namespace {
 
@@ -139,9 +141,9 @@ QString readCp1250File(const QString& path, bool* ok) {
 }
 
 bool writeCp1250File(const QString& path, const QString& text) {
-    QString crlf = splitLines(text).join(QStringLiteral("\r\n"));
+    QString crlf = splitLines(text).join(u"\r\n"_s);
     if (text.endsWith(u'\n') || text.endsWith(u'\r'))
-        crlf += QStringLiteral("\r\n");
+        crlf += u"\r\n"_s;
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;

@@ -9,6 +9,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 namespace common {
 
 bool copyFile(const QString& source, const QString& target) {
@@ -50,7 +52,7 @@ bool fileInUse(const QString& path) {
         return false;
     if (!info.isWritable())
         return true;
-    QString lock = info.absolutePath() + QStringLiteral("/.~lock.") + info.fileName() + u'#';
+    QString lock = info.absolutePath() + u"/.~lock."_s + info.fileName() + u'#';
     if (QFileInfo::exists(lock))
         return true;
     int fd = ::open(QFile::encodeName(path).constData(), O_RDWR);

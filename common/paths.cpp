@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QDir>
 
+using namespace Qt::StringLiterals;
+
 namespace common {
 namespace {
 QString& folderOverride() {
@@ -40,7 +42,7 @@ QString safeFileName(const QString& name) {
     bool onlyDots = !out.isEmpty();
     for (QChar c : out)
         onlyDots = onlyDots && c == u'.';
-    return onlyDots ? QStringLiteral("_") : out;
+    return onlyDots ? u"_"_s : out;
 }
 
 } // namespace common

@@ -2,6 +2,8 @@
 
 #include <QHash>
 
+using namespace Qt::StringLiterals;
+
 namespace common {
 
 QString field(const QString& line, int k, QChar sep) {
@@ -48,10 +50,10 @@ QString replaceAll(const QString& text, const QString& key, const QString& value
 QString withoutDiacritics(const QString& text) {
     // Every letter with a diacritic or stroke that cp1250 can hold, and its base letter.
     static const QHash<QChar, QChar> map = [] {
-        const QString from = QStringLiteral(
-            "ŠŚŤŽŹšśťžźŁĄŞŻłąşĽľżŔÁÂĂÄĹĆÇČÉĘËĚÍÎĎĐŃŇÓÔŐÖŘŮÚŰÜÝŢŕáâăäĺćçčéęëěíîďđńňóôőöřůúűüýţ");
-        const QString to = QStringLiteral(
-            "SSTZZsstzzLASZlasLlzRAAAALCCCEEEEIIDDNNOOOORUUUUYTraaaalccceeeeiiddnnooooruuuuyt");
+        const QString from =
+            u"ŠŚŤŽŹšśťžźŁĄŞŻłąşĽľżŔÁÂĂÄĹĆÇČÉĘËĚÍÎĎĐŃŇÓÔŐÖŘŮÚŰÜÝŢŕáâăäĺćçčéęëěíîďđńňóôőöřůúűüýţ"_s;
+        const QString to =
+            u"SSTZZsstzzLASZlasLlzRAAAALCCCEEEEIIDDNNOOOORUUUUYTraaaalccceeeeiiddnnooooruuuuyt"_s;
         QHash<QChar, QChar> m;
         for (qsizetype i = 0; i < from.size(); ++i)
             m.insert(from[i], to[i]);

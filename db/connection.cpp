@@ -12,6 +12,8 @@
 #include <cmath>
 #include <vector>
 
+using namespace Qt::StringLiterals;
+
 namespace db {
 namespace {
 
@@ -49,12 +51,12 @@ void Connection::connect() {
     // Who we connect to, for the trace and errors; the password is never part of it.
     const QString target =
         s.user + u'@' + (s.socket.isEmpty() ? s.host + u':' + QString::number(s.port) : s.socket) +
-        u'/' + s.database + (s.compressed ? QStringLiteral(" compressed") : QString());
+        u'/' + s.database + (s.compressed ? u" compressed"_s : QString());
     traceEvent(StatementTrace::Kind::Connect, target);
 
     MYSQL* m = mysql_init(nullptr);
     if (!m)
-        throw Error(CR_OUT_OF_MEMORY, QStringLiteral("Out of memory"), target);
+        throw Error(CR_OUT_OF_MEMORY, u"Out of memory"_s, target);
     mysql_options(m, MYSQL_SET_CHARSET_NAME, "cp1250");
     if (s.compressed)
         mysql_options(m, MYSQL_OPT_COMPRESS, nullptr);
@@ -97,8 +99,8 @@ st_mysql* Connection::handle() {
 
 void Connection::throwError(const QString& statement) const {
     const unsigned int number = mysql_ ? mysql_errno(mysql_) : 0;
-    const QString text = mysql_ ? common::fromCp1250(QByteArray(mysql_error(mysql_)))
-                                : QStringLiteral("Not connected");
+    const QString text =
+        mysql_ ? common::fromCp1250(QByteArray(mysql_error(mysql_))) : u"Not connected"_s;
     traceEvent(StatementTrace::Kind::Error, QString::number(number) + u' ' + text);
     throw Error(number, text, StatementTrace::maskPasswords(statement));
 }
@@ -178,10 +180,10 @@ QString Connection::quoted(const QString& value) const {
 
 QString Connection::literal(const QVariant& value) const {
     if (value.isNull() || !value.isValid())
-        return QStringLiteral("NULL");
+        return u"NULL"_s;
     switch (value.typeId()) {
     case QMetaType::Bool:
-        return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+        return value.toBool() ? u"1"_s : u"0"_s;
     case QMetaType::Int:
     case QMetaType::Short:
     case QMetaType::Long:
@@ -198,16 +200,16 @@ QString Connection::literal(const QVariant& value) const {
     case QMetaType::Double:
     case QMetaType::Float: {
         const double d = value.toDouble();
-        return std::isfinite(d) ? QString::number(d, 'g', 17) : QStringLiteral("NULL");
+        return std::isfinite(d) ? QString::number(d, 'g', 17) : u"NULL"_s;
     }
     case QMetaType::QDate:
-        return u'"' + value.toDate().toString(QStringLiteral("yyyy-MM-dd")) + u'"';
+        return u'"' + value.toDate().toString(u"yyyy-MM-dd"_s) + u'"';
     case QMetaType::QTime:
-        return u'"' + value.toTime().toString(QStringLiteral("hh:mm:ss")) + u'"';
+        return u'"' + value.toTime().toString(u"hh:mm:ss"_s) + u'"';
     case QMetaType::QDateTime:
-        return u'"' + value.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) + u'"';
+        return u'"' + value.toDateTime().toString(u"yyyy-MM-dd hh:mm:ss"_s) + u'"';
     case QMetaType::QByteArray:
-        return QStringLiteral("X'") + QString::fromLatin1(value.toByteArray().toHex()) + u'\'';
+        return u"X'"_s + QString::fromLatin1(value.toByteArray().toHex()) + u'\'';
     default:
         return quoted(value.toString());
     }
@@ -218,7 +220,7 @@ QString Connection::quoteIdentifier(const QString& name) {
         return name;
     QStringList parts = name.split(u'.');
     for (QString& part : parts) {
-        part.replace(QStringLiteral("`"), QStringLiteral("``"));
+        part.replace(u"`"_s, u"``"_s);
         part = u'`' + part + u'`';
     }
     return parts.join(u'.');

@@ -17,8 +17,10 @@ struct st_mysql;
 
 namespace db {
 
+using namespace Qt::StringLiterals;
+
 struct ConnectionSettings {
-    QString host = QStringLiteral("localhost");
+    QString host = u"localhost"_s;
     unsigned int port = 3306;
     QString database;
     QString user;

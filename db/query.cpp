@@ -10,6 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
+using namespace Qt::StringLiterals;
+
 namespace db {
 namespace {
 
@@ -181,7 +183,7 @@ struct Query::Result {
 
     QString text(int index, const char* p, unsigned long length) {
         if (length == 0)
-            return QStringLiteral("");
+            return u""_s;
         TextCache& cache = caches[static_cast<size_t>(index)];
         if (!cache.enabled || length > TextCache::maxLength)
             return common::fromCp1250(p, static_cast<qsizetype>(length));
@@ -332,7 +334,7 @@ int Query::fieldIndex(const QString& name) const {
 int Query::requireField(const QString& name) const {
     const int index = fieldIndex(name);
     if (index < 0)
-        throw Error(0, QStringLiteral("Field '%1' not found").arg(name), sql_);
+        throw Error(0, u"Field '%1' not found"_s.arg(name), sql_);
     return index;
 }
 
@@ -374,7 +376,7 @@ qint64 Query::recNo() const {
 
 void Query::setRecNo(qint64 n) {
     if (!result_ || n < 1 || n > result_->count())
-        throw Error(0, QStringLiteral("Record number %1 out of range").arg(n), sql_);
+        throw Error(0, u"Record number %1 out of range"_s.arg(n), sql_);
     result_->position = n - 1;
 }
 
@@ -388,18 +390,18 @@ bool Query::isValidBookmark(Bookmark bookmark) const {
 
 void Query::gotoBookmark(Bookmark bookmark) {
     if (!isValidBookmark(bookmark))
-        throw Error(0, QStringLiteral("Invalid bookmark"), sql_);
+        throw Error(0, u"Invalid bookmark"_s, sql_);
     result_->position = bookmark;
 }
 
 void Query::requireRow() const {
     if (eof() || bof())
-        throw Error(0, QStringLiteral("No current record"), sql_);
+        throw Error(0, u"No current record"_s, sql_);
 }
 
 void Query::checkIndex(int index) const {
     if (!result_ || index < 0 || index >= result_->fields.size())
-        throw Error(0, QStringLiteral("Field index %1 out of range").arg(index), sql_);
+        throw Error(0, u"Field index %1 out of range"_s.arg(index), sql_);
 }
 
 inline void Query::checkCell(int index) const {

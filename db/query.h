@@ -5,10 +5,10 @@
 // as bytes, or as typed QVariant values; decoding happens only for the fields read.
 //
 // Usage:
-//     db::Query q(connection, u"select id, name from t"_qs);
+//     db::Query q(connection, u"select id, name from t"_s);
 //     q.open();
 //     for (q.first(); !q.eof(); q.next())
-//         use(q.value(0).toLongLong(), q.text(u"name"_qs));
+//         use(q.value(0).toLongLong(), q.text(u"name"_s));
 //
 // The connection must outlive the query. Errors throw db::Error.
 
@@ -24,6 +24,8 @@
 #include <memory>
 
 namespace db {
+
+using namespace Qt::StringLiterals;
 
 class Query {
 public:

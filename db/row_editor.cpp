@@ -4,6 +4,8 @@
 
 #include <mysql.h>
 
+using namespace Qt::StringLiterals;
+
 namespace db {
 namespace {
 
@@ -17,40 +19,37 @@ TableEditor::TableEditor(Connection& connection, const QString& table)
 
 QString TableEditor::whereClause(const ColumnValues& keys) const {
     if (keys.isEmpty())
-        throw Error(0, QStringLiteral("No key values for table %1").arg(table_));
+        throw Error(0, u"No key values for table %1"_s.arg(table_));
     QStringList parts;
     for (const auto& [column, value] : keys) {
         const QString name = Connection::quoteIdentifier(column);
-        parts.append(value.isNull() ? name + QStringLiteral(" is null")
-                                    : name + QStringLiteral(" = ") + connection_->literal(value));
+        parts.append(value.isNull() ? name + u" is null"_s
+                                    : name + u" = "_s + connection_->literal(value));
     }
-    return QStringLiteral(" where ") + parts.join(QStringLiteral(" and "));
+    return u" where "_s + parts.join(u" and "_s);
 }
 
 quint64 TableEditor::update(const ColumnValues& keys, const ColumnValues& values) {
     if (values.isEmpty())
-        throw Error(0, QStringLiteral("No values to update in table %1").arg(table_));
+        throw Error(0, u"No values to update in table %1"_s.arg(table_));
     QStringList sets;
     for (const auto& [column, value] : values)
-        sets.append(Connection::quoteIdentifier(column) + QStringLiteral(" = ") +
-                    connection_->literal(value));
-    connection_->execute(QStringLiteral("update ") + Connection::quoteIdentifier(table_) +
-                         QStringLiteral(" set ") + sets.join(QStringLiteral(", ")) +
-                         whereClause(keys));
+        sets.append(Connection::quoteIdentifier(column) + u" = "_s + connection_->literal(value));
+    connection_->execute(u"update "_s + Connection::quoteIdentifier(table_) + u" set "_s +
+                         sets.join(u", "_s) + whereClause(keys));
     return connection_->affectedRows();
 }
 
 quint64 TableEditor::insert(const ColumnValues& values) {
     if (values.isEmpty())
-        throw Error(0, QStringLiteral("No values to insert into table %1").arg(table_));
+        throw Error(0, u"No values to insert into table %1"_s.arg(table_));
     QStringList columns, literals;
     for (const auto& [column, value] : values) {
         columns.append(Connection::quoteIdentifier(column));
         literals.append(connection_->literal(value));
     }
-    connection_->execute(QStringLiteral("insert into ") + Connection::quoteIdentifier(table_) +
-                         QStringLiteral(" (") + columns.join(QStringLiteral(", ")) +
-                         QStringLiteral(") values (") + literals.join(QStringLiteral(", ")) + u')');
+    connection_->execute(u"insert into "_s + Connection::quoteIdentifier(table_) + u" ("_s +
+                         columns.join(u", "_s) + u") values ("_s + literals.join(u", "_s) + u')');
     return connection_->lastInsertId();
 }
 
@@ -58,8 +57,8 @@ quint64 TableEditor::insertRow(const QVariantList& values) {
     QStringList literals;
     for (const QVariant& value : values)
         literals.append(connection_->literal(value));
-    connection_->execute(QStringLiteral("insert into ") + Connection::quoteIdentifier(table_) +
-                         QStringLiteral(" values (") + literals.join(QStringLiteral(", ")) + u')');
+    connection_->execute(u"insert into "_s + Connection::quoteIdentifier(table_) + u" values ("_s +
+                         literals.join(u", "_s) + u')');
     return connection_->lastInsertId();
 }
 
@@ -93,12 +92,10 @@ quint64 TableEditor::copyCurrentRow(const Query& source) {
 
 quint64 TableEditor::writeBlob(const ColumnValues& keys, const QString& column,
                                const QByteArray& data) {
-    const QString sql = QStringLiteral("update ") + Connection::quoteIdentifier(table_) +
-                        QStringLiteral(" set ") + Connection::quoteIdentifier(column) +
-                        QStringLiteral(" = ?") + whereClause(keys);
+    const QString sql = u"update "_s + Connection::quoteIdentifier(table_) + u" set "_s +
+                        Connection::quoteIdentifier(column) + u" = ?"_s + whereClause(keys);
     MYSQL* m = connection_->handle();
-    connection_->traceEvent(StatementTrace::Kind::Execute,
-                            sql + QStringLiteral(" [%1 bytes]").arg(data.size()));
+    connection_->traceEvent(StatementTrace::Kind::Execute, sql + u" [%1 bytes]"_s.arg(data.size()));
     MYSQL_STMT* stmt = mysql_stmt_init(m);
     if (!stmt)
         connection_->throwError(sql);
@@ -137,9 +134,9 @@ quint64 TableEditor::writeBlob(const ColumnValues& keys, const QString& column,
 }
 
 QByteArray TableEditor::readBlob(const ColumnValues& keys, const QString& column, bool* ok) {
-    Query q(*connection_, QStringLiteral("select ") + Connection::quoteIdentifier(column) +
-                              QStringLiteral(" from ") + Connection::quoteIdentifier(table_) +
-                              whereClause(keys) + QStringLiteral(" limit 1"));
+    Query q(*connection_, u"select "_s + Connection::quoteIdentifier(column) + u" from "_s +
+                              Connection::quoteIdentifier(table_) + whereClause(keys) +
+                              u" limit 1"_s);
     q.open();
     if (ok)
         *ok = !q.eof();

@@ -1,5 +1,7 @@
 #include "db/script_processor.h"
 
+using namespace Qt::StringLiterals;
+
 namespace db {
 namespace {
 
@@ -51,7 +53,7 @@ QStringList ScriptProcessor::split(const QString& script) {
             while (i < n && script[i] != u'\n' && script[i] != u'\r')
                 ++i;
         } else if (c == u'/' && i + 1 < n && script[i + 1] == u'*') {
-            const qsizetype end = script.indexOf(QStringLiteral("*/"), i + 2);
+            const qsizetype end = script.indexOf(u"*/"_s, i + 2);
             const qsizetype after = end < 0 ? n : end + 2;
             // "/*! ... */" and "/*M! ... */" are run by the server: they stay in the statement
             // (a ";" inside does not end it). Other comments go.

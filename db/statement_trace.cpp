@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QFile>
 
+using namespace Qt::StringLiterals;
+
 namespace db {
 
 StatementTrace::StatementTrace(const QString& filePath) : filePath_(filePath) {}
@@ -12,15 +14,15 @@ StatementTrace::StatementTrace(const QString& filePath) : filePath_(filePath) {}
 QString StatementTrace::kindName(Kind kind) {
     switch (kind) {
     case Kind::Connect:
-        return QStringLiteral("connect");
+        return u"connect"_s;
     case Kind::Disconnect:
-        return QStringLiteral("disconnect");
+        return u"disconnect"_s;
     case Kind::Execute:
-        return QStringLiteral("execute");
+        return u"execute"_s;
     case Kind::Query:
-        return QStringLiteral("query");
+        return u"query"_s;
     case Kind::Error:
-        return QStringLiteral("error");
+        return u"error"_s;
     }
     return QString();
 }
@@ -55,7 +57,7 @@ QString StatementTrace::maskPasswords(const QString& statement) {
             }
             ++j;
         }
-        out += QStringLiteral("'***'");
+        out += u"'***'"_s;
         i = j; // the closing quote (or the end)
     }
     return out;
@@ -63,12 +65,11 @@ QString StatementTrace::maskPasswords(const QString& statement) {
 
 void StatementTrace::record(Kind kind, const QString& text) {
     QString oneLine = maskPasswords(text);
-    oneLine.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    oneLine.replace(u"\r\n"_s, u" "_s);
     oneLine.replace(u'\r', u' ');
     oneLine.replace(u'\n', u' ');
-    const QString line =
-        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")) + u' ' +
-        kindName(kind) + u' ' + oneLine;
+    const QString line = QDateTime::currentDateTime().toString(u"yyyy-MM-dd hh:mm:ss.zzz"_s) +
+                         u' ' + kindName(kind) + u' ' + oneLine;
     lines_.push_back(line);
     while (lines_.size() > static_cast<size_t>(memoryLimit))
         lines_.pop_front();

@@ -15,6 +15,8 @@
 
 namespace db {
 
+using namespace Qt::StringLiterals;
+
 class StatementTrace {
 public:
     enum class Kind { Connect, Disconnect, Execute, Query, Error };
@@ -22,7 +24,7 @@ public:
     static constexpr int memoryLimit = 1000;
 
     // An empty filePath traces to memory only.
-    explicit StatementTrace(const QString& filePath = QStringLiteral("monitor.log"));
+    explicit StatementTrace(const QString& filePath = u"monitor.log"_s);
 
     const QString& filePath() const { return filePath_; }
     void setFilePath(const QString& filePath) { filePath_ = filePath; }

@@ -3,10 +3,10 @@
 // functions, prepare its pages, export them, save and load the pages file.
 //
 //   engine::Report r;
-//   r.loadFromFile(folder + u"sesta.fr3"_qs);      // a missing file leaves an empty report
-//   r.setVariable(u"titul"_qs, u"'Tržby'"_qs);        // an expression: text in apostrophes
-//   r.setDataSource(u"frxDBDataset1"_qs, &source);  // not owned, never closed
-//   if (r.prepare()) r.exportPdf(folder + u"prehled.pdf"_qs, pdfOptions);
+//   r.loadFromFile(folder + u"sesta.fr3"_s);      // a missing file leaves an empty report
+//   r.setVariable(u"titul"_s, u"'Tržby'"_s);        // an expression: text in apostrophes
+//   r.setDataSource(u"frxDBDataset1"_s, &source);  // not owned, never closed
+//   if (r.prepare()) r.exportPdf(folder + u"prehled.pdf"_s, pdfOptions);
 //
 // Text measurement uses Qt's fonts: a QGuiApplication (offscreen is enough) must exist while
 // a report is prepared or exported.
@@ -27,6 +27,8 @@
 #include <functional>
 
 namespace engine {
+
+using namespace Qt::StringLiterals;
 
 class Report {
 public:

@@ -10,12 +10,14 @@
 
 namespace engine {
 
+using namespace Qt::StringLiterals;
+
 // message(): "FILE cannot be written: REASON"; place().file: the file; reason(): the system's
 // or Qt's text alone, for callers that word the message themselves.
 class WriteError : public common::Error {
 public:
     WriteError(const QString& file, const QString& reason)
-        : common::Error(QStringLiteral("%1 cannot be written: %2").arg(file, reason),
+        : common::Error(u"%1 cannot be written: %2"_s.arg(file, reason),
                         common::Place::inFile(file)),
           reason_(reason) {}
 

@@ -2,12 +2,14 @@
 
 #include "firmlook/lookuperror.h"
 
+using namespace Qt::StringLiterals;
+
 namespace firmlook {
 namespace {
 
-const QString kAddressText = QStringLiteral("D:AT");
-const QString kOldAddressOpen = QStringLiteral("<D:Adr_puv");
-const QString kOldAddressClose = QStringLiteral("</D:Adr_puv>");
+const QString kAddressText = u"D:AT"_s;
+const QString kOldAddressOpen = u"<D:Adr_puv"_s;
+const QString kOldAddressClose = u"</D:Adr_puv>"_s;
 
 // The first "D:Adr_puv" element, from its opening up to and including its closing tag;
 // empty when either is missing or the closing tag comes first.
@@ -21,8 +23,7 @@ QString oldAddress(const QString& answer) {
 }
 
 [[noreturn]] void undecodable(const QString& text, qsizetype at) {
-    throw LookupError(
-        QStringLiteral("undecodable character reference at %1: %2").arg(at).arg(text.mid(at, 12)));
+    throw LookupError(u"undecodable character reference at %1: %2"_s.arg(at).arg(text.mid(at, 12)));
 }
 
 } // namespace
@@ -31,10 +32,7 @@ QString decodeCharacterReferences(const QString& text) {
     static const struct {
         QString name;
         QChar value;
-    } named[] = {{QStringLiteral("&amp;"), u'&'},
-                 {QStringLiteral("&lt;"), u'<'},
-                 {QStringLiteral("&gt;"), u'>'},
-                 {QStringLiteral("&quot;"), u'"'}};
+    } named[] = {{u"&amp;"_s, u'&'}, {u"&lt;"_s, u'<'}, {u"&gt;"_s, u'>'}, {u"&quot;"_s, u'"'}};
     QString out;
     out.reserve(text.size());
     qsizetype i = 0;
@@ -78,8 +76,8 @@ QString decodeCharacterReferences(const QString& text) {
 
 QString readElement(const QString& name, const QString& answer, bool attributes) {
     const QString text = name == kAddressText ? oldAddress(answer) : answer;
-    const QString opening = u'<' + name + (attributes ? QString() : QStringLiteral(">"));
-    const QString closing = QStringLiteral("</") + name + u'>';
+    const QString opening = u'<' + name + (attributes ? QString() : u">"_s);
+    const QString closing = u"</"_s + name + u'>';
     const qsizetype open = text.indexOf(opening);
     const qsizetype close = text.indexOf(closing);
     // Without an opening tag there is nothing of this element to read, even when a closing

@@ -10,14 +10,16 @@
 
 #include <QStringList>
 
+using namespace Qt::StringLiterals;
+
 namespace firmlook {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const QString kCommunicationError = QStringLiteral("E - chyba komunikace, nepřístupný ARES");
-const QString kNotFound = QStringLiteral("0 - záznam neexistuje");
-const QString kInRegister = QStringLiteral(" - v záznamu ARES");
+const QString kCommunicationError = u"E - chyba komunikace, nepřístupný ARES"_s;
+const QString kNotFound = u"0 - záznam neexistuje"_s;
+const QString kInRegister = u" - v záznamu ARES"_s;
 
 QString elapsedSince(Clock::time_point start) {
     return elapsedLine(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start));
@@ -60,14 +62,14 @@ QString elapsedLine(std::chrono::milliseconds elapsed) {
 
 void runLookup(const QString& ico, const QString& folder) {
     const Clock::time_point programStart = Clock::now();
-    const QString karesPath = folder + QStringLiteral("kares.txt");
-    const QString karesorPath = folder + QStringLiteral("karesor.txt");
+    const QString karesPath = folder + u"kares.txt"_s;
+    const QString karesorPath = folder + u"karesor.txt"_s;
     QString url;
     Settings settings;
 
     // First answer: does the subject exist, and its sixth flag.
     try {
-        settings = readSettings(folder + QStringLiteral("firmlook.ini"));
+        settings = readSettings(folder + u"firmlook.ini"_s);
         url = requestUrl(settings.server, ico);
         const QString answer = fetchAnswer(url, settings);
         if (answer.isEmpty()) {

@@ -10,6 +10,8 @@
 
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 namespace firmlook {
 namespace {
 
@@ -25,7 +27,7 @@ struct CurlDeleter {
 void initialiseCurl() {
     static const bool done = [] {
         if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
-            throw LookupError(QStringLiteral("libcurl could not be initialised"));
+            throw LookupError(u"libcurl could not be initialised"_s);
         return true;
     }();
     (void)done;
@@ -39,7 +41,7 @@ QString withCrLf(const QString& text) {
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
         if (c == u'\r' || c == u'\n') {
-            out += QStringLiteral("\r\n");
+            out += u"\r\n"_s;
             if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
                 ++i;
         } else {
@@ -53,7 +55,7 @@ QString fetchAnswer(const QString& url, const Settings& settings) {
     initialiseCurl();
     std::unique_ptr<CURL, CurlDeleter> handle(curl_easy_init());
     if (!handle)
-        throw LookupError(QStringLiteral("libcurl handle could not be created"));
+        throw LookupError(u"libcurl handle could not be created"_s);
     CURL* h = handle.get();
     QByteArray body;
     const QByteArray urlBytes = url.toUtf8();
@@ -72,19 +74,19 @@ QString fetchAnswer(const QString& url, const Settings& settings) {
     const CURLcode result = curl_easy_perform(h);
     if (result != CURLE_OK)
         throw LookupError(
-            QStringLiteral("request failed: ") +
+            u"request failed: "_s +
             QString::fromLocal8Bit(errorText[0] ? errorText : curl_easy_strerror(result)));
     long status = 0;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
     if (status >= 400)
-        throw LookupError(QStringLiteral("register answered with HTTP status %1").arg(status));
+        throw LookupError(u"register answered with HTTP status %1"_s.arg(status));
     if (status != 200)
         return {};
 
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = utf8(body);
     if (utf8.hasError())
-        throw LookupError(QStringLiteral("register answer is not valid UTF-8"));
+        throw LookupError(u"register answer is not valid UTF-8"_s);
     // The result files are cp1250: characters without a cp1250 form become '?' here, as
     // they will in the files.
     return withCrLf(common::fromCp1250(common::toCp1250(text)));

@@ -6,10 +6,12 @@
 
 #include <cmath>
 
+using namespace Qt::StringLiterals;
+
 namespace firmlook {
 namespace {
 
-const QString kSection = QStringLiteral("ARES");
+const QString kSection = u"ARES"_s;
 
 std::chrono::milliseconds seconds(const common::IniFile& ini, const QString& key,
                                   std::chrono::milliseconds defaultValue) {
@@ -27,17 +29,16 @@ std::chrono::milliseconds seconds(const common::IniFile& ini, const QString& key
 Settings readSettings(const QString& iniPath) {
     const common::IniFile ini(iniPath);
     Settings s;
-    const QString server = ini.value(kSection, QStringLiteral("Server"));
+    const QString server = ini.value(kSection, u"Server"_s);
     if (!server.isEmpty())
         s.server = server;
-    s.connectTimeout = seconds(ini, QStringLiteral("ConnectTimeout"), s.connectTimeout);
-    s.timeout = seconds(ini, QStringLiteral("Timeout"), s.timeout);
+    s.connectTimeout = seconds(ini, u"ConnectTimeout"_s, s.connectTimeout);
+    s.timeout = seconds(ini, u"Timeout"_s, s.timeout);
     return s;
 }
 
 QString requestUrl(const QString& server, const QString& ico) {
-    return QStringLiteral("http://") + server +
-           QStringLiteral("/cgi-bin/ares/darv_bas.cgi?puv_adr=true&ico=") +
+    return u"http://"_s + server + u"/cgi-bin/ares/darv_bas.cgi?puv_adr=true&ico="_s +
            QString::fromLatin1(QUrl::toPercentEncoding(ico));
 }
 

@@ -7,9 +7,11 @@
 
 namespace firmlook {
 
+using namespace Qt::StringLiterals;
+
 struct Settings {
     // Host or host:port of the register's HTTP server.
-    QString server = QStringLiteral("wwwinfo.mfcr.cz");
+    QString server = u"wwwinfo.mfcr.cz"_s;
     // Longest wait for the connection, and for a whole request from start to the last byte.
     std::chrono::milliseconds connectTimeout{5000};
     std::chrono::milliseconds timeout{15000};

@@ -18,11 +18,13 @@
 
 namespace testsupport {
 
+using namespace Qt::StringLiterals;
+
 // The oldest layout of the catalogue table (its base columns); start-up upgrades it.
-inline const QString baseCatalogue = QStringLiteral(
-    "create table def_prehledy (id int auto_increment primary key, titul text, skupina text, "
+inline const QString baseCatalogue =
+    u"create table def_prehledy (id int auto_increment primary key, titul text, skupina text, "
     "param text, iniho text, pripr text, dotaz text, graf char(1), sesta blob, "
-    "generovat_xls char(1), vyber char(1), pro_pc text)");
+    "generovat_xls char(1), vyber char(1), pro_pc text)"_s;
 
 // A program folder "prog/" inside a temporary folder, with the delivered files; the program
 // folder of the process points at it while the object lives.
@@ -30,9 +32,9 @@ class ProgramFolder {
 public:
     ProgramFolder() {
         root_ = dir_.path() + u'/';
-        path_ = root_ + u"prog/"_qs;
+        path_ = root_ + u"prog/"_s;
         QDir().mkpath(path_);
-        const QString dist = qEnvironmentVariable("PREHLEDY_SOURCE_DIR") + u"/prehledy/dist"_qs;
+        const QString dist = qEnvironmentVariable("PREHLEDY_SOURCE_DIR") + u"/prehledy/dist"_s;
         QDirIterator it(dist, QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString file = it.next();
@@ -57,7 +59,7 @@ public:
 
     // Sets keys of the program's own settings file.
     void setSetting(const QString& section, const QString& key, const QString& value) const {
-        common::IniFile ini(path_ + u"prehledy.INI"_qs);
+        common::IniFile ini(path_ + u"prehledy.INI"_s);
         ini.setValue(section, key, value);
         ini.save();
     }
@@ -65,21 +67,21 @@ public:
     // Points section LogOn of the own settings file at a database of the test server.
     void logOnTo(const QString& database) const {
         const db::ConnectionSettings s = serverSettings(database);
-        setSetting(u"LogOn"_qs, u"IP"_qs, s.host);
-        setSetting(u"LogOn"_qs, u"SQLport"_qs, QString::number(s.port));
-        setSetting(u"LogOn"_qs, u"User"_qs, s.user);
-        setSetting(u"LogOn"_qs, u"Password"_qs, s.password);
-        setSetting(u"LogOn"_qs, u"Database"_qs, database);
+        setSetting(u"LogOn"_s, u"IP"_s, s.host);
+        setSetting(u"LogOn"_s, u"SQLport"_s, QString::number(s.port));
+        setSetting(u"LogOn"_s, u"User"_s, s.user);
+        setSetting(u"LogOn"_s, u"Password"_s, s.password);
+        setSetting(u"LogOn"_s, u"Database"_s, database);
     }
 
     // Points section Directory at a database of the test server.
     void directoryAt(const QString& database) const {
         const db::ConnectionSettings s = serverSettings(database);
-        setSetting(u"Directory"_qs, u"Host"_qs, s.host);
-        setSetting(u"Directory"_qs, u"Port"_qs, QString::number(s.port));
-        setSetting(u"Directory"_qs, u"User"_qs, s.user);
-        setSetting(u"Directory"_qs, u"Password"_qs, s.password);
-        setSetting(u"Directory"_qs, u"Database"_qs, database);
+        setSetting(u"Directory"_s, u"Host"_s, s.host);
+        setSetting(u"Directory"_s, u"Port"_s, QString::number(s.port));
+        setSetting(u"Directory"_s, u"User"_s, s.user);
+        setSetting(u"Directory"_s, u"Password"_s, s.password);
+        setSetting(u"Directory"_s, u"Database"_s, database);
     }
 
     QString read(const QString& relative) const { return common::readCp1250File(path_ + relative); }

@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+using namespace Qt::StringLiterals;
+
 using namespace bench;
 
 int main(int argc, char** argv) {
@@ -20,7 +22,7 @@ int main(int argc, char** argv) {
     double t0 = seconds();
     db::Connection c(a.settings);
     db::Query q(
-        c, u"select id, datum, odberatel, castka, pocet, poznamka from bench_rows order by id"_qs);
+        c, u"select id, datum, odberatel, castka, pocet, poznamka from bench_rows order by id"_s);
     q.open();
     double t1 = seconds();
 
@@ -35,7 +37,7 @@ int main(int argc, char** argv) {
     writer.setPageMargins(QMarginsF(0, 0, 0, 0));
     QPainter p(&writer);
     p.scale(1200 / 96.0, 1200 / 96.0);
-    QFont font(u"Liberation Sans"_qs);
+    QFont font(u"Liberation Sans"_s);
     font.setPixelSize(11);
     font.setHintingPreference(QFont::PreferNoHinting);
     font.setKerning(false);
@@ -45,11 +47,11 @@ int main(int argc, char** argv) {
     int page = 0, onPage = perPage;
     q.first();
     auto header = [&] {
-        QString t = QStringLiteral("Seznam dodávek – strana %1 of %2").arg(page).arg(pages);
+        QString t = u"Seznam dodávek – strana %1 of %2"_s.arg(page).arg(pages);
         p.drawText(QRectF(margin + 2, margin, 718, headerHeight), Qt::AlignLeft | Qt::AlignTop, t);
     };
     auto footer = [&] {
-        QString t = QStringLiteral("Strana %1 of %2").arg(page).arg(pages);
+        QString t = u"Strana %1 of %2"_s.arg(page).arg(pages);
         p.drawText(QRectF(margin, pageH - margin - footerHeight, 716, footerHeight),
                    Qt::AlignRight | Qt::AlignTop, t);
     };
@@ -73,7 +75,7 @@ int main(int argc, char** argv) {
                 sum += v.toDouble();
                 text = cz.toString(v.toDouble(), 'f', 2);
             } else if (i == 1) {
-                text = v.toDate().toString(u"dd.MM.yyyy"_qs);
+                text = v.toDate().toString(u"dd.MM.yyyy"_s);
             } else {
                 text = v.toString();
             }
@@ -85,7 +87,7 @@ int main(int argc, char** argv) {
         q.next();
     }
     p.drawText(QRectF(margin, y + 1, 448, rowHeight), Qt::AlignRight | Qt::AlignTop,
-               u"Celkem: "_qs + cz.toString(sum, 'f', 2));
+               u"Celkem: "_s + cz.toString(sum, 'f', 2));
     footer();
     p.end();
     double t2 = seconds();

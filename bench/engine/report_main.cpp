@@ -8,21 +8,21 @@
 
 #include <cstdio>
 
+using namespace Qt::StringLiterals;
+
 using namespace bench;
 
 namespace {
 
 QString memo(const QString& name, const QString& text, double left, double width, double height,
              bool right, const QString& extra = {}) {
-    return QStringLiteral(
-               "<TfrxMemoView Name=\"%1\" Left=\"%2\" Top=\"0\" Width=\"%3\" Height=\"%4\" "
-               "Font.Name=\"Arial\" Font.Height=\"-11\" WordWrap=\"False\" HAlign=\"%5\" %6 "
-               "Text=\"%7\"/>")
-        .arg(name)
-        .arg(left)
-        .arg(width)
-        .arg(height)
-        .arg(right ? u"haRight"_qs : u"haLeft"_qs, extra, text.toHtmlEscaped());
+    return u"<TfrxMemoView Name=\"%1\" Left=\"%2\" Top=\"0\" Width=\"%3\" Height=\"%4\" "
+           "Font.Name=\"Arial\" Font.Height=\"-11\" WordWrap=\"False\" HAlign=\"%5\" %6 "
+           "Text=\"%7\"/>"_s.arg(name)
+               .arg(left)
+               .arg(width)
+               .arg(height)
+               .arg(right ? u"haRight"_s : u"haLeft"_s, extra, text.toHtmlEscaped());
 }
 
 QByteArray listTemplate() {
@@ -32,39 +32,34 @@ QByteArray listTemplate() {
         QString field = QString::fromUtf16(c.field);
         QString extra =
             field == u"castka"
-                ? u"DisplayFormat.Kind=\"fkNumeric\" DisplayFormat.FormatStr=\"%2.2n\""_qs
+                ? u"DisplayFormat.Kind=\"fkNumeric\" DisplayFormat.FormatStr=\"%2.2n\""_s
                 : QString();
-        data += memo(u"Memo"_qs + field, u"[frxDBDataset1.\""_qs + field + u"\"]"_qs, c.left,
-                     c.width, rowHeight, c.right, extra);
+        data += memo(u"Memo"_s + field, u"[frxDBDataset1.\""_s + field + u"\"]"_s, c.left, c.width,
+                     rowHeight, c.right, extra);
     }
-    QString page = u"[Page#] of [TotalPages#]"_qs;
+    QString page = u"[Page#] of [TotalPages#]"_s;
     QString xml =
         u"<?xml version=\"1.0\" encoding=\"utf-8\"?><TfrxReport Version=\"6.4.1\">"
         "<TfrxReportPage Name=\"Page1\" PaperWidth=\"210\" PaperHeight=\"297\" PaperSize=\"9\" "
-        "LeftMargin=\"10\" RightMargin=\"10\" TopMargin=\"10\" BottomMargin=\"10\">"_qs;
-    xml += QStringLiteral(
-               "<TfrxPageHeader Name=\"PageHeader1\" Top=\"0\" Width=\"718\" Height=\"%1\">")
-               .arg(headerHeight) +
-           memo(u"Head"_qs, u"Seznam dodávek – strana "_qs + page, 0, 718, headerHeight, false) +
-           u"</TfrxPageHeader>"_qs;
-    xml += QStringLiteral(
-               "<TfrxMasterData Name=\"MasterData1\" Top=\"50\" Width=\"718\" Height=\"%1\" "
-               "DataSetName=\"frxDBDataset1\">")
-               .arg(rowHeight) +
-           data + u"</TfrxMasterData>"_qs;
-    xml += QStringLiteral(
-               "<TfrxReportSummary Name=\"Summary1\" Top=\"100\" Width=\"718\" Height=\"%1\">")
-               .arg(rowHeight) +
-           memo(u"Total"_qs, u"Celkem: [SUM(<frxDBDataset1.\"castka\">,MasterData1)]"_qs, 0, 450,
+        "LeftMargin=\"10\" RightMargin=\"10\" TopMargin=\"10\" BottomMargin=\"10\">"_s;
+    xml += u"<TfrxPageHeader Name=\"PageHeader1\" Top=\"0\" Width=\"718\" Height=\"%1\">"_s.arg(
+               headerHeight) +
+           memo(u"Head"_s, u"Seznam dodávek – strana "_s + page, 0, 718, headerHeight, false) +
+           u"</TfrxPageHeader>"_s;
+    xml += u"<TfrxMasterData Name=\"MasterData1\" Top=\"50\" Width=\"718\" Height=\"%1\" "
+           "DataSetName=\"frxDBDataset1\">"_s.arg(rowHeight) +
+           data + u"</TfrxMasterData>"_s;
+    xml += u"<TfrxReportSummary Name=\"Summary1\" Top=\"100\" Width=\"718\" Height=\"%1\">"_s.arg(
+               rowHeight) +
+           memo(u"Total"_s, u"Celkem: [SUM(<frxDBDataset1.\"castka\">,MasterData1)]"_s, 0, 450,
                 rowHeight, true,
-                u"DisplayFormat.Kind=\"fkNumeric\" DisplayFormat.FormatStr=\"%2.2n\""_qs) +
-           u"</TfrxReportSummary>"_qs;
-    xml += QStringLiteral(
-               "<TfrxPageFooter Name=\"PageFooter1\" Top=\"150\" Width=\"718\" Height=\"%1\">")
-               .arg(footerHeight) +
-           memo(u"Foot"_qs, u"Strana "_qs + page, 0, 718, footerHeight, true) +
-           u"</TfrxPageFooter>"_qs;
-    xml += u"</TfrxReportPage></TfrxReport>"_qs;
+                u"DisplayFormat.Kind=\"fkNumeric\" DisplayFormat.FormatStr=\"%2.2n\""_s) +
+           u"</TfrxReportSummary>"_s;
+    xml += u"<TfrxPageFooter Name=\"PageFooter1\" Top=\"150\" Width=\"718\" Height=\"%1\">"_s.arg(
+               footerHeight) +
+           memo(u"Foot"_s, u"Strana "_s + page, 0, 718, footerHeight, true) +
+           u"</TfrxPageFooter>"_s;
+    xml += u"</TfrxReportPage></TfrxReport>"_s;
     return xml.toUtf8();
 }
 
@@ -78,19 +73,19 @@ int main(int argc, char** argv) {
     double t0 = seconds();
     db::Connection c(a.settings);
     db::Query q(
-        c, u"select id, datum, odberatel, castka, pocet, poznamka from bench_rows order by id"_qs);
+        c, u"select id, datum, odberatel, castka, pocet, poznamka from bench_rows order by id"_s);
     q.open();
     double t1 = seconds();
     engine::Report r;
     r.loadFromData(listTemplate());
     engine::DbDataSource source(q);
-    r.setDataSource(u"frxDBDataset1"_qs, &source);
+    r.setDataSource(u"frxDBDataset1"_s, &source);
     r.pages().setMemoryLimit(64);
     if (!r.prepare())
         return 1;
     double tPrepared = seconds();
     engine::PdfOptions o;
-    o.creator = o.author = o.subject = u"Kalvor05"_qs;
+    o.creator = o.author = o.subject = u"Kalvor05"_s;
     if (!r.exportPdf(a.output, o))
         return 1;
     double t2 = seconds();

@@ -3,15 +3,17 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 using namespace common;
 
 TEST(Codec, CzechLettersHaveTheirCp1250Bytes) {
-    QByteArray bytes = toCp1250(u"Šťáva ž€"_qs);
+    QByteArray bytes = toCp1250(u"Šťáva ž€"_s);
     EXPECT_EQ(bytes, QByteArray("\x8A\x9D\xE1va \x9E\x80"));
-    EXPECT_EQ(fromCp1250(bytes), u"Šťáva ž€"_qs);
-    EXPECT_EQ(toCp1250(u"中"_qs), QByteArray("?"));
-    EXPECT_FALSE(fitsCp1250(u"中"_qs));
-    EXPECT_TRUE(fitsCp1250(u"Řeřicha"_qs));
+    EXPECT_EQ(fromCp1250(bytes), u"Šťáva ž€"_s);
+    EXPECT_EQ(toCp1250(u"中"_s), QByteArray("?"));
+    EXPECT_FALSE(fitsCp1250(u"中"_s));
+    EXPECT_TRUE(fitsCp1250(u"Řeřicha"_s));
 }
 
 // Every byte comes back as it was, the five undefined ones included (a file read and written
@@ -21,19 +23,19 @@ TEST(Codec, EveryByteRoundTrips) {
         QByteArray one(1, static_cast<char>(b));
         EXPECT_EQ(toCp1250(fromCp1250(one)), one) << b;
     }
-    EXPECT_EQ(fromCp1250(QByteArray("\x8A\xE8\x81")), u"Šč\u0081"_qs);
+    EXPECT_EQ(fromCp1250(QByteArray("\x8A\xE8\x81")), u"Šč\u0081"_s);
 }
 
 TEST(Codec, FilesAreCrLfAndLinesSplitOnAnyEnd) {
     QTemporaryDir dir;
-    QString path = dir.filePath(u"a.txt"_qs);
-    ASSERT_TRUE(writeCp1250File(path, u"čára\nb\r\nc\n"_qs));
+    QString path = dir.filePath(u"a.txt"_s);
+    ASSERT_TRUE(writeCp1250File(path, u"čára\nb\r\nc\n"_s));
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("\xE8\xE1ra\r\nb\r\nc\r\n"));
-    EXPECT_EQ(splitLines(u"a\r\nb\rc\nd"_qs), (QStringList{u"a"_qs, u"b"_qs, u"c"_qs, u"d"_qs}));
-    EXPECT_EQ(splitLines(u"a\r\n\r\n"_qs), (QStringList{u"a"_qs, QString()}));
+    EXPECT_EQ(splitLines(u"a\r\nb\rc\nd"_s), (QStringList{u"a"_s, u"b"_s, u"c"_s, u"d"_s}));
+    EXPECT_EQ(splitLines(u"a\r\n\r\n"_s), (QStringList{u"a"_s, QString()}));
     bool ok = true;
-    EXPECT_TRUE(readCp1250File(dir.filePath(u"missing"_qs), &ok).isEmpty());
+    EXPECT_TRUE(readCp1250File(dir.filePath(u"missing"_s), &ok).isEmpty());
     EXPECT_FALSE(ok);
 }

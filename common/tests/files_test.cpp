@@ -10,6 +10,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 using namespace common;
 
 static void write(const QString& path, const QByteArray& data) {
@@ -20,7 +22,7 @@ static void write(const QString& path, const QByteArray& data) {
 
 TEST(Files, CopyKeepsContentAndModificationTime) {
     QTemporaryDir dir;
-    QString src = dir.filePath(u"a.fr3"_qs), dst = dir.filePath(u"b.fr3"_qs);
+    QString src = dir.filePath(u"a.fr3"_s), dst = dir.filePath(u"b.fr3"_s);
     write(src, QByteArray(200000, 'x'));
     QFile f(src);
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
@@ -30,23 +32,23 @@ TEST(Files, CopyKeepsContentAndModificationTime) {
     ASSERT_TRUE(copyFile(src, dst));
     EXPECT_EQ(QFileInfo(dst).size(), 200000);
     EXPECT_EQ(QFileInfo(dst).lastModified(), stamp);
-    EXPECT_FALSE(copyFile(dir.filePath(u"missing"_qs), dst));
+    EXPECT_FALSE(copyFile(dir.filePath(u"missing"_s), dst));
     // Onto itself, also by another spelling of its path: the file stays whole.
-    ASSERT_TRUE(copyFile(src, dir.path() + u"/./a.fr3"_qs));
+    ASSERT_TRUE(copyFile(src, dir.path() + u"/./a.fr3"_s));
     EXPECT_EQ(QFileInfo(src).size(), 200000);
 }
 
 TEST(Files, CreateFolderMakesParentsAndRefusesEmpty) {
     QTemporaryDir dir;
-    EXPECT_TRUE(createFolder(dir.filePath(u"a/b/c"_qs)));
-    EXPECT_TRUE(QFileInfo(dir.filePath(u"a/b/c"_qs)).isDir());
-    EXPECT_TRUE(createFolder(dir.filePath(u"a"_qs)));
+    EXPECT_TRUE(createFolder(dir.filePath(u"a/b/c"_s)));
+    EXPECT_TRUE(QFileInfo(dir.filePath(u"a/b/c"_s)).isDir());
+    EXPECT_TRUE(createFolder(dir.filePath(u"a"_s)));
     EXPECT_FALSE(createFolder(QString()));
 }
 
 TEST(Files, InUseWhenReadOnlyLockedOrOfficeLockFile) {
     QTemporaryDir dir;
-    QString path = dir.filePath(u"x.xlsx"_qs);
+    QString path = dir.filePath(u"x.xlsx"_s);
     EXPECT_FALSE(fileInUse(path)); // missing
     write(path, "data");
     EXPECT_FALSE(fileInUse(path));
@@ -57,9 +59,9 @@ TEST(Files, InUseWhenReadOnlyLockedOrOfficeLockFile) {
     }
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
 
-    write(dir.filePath(u".~lock.x.xlsx#"_qs), "lock");
+    write(dir.filePath(u".~lock.x.xlsx#"_s), "lock");
     EXPECT_TRUE(fileInUse(path));
-    QFile::remove(dir.filePath(u".~lock.x.xlsx#"_qs));
+    QFile::remove(dir.filePath(u".~lock.x.xlsx#"_s));
 
     // A write lock held by another process.
     pid_t child = fork();
@@ -80,18 +82,18 @@ TEST(Files, InUseWhenReadOnlyLockedOrOfficeLockFile) {
 }
 
 TEST(Paths, BackslashNamesResolveBelowTheProgramFolder) {
-    setProgramFolder(u"/opt/prg/bin"_qs);
-    EXPECT_EQ(programFolder(), u"/opt/prg/bin/"_qs);
-    EXPECT_EQ(programPath(u"..\\kalvor05.ini"_qs), u"/opt/prg/kalvor05.ini"_qs);
-    EXPECT_EQ(programPath(u"..\\lom03\\lom03.ini"_qs), u"/opt/prg/lom03/lom03.ini"_qs);
-    EXPECT_EQ(programPath(u"sql\\struktura.sql"_qs), u"/opt/prg/bin/sql/struktura.sql"_qs);
-    EXPECT_EQ(programPath(u"/tmp/x.pdf"_qs), u"/tmp/x.pdf"_qs);
+    setProgramFolder(u"/opt/prg/bin"_s);
+    EXPECT_EQ(programFolder(), u"/opt/prg/bin/"_s);
+    EXPECT_EQ(programPath(u"..\\kalvor05.ini"_s), u"/opt/prg/kalvor05.ini"_s);
+    EXPECT_EQ(programPath(u"..\\lom03\\lom03.ini"_s), u"/opt/prg/lom03/lom03.ini"_s);
+    EXPECT_EQ(programPath(u"sql\\struktura.sql"_s), u"/opt/prg/bin/sql/struktura.sql"_s);
+    EXPECT_EQ(programPath(u"/tmp/x.pdf"_s), u"/tmp/x.pdf"_s);
     setProgramFolder(QString());
 }
 
 TEST(Paths, SafeFileNameStaysInsideItsFolder) {
-    EXPECT_EQ(safeFileName(u"Tržby středisek"_qs), u"Tržby středisek"_qs);
-    EXPECT_EQ(safeFileName(u"../../etc/passwd"_qs), u".._.._etc_passwd"_qs);
-    EXPECT_EQ(safeFileName(u"a\\b"_qs), u"a_b"_qs);
-    EXPECT_EQ(safeFileName(u".."_qs), u"_"_qs);
+    EXPECT_EQ(safeFileName(u"Tržby středisek"_s), u"Tržby středisek"_s);
+    EXPECT_EQ(safeFileName(u"../../etc/passwd"_s), u".._.._etc_passwd"_s);
+    EXPECT_EQ(safeFileName(u"a\\b"_s), u"a_b"_s);
+    EXPECT_EQ(safeFileName(u".."_s), u"_"_s);
 }

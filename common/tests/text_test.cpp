@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 using namespace common;
 
 TEST(Field, TableOfCases) {
@@ -29,17 +31,17 @@ TEST(Field, CountIgnoresOneTrailingSeparator) {
 }
 
 TEST(ReplaceAll, EveryOccurrenceIgnoringCase) {
-    EXPECT_EQ(replaceAll(u"x %PC% and %pc% %Pc%"_qs, u"%pc%"_qs, u"05"_qs), u"x 05 and 05 05"_qs);
+    EXPECT_EQ(replaceAll(u"x %PC% and %pc% %Pc%"_s, u"%pc%"_s, u"05"_s), u"x 05 and 05 05"_s);
     // The replacement is not scanned again.
-    EXPECT_EQ(replaceAll(u"%a%"_qs, u"%a%"_qs, u"%A%%a%"_qs), u"%A%%a%"_qs);
-    EXPECT_EQ(replaceAll(u"abc"_qs, QString(), u"x"_qs), u"abc"_qs);
-    EXPECT_EQ(replaceAll(u"ŠKODA škoda"_qs, u"škoda"_qs, u"x"_qs), u"x x"_qs);
+    EXPECT_EQ(replaceAll(u"%a%"_s, u"%a%"_s, u"%A%%a%"_s), u"%A%%a%"_s);
+    EXPECT_EQ(replaceAll(u"abc"_s, QString(), u"x"_s), u"abc"_s);
+    EXPECT_EQ(replaceAll(u"ŠKODA škoda"_s, u"škoda"_s, u"x"_s), u"x x"_s);
 }
 
 TEST(Diacritics, Cp1250LettersLoseTheirMarks) {
-    EXPECT_EQ(withoutDiacritics(u"Příliš žluťoučký kůň úpěl ďábelské ódy"_qs),
-              u"Prilis zlutoucky kun upel dabelske ody"_qs);
-    EXPECT_EQ(withoutDiacritics(u"ŠŽŁłĐđŐűĽľ"_qs), u"SZLlDdOuLl"_qs);
+    EXPECT_EQ(withoutDiacritics(u"Příliš žluťoučký kůň úpěl ďábelské ódy"_s),
+              u"Prilis zlutoucky kun upel dabelske ody"_s);
+    EXPECT_EQ(withoutDiacritics(u"ŠŽŁłĐđŐűĽľ"_s), u"SZLlDdOuLl"_s);
     // Not letters with a diacritic: they stay.
-    EXPECT_EQ(withoutDiacritics(u"ß×÷µ€"_qs), u"ß×÷µ€"_qs);
+    EXPECT_EQ(withoutDiacritics(u"ß×÷µ€"_s), u"ß×÷µ€"_s);
 }

@@ -15,6 +15,8 @@
 
 #include <cmath>
 
+using namespace Qt::StringLiterals;
+
 namespace engine {
 
 namespace {
@@ -26,12 +28,12 @@ QString css(const QColor& c) {
 // A font name inside a quoted CSS value of an attribute: characters that could end either
 // are left out (names come from templates and from data through scripts).
 QString cssName(QString name) {
-    name.remove(QRegularExpression(u"[\"'<>;&\\\\{}]"_qs));
+    name.remove(QRegularExpression(u"[\"'<>;&\\\\{}]"_s));
     return name;
 }
 
 QString px(double v) {
-    return QString::number(v, 'f', 2) + u"px"_qs;
+    return QString::number(v, 'f', 2) + u"px"_s;
 }
 
 // Memo text with tags as spans of their own look; the text is escaped, never passed through.
@@ -46,16 +48,16 @@ QString richHtml(const QString& markup, const FontSpec& base) {
         } else {
             QString style;
             if ((f.style & 1) != (base.style & 1))
-                style += f.style & 1 ? u"font-weight:bold;"_qs : u"font-weight:normal;"_qs;
+                style += f.style & 1 ? u"font-weight:bold;"_s : u"font-weight:normal;"_s;
             if ((f.style & 2) != (base.style & 2))
-                style += f.style & 2 ? u"font-style:italic;"_qs : u"font-style:normal;"_qs;
+                style += f.style & 2 ? u"font-style:italic;"_s : u"font-style:normal;"_s;
             if (f.style & 12)
-                style += QStringLiteral("text-decoration:%1%2;")
-                             .arg(f.style & 4 ? u"underline "_qs : QString(),
-                                  f.style & 8 ? u"line-through"_qs : QString());
+                style +=
+                    u"text-decoration:%1%2;"_s.arg(f.style & 4 ? u"underline "_s : QString(),
+                                                   f.style & 8 ? u"line-through"_s : QString());
             if (f.color != base.color)
-                style += u"color:"_qs + css(f.color) + u";"_qs;
-            out += u"<span style=\""_qs + style + u"\">"_qs + run + u"</span>"_qs;
+                style += u"color:"_s + css(f.color) + u";"_s;
+            out += u"<span style=\""_s + style + u"\">"_s + run + u"</span>"_s;
         }
     });
     return out;
@@ -68,16 +70,16 @@ QString borderCss(const FrameSpec& f) {
                             : f.style == LineStyle::Dash   ? u"dashed"
                             : f.style == LineStyle::Double ? u"double"
                                                            : u"solid";
-    QString b = px(f.width) + u" "_qs + QString::fromUtf16(style) + u" "_qs + css(f.color);
+    QString b = px(f.width) + u" "_s + QString::fromUtf16(style) + u" "_s + css(f.color);
     QString out;
     if (f.sides & FrameLeft)
-        out += u"border-left:"_qs + b + u";"_qs;
+        out += u"border-left:"_s + b + u";"_s;
     if (f.sides & FrameRight)
-        out += u"border-right:"_qs + b + u";"_qs;
+        out += u"border-right:"_s + b + u";"_s;
     if (f.sides & FrameTop)
-        out += u"border-top:"_qs + b + u";"_qs;
+        out += u"border-top:"_s + b + u";"_s;
     if (f.sides & FrameBottom)
-        out += u"border-bottom:"_qs + b + u";"_qs;
+        out += u"border-bottom:"_s + b + u";"_s;
     return out;
 }
 
@@ -89,12 +91,12 @@ void writePicture(const QString& path, const QByteArray& data) {
 
 QString extensionOf(const QByteArray& data) {
     if (data.startsWith("\x89PNG"))
-        return u"png"_qs;
+        return u"png"_s;
     if (data.startsWith("\xFF\xD8"))
-        return u"jpg"_qs;
+        return u"jpg"_s;
     if (data.startsWith("GIF8"))
-        return u"gif"_qs;
-    return u"bmp"_qs;
+        return u"gif"_s;
+    return u"bmp"_s;
 }
 
 // The pictures of one export, written beside the page once each; the same bytes share a file.
@@ -106,7 +108,7 @@ public:
     QString fileFor(const QByteArray& data, const QString& extension) {
         QString& file = files_[data];
         if (file.isEmpty()) {
-            file = info_.completeBaseName() + u"_"_qs + QString::number(files_.size()) + u"."_qs +
+            file = info_.completeBaseName() + u"_"_s + QString::number(files_.size()) + u"."_s +
                    extension;
             writePicture(info_.dir().filePath(file), data);
         }
@@ -120,52 +122,50 @@ private:
 
 // The position and size of an item as CSS.
 QString boxCss(const PageItem& it) {
-    return u"left:"_qs + px(it.x) + u";top:"_qs + px(it.y) + u";width:"_qs + px(std::abs(it.w)) +
-           u";height:"_qs + px(std::abs(it.h)) + u";"_qs;
+    return u"left:"_s + px(it.x) + u";top:"_s + px(it.y) + u";width:"_s + px(std::abs(it.w)) +
+           u";height:"_s + px(std::abs(it.h)) + u";"_s;
 }
 
 QString textItem(const PageItem& it, const ItemStyle& s) {
     QString style = boxCss(it) + borderCss(s.frame);
     if (s.fill.isValid())
-        style += u"background:"_qs + css(s.fill) + u";"_qs;
+        style += u"background:"_s + css(s.fill) + u";"_s;
     QString family = mapFontFamily(s.font.name);
-    style += u"font-family:'"_qs + cssName(s.font.name) + u"','"_qs + cssName(family) +
-             u"',sans-serif;font-size:"_qs + px(s.font.pixelSize()) + u";color:"_qs +
-             css(s.font.color) + u";"_qs;
+    style += u"font-family:'"_s + cssName(s.font.name) + u"','"_s + cssName(family) +
+             u"',sans-serif;font-size:"_s + px(s.font.pixelSize()) + u";color:"_s +
+             css(s.font.color) + u";"_s;
     if (s.font.style & 1)
-        style += u"font-weight:bold;"_qs;
+        style += u"font-weight:bold;"_s;
     if (s.font.style & 2)
-        style += u"font-style:italic;"_qs;
+        style += u"font-style:italic;"_s;
     if (s.font.style & 12)
-        style += QStringLiteral("text-decoration:%1%2;")
-                     .arg(s.font.style & 4 ? u"underline "_qs : QString(),
-                          s.font.style & 8 ? u"line-through"_qs : QString());
-    style += u"padding:"_qs + px(s.gapY) + u" "_qs + px(s.gapX) + u";"_qs;
+        style += u"text-decoration:%1%2;"_s.arg(s.font.style & 4 ? u"underline "_s : QString(),
+                                                s.font.style & 8 ? u"line-through"_s : QString());
+    style += u"padding:"_s + px(s.gapY) + u" "_s + px(s.gapX) + u";"_s;
     const char16_t* align = s.hAlign == HAlign::Right    ? u"right"
                             : s.hAlign == HAlign::Center ? u"center"
                             : s.hAlign == HAlign::Block  ? u"justify"
                                                          : u"left";
-    style += u"text-align:"_qs + QString::fromUtf16(align) + u";"_qs;
+    style += u"text-align:"_s + QString::fromUtf16(align) + u";"_s;
     if (s.wordWrap)
-        style += u"white-space:pre-wrap;"_qs;
-    style += u"line-height:"_qs + px(fontMetrics(s.font).height() + s.lineSpacing) + u";"_qs;
+        style += u"white-space:pre-wrap;"_s;
+    style += u"line-height:"_s + px(fontMetrics(s.font).height() + s.lineSpacing) + u";"_s;
     if (s.vAlign != VAlign::Top)
-        style += QStringLiteral("display:flex;flex-direction:column;justify-content:%1;")
-                     .arg(s.vAlign == VAlign::Center ? u"center"_qs : u"flex-end"_qs);
+        style += u"display:flex;flex-direction:column;justify-content:%1;"_s.arg(
+            s.vAlign == VAlign::Center ? u"center"_s : u"flex-end"_s);
     const QString content = s.htmlTags ? richHtml(it.text, s.font) : it.text.toHtmlEscaped();
-    return u"<div class=\"o\" style=\""_qs + style + u"\">"_qs +
-           (s.vAlign != VAlign::Top ? u"<div>"_qs + content + u"</div>"_qs : content) +
-           u"</div>\n"_qs;
+    return u"<div class=\"o\" style=\""_s + style + u"\">"_s +
+           (s.vAlign != VAlign::Top ? u"<div>"_s + content + u"</div>"_s : content) + u"</div>\n"_s;
 }
 
 QString lineItem(const PageItem& it, const ItemStyle& s) {
-    const QString border = px(s.frame.width) + u" solid "_qs + css(s.frame.color);
+    const QString border = px(s.frame.width) + u" solid "_s + css(s.frame.color);
     PageItem box = it;
     box.x = std::min(it.x, it.x + it.w);
     box.y = std::min(it.y, it.y + it.h);
     const QString style =
-        boxCss(box) + (it.h == 0 ? u"border-top:"_qs + border : u"border-left:"_qs + border);
-    return u"<div class=\"o\" style=\""_qs + style + u"\"></div>\n"_qs;
+        boxCss(box) + (it.h == 0 ? u"border-top:"_s + border : u"border-left:"_s + border);
+    return u"<div class=\"o\" style=\""_s + style + u"\"></div>\n"_s;
 }
 
 QString shapeItem(const PageItem& it, const ItemStyle& s) {
@@ -173,21 +173,21 @@ QString shapeItem(const PageItem& it, const ItemStyle& s) {
     f.sides = 15;
     QString style = boxCss(it) + borderCss(f);
     if (s.fill.isValid())
-        style += u"background:"_qs + css(s.fill) + u";"_qs;
+        style += u"background:"_s + css(s.fill) + u";"_s;
     if (s.shape == ShapeKind::Ellipse)
-        style += u"border-radius:50%;"_qs;
+        style += u"border-radius:50%;"_s;
     else if (s.shape == ShapeKind::RoundRectangle)
-        style += u"border-radius:"_qs + px(std::min(it.w, it.h) / 4) + u";"_qs;
-    return u"<div class=\"o\" style=\""_qs + style + u"\"></div>\n"_qs;
+        style += u"border-radius:"_s + px(std::min(it.w, it.h) / 4) + u";"_s;
+    return u"<div class=\"o\" style=\""_s + style + u"\"></div>\n"_s;
 }
 
 QString pictureItem(const PageItem& it, const ItemStyle& s, PictureFiles& pictures) {
     if (it.image.isEmpty())
         return {};
     const QString file = pictures.fileFor(it.image, extensionOf(it.image));
-    return u"<img class=\"o\" style=\""_qs + boxCss(it) + u"object-fit:"_qs +
-           (s.stretched ? (s.keepAspectRatio ? u"contain"_qs : u"fill"_qs) : u"none"_qs) +
-           u"\" src=\""_qs + file.toHtmlEscaped() + u"\" alt=\"\">\n"_qs;
+    return u"<img class=\"o\" style=\""_s + boxCss(it) + u"object-fit:"_s +
+           (s.stretched ? (s.keepAspectRatio ? u"contain"_s : u"fill"_s) : u"none"_s) +
+           u"\" src=\""_s + file.toHtmlEscaped() + u"\" alt=\"\">\n"_s;
 }
 
 // Barcodes and charts go in as pictures drawn at twice the page resolution.
@@ -209,19 +209,19 @@ QString customItem(const PageItem& it, const ItemStyle& s, PictureFiles& picture
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     img.save(&buffer, "PNG");
-    const QString file = pictures.fileFor(png, u"png"_qs);
-    return u"<img class=\"o\" style=\""_qs + boxCss(it) + borderCss(s.frame) + u"\" src=\""_qs +
-           file.toHtmlEscaped() + u"\" alt=\"\">\n"_qs;
+    const QString file = pictures.fileFor(png, u"png"_s);
+    return u"<img class=\"o\" style=\""_s + boxCss(it) + borderCss(s.frame) + u"\" src=\""_s +
+           file.toHtmlEscaped() + u"\" alt=\"\">\n"_s;
 }
 
 QString checkBoxItem(const PageItem& it, const ItemStyle& s) {
     const QString style = boxCss(it) + borderCss(s.frame) +
-                          u"text-align:center;font-family:sans-serif;font-size:"_qs +
-                          px(std::min(it.w, it.h) * 0.8) + u";line-height:"_qs + px(it.h) + u";"_qs;
+                          u"text-align:center;font-family:sans-serif;font-size:"_s +
+                          px(std::min(it.w, it.h) * 0.8) + u";line-height:"_s + px(it.h) + u";"_s;
     const QString mark = !it.checked                         ? QString()
-                         : s.checkStyle == CheckStyle::Check ? u"&#10003;"_qs
-                                                             : u"&#10005;"_qs;
-    return u"<div class=\"o\" style=\""_qs + style + u"\">"_qs + mark + u"</div>\n"_qs;
+                         : s.checkStyle == CheckStyle::Check ? u"&#10003;"_s
+                                                             : u"&#10005;"_s;
+    return u"<div class=\"o\" style=\""_s + style + u"\">"_s + mark + u"</div>\n"_s;
 }
 
 QString itemHtml(const PageItem& it, const ItemStyle& s, PictureFiles& pictures) {
@@ -247,23 +247,22 @@ QString itemHtml(const PageItem& it, const ItemStyle& s, PictureFiles& pictures)
 void exportHtml(const PreparedPages& pages, const QString& path, const HtmlOptions& options) {
     PictureFiles pictures(path);
     QString h;
-    h += u"<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>"_qs +
+    h += u"<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>"_s +
          options.title.toHtmlEscaped() +
          u"</title>\n<style>\n.page{position:relative;overflow:hidden;background:#fff;margin:0 0 "
          u"8px 0;"
          "border:1px solid #ccc}\n.o{position:absolute;box-sizing:border-box;overflow:hidden;"
-         "white-space:pre}\n</style></head>\n<body>\n"_qs;
+         "white-space:pre}\n</style></head>\n<body>\n"_s;
     for (int i = 0; i < pages.count(); ++i) {
         auto page = pages.page(i);
-        h += u"<div class=\"page\" style=\"width:"_qs + px(page->width) + u";height:"_qs +
+        h += u"<div class=\"page\" style=\"width:"_s + px(page->width) + u";height:"_s +
              px(page->height) +
-             (options.centered ? u";margin-left:auto;margin-right:auto"_qs : QString()) +
-             u"\">\n"_qs;
+             (options.centered ? u";margin-left:auto;margin-right:auto"_s : QString()) + u"\">\n"_s;
         for (const PageItem& it : page->items)
             h += itemHtml(it, pages.styleAt(it.style), pictures);
-        h += u"</div>\n"_qs;
+        h += u"</div>\n"_s;
     }
-    h += u"</body></html>\n"_qs;
+    h += u"</body></html>\n"_s;
     writeWholeFile(path, h.toUtf8());
 }
 

@@ -13,6 +13,8 @@
 #include <cerrno>
 #include <cstring>
 
+using namespace Qt::StringLiterals;
+
 namespace engine {
 
 namespace {
@@ -24,28 +26,26 @@ QString xmlEscape(const QString& s) {
 // Document information as XMP: author, subject, creator tool and title.
 QByteArray xmp(const PdfOptions& o) {
     QString x =
-        QStringLiteral(
-            "<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?>\n"
-            "<x:xmpmeta xmlns:x='adobe:ns:meta/'>\n"
-            "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>\n"
-            "<rdf:Description rdf:about='' xmlns:dc='http://purl.org/dc/elements/1.1/' "
-            "xmlns:xmp='http://ns.adobe.com/xap/1.0/' xmlns:pdf='http://ns.adobe.com/pdf/1.3/'>\n"
-            "<dc:title><rdf:Alt><rdf:li xml:lang='x-default'>%1</rdf:li></rdf:Alt></dc:title>\n"
-            "<dc:creator><rdf:Seq><rdf:li>%2</rdf:li></rdf:Seq></dc:creator>\n"
-            "<dc:description><rdf:Alt><rdf:li "
-            "xml:lang='x-default'>%3</rdf:li></rdf:Alt></dc:description>\n"
-            "<xmp:CreatorTool>%4</xmp:CreatorTool>\n"
-            "<pdf:Producer>%4</pdf:Producer>\n"
-            "</rdf:Description>\n</rdf:RDF>\n</x:xmpmeta>\n<?xpacket end='w'?>")
-            .arg(xmlEscape(o.title), xmlEscape(o.author), xmlEscape(o.subject),
-                 xmlEscape(o.creator));
+        u"<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?>\n"
+        "<x:xmpmeta xmlns:x='adobe:ns:meta/'>\n"
+        "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>\n"
+        "<rdf:Description rdf:about='' xmlns:dc='http://purl.org/dc/elements/1.1/' "
+        "xmlns:xmp='http://ns.adobe.com/xap/1.0/' xmlns:pdf='http://ns.adobe.com/pdf/1.3/'>\n"
+        "<dc:title><rdf:Alt><rdf:li xml:lang='x-default'>%1</rdf:li></rdf:Alt></dc:title>\n"
+        "<dc:creator><rdf:Seq><rdf:li>%2</rdf:li></rdf:Seq></dc:creator>\n"
+        "<dc:description><rdf:Alt><rdf:li "
+        "xml:lang='x-default'>%3</rdf:li></rdf:Alt></dc:description>\n"
+        "<xmp:CreatorTool>%4</xmp:CreatorTool>\n"
+        "<pdf:Producer>%4</pdf:Producer>\n"
+        "</rdf:Description>\n</rdf:RDF>\n</x:xmpmeta>\n<?xpacket end='w'?>"_s.arg(
+            xmlEscape(o.title), xmlEscape(o.author), xmlEscape(o.subject), xmlEscape(o.creator));
     return x.toUtf8();
 }
 
 } // namespace
 
 bool exportPdf(const PreparedPages& pages, const QString& path, const PdfOptions& options) {
-    const QString temporary = path + u".part"_qs;
+    const QString temporary = path + u".part"_s;
     // The file is opened here, not by the writer, so that a failure can say why.
     QFile file(temporary);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -68,7 +68,7 @@ bool exportPdf(const PreparedPages& pages, const QString& path, const PdfOptions
         QPainter painter;
         if (!painter.begin(&writer)) {
             file.remove();
-            throw WriteError(path, u"the PDF writer cannot start"_qs);
+            throw WriteError(path, u"the PDF writer cannot start"_s);
         }
         const double scale = options.resolution / 96.0;
         PaintOptions po;
@@ -92,7 +92,7 @@ bool exportPdf(const PreparedPages& pages, const QString& path, const PdfOptions
     file.close();
     if (!ok || !written || file.error() != QFileDevice::NoError) {
         const QString reason =
-            file.error() != QFileDevice::NoError ? file.errorString() : u"the PDF writer failed"_qs;
+            file.error() != QFileDevice::NoError ? file.errorString() : u"the PDF writer failed"_s;
         file.remove();
         if (!ok)
             return false;

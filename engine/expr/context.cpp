@@ -5,6 +5,8 @@
 
 #include <atomic>
 
+using namespace Qt::StringLiterals;
+
 namespace engine::expr {
 
 namespace {
@@ -60,7 +62,7 @@ void Context::renewId() {
 }
 
 Value Context::field(const FieldRef& ref) {
-    throw Error(u"Unknown dataset field %1.\"%2\""_qs.arg(ref.dataset, ref.field), ref.position);
+    throw Error(u"Unknown dataset field %1.\"%2\""_s.arg(ref.dataset, ref.field), ref.position);
 }
 
 Value Context::systemVariable(SystemVariable v) {
@@ -73,11 +75,11 @@ Value Context::systemVariable(SystemVariable v) {
     default:
         break;
     }
-    throw Error(u"The system variable %1 is not available here"_qs.arg(systemVariableName(v)));
+    throw Error(u"The system variable %1 is not available here"_s.arg(systemVariableName(v)));
 }
 
 Value Context::aggregate(const AggregateCall& call) {
-    throw Error(u"Aggregates are not available here"_qs, call.position);
+    throw Error(u"Aggregates are not available here"_s, call.position);
 }
 
 bool Context::lookup(const NameRef&, Value&) {
@@ -89,15 +91,15 @@ bool Context::callFunction(const FunctionRef&, std::span<const Value>, Value&) {
 }
 
 void Context::setVariable(const QString& name, const Value&) {
-    throw Error(u"Variables cannot be set here (%1)"_qs.arg(name));
+    throw Error(u"Variables cannot be set here (%1)"_s.arg(name));
 }
 
 Value Context::getMember(const Value& object, const QString& name) {
-    throw Error(u"Unknown property %1.%2"_qs.arg(object.stringValue(), name));
+    throw Error(u"Unknown property %1.%2"_s.arg(object.stringValue(), name));
 }
 
 void Context::setMember(const Value& object, const QString& name, const Value&) {
-    throw Error(u"Cannot set property %1.%2"_qs.arg(object.stringValue(), name));
+    throw Error(u"Cannot set property %1.%2"_s.arg(object.stringValue(), name));
 }
 
 bool Context::callMethod(const Value&, const QString&, std::span<const Value>, Value&) {
@@ -105,11 +107,11 @@ bool Context::callMethod(const Value&, const QString&, std::span<const Value>, V
 }
 
 Value Context::getIndexed(const Value& object, std::span<const Value>) {
-    throw Error(u"%1 cannot be indexed"_qs.arg(object.stringValue()));
+    throw Error(u"%1 cannot be indexed"_s.arg(object.stringValue()));
 }
 
 void Context::setIndexed(const Value& object, std::span<const Value>, const Value&) {
-    throw Error(u"%1 cannot be indexed"_qs.arg(object.stringValue()));
+    throw Error(u"%1 cannot be indexed"_s.arg(object.stringValue()));
 }
 
 const FormatSettings& Context::formatSettings() const {

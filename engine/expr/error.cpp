@@ -1,5 +1,7 @@
 #include "engine/expr/error.h"
 
+using namespace Qt::StringLiterals;
+
 namespace engine::expr {
 
 Error::Error(QString message, int position, int line, QString where)
@@ -33,16 +35,16 @@ void Error::rebuild() {
         t += where();
     if (line() >= 0) {
         if (!t.isEmpty())
-            t += u", "_qs;
-        t += u"line "_qs + QString::number(line());
+            t += u", "_s;
+        t += u"line "_s + QString::number(line());
     }
     if (!t.isEmpty())
-        t += u": "_qs;
+        t += u": "_s;
     t += message();
     if (m_position >= 0)
-        t += (line() >= 0 ? u" (column "_qs + QString::number(m_position + 1)
-                          : u" (at position "_qs + QString::number(m_position)) +
-             u")"_qs;
+        t += (line() >= 0 ? u" (column "_s + QString::number(m_position + 1)
+                          : u" (at position "_s + QString::number(m_position)) +
+             u")"_s;
     setText(t);
 }
 

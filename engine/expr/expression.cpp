@@ -5,6 +5,8 @@
 #include "engine/expr/detail/parser.h"
 #include "engine/expr/error.h"
 
+using namespace Qt::StringLiterals;
+
 namespace engine::expr {
 
 namespace detail {
@@ -27,7 +29,7 @@ namespace {
 // A context that knows nothing: constant parts are evaluated with it once at compile time.
 class NoContext : public Context {
 public:
-    QDateTime now() const override { throw Error(u"clock"_qs); }
+    QDateTime now() const override { throw Error(u"clock"_s); }
 };
 
 const std::shared_ptr<const Program>& emptyProgram() {

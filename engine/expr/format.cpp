@@ -6,6 +6,8 @@
 #include <charconv>
 #include <cmath>
 
+using namespace Qt::StringLiterals;
+
 namespace engine::expr {
 
 namespace {
@@ -333,11 +335,11 @@ const char16_t* const kindNames[] = {u"fkText", u"fkNumeric", u"fkDateTime", u"f
 
 FormatSettings FormatSettings::czech() {
     FormatSettings fs;
-    fs.shortDateFormat = u"dd.mm.yyyy"_qs;
-    fs.longDateFormat = u"d. mmmm yyyy"_qs;
-    fs.shortTimeFormat = u"hh:nn"_qs;
-    fs.longTimeFormat = u"hh:nn:ss"_qs;
-    fs.currencyString = u"Kč"_qs;
+    fs.shortDateFormat = u"dd.mm.yyyy"_s;
+    fs.longDateFormat = u"d. mmmm yyyy"_s;
+    fs.shortTimeFormat = u"hh:nn"_s;
+    fs.longTimeFormat = u"hh:nn:ss"_s;
+    fs.currencyString = u"Kč"_s;
     fs.shortMonthNames = names({u"led", u"úno", u"bře", u"dub", u"kvě", u"čvn", u"čvc", u"srp",
                                 u"zář", u"říj", u"lis", u"pro"});
     fs.longMonthNames = names({u"leden", u"únor", u"březen", u"duben", u"květen", u"červen",
@@ -355,9 +357,9 @@ const FormatSettings& FormatSettings::defaults() {
 
 QString formatFloat(QStringView picture, double value, const FormatSettings& fs) {
     if (std::isnan(value))
-        return u"NAN"_qs;
+        return u"NAN"_s;
     if (std::isinf(value))
-        return value > 0 ? u"INF"_qs : u"-INF"_qs;
+        return value > 0 ? u"INF"_s : u"-INF"_s;
     if (picture.isEmpty())
         return floatToStr(value, fs);
     QStringView sec[3];
@@ -371,11 +373,11 @@ QString formatFloat(QStringView picture, double value, const FormatSettings& fs)
 
 QString floatToStr(double value, const FormatSettings& fs) {
     if (std::isnan(value))
-        return u"NAN"_qs;
+        return u"NAN"_s;
     if (std::isinf(value))
-        return value > 0 ? u"INF"_qs : u"-INF"_qs;
+        return value > 0 ? u"INF"_s : u"-INF"_s;
     if (value == 0)
-        return u"0"_qs;
+        return u"0"_s;
     const double a = std::fabs(value);
     QString s;
     if (a >= 1e15 || a < 1e-5) {
@@ -395,7 +397,7 @@ QString floatToStr(double value, const FormatSettings& fs) {
             exp.remove(0, 1);
         while (exp.size() > 1 && exp.startsWith(u'0'))
             exp.remove(0, 1);
-        s = mant + u'E' + (neg ? u"-"_qs : QString()) + exp;
+        s = mant + u'E' + (neg ? u"-"_s : QString()) + exp;
     } else if (a < 1e-4) {
         // Plain digits down to 1e-5 (the shortest form would switch to an exponent here).
         s = QString::number(value, 'f', 19);
@@ -472,16 +474,16 @@ void appendMonth(QString& out, qsizetype n, bool afterHour, const QDate& date, c
 qsizetype appendAmPm(QString& out, QStringView rest, const QTime& time, const FormatSettings& fs) {
     const bool pm = time.hour() >= 12;
     if (rest.startsWith(u"am/pm", Qt::CaseInsensitive)) {
-        out += pm ? u"pm"_qs : u"am"_qs;
+        out += pm ? u"pm"_s : u"am"_s;
         return 5;
     }
     if (rest.startsWith(u"a/p", Qt::CaseInsensitive)) {
-        out += pm ? u"p"_qs : u"a"_qs;
+        out += pm ? u"p"_s : u"a"_s;
         return 3;
     }
     if (rest.startsWith(u"ampm", Qt::CaseInsensitive)) {
-        out += pm ? (fs.timePmString.isEmpty() ? u"PM"_qs : fs.timePmString)
-                  : (fs.timeAmString.isEmpty() ? u"AM"_qs : fs.timeAmString);
+        out += pm ? (fs.timePmString.isEmpty() ? u"PM"_s : fs.timePmString)
+                  : (fs.timeAmString.isEmpty() ? u"AM"_s : fs.timeAmString);
         return 4;
     }
     out += rest[0];
@@ -497,7 +499,7 @@ QString formatDateTime(QStringView f, double days, const FormatSettings& fs) {
     // 12-hour clock when the format has an am/pm marker.
     const QString lower = f.toString().toLower();
     const bool twelve =
-        lower.contains(u"am/pm"_qs) || lower.contains(u"a/p"_qs) || lower.contains(u"ampm"_qs);
+        lower.contains(u"am/pm"_s) || lower.contains(u"a/p"_s) || lower.contains(u"ampm"_s);
     QString out;
     bool lastWasHour = false;
     qsizetype i = 0;
@@ -604,12 +606,12 @@ struct FormatArgs {
     size_t next = 0;
 
     Error bad(const QString& why) const {
-        return Error(u"Format '%1' invalid or incompatible with argument: %2"_qs.arg(
-            format.toString(), why));
+        return Error(
+            u"Format '%1' invalid or incompatible with argument: %2"_s.arg(format.toString(), why));
     }
     const Value& take() {
         if (next >= args.size())
-            throw bad(u"missing argument"_qs);
+            throw bad(u"missing argument"_s);
         return args[next++];
     }
 };
@@ -663,7 +665,7 @@ FormatSpec readSpec(QStringView f, qsizetype& i, FormatArgs& args) {
             spec.prec = 0;
     }
     if (i >= f.size())
-        throw args.bad(u"incomplete format"_qs);
+        throw args.bad(u"incomplete format"_s);
     spec.type = f[i].toLower();
     ++i;
     return spec;
@@ -672,14 +674,14 @@ FormatSpec readSpec(QStringView f, qsizetype& i, FormatArgs& args) {
 // %d, %u: a whole number, at least `prec` digits.
 QString formatInteger(const Value& v, const FormatSpec& spec, const FormatArgs& args) {
     if (v.type() == ValueType::Float && v.floatValue() != std::trunc(v.floatValue()))
-        throw args.bad(u"not an integer"_qs);
+        throw args.bad(u"not an integer"_s);
     qint64 n = v.toInt();
     if (spec.type == u'u' && n < 0)
         n = static_cast<qint64>(static_cast<quint32>(n));
     QString digits = QString::number(n < 0 ? -n : n);
     if (spec.prec > digits.size())
         digits = digits.rightJustified(spec.prec, u'0');
-    return (n < 0 ? u"-"_qs : QString()) + digits;
+    return (n < 0 ? u"-"_s : QString()) + digits;
 }
 
 // The currency string around an amount, in the order the settings give for its sign.
@@ -733,7 +735,7 @@ QString formatFixed(const Value& v, const FormatSpec& spec, const FormatSettings
     }
     if (spec.type == u'm')
         return placeCurrency(body, neg, fs);
-    return (neg ? u"-"_qs : QString()) + body;
+    return (neg ? u"-"_s : QString()) + body;
 }
 
 // %e: scientific, `prec` significant digits.
@@ -754,8 +756,8 @@ QString formatGeneral(const Value& v, const FormatSpec& spec, const FormatSettin
     const double d = v.toDouble();
     QString s = QString::number(d, 'g', spec.prec > 0 ? spec.prec : 15);
     s.replace(u'.', fs.decimalSeparator);
-    s.replace(u"e+"_qs, u"E+"_qs);
-    s.replace(u"e-"_qs, u"E-"_qs);
+    s.replace(u"e+"_s, u"E+"_s);
+    s.replace(u"e-"_s, u"E-"_s);
     return s;
 }
 
@@ -788,7 +790,7 @@ QString formatArgument(const Value& v, const FormatSpec& spec, const FormatSetti
         return hex;
     }
     default:
-        throw args.bad(u"unknown type '%1'"_qs.arg(spec.type));
+        throw args.bad(u"unknown type '%1'"_s.arg(spec.type));
     }
 }
 

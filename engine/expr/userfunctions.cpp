@@ -3,6 +3,8 @@
 #include "engine/expr/detail/lexer.h"
 #include "engine/expr/error.h"
 
+using namespace Qt::StringLiterals;
+
 namespace engine::expr {
 
 using detail::Lexer;
@@ -14,12 +16,12 @@ UserFunction parseSignature(const QString& signature) {
     Lexer lx(signature);
     auto expectSymbol = [&](QStringView s) {
         if (!lx.current().is(s))
-            throw Error(u"Expected '%1' in the signature"_qs.arg(s.toString()), lx.current().pos);
+            throw Error(u"Expected '%1' in the signature"_s.arg(s.toString()), lx.current().pos);
         lx.advance();
     };
     auto identifier = [&](const QString& what) {
         if (lx.current().kind != Tok::Ident)
-            throw Error(u"Expected %1 in the signature"_qs.arg(what), lx.current().pos);
+            throw Error(u"Expected %1 in the signature"_s.arg(what), lx.current().pos);
         QString s = lx.current().text;
         lx.advance();
         return s;
@@ -27,24 +29,24 @@ UserFunction parseSignature(const QString& signature) {
     if (lx.current().isWord(u"FUNCTION"))
         f.isFunction = true;
     else if (!lx.current().isWord(u"PROCEDURE"))
-        throw Error(u"A signature starts with 'function' or 'procedure'"_qs, lx.current().pos);
+        throw Error(u"A signature starts with 'function' or 'procedure'"_s, lx.current().pos);
     lx.advance();
-    f.name = identifier(u"the name"_qs);
+    f.name = identifier(u"the name"_s);
     f.upper = f.name.toUpper();
     if (lx.current().is(u"(")) {
         lx.advance();
         while (!lx.current().is(u")")) {
             if (lx.current().isWord(u"VAR") || lx.current().isWord(u"CONST"))
                 lx.advance();
-            QStringList group{identifier(u"a parameter name"_qs)};
+            QStringList group{identifier(u"a parameter name"_s)};
             while (lx.current().is(u",")) {
                 lx.advance();
-                group.append(identifier(u"a parameter name"_qs));
+                group.append(identifier(u"a parameter name"_s));
             }
             QString type;
             if (lx.current().is(u":")) {
                 lx.advance();
-                type = identifier(u"a type"_qs);
+                type = identifier(u"a type"_s);
             }
             for (const QString& p : group) {
                 f.parameters.append(p);
@@ -55,18 +57,18 @@ UserFunction parseSignature(const QString& signature) {
                 continue;
             }
             if (!lx.current().is(u")"))
-                throw Error(u"Expected ';' or ')' in the signature"_qs, lx.current().pos);
+                throw Error(u"Expected ';' or ')' in the signature"_s, lx.current().pos);
         }
         lx.advance();
     }
     if (f.isFunction) {
         expectSymbol(u":");
-        f.resultType = identifier(u"the result type"_qs);
+        f.resultType = identifier(u"the result type"_s);
     }
     if (lx.current().is(u";"))
         lx.advance();
     if (lx.current().kind != Tok::End)
-        throw Error(u"Unexpected text after the signature"_qs, lx.current().pos);
+        throw Error(u"Unexpected text after the signature"_s, lx.current().pos);
     return f;
 }
 
@@ -101,7 +103,7 @@ bool UserFunctions::call(const FunctionRef& fn, std::span<const Value> args, con
     if (!f)
         return false;
     if (args.size() != static_cast<size_t>(f->parameters.size()))
-        throw Error(u"%1 needs %2 arguments, not %3"_qs.arg(f->name)
+        throw Error(u"%1 needs %2 arguments, not %3"_s.arg(f->name)
                         .arg(f->parameters.size())
                         .arg(args.size()),
                     fn.position);

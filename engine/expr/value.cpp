@@ -6,6 +6,8 @@
 #include <cmath>
 #include <ostream>
 
+using namespace Qt::StringLiterals;
+
 namespace engine::expr {
 
 namespace {
@@ -32,14 +34,14 @@ bool parseDateText(QStringView text, double& out) {
         QChar separator;
     };
     static const Form forms[] = {
-        {u"d.M.yyyy"_qs, u"H:m:s"_qs, u' '},
-        {u"d.M.yyyy"_qs, u"H:m"_qs, u' '},
-        {u"d.M.yyyy"_qs, {}, {}},
-        {u"yyyy-MM-dd"_qs, u"HH:mm:ss"_qs, u' '},
-        {u"yyyy-MM-dd"_qs, u"HH:mm:ss"_qs, u'T'},
-        {u"yyyy-MM-dd"_qs, u"HH:mm"_qs, u' '},
-        {u"yyyy-MM-dd"_qs, {}, {}},
-        {u"d.M.yy"_qs, {}, {}},
+        {u"d.M.yyyy"_s, u"H:m:s"_s, u' '},
+        {u"d.M.yyyy"_s, u"H:m"_s, u' '},
+        {u"d.M.yyyy"_s, {}, {}},
+        {u"yyyy-MM-dd"_s, u"HH:mm:ss"_s, u' '},
+        {u"yyyy-MM-dd"_s, u"HH:mm:ss"_s, u'T'},
+        {u"yyyy-MM-dd"_s, u"HH:mm"_s, u' '},
+        {u"yyyy-MM-dd"_s, {}, {}},
+        {u"d.M.yy"_s, {}, {}},
     };
     for (const Form& f : forms) {
         QString datePart = t, timePart;
@@ -53,13 +55,13 @@ bool parseDateText(QStringView text, double& out) {
         QDate date = QDate::fromString(datePart, f.date);
         const QTime time = f.time.isEmpty() ? QTime(0, 0) : QTime::fromString(timePart, f.time);
         if (date.isValid() && time.isValid()) {
-            if (f.date == u"d.M.yy"_qs && date.year() < 1950)
+            if (f.date == u"d.M.yy"_s && date.year() < 1950)
                 date = date.addYears(100);
             out = toDays(date) + time.msecsSinceStartOfDay() / 86400000.0;
             return true;
         }
     }
-    static const QStringList timeFormats = {u"H:m:s"_qs, u"H:m"_qs};
+    static const QStringList timeFormats = {u"H:m:s"_s, u"H:m"_s};
     for (const QString& f : timeFormats) {
         const QTime tm = QTime::fromString(t, f);
         if (tm.isValid()) {
@@ -180,9 +182,9 @@ bool Value::toBool() const {
     case ValueType::DateTime:
         return m_num.d != 0;
     case ValueType::String:
-        if (m_str.compare(u"true"_qs, Qt::CaseInsensitive) == 0)
+        if (m_str.compare(u"true"_s, Qt::CaseInsensitive) == 0)
             return true;
-        if (m_str.compare(u"false"_qs, Qt::CaseInsensitive) == 0)
+        if (m_str.compare(u"false"_s, Qt::CaseInsensitive) == 0)
             return false;
         {
             double d = 0;
@@ -193,7 +195,7 @@ bool Value::toBool() const {
     default:
         break;
     }
-    throw Error(u"Cannot convert %1 to Boolean"_qs.arg(debugString()));
+    throw Error(u"Cannot convert %1 to Boolean"_s.arg(debugString()));
 }
 
 qint64 Value::toInt() const {
@@ -221,7 +223,7 @@ qint64 Value::toInt() const {
     default:
         break;
     }
-    throw Error(u"Cannot convert %1 to a number"_qs.arg(debugString()));
+    throw Error(u"Cannot convert %1 to a number"_s.arg(debugString()));
 }
 
 double Value::toDouble() const {
@@ -244,7 +246,7 @@ double Value::toDouble() const {
     default:
         break;
     }
-    throw Error(u"Cannot convert %1 to a number"_qs.arg(debugString()));
+    throw Error(u"Cannot convert %1 to a number"_s.arg(debugString()));
 }
 
 double Value::toDateTime() const {
@@ -265,7 +267,7 @@ double Value::toDateTime() const {
     default:
         break;
     }
-    throw Error(u"Cannot convert %1 to a date"_qs.arg(debugString()));
+    throw Error(u"Cannot convert %1 to a date"_s.arg(debugString()));
 }
 
 QDateTime Value::toQDateTime() const {
@@ -279,7 +281,7 @@ QString Value::toString(const FormatSettings& fs) const {
     case ValueType::Null:
         return {};
     case ValueType::Bool:
-        return m_num.b ? u"True"_qs : u"False"_qs;
+        return m_num.b ? u"True"_s : u"False"_s;
     case ValueType::Int:
         return QString::number(m_num.i);
     case ValueType::Float:
@@ -298,10 +300,10 @@ QString Value::toString(const FormatSettings& fs) const {
                formatDateTime(fs.longTimeFormat, m_num.d, fs);
     }
     case ValueType::Array: {
-        QString s = u"["_qs;
+        QString s = u"["_s;
         for (size_t k = 0; k < items().size(); ++k) {
             if (k)
-                s += u", "_qs;
+                s += u", "_s;
             s += items()[k].toString(fs);
         }
         return s + u']';
@@ -309,7 +311,7 @@ QString Value::toString(const FormatSettings& fs) const {
     case ValueType::Object:
         break;
     }
-    throw Error(u"Cannot convert object %1 to text"_qs.arg(m_str));
+    throw Error(u"Cannot convert object %1 to text"_s.arg(m_str));
 }
 
 QString Value::toString() const {
@@ -377,25 +379,25 @@ bool operator==(const Value& a, const Value& b) {
 QString Value::debugString() const {
     switch (m_type) {
     case ValueType::Null:
-        return u"Null"_qs;
+        return u"Null"_s;
     case ValueType::Bool:
-        return m_num.b ? u"Bool(True)"_qs : u"Bool(False)"_qs;
+        return m_num.b ? u"Bool(True)"_s : u"Bool(False)"_s;
     case ValueType::Int:
-        return u"Int(%1)"_qs.arg(m_num.i);
+        return u"Int(%1)"_s.arg(m_num.i);
     case ValueType::Float:
-        return u"Float(%1)"_qs.arg(m_num.d, 0, 'g', 17);
+        return u"Float(%1)"_s.arg(m_num.d, 0, 'g', 17);
     case ValueType::String:
-        return u"String(\"%1\")"_qs.arg(m_str);
+        return u"String(\"%1\")"_s.arg(m_str);
     case ValueType::DateTime:
-        return u"DateTime(%1)"_qs.arg(fromDays(m_num.d).toString(Qt::ISODateWithMs));
+        return u"DateTime(%1)"_s.arg(fromDays(m_num.d).toString(Qt::ISODateWithMs));
     case ValueType::Array: {
-        QString s = u"Array("_qs;
+        QString s = u"Array("_s;
         for (size_t k = 0; k < items().size(); ++k)
-            s += (k ? u", "_qs : QString()) + items()[k].debugString();
+            s += (k ? u", "_s : QString()) + items()[k].debugString();
         return s + u')';
     }
     case ValueType::Object:
-        return u"Object(%1)"_qs.arg(m_str);
+        return u"Object(%1)"_s.arg(m_str);
     }
     return {};
 }

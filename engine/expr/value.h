@@ -10,6 +10,8 @@
 
 namespace engine::expr {
 
+using namespace Qt::StringLiterals;
+
 struct FormatSettings;
 
 enum class ValueType : quint8 {
@@ -40,7 +42,7 @@ public:
     Value(double d) noexcept : m_type(ValueType::Float) { m_num.d = d; }
     Value(const QString& s) : m_type(ValueType::String), m_str(s) {}
     Value(QString&& s) noexcept : m_type(ValueType::String), m_str(std::move(s)) {}
-    Value(const char*) = delete; // write u"..."_qs: text is UTF-8 on purpose
+    Value(const char*) = delete; // write u"..."_s: text is UTF-8 on purpose
 
     static Value dateTime(double days);
     static Value fromDate(const QDate& d);

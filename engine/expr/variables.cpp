@@ -2,6 +2,8 @@
 
 #include "engine/expr/error.h"
 
+using namespace Qt::StringLiterals;
+
 namespace engine::expr {
 
 namespace {
@@ -72,7 +74,7 @@ Value Variables::evaluate(int index, Context& ctx) const {
     if (!e.value.isString())
         return e.value;
     if (e.busy)
-        throw Error(u"Variable '%1' refers to itself"_qs.arg(e.name));
+        throw Error(u"Variable '%1' refers to itself"_s.arg(e.name));
     try {
         if (!e.compiled) {
             e.expression = Expression::compile(e.value.stringValue());
@@ -85,7 +87,7 @@ Value Variables::evaluate(int index, Context& ctx) const {
     } catch (Error& err) {
         e.busy = false;
         if (err.where().isEmpty())
-            err.setWhere(u"variable %1"_qs.arg(e.name));
+            err.setWhere(u"variable %1"_s.arg(e.name));
         throw;
     }
 }

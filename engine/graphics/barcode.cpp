@@ -7,6 +7,8 @@
 
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 namespace engine::graphics {
 namespace {
 
@@ -38,21 +40,21 @@ int symbology(BarcodeKind kind) {
 BarcodeKind barcodeKind(const QString& barType) {
     QString t = barType.toLower();
     t.remove(u'_');
-    if (t.startsWith(u"bc"_qs))
+    if (t.startsWith(u"bc"_s))
         t = t.mid(2);
-    if (t.startsWith(u"code"_qs))
+    if (t.startsWith(u"code"_s))
         t = t.mid(4);
-    if (t.startsWith(u"128"_qs))
+    if (t.startsWith(u"128"_s))
         return BarcodeKind::Code128;
-    if (t.startsWith(u"39"_qs))
+    if (t.startsWith(u"39"_s))
         return BarcodeKind::Code39;
-    if (t == u"ean13"_qs)
+    if (t == u"ean13"_s)
         return BarcodeKind::Ean13;
-    if (t == u"ean8"_qs)
+    if (t == u"ean8"_s)
         return BarcodeKind::Ean8;
-    if (t == u"25interleaved"_qs || t == u"2of5interleaved"_qs || t == u"interleaved25"_qs)
+    if (t == u"25interleaved"_s || t == u"2of5interleaved"_s || t == u"interleaved25"_s)
         return BarcodeKind::Interleaved2of5;
-    if (t == u"qr"_qs || t == u"qrcode"_qs)
+    if (t == u"qr"_s || t == u"qrcode"_s)
         return BarcodeKind::Qr;
     return BarcodeKind::Unknown;
 }
@@ -64,7 +66,7 @@ bool drawBarcode(QPainter& painter, const QRectF& box, const BarcodeSpec& spec, 
         return false;
     };
     if (spec.kind == BarcodeKind::Unknown)
-        return fail(u"unknown barcode type"_qs);
+        return fail(u"unknown barcode type"_s);
     std::unique_ptr<zint_symbol, SymbolDeleter> symbol(ZBarcode_Create());
     symbol->symbology = symbology(spec.kind);
     symbol->show_hrt = spec.showText && spec.kind != BarcodeKind::Qr ? 1 : 0;
@@ -73,7 +75,7 @@ bool drawBarcode(QPainter& painter, const QRectF& box, const BarcodeSpec& spec, 
     // EAN-8 and EAN-13 are told apart by the number of digits (with or without check digit).
     if ((spec.kind == BarcodeKind::Ean8 && data.size() > 8) ||
         (spec.kind == BarcodeKind::Ean13 && data.size() > 13))
-        return fail(u"too many digits for EAN"_qs);
+        return fail(u"too many digits for EAN"_s);
     // Shorter numbers get leading zeros: the encoder would read five digits or fewer as an
     // add-on symbol, and six to eight as EAN-8.
     if (spec.kind == BarcodeKind::Ean13 && data.size() < 12)
@@ -87,7 +89,7 @@ bool drawBarcode(QPainter& painter, const QRectF& box, const BarcodeSpec& spec, 
         return fail(QString::fromLatin1(symbol->errtxt));
     const zint_vector* v = symbol->vector;
     if (!v || v->width <= 0 || v->height <= 0)
-        return fail(u"empty barcode"_qs);
+        return fail(u"empty barcode"_s);
 
     painter.save();
     painter.translate(box.topLeft());
@@ -110,7 +112,7 @@ bool drawBarcode(QPainter& painter, const QRectF& box, const BarcodeSpec& spec, 
         painter.drawEllipse(QPointF(c->x, c->y), c->diameter / 2, c->diameter / 2);
     painter.setPen(Qt::black);
     for (const zint_vector_string* s = v->strings; s; s = s->next) {
-        QFont font(u"Liberation Sans"_qs);
+        QFont font(u"Liberation Sans"_s);
         font.setPixelSize(std::max(1, int(s->fsize)));
         painter.setFont(font);
         const QString text = QString::fromUtf8(reinterpret_cast<const char*>(s->text), s->length);

@@ -17,23 +17,25 @@
 
 #include <algorithm>
 
+using namespace Qt::StringLiterals;
+
 namespace engine::graphics {
 namespace {
 
 QString attribute(const QString& item, const QString& name) {
     // A value ends at the quote before the next attribute or the end: hand-written sources
     // may hold bare quotes around the field name (ds."field") instead of &#34;.
-    const QRegularExpression re(u"\\b"_qs + name + u"=\"(.*?)\"(?=\\s+\\w[\\w.]*=\"|\\s*$)"_qs);
+    const QRegularExpression re(u"\\b"_s + name + u"=\"(.*?)\"(?=\\s+\\w[\\w.]*=\"|\\s*$)"_s);
     const QRegularExpressionMatch m = re.match(item);
     return m.hasMatch() ? m.captured(1) : QString();
 }
 
 SeriesKind kindOf(const QString& className) {
-    if (className.contains(u"Pie"_qs))
+    if (className.contains(u"Pie"_s))
         return SeriesKind::Pie;
-    if (className.contains(u"Area"_qs))
+    if (className.contains(u"Area"_s))
         return SeriesKind::Area;
-    if (className.contains(u"Line"_qs))
+    if (className.contains(u"Line"_s))
         return SeriesKind::Line;
     return SeriesKind::Bar;
 }
@@ -42,7 +44,7 @@ SeriesKind kindOf(const QString& className) {
 
 QString sourceField(const QString& source) {
     QString s = source;
-    s.replace(u"&#34;"_qs, u"\""_qs).replace(u"&quot;"_qs, u"\""_qs);
+    s.replace(u"&#34;"_s, u"\""_s).replace(u"&quot;"_s, u"\""_s);
     s.remove(u'<').remove(u'>');
     const qsizetype open = s.indexOf(u'"');
     const qsizetype close = s.lastIndexOf(u'"');
@@ -57,7 +59,7 @@ ChartDefinition parseChartPropData(const QString& hex) {
     const QByteArray bytes = QByteArray::fromHex(hex.toLatin1());
     const QString text = QString::fromLatin1(bytes);
     // Series objects of the chart stream: a length byte and a class name ending in "Series".
-    static const QRegularExpression seriesClass(u"T[A-Za-z]*Series"_qs);
+    static const QRegularExpression seriesClass(u"T[A-Za-z]*Series"_s);
     for (auto it = seriesClass.globalMatch(text); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
         const qsizetype at = m.capturedStart();
@@ -68,20 +70,20 @@ ChartDefinition parseChartPropData(const QString& hex) {
             chart.series << s;
         }
     }
-    if (text.contains(u"Legend.Visible\x08"_qs))
+    if (text.contains(u"Legend.Visible\x08"_s))
         chart.legend = false;
     // SeriesData items, one per series in order.
     // An item runs to the type marker or end of list that follows its text.
-    static const QRegularExpression item(u" DataType=\"[^\\x00-\\x08\\x0c]*"_qs);
+    static const QRegularExpression item(u" DataType=\"[^\\x00-\\x08\\x0c]*"_s);
     qsizetype i = 0;
     for (auto it = item.globalMatch(text); it.hasNext(); ++i) {
         const QString s = it.next().captured();
         if (i >= chart.series.size())
             chart.series << SeriesDefinition{};
         SeriesDefinition& d = chart.series[i];
-        d.dataSetName = attribute(s, u"DataSetName"_qs);
-        d.xField = sourceField(attribute(s, u"XSource"_qs));
-        d.yField = sourceField(attribute(s, u"YSource"_qs));
+        d.dataSetName = attribute(s, u"DataSetName"_s);
+        d.xField = sourceField(attribute(s, u"XSource"_s));
+        d.yField = sourceField(attribute(s, u"YSource"_s));
     }
     return chart;
 }

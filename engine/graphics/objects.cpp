@@ -9,6 +9,8 @@
 #include <QImage>
 #include <QPainter>
 
+using namespace Qt::StringLiterals;
+
 namespace engine::graphics {
 
 namespace {
@@ -23,28 +25,28 @@ QString attribute(const ReportObject& o, const QString& name, const QString& fal
 // The barcode's text: its expression, else its data field, else its fixed text.
 QByteArray prepareBarcode(const ReportObject& o, const CustomObjectContext& ctx) {
     BarcodeSpec spec;
-    spec.kind = barcodeKind(attribute(o, u"BarType"_qs, u"bcCode39"_qs));
+    spec.kind = barcodeKind(attribute(o, u"BarType"_s, u"bcCode39"_s));
     if (spec.kind == BarcodeKind::Unknown)
-        ctx.warn(u"unknown barcode type "_qs + attribute(o, u"BarType"_qs));
-    const QString expression = attribute(o, u"Expression"_qs);
+        ctx.warn(u"unknown barcode type "_s + attribute(o, u"BarType"_s));
+    const QString expression = attribute(o, u"Expression"_s);
     if (!expression.isEmpty())
         spec.text = ctx.evaluate(expression);
     else if (!o.dataField.isEmpty())
         spec.text = ctx.field(o.dataSetName, o.dataField);
     else
-        spec.text = attribute(o, u"Text"_qs);
+        spec.text = attribute(o, u"Text"_s);
     spec.showText =
-        attribute(o, u"ShowText"_qs, u"True"_qs).compare(u"False"_qs, Qt::CaseInsensitive) != 0;
-    spec.rotation = ((attribute(o, u"Rotation"_qs).toInt() % 360) + 360) % 360 / 90 * 90;
+        attribute(o, u"ShowText"_s, u"True"_s).compare(u"False"_s, Qt::CaseInsensitive) != 0;
+    spec.rotation = ((attribute(o, u"Rotation"_s).toInt() % 360) + 360) % 360 / 90 * 90;
     // A text the code cannot take prints nothing: say so in the report's warnings.
     if (spec.kind != BarcodeKind::Unknown) {
         QImage probe(1, 1, QImage::Format_Mono);
         QPainter painter(&probe);
         QString error;
         if (spec.text.isEmpty())
-            ctx.warn(u"no text for the barcode"_qs);
+            ctx.warn(u"no text for the barcode"_s);
         else if (!drawBarcode(painter, QRectF(0, 0, 1, 1), spec, &error))
-            ctx.warn(u"barcode text "_qs + spec.text + u": "_qs + error);
+            ctx.warn(u"barcode text "_s + spec.text + u": "_s + error);
     }
     QByteArray payload;
     QDataStream s(&payload, QIODevice::WriteOnly);
@@ -65,12 +67,12 @@ void paintBarcode(QPainter& painter, const PageItem& item) {
 
 // The chart's series with their values, each read from its own data set.
 QByteArray prepareChart(const ReportObject& o, const CustomObjectContext& ctx) {
-    const ChartDefinition chart = parseChartPropData(attribute(o, u"PropData"_qs));
+    const ChartDefinition chart = parseChartPropData(attribute(o, u"PropData"_s));
     QList<SeriesData> series;
     for (const SeriesDefinition& d : chart.series) {
         DataSource* source = ctx.source(d.dataSetName);
         if (!source) {
-            ctx.warn(u"no data set "_qs + d.dataSetName + u" for the chart"_qs);
+            ctx.warn(u"no data set "_s + d.dataSetName + u" for the chart"_s);
             series << SeriesData{d.kind, d.yField, {}, {}};
             continue;
         }
@@ -106,8 +108,8 @@ void paintChart(QPainter& painter, const PageItem& item) {
 } // namespace
 
 void registerObjects() {
-    registerCustomObject(u"TfrxBarCodeView"_qs, {prepareBarcode, paintBarcode});
-    registerCustomObject(u"TfrxChartView"_qs, {prepareChart, paintChart});
+    registerCustomObject(u"TfrxBarCodeView"_s, {prepareBarcode, paintBarcode});
+    registerCustomObject(u"TfrxChartView"_s, {prepareChart, paintChart});
 }
 
 } // namespace engine::graphics

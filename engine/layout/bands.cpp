@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace Qt::StringLiterals;
+
 namespace engine {
 
 using expr::Value;
@@ -94,7 +96,7 @@ QString Layout::Impl::memoText(ObjState& s, bool& ok) {
         return text;
     } catch (const expr::Error& e) {
         ok = false;
-        warn(QStringLiteral("%1: %2").arg(o.name, e.text()));
+        warn(u"%1: %2"_s.arg(o.name, e.text()));
         return QString();
     }
 }
@@ -105,8 +107,7 @@ QByteArray Layout::Impl::fieldPicture(const ReportObject& o) {
     DataSource* src = resolveSource(o.dataSetName);
     const int field = src ? src->fieldIndex(o.dataField) : -1;
     if (field < 0) {
-        warn(QStringLiteral("%1: field %2.%3 is not available")
-                 .arg(o.name, o.dataSetName, o.dataField));
+        warn(u"%1: field %2.%3 is not available"_s.arg(o.name, o.dataSetName, o.dataField));
         return o.imageData;
     }
     const QVariant value = src->value(field);
@@ -114,8 +115,7 @@ QByteArray Layout::Impl::fieldPicture(const ReportObject& o) {
         return o.imageData;
     const QByteArray image = imageBytes(value.toByteArray());
     if (image.isEmpty())
-        warn(QStringLiteral("%1: field %2 holds no picture in a known format")
-                 .arg(o.name, o.dataField));
+        warn(u"%1: field %2 holds no picture in a known format"_s.arg(o.name, o.dataField));
     return image.isEmpty() ? o.imageData : image;
 }
 
@@ -136,7 +136,7 @@ QByteArray Layout::Impl::prepareCustom(const CustomObjectHandler& handler, const
                 .evaluate(evalContext())
                 .toString(formatSettings());
         } catch (const expr::Error& e) {
-            warn(QStringLiteral("%1: %2").arg(o.name, e.text()));
+            warn(u"%1: %2"_s.arg(o.name, e.text()));
             return QString();
         }
     };
@@ -147,11 +147,11 @@ QByteArray Layout::Impl::prepareCustom(const CustomObjectHandler& handler, const
         try {
             return field(ref).toString(formatSettings());
         } catch (const expr::Error& e) {
-            warn(QStringLiteral("%1: %2").arg(o.name, e.text()));
+            warn(u"%1: %2"_s.arg(o.name, e.text()));
             return QString();
         }
     };
-    ctx.warn = [&](const QString& text) { warn(o.name + u": "_qs + text); };
+    ctx.warn = [&](const QString& text) { warn(o.name + u": "_s + text); };
     QByteArray payload = handler.prepare ? handler.prepare(o, ctx) : QByteArray();
     reposition(handedOut);
     return payload;
@@ -245,7 +245,7 @@ bool Layout::Impl::buildItem(ObjState& s, const Band& b, bool measureOnly, Pendi
     case ObjectKind::Custom: {
         const CustomObjectHandler* handler = customObject(o.className);
         if (!handler) {
-            warn(QStringLiteral("%1 %2 is not rendered").arg(o.className, o.name));
+            warn(u"%1 %2 is not rendered"_s.arg(o.className, o.name));
             return false;
         }
         it.kind = ItemKind::Custom;
@@ -300,7 +300,7 @@ void Layout::Impl::applyHighlight(ObjState& s, FontSpec& font, QColor& fill) {
         try {
             on = s.highlightConditions[i].evaluateBool(evalContext());
         } catch (const expr::Error& e) {
-            warn(QStringLiteral("%1: highlight: %2").arg(o.name, e.text()));
+            warn(u"%1: highlight: %2"_s.arg(o.name, e.text()));
         }
         if (on) {
             const Highlight& h = o.highlights[i];
@@ -329,7 +329,7 @@ bool Layout::Impl::checkBoxValue(ObjState& s) {
             checked = field(ref).toBool();
         }
     } catch (const expr::Error& e) {
-        warn(QStringLiteral("%1: %2").arg(o.name, e.text()));
+        warn(u"%1: %2"_s.arg(o.name, e.text()));
     }
     return checked;
 }

@@ -16,6 +16,8 @@
 
 #include <algorithm>
 
+using namespace Qt::StringLiterals;
+
 namespace engine {
 
 using expr::Value;
@@ -98,7 +100,7 @@ bool Layout::Impl::rowPasses(BandState& d) {
     try {
         return d.filter.evaluateBool(evalContext());
     } catch (const expr::Error& e) {
-        warn(QStringLiteral("%1: filter: %2").arg(d.band->name, e.text()));
+        warn(u"%1: filter: %2"_s.arg(d.band->name, e.text()));
         return true;
     }
 }
@@ -109,7 +111,7 @@ Value Layout::Impl::evalCondition(Group& g) {
     try {
         return g.condition.evaluate(evalContext());
     } catch (const expr::Error& e) {
-        warn(QStringLiteral("%1: group condition: %2").arg(g.header->band->name, e.text()));
+        warn(u"%1: group condition: %2"_s.arg(g.header->band->name, e.text()));
         return {};
     }
 }
@@ -265,8 +267,7 @@ void Layout::Impl::printSubreports(BandState& bs, double bandTop) {
             continue;
         PageState* sub = subPageStates.value(o.subPage.toUpper());
         if (!sub || subDepth > 8) {
-            warn(QStringLiteral("%1: page %2 of the subreport is not available")
-                     .arg(o.name, o.subPage));
+            warn(u"%1: page %2 of the subreport is not available"_s.arg(o.name, o.subPage));
             continue;
         }
         const double bandBottom = curY;
@@ -307,7 +308,7 @@ void Layout::Impl::accumulate(BandState* dataBand) {
         try {
             v = a.call->argument->evaluate(evalContext());
         } catch (const expr::Error& e) {
-            warn(QStringLiteral("aggregate error: %1").arg(e.text()));
+            warn(u"aggregate error: %1"_s.arg(e.text()));
             continue;
         }
         if (v.isNull())

@@ -13,6 +13,8 @@
 #include "engine/expr/error.h"
 #include "engine/layout/layout_p.h"
 
+using namespace Qt::StringLiterals;
+
 namespace engine {
 
 using layout_detail::BandState;
@@ -31,10 +33,10 @@ void Layout::Impl::runPass() {
         try {
             script->runMain(*scope);
         } catch (const expr::Error& e) {
-            warn(QStringLiteral("script error in the main block: %1").arg(e.text()));
+            warn(u"script error in the main block: %1"_s.arg(e.text()));
         }
     }
-    runHandler(tpl.onStartReport, u"Report"_qs);
+    runHandler(tpl.onStartReport, u"Report"_s);
     for (auto& p : pageStates) {
         if (!p->page->visible || subPageStates.contains(p->page->name.toUpper()))
             continue;
@@ -48,14 +50,14 @@ void Layout::Impl::runPass() {
             printChain(ps->summary);
         finishPage(true);
     }
-    runHandler(tpl.onStopReport, u"Report"_qs);
+    runHandler(tpl.onStopReport, u"Report"_s);
 }
 
 bool Layout::Impl::usesTotalPages() const {
     if (tpl.doublePass)
         return true;
     auto check = [](const ReportObject& o) {
-        return o.text.contains(u"TotalPages"_qs, Qt::CaseInsensitive);
+        return o.text.contains(u"TotalPages"_s, Qt::CaseInsensitive);
     };
     for (const auto& p : tpl.pages) {
         for (const auto& o : p.objects)
@@ -66,7 +68,7 @@ bool Layout::Impl::usesTotalPages() const {
                 if (check(o))
                     return true;
     }
-    return tpl.scriptText.contains(u"TotalPages"_qs, Qt::CaseInsensitive);
+    return tpl.scriptText.contains(u"TotalPages"_s, Qt::CaseInsensitive);
 }
 
 bool Layout::Impl::run(PreparedPages& pages) {

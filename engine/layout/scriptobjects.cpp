@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace Qt::StringLiterals;
+
 namespace engine {
 
 using expr::Value;
@@ -27,8 +29,7 @@ void Layout::Impl::callHandler(const QString& handler, const QString& sender) {
     if (!script || !script->hasRoutine(handler)) {
         if (!missingHandlers.contains(handler)) {
             missingHandlers.insert(handler);
-            warn(QStringLiteral("%1: event handler %2 is not defined in the script")
-                     .arg(sender, handler));
+            warn(u"%1: event handler %2 is not defined in the script"_s.arg(sender, handler));
         }
         return;
     }
@@ -36,7 +37,7 @@ void Layout::Impl::callHandler(const QString& handler, const QString& sender) {
         Value arg = Value::object(sender);
         script->call(handler, std::span<const Value>(&arg, 1), *scope);
     } catch (const expr::Error& e) {
-        warn(QStringLiteral("%1: script error in %2: %3").arg(sender, handler, e.text()));
+        warn(u"%1: script error in %2: %3"_s.arg(sender, handler, e.text()));
     }
 }
 
@@ -55,9 +56,9 @@ Value Layout::Impl::field(const expr::FieldRef& ref) {
         cacheSlot(ref, slot);
     }
     if (slot == -2)
-        throw expr::Error(QStringLiteral("dataset %1 is not available").arg(ref.dataset));
+        throw expr::Error(u"dataset %1 is not available"_s.arg(ref.dataset));
     if (slot == -3)
-        throw expr::Error(QStringLiteral("dataset %1 has no field %2").arg(ref.dataset, ref.field));
+        throw expr::Error(u"dataset %1 has no field %2"_s.arg(ref.dataset, ref.field));
     DataSource* src = sourceList[size_t(slot >> 16)];
     if (src->eof())
         return {};
@@ -90,7 +91,7 @@ QDateTime Layout::Impl::now() const {
 
 Value Layout::Impl::aggregate(const expr::AggregateCall& call) {
     if (call.slot < 0 || call.slot >= int(accumulators.size()))
-        throw expr::Error(QStringLiteral("aggregate is not available here"));
+        throw expr::Error(u"aggregate is not available here"_s);
     const Accumulator& a = accumulators[size_t(call.slot)];
     switch (call.kind) {
     case expr::AggregateKind::Sum:
@@ -117,11 +118,11 @@ bool Layout::Impl::lookup(const expr::NameRef& name, Value& out) {
         return true;
     }
     if (name.upper == u"ENGINE" || name.upper == u"REPORT") {
-        out = Value::object(name.upper == u"ENGINE" ? u"Engine"_qs : u"Report"_qs);
+        out = Value::object(name.upper == u"ENGINE" ? u"Engine"_s : u"Report"_s);
         return true;
     }
     if (sourceIndex.contains(name.upper)) {
-        out = Value::object(u"DataSet:"_qs + name.upper);
+        out = Value::object(u"DataSet:"_s + name.upper);
         return true;
     }
     if (env.getValue && env.getValue(name.name, out))
@@ -148,10 +149,10 @@ Value Layout::Impl::getMember(const Value& object, const QString& name) {
         return engineMember(n, name);
     if (obj == u"Report") {
         if (n == u"VARIABLES")
-            return Value::object(u"Report.Variables"_qs);
+            return Value::object(u"Report.Variables"_s);
         if (n == u"ENGINE")
-            return Value::object(u"Engine"_qs);
-        throw expr::Error(QStringLiteral("Report.%1 is not supported").arg(name));
+            return Value::object(u"Engine"_s);
+        throw expr::Error(u"Report.%1 is not supported"_s.arg(name));
     }
     if (obj.startsWith(u"DataSet:"))
         return dataSetMember(obj.mid(8), n, name);
@@ -162,7 +163,7 @@ Value Layout::Impl::getMember(const Value& object, const QString& name) {
         Value out;
         if (objectMember(o, sub, n, name, out))
             return out;
-        throw expr::Error(QStringLiteral("property %1 of %2 is not supported").arg(name, obj));
+        throw expr::Error(u"property %1 of %2 is not supported"_s.arg(name, obj));
     }
     if (BandState* b = bandsByName.value(base)) {
         if (n == u"VISIBLE")
@@ -173,9 +174,9 @@ Value Layout::Impl::getMember(const Value& object, const QString& name) {
             return Value(b->band->top);
         if (n == u"NAME")
             return Value(b->band->name);
-        throw expr::Error(QStringLiteral("property %1 of %2 is not supported").arg(name, obj));
+        throw expr::Error(u"property %1 of %2 is not supported"_s.arg(name, obj));
     }
-    throw expr::Error(QStringLiteral("unknown object %1").arg(obj));
+    throw expr::Error(u"unknown object %1"_s.arg(obj));
 }
 
 // Engine.<n>; NewPage breaks the page when read as well as when called.
@@ -198,13 +199,13 @@ Value Layout::Impl::engineMember(const QString& n, const QString& name) {
         scriptNewPage();
         return {};
     }
-    throw expr::Error(QStringLiteral("Engine.%1 is not supported").arg(name));
+    throw expr::Error(u"Engine.%1 is not supported"_s.arg(name));
 }
 
 Value Layout::Impl::dataSetMember(const QString& dataSet, const QString& n, const QString& name) {
     DataSource* src = resolveSource(dataSet);
     if (!src)
-        throw expr::Error(QStringLiteral("no dataset %1").arg(dataSet));
+        throw expr::Error(u"no dataset %1"_s.arg(dataSet));
     if (n == u"EOF")
         return Value(src->eof());
     if (n == u"RECORDCOUNT")
@@ -217,7 +218,7 @@ Value Layout::Impl::dataSetMember(const QString& dataSet, const QString& n, cons
         src->next();
         return {};
     }
-    throw expr::Error(QStringLiteral("dataset property %1 is not supported").arg(name));
+    throw expr::Error(u"dataset property %1 is not supported"_s.arg(name));
 }
 
 // Property <n> of an object (`sub` empty) or of its Font, Memo/Lines, Frame or Fill; false when
@@ -255,7 +256,7 @@ bool Layout::Impl::objectMember(ReportObject* o, const QString& sub, const QStri
         if (n == u"TEXT")
             out = Value(o->text);
         else if (n == u"MEMO" || n == u"LINES" || n == u"FONT" || n == u"FRAME" || n == u"FILL")
-            out = Value::object(o->name + u"."_qs + name);
+            out = Value::object(o->name + u"."_s + name);
         else if (n == u"VISIBLE")
             out = Value(o->visible);
         else if (n == u"TAG")
@@ -313,11 +314,11 @@ void Layout::Impl::setText(ReportObject* o, const QString& text) {
             s->compiled = true;
             for (const expr::AggregateCall* call : s->memo.aggregates())
                 if (call->slot < 0)
-                    warn(QStringLiteral("%1: aggregates in text set by the script are not counted")
-                             .arg(o->name));
+                    warn(
+                        u"%1: aggregates in text set by the script are not counted"_s.arg(o->name));
         } catch (const expr::Error& e) {
             s->compiled = false;
-            warn(QStringLiteral("%1: expression error: %2").arg(o->name, e.text()));
+            warn(u"%1: expression error: %2"_s.arg(o->name, e.text()));
         }
     }
 }
@@ -330,7 +331,7 @@ void Layout::Impl::setMember(const Value& object, const QString& name, const Val
             curY = value.toDouble() + (ps ? ps->top : 0);
             return;
         }
-        throw expr::Error(QStringLiteral("Engine.%1 cannot be set").arg(name));
+        throw expr::Error(u"Engine.%1 cannot be set"_s.arg(name));
     }
     const qsizetype dot = obj.indexOf(QLatin1Char('.'));
     const QString base = (dot < 0 ? obj : obj.left(dot)).toUpper();
@@ -338,7 +339,7 @@ void Layout::Impl::setMember(const Value& object, const QString& name, const Val
     if (ReportObject* o = objectsByName.value(base)) {
         if (setObjectMember(o, sub, n, name, value))
             return;
-        throw expr::Error(QStringLiteral("property %1 of %2 cannot be set").arg(name, obj));
+        throw expr::Error(u"property %1 of %2 cannot be set"_s.arg(name, obj));
     }
     if (BandState* b = bandsByName.value(base)) {
         if (n == u"VISIBLE") {
@@ -353,9 +354,9 @@ void Layout::Impl::setMember(const Value& object, const QString& name, const Val
             b->band->startNewPage = value.toBool();
             return;
         }
-        throw expr::Error(QStringLiteral("property %1 of %2 cannot be set").arg(name, obj));
+        throw expr::Error(u"property %1 of %2 cannot be set"_s.arg(name, obj));
     }
-    throw expr::Error(QStringLiteral("unknown object %1").arg(obj));
+    throw expr::Error(u"unknown object %1"_s.arg(obj));
 }
 
 // Sets property <n> of an object or of its Font, Memo/Lines, Frame or Fill; false when there is
@@ -374,7 +375,7 @@ bool Layout::Impl::setObjectMember(ReportObject* o, const QString& sub, const QS
         else if (n == u"NAME")
             o->font.name = value.toString();
         else
-            throw expr::Error(QStringLiteral("property Font.%1 is not supported").arg(name));
+            throw expr::Error(u"property Font.%1 is not supported"_s.arg(name));
         return true;
     }
     if (sub == u"MEMO" || sub == u"LINES") {
@@ -441,8 +442,7 @@ bool Layout::Impl::callMethod(const Value& object, const QString& name, std::spa
         if (n == u"SHOWBAND" && args.size() == 1) {
             BandState* b = bandsByName.value(args[0].stringValue().toUpper());
             if (!b)
-                throw expr::Error(
-                    QStringLiteral("Engine.ShowBand: no band %1").arg(args[0].stringValue()));
+                throw expr::Error(u"Engine.ShowBand: no band %1"_s.arg(args[0].stringValue()));
             printChain(b);
             return true;
         }
@@ -464,7 +464,7 @@ bool Layout::Impl::callMethod(const Value& object, const QString& name, std::spa
     if (ReportObject* o = objectsByName.value(base)) {
         if ((sub == u"MEMO" || sub == u"LINES") && n == u"ADD" && args.size() == 1) {
             setText(o, o->text.isEmpty() ? args[0].toString()
-                                         : o->text + u"\n"_qs + args[0].toString());
+                                         : o->text + u"\n"_s + args[0].toString());
             return true;
         }
         if ((sub == u"MEMO" || sub == u"LINES") && n == u"CLEAR") {

@@ -17,6 +17,8 @@
 
 #include <algorithm>
 
+using namespace Qt::StringLiterals;
+
 namespace engine {
 
 using layout_detail::BandPairing;
@@ -61,7 +63,7 @@ void Layout::Impl::compileObject(ObjState& s, const QString& where) {
         try {
             s.checkExpression = expr::Expression::compile(o.expression);
         } catch (const expr::Error& e) {
-            warn(QStringLiteral("%1: %2: expression error: %3").arg(where, o.name, e.text()));
+            warn(u"%1: %2: expression error: %3"_s.arg(where, o.name, e.text()));
         }
     }
 }
@@ -71,7 +73,7 @@ void Layout::Impl::compileMemo(ObjState& s, const QString& where) {
     const ReportObject& o = *s.obj;
     try {
         if (o.allowExpressions) {
-            QString open = u"["_qs, close = u"]"_qs;
+            QString open = u"["_s, close = u"]"_s;
             QStringList delims = o.exprDelimiters.split(QLatin1Char(','));
             if (delims.size() == 2 && !delims[0].isEmpty() && !delims[1].isEmpty()) {
                 open = delims[0];
@@ -84,7 +86,7 @@ void Layout::Impl::compileMemo(ObjState& s, const QString& where) {
         s.original = s.memo;
         s.originalCompiled = true;
     } catch (const expr::Error& e) {
-        warn(QStringLiteral("%1: %2: expression error: %3").arg(where, o.name, e.text()));
+        warn(u"%1: %2: expression error: %3"_s.arg(where, o.name, e.text()));
     }
     s.format.kind = expr::DisplayFormat::Kind(int(o.format.kind));
     s.format.formatStr = o.format.formatStr;
@@ -95,8 +97,7 @@ void Layout::Impl::compileMemo(ObjState& s, const QString& where) {
             s.highlightConditions.push_back(expr::Expression::compile(h.condition));
         } catch (const expr::Error& e) {
             s.highlightConditions.push_back(expr::Expression());
-            warn(QStringLiteral("%1: %2: highlight condition error: %3")
-                     .arg(where, o.name, e.text()));
+            warn(u"%1: %2: highlight condition error: %3"_s.arg(where, o.name, e.text()));
         }
     }
 }
@@ -109,7 +110,7 @@ void Layout::Impl::setupPage(ReportPage& page) {
     createBandStates(p);
     pairBands(p, linkChildBands(p));
     if (!page.dataSetName.isEmpty())
-        warn(QStringLiteral("%1: a page over a dataset is printed once").arg(page.name));
+        warn(u"%1: a page over a dataset is printed once"_s.arg(page.name));
     pageStates.push_back(std::move(st));
 }
 
@@ -145,7 +146,7 @@ void Layout::Impl::createBandStates(PageState& p) {
             bs->objs.push_back(std::move(s));
         }
         for (auto& s : bs->objs)
-            compileObject(s, page.name + u"/"_qs + b->name);
+            compileObject(s, page.name + u"/"_s + b->name);
         bandsByName.insert(b->name.toUpper(), bs.get());
         p.bands.push_back(std::move(bs));
     }
@@ -169,8 +170,8 @@ QSet<BandState*> Layout::Impl::linkChildBands(PageState& p) {
             bs->child = c;
             children.insert(c);
         } else {
-            warn(QStringLiteral("%1/%2: child band %3 does not exist")
-                     .arg(p.page->name, bs->band->name, bs->band->childName));
+            warn(u"%1/%2: child band %3 does not exist"_s.arg(p.page->name, bs->band->name,
+                                                              bs->band->childName));
         }
     }
     return children;
@@ -185,7 +186,7 @@ void Layout::Impl::pairBands(PageState& p, const QSet<BandState*>& children) {
         Band& b = *bs->band;
         if (children.contains(bs)) {
             if (b.kind != BandKind::Child)
-                warn(QStringLiteral("%1/%2 is used as a child band").arg(pageName, b.name));
+                warn(u"%1/%2 is used as a child band"_s.arg(pageName, b.name));
             continue;
         }
         switch (b.kind) {
@@ -217,8 +218,7 @@ void Layout::Impl::pairBands(PageState& p, const QSet<BandState*>& children) {
             pairing.pendingGroups.push_back(bs);
             break;
         case BandKind::Child:
-            warn(QStringLiteral("%1/%2: child band that no band names is not printed")
-                     .arg(pageName, b.name));
+            warn(u"%1/%2: child band that no band names is not printed"_s.arg(pageName, b.name));
             break;
         case BandKind::Footer:
             attachFooter(p, pairing, bs);
@@ -235,11 +235,11 @@ void Layout::Impl::pairBands(PageState& p, const QSet<BandState*>& children) {
         }
     }
     if (pairing.pendingHeader)
-        warn(QStringLiteral("%1/%2: header without a data band is not printed")
-                 .arg(pageName, pairing.pendingHeader->band->name));
+        warn(u"%1/%2: header without a data band is not printed"_s.arg(
+            pageName, pairing.pendingHeader->band->name));
     for (BandState* g : pairing.pendingGroups)
-        warn(QStringLiteral("%1/%2: group header without a data band is not printed")
-                 .arg(pageName, g->band->name));
+        warn(u"%1/%2: group header without a data band is not printed"_s.arg(pageName,
+                                                                             g->band->name));
 }
 
 // A footer belongs to the innermost open data band that has none yet.
@@ -260,8 +260,8 @@ void Layout::Impl::attachFooter(PageState& p, BandPairing& pairing, BandState* b
         target->footer = bs;
         bs->owner = target;
     } else {
-        warn(QStringLiteral("%1/%2: footer without a data band is not printed")
-                 .arg(p.page->name, bs->band->name));
+        warn(u"%1/%2: footer without a data band is not printed"_s.arg(p.page->name,
+                                                                       bs->band->name));
     }
 }
 
@@ -280,8 +280,8 @@ void Layout::Impl::attachGroupFooter(PageState& p, BandPairing& pairing, BandSta
         group->footer = bs;
         bs->owner = target;
     } else {
-        warn(QStringLiteral("%1/%2: group footer without a group header is not printed")
-                 .arg(p.page->name, bs->band->name));
+        warn(u"%1/%2: group footer without a group header is not printed"_s.arg(p.page->name,
+                                                                                bs->band->name));
     }
 }
 
@@ -295,8 +295,8 @@ void Layout::Impl::openDataBand(PageState& p, BandPairing& pairing, BandState* b
     while (!stack.empty() && dataBandLevel(stack.back()->band->kind) >= level)
         stack.pop_back();
     if (level > 1 && stack.empty())
-        warn(QStringLiteral("%1/%2: detail band without a master band is printed as a master")
-                 .arg(pageName, b.name));
+        warn(u"%1/%2: detail band without a master band is printed as a master"_s.arg(pageName,
+                                                                                      b.name));
     if (stack.empty())
         p.masters.push_back(bs);
     else
@@ -313,21 +313,20 @@ void Layout::Impl::openDataBand(PageState& p, BandPairing& pairing, BandState* b
         try {
             grp.condition = expr::Expression::compile(g->band->condition);
         } catch (const expr::Error& e) {
-            warn(QStringLiteral("%1/%2: group condition error: %3")
-                     .arg(pageName, g->band->name, e.text()));
+            warn(u"%1/%2: group condition error: %3"_s.arg(pageName, g->band->name, e.text()));
         }
         bs->groups.push_back(std::move(grp));
     }
     pairing.pendingGroups.clear();
     bs->source = resolveSource(b.dataSetName);
     if (!bs->source && !b.dataSetName.isEmpty())
-        warn(QStringLiteral("%1/%2: dataset %3 is not available; the band prints no rows")
-                 .arg(pageName, b.name, b.dataSetName));
+        warn(u"%1/%2: dataset %3 is not available; the band prints no rows"_s.arg(pageName, b.name,
+                                                                                  b.dataSetName));
     if (!b.filter.isEmpty()) {
         try {
             bs->filter = expr::Expression::compile(b.filter);
         } catch (const expr::Error& e) {
-            warn(QStringLiteral("%1/%2: filter error: %3").arg(pageName, b.name, e.text()));
+            warn(u"%1/%2: filter error: %3"_s.arg(pageName, b.name, e.text()));
         }
     }
     stack.push_back(bs);
@@ -366,8 +365,8 @@ void Layout::Impl::setupAggregates() {
                 else
                     a.dataBand = defaultAggregateBand(*p, owner);
                 if (!a.dataBand || !isDataBand(a.dataBand->band->kind)) {
-                    warn(QStringLiteral("%1: aggregate over %2: no such data band")
-                             .arg(s.obj->name, call->band.isEmpty() ? u"(none)"_qs : call->band));
+                    warn(u"%1: aggregate over %2: no such data band"_s.arg(
+                        s.obj->name, call->band.isEmpty() ? u"(none)"_s : call->band));
                     a.dataBand = nullptr;
                 }
                 call->slot = int(accumulators.size());
@@ -389,7 +388,7 @@ void Layout::Impl::setupScript() {
         script = script::Script::compile(tpl.scriptText);
         scope = std::make_unique<script::ScriptScope>(*script, *this);
     } catch (const expr::Error& e) {
-        warn(QStringLiteral("script error: %1; the script is not run").arg(e.text()));
+        warn(u"script error: %1; the script is not run"_s.arg(e.text()));
         script.reset();
     }
 }

@@ -6,20 +6,22 @@
 #include <QFile>
 #include <QHash>
 
+using namespace Qt::StringLiterals;
+
 namespace engine {
 
 namespace {
 
-const QStringList hNames = {u"haLeft"_qs, u"haRight"_qs, u"haCenter"_qs, u"haBlock"_qs};
-const QStringList vNames = {u"vaTop"_qs, u"vaBottom"_qs, u"vaCenter"_qs};
-const QStringList shapeNames = {u"skRectangle"_qs, u"skRoundRectangle"_qs, u"skEllipse"_qs,
-                                u"skTriangle"_qs,  u"skDiamond"_qs,        u"skDiagonal1"_qs,
-                                u"skDiagonal2"_qs};
-const QStringList checkNames = {u"csCross"_qs, u"csCheck"_qs, u"csLineCross"_qs, u"csPlus"_qs};
-const QStringList lineNames = {u"fsSolid"_qs,   u"fsDash"_qs,       u"fsDot"_qs,
-                               u"fsDashDot"_qs, u"fsDashDotDot"_qs, u"fsDouble"_qs};
-const QStringList kindNames = {u"Text"_qs,    u"Line"_qs,     u"Shape"_qs,
-                               u"Picture"_qs, u"CheckBox"_qs, u"Custom"_qs};
+const QStringList hNames = {u"haLeft"_s, u"haRight"_s, u"haCenter"_s, u"haBlock"_s};
+const QStringList vNames = {u"vaTop"_s, u"vaBottom"_s, u"vaCenter"_s};
+const QStringList shapeNames = {u"skRectangle"_s, u"skRoundRectangle"_s, u"skEllipse"_s,
+                                u"skTriangle"_s,  u"skDiamond"_s,        u"skDiagonal1"_s,
+                                u"skDiagonal2"_s};
+const QStringList checkNames = {u"csCross"_s, u"csCheck"_s, u"csLineCross"_s, u"csPlus"_s};
+const QStringList lineNames = {u"fsSolid"_s,   u"fsDash"_s,       u"fsDot"_s,
+                               u"fsDashDot"_s, u"fsDashDotDot"_s, u"fsDouble"_s};
+const QStringList kindNames = {u"Text"_s,    u"Line"_s,     u"Shape"_s,
+                               u"Picture"_s, u"CheckBox"_s, u"Custom"_s};
 
 void escapeInto(QString& out, const QString& s) {
     for (QChar c : s) {
@@ -212,13 +214,13 @@ QByteArray writePagesText(const PreparedPages& pages) {
                 attr(out, u"Font.Charset", s.font.charset);
                 attr(out, u"HAlign", hNames[int(s.hAlign)]);
                 attr(out, u"VAlign", vNames[int(s.vAlign)]);
-                attr(out, u"WordWrap", s.wordWrap ? u"True"_qs : u"False"_qs);
+                attr(out, u"WordWrap", s.wordWrap ? u"True"_s : u"False"_s);
                 attr(out, u"Rotation", s.rotation);
                 attr(out, u"GapX", s.gapX);
                 attr(out, u"GapY", s.gapY);
                 attr(out, u"LineSpacing", s.lineSpacing);
                 if (s.htmlTags)
-                    attr(out, u"AllowHTMLTags", u"True"_qs);
+                    attr(out, u"AllowHTMLTags", u"True"_s);
                 attr(out, u"Text", it.text);
                 break;
             case ItemKind::Shape:
@@ -227,12 +229,12 @@ QByteArray writePagesText(const PreparedPages& pages) {
             case ItemKind::CheckBox:
                 attr(out, u"CheckStyle", checkNames[int(s.checkStyle)]);
                 attr(out, u"CheckColor", QString::number(colorToInt(s.checkColor)));
-                attr(out, u"Checked", it.checked ? u"True"_qs : u"False"_qs);
+                attr(out, u"Checked", it.checked ? u"True"_s : u"False"_s);
                 break;
             case ItemKind::Picture:
-                attr(out, u"Center", s.center ? u"True"_qs : u"False"_qs);
-                attr(out, u"Stretched", s.stretched ? u"True"_qs : u"False"_qs);
-                attr(out, u"KeepAspectRatio", s.keepAspectRatio ? u"True"_qs : u"False"_qs);
+                attr(out, u"Center", s.center ? u"True"_s : u"False"_s);
+                attr(out, u"Stretched", s.stretched ? u"True"_s : u"False"_s);
+                attr(out, u"KeepAspectRatio", s.keepAspectRatio ? u"True"_s : u"False"_s);
                 attr(out, u"Picture", QString::fromLatin1(it.image.toBase64()));
                 break;
             case ItemKind::Custom:
@@ -271,8 +273,8 @@ bool readPagesText(const QByteArray& bytes, PreparedPages& pages) {
                 continue;
             }
             PreparedPage p;
-            p.width = parseNumber(e.value(u"Width"_qs));
-            p.height = parseNumber(e.value(u"Height"_qs));
+            p.width = parseNumber(e.value(u"Width"_s));
+            p.height = parseNumber(e.value(u"Height"_s));
             result.push_back(std::move(p));
             inPage = true;
             continue;
@@ -285,47 +287,47 @@ bool readPagesText(const QByteArray& bytes, PreparedPages& pages) {
         PageItem it;
         ItemStyle s;
         it.kind = ItemKind(kind);
-        it.name = e.value(u"Name"_qs);
-        it.cursor = e.value(u"Cursor"_qs).toInt();
-        it.tag = e.value(u"Tag"_qs).toInt();
-        s.fill = parseColor(e.value(u"Color"_qs));
-        it.x = parseNumber(e.value(u"X"_qs));
-        it.y = parseNumber(e.value(u"Y"_qs));
-        it.w = parseNumber(e.value(u"W"_qs));
-        it.h = parseNumber(e.value(u"H"_qs));
-        s.frame.sides = e.value(u"Frame.Typ"_qs).toInt();
-        s.frame.width = parseNumber(e.value(u"Frame.Width"_qs), 1);
-        s.frame.color = parseColor(e.value(u"Frame.Color"_qs), Qt::black);
-        s.frame.style = LineStyle(parseEnum(e.value(u"Frame.Style"_qs), lineNames, 0));
+        it.name = e.value(u"Name"_s);
+        it.cursor = e.value(u"Cursor"_s).toInt();
+        it.tag = e.value(u"Tag"_s).toInt();
+        s.fill = parseColor(e.value(u"Color"_s));
+        it.x = parseNumber(e.value(u"X"_s));
+        it.y = parseNumber(e.value(u"Y"_s));
+        it.w = parseNumber(e.value(u"W"_s));
+        it.h = parseNumber(e.value(u"H"_s));
+        s.frame.sides = e.value(u"Frame.Typ"_s).toInt();
+        s.frame.width = parseNumber(e.value(u"Frame.Width"_s), 1);
+        s.frame.color = parseColor(e.value(u"Frame.Color"_s), Qt::black);
+        s.frame.style = LineStyle(parseEnum(e.value(u"Frame.Style"_s), lineNames, 0));
         if (it.kind == ItemKind::Text) {
-            s.font.name = e.value(u"Font.Name"_qs, s.font.name);
-            s.font.height = e.value(u"Font.Height"_qs, u"-13"_qs).toInt();
-            s.font.style = e.value(u"Font.Style"_qs).toInt();
-            s.font.color = parseColor(e.value(u"Font.Color"_qs), Qt::black);
-            s.font.charset = e.value(u"Font.Charset"_qs, u"1"_qs).toInt();
-            s.hAlign = HAlign(parseEnum(e.value(u"HAlign"_qs), hNames, 0));
-            s.vAlign = VAlign(parseEnum(e.value(u"VAlign"_qs), vNames, 0));
-            s.wordWrap = parseBool(e.value(u"WordWrap"_qs), true);
-            s.rotation = e.value(u"Rotation"_qs).toInt();
-            s.gapX = parseNumber(e.value(u"GapX"_qs), 2);
-            s.gapY = parseNumber(e.value(u"GapY"_qs), 1);
-            s.lineSpacing = parseNumber(e.value(u"LineSpacing"_qs), 2);
-            s.htmlTags = parseBool(e.value(u"AllowHTMLTags"_qs), false);
-            it.text = e.value(u"Text"_qs);
+            s.font.name = e.value(u"Font.Name"_s, s.font.name);
+            s.font.height = e.value(u"Font.Height"_s, u"-13"_s).toInt();
+            s.font.style = e.value(u"Font.Style"_s).toInt();
+            s.font.color = parseColor(e.value(u"Font.Color"_s), Qt::black);
+            s.font.charset = e.value(u"Font.Charset"_s, u"1"_s).toInt();
+            s.hAlign = HAlign(parseEnum(e.value(u"HAlign"_s), hNames, 0));
+            s.vAlign = VAlign(parseEnum(e.value(u"VAlign"_s), vNames, 0));
+            s.wordWrap = parseBool(e.value(u"WordWrap"_s), true);
+            s.rotation = e.value(u"Rotation"_s).toInt();
+            s.gapX = parseNumber(e.value(u"GapX"_s), 2);
+            s.gapY = parseNumber(e.value(u"GapY"_s), 1);
+            s.lineSpacing = parseNumber(e.value(u"LineSpacing"_s), 2);
+            s.htmlTags = parseBool(e.value(u"AllowHTMLTags"_s), false);
+            it.text = e.value(u"Text"_s);
         } else if (it.kind == ItemKind::Shape) {
-            s.shape = ShapeKind(parseEnum(e.value(u"Shape"_qs), shapeNames, 0));
+            s.shape = ShapeKind(parseEnum(e.value(u"Shape"_s), shapeNames, 0));
         } else if (it.kind == ItemKind::CheckBox) {
-            s.checkStyle = CheckStyle(parseEnum(e.value(u"CheckStyle"_qs), checkNames, 0));
-            s.checkColor = parseColor(e.value(u"CheckColor"_qs), Qt::black);
-            it.checked = parseBool(e.value(u"Checked"_qs), false);
+            s.checkStyle = CheckStyle(parseEnum(e.value(u"CheckStyle"_s), checkNames, 0));
+            s.checkColor = parseColor(e.value(u"CheckColor"_s), Qt::black);
+            it.checked = parseBool(e.value(u"Checked"_s), false);
         } else if (it.kind == ItemKind::Picture) {
-            s.center = parseBool(e.value(u"Center"_qs), false);
-            s.stretched = parseBool(e.value(u"Stretched"_qs), true);
-            s.keepAspectRatio = parseBool(e.value(u"KeepAspectRatio"_qs), true);
-            it.image = QByteArray::fromBase64(e.value(u"Picture"_qs).toLatin1());
+            s.center = parseBool(e.value(u"Center"_s), false);
+            s.stretched = parseBool(e.value(u"Stretched"_s), true);
+            s.keepAspectRatio = parseBool(e.value(u"KeepAspectRatio"_s), true);
+            it.image = QByteArray::fromBase64(e.value(u"Picture"_s).toLatin1());
         } else if (it.kind == ItemKind::Custom) {
-            it.customClass = e.value(u"Class"_qs);
-            it.image = QByteArray::fromBase64(e.value(u"Data"_qs).toLatin1());
+            it.customClass = e.value(u"Class"_s);
+            it.image = QByteArray::fromBase64(e.value(u"Data"_s).toLatin1());
         }
         it.style = fresh.style(s);
         result.back().items.push_back(std::move(it));

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QTemporaryFile>
 
+using namespace Qt::StringLiterals;
+
 namespace engine {
 
 PreparedPages::PreparedPages() = default;
@@ -86,7 +88,7 @@ PreparedPage readPage(QDataStream& s) {
 // Writes the oldest pages in memory to the cache file until half the limit is left.
 void PreparedPages::spill() {
     if (!m_cache) {
-        auto* f = new QTemporaryFile(QDir::temp().filePath(u"engine-pages-XXXXXX.cache"_qs));
+        auto* f = new QTemporaryFile(QDir::temp().filePath(u"engine-pages-XXXXXX.cache"_s));
         if (!f->open()) {
             delete f;
             return; // no cache: pages stay in memory
@@ -124,7 +126,7 @@ std::shared_ptr<const PreparedPage> PreparedPages::page(int i) const {
     m_cache->seek(slot.offset);
     QByteArray bytes = m_cache->read(slot.size);
     if (bytes.size() != slot.size)
-        throw common::Error(u"page cache file cannot be read"_qs,
+        throw common::Error(u"page cache file cannot be read"_s,
                             common::Place::inFile(m_cache->fileName()));
     QDataStream s(bytes);
     return std::make_shared<const PreparedPage>(readPage(s));

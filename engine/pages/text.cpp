@@ -8,6 +8,8 @@
 
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 namespace engine {
 
 QString mapFontFamily(const QString& name) {
@@ -20,21 +22,21 @@ QString mapFontFamily(const QString& name) {
     auto has = [](const QString& f) { return QFontDatabase::hasFamily(f); };
     if (key == u"arial" || key == u"helvetica" || key == u"ms sans serif" ||
         key == u"microsoft sans serif" || key == u"arial narrow" || key == u"calibri")
-        family = u"Liberation Sans"_qs;
+        family = u"Liberation Sans"_s;
     else if (key == u"times new roman" || key == u"times" || key == u"ms serif" ||
              key == u"cambria")
-        family = u"Liberation Serif"_qs;
+        family = u"Liberation Serif"_s;
     else if (key == u"courier new" || key == u"courier" || key == u"consolas" ||
              key == u"lucida console")
-        family = u"Liberation Mono"_qs;
+        family = u"Liberation Mono"_s;
     else if ((key == u"tahoma" || key == u"verdana" || key == u"segoe ui") && !has(name))
-        family = u"DejaVu Sans"_qs;
+        family = u"DejaVu Sans"_s;
     else if (has(name))
         family = name;
     else
-        family = u"Liberation Sans"_qs; // a fixed choice keeps pages the same on every machine
+        family = u"Liberation Sans"_s; // a fixed choice keeps pages the same on every machine
     if (!has(family))
-        family = u"DejaVu Sans"_qs;
+        family = u"DejaVu Sans"_s;
     cache.insert(name, family);
     return family;
 }
@@ -233,7 +235,7 @@ RichText parseHtmlTags(const QString& markup, const FontSpec& base) {
     static const std::pair<QStringView, QStringView> entities[] = {
         {u"&lt;", u"<"}, {u"&gt;", u">"}, {u"&amp;", u"&"}, {u"&quot;", u"\""}, {u"&nbsp;", u" "}};
     static const QRegularExpression colorAttr(
-        u"color\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)'|([^\\s>]+))"_qs,
+        u"color\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)'|([^\\s>]+))"_s,
         QRegularExpression::CaseInsensitiveOption);
     const qsizetype n = markup.size();
     qsizetype i = 0;

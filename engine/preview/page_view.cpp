@@ -6,6 +6,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+using namespace Qt::StringLiterals;
+
 namespace engine::preview {
 namespace {
 constexpr int margin = 10; // grey border around the page, in view pixels
@@ -13,7 +15,7 @@ constexpr int margin = 10; // grey border around the page, in view pixels
 
 PageView::PageView(PreviewWindow& window) : QWidget(&window), m_window(window) {
     setMouseTracking(true);
-    setObjectName(u"pageView"_qs);
+    setObjectName(u"pageView"_s);
 }
 
 QSize PageView::sizeHint() const {

@@ -26,6 +26,8 @@
 
 #include <algorithm>
 
+using namespace Qt::StringLiterals;
+
 namespace engine::preview {
 namespace {
 
@@ -48,8 +50,8 @@ QIcon thumbnail(const PreparedPages& pages, int i) {
 
 PreviewWindow::PreviewWindow(Report& report, QWidget* parent)
     : QMainWindow(parent), m_report(report) {
-    setObjectName(u"previewWindow"_qs);
-    setWindowTitle(u"Náhled"_qs);
+    setObjectName(u"previewWindow"_s);
+    setWindowTitle(u"Náhled"_s);
     setAttribute(Qt::WA_DeleteOnClose, false);
     build();
     refresh();
@@ -62,8 +64,8 @@ QAction* PreviewWindow::action(const QString& objectName) const {
 }
 
 void PreviewWindow::build() {
-    m_toolBar = addToolBar(u"Náhled"_qs);
-    m_toolBar->setObjectName(u"previewToolBar"_qs);
+    m_toolBar = addToolBar(u"Náhled"_s);
+    m_toolBar->setObjectName(u"previewToolBar"_s);
     m_toolBar->setMovable(false);
     auto add = [this](const QString& name, const QString& text, auto slot) {
         QAction* a = m_toolBar->addAction(text);
@@ -71,28 +73,28 @@ void PreviewWindow::build() {
         connect(a, &QAction::triggered, this, slot);
         return a;
     };
-    add(u"actionPrint"_qs, u"Tisk"_qs, [this] { printWithDialog(); });
-    add(u"actionLoad"_qs, u"Otevřít"_qs, [this] { loadWithDialog(); });
-    add(u"actionSave"_qs, u"Uložit"_qs, [this] { saveWithDialog(); });
-    add(u"actionExport"_qs, u"Export"_qs, [this] { exportWithDialog(); });
+    add(u"actionPrint"_s, u"Tisk"_s, [this] { printWithDialog(); });
+    add(u"actionLoad"_s, u"Otevřít"_s, [this] { loadWithDialog(); });
+    add(u"actionSave"_s, u"Uložit"_s, [this] { saveWithDialog(); });
+    add(u"actionExport"_s, u"Export"_s, [this] { exportWithDialog(); });
     m_toolBar->addSeparator();
-    add(u"actionZoomIn"_qs, u"+"_qs, [this] { setZoom(m_zoom * 1.25); });
-    add(u"actionZoomOut"_qs, u"−"_qs, [this] { setZoom(m_zoom / 1.25); });
-    add(u"actionPageWidth"_qs, u"Šířka"_qs, [this] { zoomToPageWidth(); });
-    add(u"actionWholePage"_qs, u"Celá strana"_qs, [this] { zoomWholePage(); });
+    add(u"actionZoomIn"_s, u"+"_s, [this] { setZoom(m_zoom * 1.25); });
+    add(u"actionZoomOut"_s, u"−"_s, [this] { setZoom(m_zoom / 1.25); });
+    add(u"actionPageWidth"_s, u"Šířka"_s, [this] { zoomToPageWidth(); });
+    add(u"actionWholePage"_s, u"Celá strana"_s, [this] { zoomWholePage(); });
     m_toolBar->addSeparator();
     m_findEdit = new QLineEdit(m_toolBar);
-    m_findEdit->setObjectName(u"findEdit"_qs);
-    m_findEdit->setPlaceholderText(u"Hledat"_qs);
+    m_findEdit->setObjectName(u"findEdit"_s);
+    m_findEdit->setPlaceholderText(u"Hledat"_s);
     m_findEdit->setMaximumWidth(140);
     m_toolBar->addWidget(m_findEdit);
     connect(m_findEdit, &QLineEdit::returnPressed, this, [this] { find(m_findEdit->text()); });
-    add(u"actionFind"_qs, u"Najít"_qs, [this] { find(m_findEdit->text()); });
+    add(u"actionFind"_s, u"Najít"_s, [this] { find(m_findEdit->text()); });
     m_toolBar->addSeparator();
-    add(u"actionFirst"_qs, u"|<"_qs, [this] { firstPage(); });
-    add(u"actionPrior"_qs, u"<"_qs, [this] { priorPage(); });
+    add(u"actionFirst"_s, u"|<"_s, [this] { firstPage(); });
+    add(u"actionPrior"_s, u"<"_s, [this] { priorPage(); });
     m_pageEdit = new QLineEdit(m_toolBar);
-    m_pageEdit->setObjectName(u"pageEdit"_qs);
+    m_pageEdit->setObjectName(u"pageEdit"_s);
     m_pageEdit->setMaximumWidth(50);
     m_pageEdit->setValidator(new QIntValidator(1, 1000000, m_pageEdit));
     m_toolBar->addWidget(m_pageEdit);
@@ -100,13 +102,13 @@ void PreviewWindow::build() {
             [this] { setCurrentPage(m_pageEdit->text().toInt() - 1); });
     m_pageLabel = new QLabel(m_toolBar);
     m_toolBar->addWidget(m_pageLabel);
-    add(u"actionNext"_qs, u">"_qs, [this] { nextPage(); });
-    add(u"actionLast"_qs, u">|"_qs, [this] { lastPage(); });
+    add(u"actionNext"_s, u">"_s, [this] { nextPage(); });
+    add(u"actionLast"_s, u">|"_s, [this] { lastPage(); });
     m_toolBar->addSeparator();
-    add(u"actionClose"_qs, u"Zavřít"_qs, [this] { close(); });
+    add(u"actionClose"_s, u"Zavřít"_s, [this] { close(); });
 
     m_thumbnails = new QListWidget;
-    m_thumbnails->setObjectName(u"thumbnails"_qs);
+    m_thumbnails->setObjectName(u"thumbnails"_s);
     m_thumbnails->setViewMode(QListView::ListMode);
     m_thumbnails->setIconSize(
         QSize(int(210 * 3.78 * thumbnailZoom), int(297 * 3.78 * thumbnailZoom)));
@@ -118,7 +120,7 @@ void PreviewWindow::build() {
 
     m_view = new PageView(*this);
     m_scroll = new QScrollArea;
-    m_scroll->setObjectName(u"pageScroll"_qs);
+    m_scroll->setObjectName(u"pageScroll"_s);
     m_scroll->setWidget(m_view);
     m_scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_scroll->setBackgroundRole(QPalette::Dark);
@@ -138,7 +140,7 @@ int PreviewWindow::pageCount() const {
 void PreviewWindow::setZoom(double zoom) {
     m_zoom = std::clamp(zoom, 0.1, 8.0);
     m_view->updateSize();
-    statusBar()->showMessage(QString::number(qRound(m_zoom * 100)) + u" %"_qs);
+    statusBar()->showMessage(QString::number(qRound(m_zoom * 100)) + u" %"_s);
 }
 
 void PreviewWindow::zoomToPageWidth() {
@@ -170,7 +172,7 @@ void PreviewWindow::setCurrentPage(int page) {
 
 void PreviewWindow::updateControls() {
     m_pageEdit->setText(QString::number(pageCount() ? m_page + 1 : 0));
-    m_pageLabel->setText(u" / "_qs + QString::number(pageCount()) + u" "_qs);
+    m_pageLabel->setText(u" / "_s + QString::number(pageCount()) + u" "_s);
     if (m_thumbnails->currentRow() != m_page && m_page < m_thumbnails->count()) {
         const QSignalBlocker block(m_thumbnails);
         m_thumbnails->setCurrentRow(m_page);
@@ -221,7 +223,7 @@ bool PreviewWindow::find(const QString& text, bool fromStart) {
     }
     m_foundPage = m_foundIndex = -1;
     m_view->update();
-    statusBar()->showMessage(u"Text nenalezen: "_qs + text);
+    statusBar()->showMessage(u"Text nenalezen: "_s + text);
     return false;
 }
 
@@ -308,12 +310,12 @@ void PreviewWindow::printWithDialog() {
         to = printer.toPage();
     }
     if (!print(printer, from, to))
-        reportFailure(u"Sestavu se nepodařilo vytisknout."_qs);
+        reportFailure(u"Sestavu se nepodařilo vytisknout."_s);
 }
 
 void PreviewWindow::saveWithDialog() {
-    const QString path = QFileDialog::getSaveFileName(this, u"Uložit náhled"_qs, QString(),
-                                                      u"Připravená sestava (*.fp3)"_qs);
+    const QString path = QFileDialog::getSaveFileName(this, u"Uložit náhled"_s, QString(),
+                                                      u"Připravená sestava (*.fp3)"_s);
     if (!path.isEmpty())
         saveAs(path);
 }
@@ -322,34 +324,34 @@ bool PreviewWindow::saveAs(const QString& path) {
     try {
         savePages(path);
     } catch (const WriteError& error) {
-        reportFailure(u"Soubor %1 se nepodařilo uložit: %2"_qs.arg(path, error.reason()));
+        reportFailure(u"Soubor %1 se nepodařilo uložit: %2"_s.arg(path, error.reason()));
         return false;
     }
     return true;
 }
 
 void PreviewWindow::loadWithDialog() {
-    const QString path = QFileDialog::getOpenFileName(this, u"Otevřít náhled"_qs, QString(),
-                                                      u"Připravená sestava (*.fp3)"_qs);
+    const QString path = QFileDialog::getOpenFileName(this, u"Otevřít náhled"_s, QString(),
+                                                      u"Připravená sestava (*.fp3)"_s);
     if (!path.isEmpty() && !loadPages(path))
-        reportFailure(u"Soubor %1 se nepodařilo otevřít."_qs.arg(path));
+        reportFailure(u"Soubor %1 se nepodařilo otevřít."_s.arg(path));
 }
 
 void PreviewWindow::exportWithDialog() {
     QString filter;
-    const QString path = QFileDialog::getSaveFileName(this, u"Export"_qs, QString(),
-                                                      u"PDF (*.pdf);;HTML (*.html)"_qs, &filter);
+    const QString path = QFileDialog::getSaveFileName(this, u"Export"_s, QString(),
+                                                      u"PDF (*.pdf);;HTML (*.html)"_s, &filter);
     if (path.isEmpty())
         return;
     const bool html =
-        path.endsWith(u".html"_qs, Qt::CaseInsensitive) || filter.startsWith(u"HTML"_qs);
+        path.endsWith(u".html"_s, Qt::CaseInsensitive) || filter.startsWith(u"HTML"_s);
     try {
         if (html)
             exportHtml(path);
         else
             exportPdf(path);
     } catch (const WriteError& error) {
-        reportFailure(u"Soubor %1 se nepodařilo uložit: %2"_qs.arg(path, error.reason()));
+        reportFailure(u"Soubor %1 se nepodařilo uložit: %2"_s.arg(path, error.reason()));
     }
 }
 

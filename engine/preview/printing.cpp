@@ -10,18 +10,20 @@
 
 #include <algorithm>
 
+using namespace Qt::StringLiterals;
+
 namespace engine::preview {
 
 bool isDefaultPrinterName(const QString& name) {
     const QString n = name.trimmed();
-    return n.isEmpty() || n.compare(u"Předvolená"_qs, Qt::CaseInsensitive) == 0 ||
-           n.compare(u"Default"_qs, Qt::CaseInsensitive) == 0;
+    return n.isEmpty() || n.compare(u"Předvolená"_s, Qt::CaseInsensitive) == 0 ||
+           n.compare(u"Default"_s, Qt::CaseInsensitive) == 0;
 }
 
 void configurePrinter(QPrinter& printer, const QList<std::pair<QString, QString>>& attributes) {
     QString name;
     for (const auto& [key, value] : attributes)
-        if (key.compare(u"PrintOptions.Printer"_qs, Qt::CaseInsensitive) == 0)
+        if (key.compare(u"PrintOptions.Printer"_s, Qt::CaseInsensitive) == 0)
             name = value;
     if (isDefaultPrinterName(name)) {
         const QPrinterInfo info = QPrinterInfo::defaultPrinter();

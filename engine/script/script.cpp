@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+using namespace Qt::StringLiterals;
+
 namespace engine::script {
 
 using expr::Context;
@@ -61,7 +63,7 @@ public:
                 if (m_p.globals[k].initExpr >= 0)
                     m_st.globals[k] = ev.eval(m_p.globals[k].initExpr);
         } catch (Error& e) {
-            locate(e, u"global variables"_qs);
+            locate(e, u"global variables"_s);
             throw;
         }
     }
@@ -70,14 +72,14 @@ public:
         if (m_p.main < 0)
             return;
         std::vector<Value> none;
-        run(m_p.main, none, u"main block"_qs);
+        run(m_p.main, none, u"main block"_s);
     }
 
     Value call(int index, std::span<const Value> args) {
         const Routine& r = m_p.routines[static_cast<size_t>(index)];
         if (static_cast<int>(args.size()) != r.paramCount)
             throw Error(
-                u"%1 needs %2 arguments, not %3"_qs.arg(r.name).arg(r.paramCount).arg(args.size()),
+                u"%1 needs %2 arguments, not %3"_s.arg(r.name).arg(r.paramCount).arg(args.size()),
                 -1, -1, r.name);
         std::vector<Value> locals = initialLocals(r);
         for (size_t k = 0; k < args.size(); ++k)
@@ -90,7 +92,7 @@ public:
         const Routine& r = m_p.routines[static_cast<size_t>(call.ref)];
         if (call.argc != r.paramCount)
             throw Error(
-                u"%1 needs %2 arguments, not %3"_qs.arg(r.name).arg(r.paramCount).arg(call.argc));
+                u"%1 needs %2 arguments, not %3"_s.arg(r.name).arg(r.paramCount).arg(call.argc));
         std::vector<Value> locals = initialLocals(r);
         for (int k = 0; k < call.argc; ++k)
             locals[static_cast<size_t>(k)] =
@@ -126,7 +128,7 @@ private:
 
     void run(int body, std::vector<Value>& locals, const QString& where) {
         if (m_st.depth >= kMaxDepth)
-            throw Error(u"Routine calls nested deeper than %1 levels"_qs.arg(kMaxDepth));
+            throw Error(u"Routine calls nested deeper than %1 levels"_s.arg(kMaxDepth));
         countStep(-1);
         ++m_st.depth;
         Frame f{locals.data(), m_st.globals.data(), this};
@@ -144,7 +146,7 @@ private:
     void countIteration(qint64& count, const Stmt& s) const {
         if (++count > m_st.iterationLimit) {
             m_st.stopped = true;
-            throw Error(u"Loop stopped after %1 iterations"_qs.arg(m_st.iterationLimit), s.pos);
+            throw Error(u"Loop stopped after %1 iterations"_s.arg(m_st.iterationLimit), s.pos);
         }
         countStep(s.pos);
     }
@@ -152,7 +154,7 @@ private:
     void countStep(int pos) const {
         if (++m_st.steps > m_st.stepLimit()) {
             m_st.stopped = true;
-            throw Error(u"Script stopped after %1 steps"_qs.arg(m_st.stepLimit()), pos);
+            throw Error(u"Script stopped after %1 steps"_s.arg(m_st.stepLimit()), pos);
         }
     }
 
@@ -189,7 +191,7 @@ private:
                 // Engine.NewPage: a method without arguments
                 const Value obj = ev.eval(n.a);
                 if (obj.type() != ValueType::Object)
-                    throw Error(u"'%1' is not an object"_qs.arg(n.name), n.pos);
+                    throw Error(u"'%1' is not an object"_s.arg(n.name), n.pos);
                 Value out;
                 if (!m_ctx.callMethod(obj, n.name, {}, out))
                     m_ctx.getMember(obj, n.name);
@@ -301,9 +303,8 @@ private:
         case Op::Member: {
             const Value obj = ev.eval(n.a);
             if (obj.type() != ValueType::Object)
-                throw Error(
-                    u"Cannot set '%1': not an object (%2)"_qs.arg(n.name, obj.debugString()),
-                    n.pos);
+                throw Error(u"Cannot set '%1': not an object (%2)"_s.arg(n.name, obj.debugString()),
+                            n.pos);
             try {
                 m_ctx.setMember(obj, n.name, value);
             } catch (Error& e) {
@@ -321,22 +322,22 @@ private:
                 QString s = slot->stringValue();
                 const qint64 i = index[0].toInt();
                 if (i < 1 || i > s.size())
-                    throw Error(u"Index %1 out of range"_qs.arg(i), n.pos);
+                    throw Error(u"Index %1 out of range"_s.arg(i), n.pos);
                 const QString c = value.toString(m_ctx.formatSettings());
                 if (c.size() != 1)
-                    throw Error(u"A character is expected"_qs, n.pos);
+                    throw Error(u"A character is expected"_s, n.pos);
                 s[i - 1] = c[0];
                 *slot = Value(s);
                 return;
             }
             const Value obj = ev.eval(n.a);
             if (obj.type() != ValueType::Object)
-                throw Error(u"Cannot assign to an element of %1"_qs.arg(obj.debugString()), n.pos);
+                throw Error(u"Cannot assign to an element of %1"_s.arg(obj.debugString()), n.pos);
             m_ctx.setIndexed(obj, index, value);
             return;
         }
         default:
-            throw Error(u"Cannot assign to this"_qs, n.pos);
+            throw Error(u"Cannot assign to this"_s, n.pos);
         }
     }
 
@@ -473,7 +474,7 @@ void Script::runMain(Context& ctx) {
 Value Script::call(const QString& name, std::span<const Value> args, Context& ctx) {
     const int i = m_program ? m_program->routineIndex.value(detail::upperKey(name), -1) : -1;
     if (i < 0)
-        throw Error(u"The script has no routine '%1'"_qs.arg(name), -1, -1, name);
+        throw Error(u"The script has no routine '%1'"_s.arg(name), -1, -1, name);
     detail::Runner runner(*m_program, *m_state, ctx);
     if (!m_state->initialised)
         runner.initGlobals();

@@ -15,6 +15,8 @@
 
 namespace engine {
 
+using namespace Qt::StringLiterals;
+
 // An element of the template file that the model does not interpret; kept so that the
 // writer can give it back unchanged.
 struct RawNode {
@@ -26,7 +28,7 @@ struct RawNode {
 };
 
 struct FontSpec {
-    QString name = QStringLiteral("Arial");
+    QString name = u"Arial"_s;
     int height = -13; // Windows font height: negative = character height in pixels
     int style = 0;    // bold 1, italic 2, underline 4, strikeout 8
     QColor color = Qt::black;
@@ -114,7 +116,7 @@ struct ReportObject {
     bool hideZeros = false;
     bool autoWidth = false;
     bool clipped = true;
-    QString exprDelimiters = QStringLiteral("[,]");
+    QString exprDelimiters = u"[,]"_s;
     double gapX = 2, gapY = 1;
     double lineSpacing = 2;
     int rotation = 0;
@@ -239,7 +241,7 @@ struct VariableDef {
 struct Template {
     QString version;
     QString name;
-    QString scriptLanguage = QStringLiteral("PascalScript");
+    QString scriptLanguage = u"PascalScript"_s;
     QString scriptText;
     QString onStartReport, onStopReport;
     bool doublePass = false;
@@ -249,7 +251,7 @@ struct Template {
 
     QList<std::pair<QString, QString>> attributes; // root attributes as read
     std::vector<RawNode> otherElements; // dialog pages, data page, styles... in file order
-    QString rootTag = QStringLiteral("TfrxReport");
+    QString rootTag = u"TfrxReport"_s;
 
     // Objects by name, bands included, ignoring letter case; nullptr when absent.
     ReportObject* findObject(const QString& name);

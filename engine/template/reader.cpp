@@ -11,6 +11,8 @@
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
+using namespace Qt::StringLiterals;
+
 namespace engine {
 
 TemplateError::TemplateError(const QString& message, const common::Place& place, qint64 column)
@@ -77,7 +79,7 @@ constexpr int kMaxElementDepth = 256;
 
 RawNode readElement(QXmlStreamReader& xml, int depth = 0) {
     if (depth > kMaxElementDepth)
-        throw TemplateError(u"The template nests elements too deeply"_qs);
+        throw TemplateError(u"The template nests elements too deeply"_s);
     RawNode node;
     node.tag = xml.name().toString();
     for (const auto& a : xml.attributes())
@@ -110,19 +112,18 @@ RawNode parseTree(const QByteArray& bytes) {
             RawNode root = readElement(xml);
             // Anything after the root (designer settings some files carry) is ignored.
             if (xml.hasError() && xml.error() != QXmlStreamReader::PrematureEndOfDocumentError)
-                throw TemplateError(
-                    QStringLiteral("template is not well-formed XML: %1").arg(xml.errorString()),
-                    common::Place::inFile({}, int(xml.lineNumber())), xml.columnNumber());
+                throw TemplateError(u"template is not well-formed XML: %1"_s.arg(xml.errorString()),
+                                    common::Place::inFile({}, int(xml.lineNumber())),
+                                    xml.columnNumber());
             if (xml.hasError())
-                throw TemplateError(
-                    QStringLiteral("template ends before its root element is closed"),
-                    common::Place::inFile({}, int(xml.lineNumber())), xml.columnNumber());
+                throw TemplateError(u"template ends before its root element is closed"_s,
+                                    common::Place::inFile({}, int(xml.lineNumber())),
+                                    xml.columnNumber());
             return root;
         }
     }
-    throw TemplateError(xml.hasError()
-                            ? QStringLiteral("template is not XML: %1").arg(xml.errorString())
-                            : QStringLiteral("template has no root element"),
+    throw TemplateError(xml.hasError() ? u"template is not XML: %1"_s.arg(xml.errorString())
+                                       : u"template has no root element"_s,
                         common::Place::inFile({}, int(xml.lineNumber())), xml.columnNumber());
 }
 
@@ -142,11 +143,11 @@ void mergeInto(RawNode& base, const RawNode& diff) {
             base.attributes.append(a);
     }
     for (const auto& child : diff.children) {
-        QString name = child.attribute(QStringLiteral("Name"));
+        QString name = child.attribute(u"Name"_s);
         RawNode* target = nullptr;
         if (!name.isEmpty())
             for (auto& bc : base.children)
-                if (bc.attribute(QStringLiteral("Name")) == name)
+                if (bc.attribute(u"Name"_s) == name)
                     target = &bc;
         if (target)
             mergeInto(*target, child);
@@ -187,12 +188,12 @@ private:
     QHash<QString, QString> map;
 };
 
-const QStringList bandNames = {
-    u"TfrxReportTitle"_qs,  u"TfrxReportSummary"_qs, u"TfrxPageHeader"_qs,    u"TfrxPageFooter"_qs,
-    u"TfrxColumnHeader"_qs, u"TfrxColumnFooter"_qs,  u"TfrxHeader"_qs,        u"TfrxFooter"_qs,
-    u"TfrxMasterData"_qs,   u"TfrxDetailData"_qs,    u"TfrxSubdetailData"_qs, u"TfrxDataBand4"_qs,
-    u"TfrxDataBand5"_qs,    u"TfrxDataBand6"_qs,     u"TfrxGroupHeader"_qs,   u"TfrxGroupFooter"_qs,
-    u"TfrxChild"_qs,        u"TfrxOverlay"_qs};
+const QStringList bandNames = {u"TfrxReportTitle"_s, u"TfrxReportSummary"_s, u"TfrxPageHeader"_s,
+                               u"TfrxPageFooter"_s,  u"TfrxColumnHeader"_s,  u"TfrxColumnFooter"_s,
+                               u"TfrxHeader"_s,      u"TfrxFooter"_s,        u"TfrxMasterData"_s,
+                               u"TfrxDetailData"_s,  u"TfrxSubdetailData"_s, u"TfrxDataBand4"_s,
+                               u"TfrxDataBand5"_s,   u"TfrxDataBand6"_s,     u"TfrxGroupHeader"_s,
+                               u"TfrxGroupFooter"_s, u"TfrxChild"_s,         u"TfrxOverlay"_s};
 
 struct Reader {
     QStringList warnings;
@@ -205,36 +206,36 @@ struct Reader {
 
     FontSpec font(const Attrs& a, const QString& prefix, const FontSpec& parent) {
         FontSpec f = parent;
-        f.name = a.str(prefix + u"Name"_qs, f.name);
-        f.height = a.integer(prefix + u"Height"_qs, f.height);
-        if (a.has(prefix + u"Size"_qs) && !a.has(prefix + u"Height"_qs))
-            f.height = -int(a.num(prefix + u"Size"_qs, 10) * 96 / 72 + 0.5);
-        f.style = a.integer(prefix + u"Style"_qs, f.style);
-        f.color = a.color(prefix + u"Color"_qs, f.color);
+        f.name = a.str(prefix + u"Name"_s, f.name);
+        f.height = a.integer(prefix + u"Height"_s, f.height);
+        if (a.has(prefix + u"Size"_s) && !a.has(prefix + u"Height"_s))
+            f.height = -int(a.num(prefix + u"Size"_s, 10) * 96 / 72 + 0.5);
+        f.style = a.integer(prefix + u"Style"_s, f.style);
+        f.color = a.color(prefix + u"Color"_s, f.color);
         if (!f.color.isValid())
             f.color = Qt::black;
-        f.charset = a.integer(prefix + u"Charset"_qs, f.charset);
+        f.charset = a.integer(prefix + u"Charset"_s, f.charset);
         return f;
     }
 
-    FrameSpec frame(const Attrs& a, const QString& prefix = u"Frame."_qs) {
+    FrameSpec frame(const Attrs& a, const QString& prefix = u"Frame."_s) {
         FrameSpec f;
-        f.sides = a.integer(prefix + u"Typ"_qs, 0);
-        f.width = a.num(prefix + u"Width"_qs, 1);
-        f.color = a.color(prefix + u"Color"_qs, Qt::black);
+        f.sides = a.integer(prefix + u"Typ"_s, 0);
+        f.width = a.num(prefix + u"Width"_s, 1);
+        f.color = a.color(prefix + u"Color"_s, Qt::black);
         if (!f.color.isValid())
             f.color = Qt::black;
-        f.style = LineStyle(a.enumeration(prefix + u"Style"_qs,
-                                          {u"fsSolid"_qs, u"fsDash"_qs, u"fsDot"_qs,
-                                           u"fsDashDot"_qs, u"fsDashDotDot"_qs, u"fsDouble"_qs},
+        f.style = LineStyle(a.enumeration(prefix + u"Style"_s,
+                                          {u"fsSolid"_s, u"fsDash"_s, u"fsDot"_s, u"fsDashDot"_s,
+                                           u"fsDashDotDot"_s, u"fsDouble"_s},
                                           0));
         return f;
     }
 
     static QColor fillColor(const Attrs& a) {
-        if (a.has(u"Fill.BackColor"_qs))
-            return a.color(u"Fill.BackColor"_qs);
-        return a.color(u"Color"_qs);
+        if (a.has(u"Fill.BackColor"_s))
+            return a.color(u"Fill.BackColor"_s);
+        return a.color(u"Color"_s);
     }
 
     static QString handler(const Attrs& a, const QString& name) { return a.str(name); }
@@ -243,7 +244,7 @@ struct Reader {
         const QByteArray data = QByteArray::fromHex(hex.toLatin1());
         QByteArray image = imageBytes(data);
         if (image.isEmpty() && !data.isEmpty())
-            warn(QStringLiteral("%1: picture data in an unknown format is not shown").arg(where));
+            warn(u"%1: picture data in an unknown format is not shown"_s.arg(where));
         return image;
     }
 
@@ -252,120 +253,115 @@ struct Reader {
         ReportObject o;
         o.className = n.tag;
         o.attributes = n.attributes;
-        o.name = a.str(u"Name"_qs);
-        o.left = a.num(u"Left"_qs, 0);
-        o.top = a.num(u"Top"_qs, 0);
-        o.width = a.num(u"Width"_qs, 0);
-        o.height = a.num(u"Height"_qs, 0);
-        o.visible = a.flag(u"Visible"_qs, true);
-        o.tag = a.integer(u"Tag"_qs, 0);
-        QString cursor = a.str(u"Cursor"_qs);
+        o.name = a.str(u"Name"_s);
+        o.left = a.num(u"Left"_s, 0);
+        o.top = a.num(u"Top"_s, 0);
+        o.width = a.num(u"Width"_s, 0);
+        o.height = a.num(u"Height"_s, 0);
+        o.visible = a.flag(u"Visible"_s, true);
+        o.tag = a.integer(u"Tag"_s, 0);
+        QString cursor = a.str(u"Cursor"_s);
         o.cursor = cursor.compare(u"crHandPoint", Qt::CaseInsensitive) == 0 ? -21 : cursor.toInt();
-        o.onBeforePrint = handler(a, u"OnBeforePrint"_qs);
-        o.onAfterPrint = handler(a, u"OnAfterPrint"_qs);
-        o.onAfterData = handler(a, u"OnAfterData"_qs);
-        o.dataSetName = a.str(u"DataSetName"_qs, a.str(u"DataSet"_qs));
-        o.dataField = a.str(u"DataField"_qs);
-        o.font = font(a, u"Font."_qs, parentFont);
-        o.parentFont = a.flag(u"ParentFont"_qs, true);
+        o.onBeforePrint = handler(a, u"OnBeforePrint"_s);
+        o.onAfterPrint = handler(a, u"OnAfterPrint"_s);
+        o.onAfterData = handler(a, u"OnAfterData"_s);
+        o.dataSetName = a.str(u"DataSetName"_s, a.str(u"DataSet"_s));
+        o.dataField = a.str(u"DataField"_s);
+        o.font = font(a, u"Font."_s, parentFont);
+        o.parentFont = a.flag(u"ParentFont"_s, true);
         o.frame = frame(a);
         o.fill = fillColor(a);
-        const QString label = where + u": "_qs + n.tag + u" "_qs + o.name;
+        const QString label = where + u": "_s + n.tag + u" "_s + o.name;
 
         const QString& c = n.tag;
         if (c == u"TfrxMemoView" || c == u"TfrxSysMemoView" || c == u"TfrxDMPMemoView") {
             o.kind = c == u"TfrxSysMemoView" ? ObjectKind::SysMemo : ObjectKind::Memo;
-            if (a.has(u"Text"_qs))
-                o.text = a.str(u"Text"_qs);
-            else if (a.has(u"Memo.UTF8W"_qs))
-                o.text = a.str(u"Memo.UTF8W"_qs);
-            else if (a.has(u"Memo.UTF8"_qs))
-                o.text = decodeUtf8Memo(a.str(u"Memo.UTF8"_qs));
+            if (a.has(u"Text"_s))
+                o.text = a.str(u"Text"_s);
+            else if (a.has(u"Memo.UTF8W"_s))
+                o.text = a.str(u"Memo.UTF8W"_s);
+            else if (a.has(u"Memo.UTF8"_s))
+                o.text = decodeUtf8Memo(a.str(u"Memo.UTF8"_s));
             else
-                o.text = a.str(u"Memo.Text"_qs);
-            o.text.replace(u"\r\n"_qs, u"\n"_qs);
+                o.text = a.str(u"Memo.Text"_s);
+            o.text.replace(u"\r\n"_s, u"\n"_s);
             if (o.text.isEmpty() && !o.dataField.isEmpty() && !o.dataSetName.isEmpty())
-                o.text = u"["_qs + o.dataSetName + u".\""_qs + o.dataField + u"\"]"_qs;
+                o.text = u"["_s + o.dataSetName + u".\""_s + o.dataField + u"\"]"_s;
             o.hAlign = HAlign(a.enumeration(
-                u"HAlign"_qs, {u"haLeft"_qs, u"haRight"_qs, u"haCenter"_qs, u"haBlock"_qs}, 0));
-            o.vAlign = VAlign(
-                a.enumeration(u"VAlign"_qs, {u"vaTop"_qs, u"vaBottom"_qs, u"vaCenter"_qs}, 0));
-            o.wordWrap = a.flag(u"WordWrap"_qs, true);
-            o.stretchMode = StretchMode(
-                a.enumeration(u"StretchMode"_qs,
-                              {u"smDontStretch"_qs, u"smActualHeight"_qs, u"smMaxHeight"_qs}, 0));
-            o.allowExpressions = a.flag(u"AllowExpressions"_qs, true);
-            o.allowHtmlTags = a.flag(u"AllowHTMLTags"_qs, false);
-            o.hideZeros = a.flag(u"HideZeros"_qs, false);
-            o.autoWidth = a.flag(u"AutoWidth"_qs, false);
-            o.clipped = a.flag(u"Clipped"_qs, true);
-            o.exprDelimiters = a.str(u"ExpressionDelimiters"_qs, u"[,]"_qs);
-            o.gapX = a.num(u"GapX"_qs, 2);
-            o.gapY = a.num(u"GapY"_qs, 1);
-            o.lineSpacing = a.num(u"LineSpacing"_qs, 2);
-            int rot = a.integer(u"Rotation"_qs, 0);
+                u"HAlign"_s, {u"haLeft"_s, u"haRight"_s, u"haCenter"_s, u"haBlock"_s}, 0));
+            o.vAlign =
+                VAlign(a.enumeration(u"VAlign"_s, {u"vaTop"_s, u"vaBottom"_s, u"vaCenter"_s}, 0));
+            o.wordWrap = a.flag(u"WordWrap"_s, true);
+            o.stretchMode = StretchMode(a.enumeration(
+                u"StretchMode"_s, {u"smDontStretch"_s, u"smActualHeight"_s, u"smMaxHeight"_s}, 0));
+            o.allowExpressions = a.flag(u"AllowExpressions"_s, true);
+            o.allowHtmlTags = a.flag(u"AllowHTMLTags"_s, false);
+            o.hideZeros = a.flag(u"HideZeros"_s, false);
+            o.autoWidth = a.flag(u"AutoWidth"_s, false);
+            o.clipped = a.flag(u"Clipped"_s, true);
+            o.exprDelimiters = a.str(u"ExpressionDelimiters"_s, u"[,]"_s);
+            o.gapX = a.num(u"GapX"_s, 2);
+            o.gapY = a.num(u"GapY"_s, 1);
+            o.lineSpacing = a.num(u"LineSpacing"_s, 2);
+            int rot = a.integer(u"Rotation"_s, 0);
             rot = ((rot % 360) + 360) % 360;
             if (rot % 90 != 0) {
-                warn(QStringLiteral("%1: rotation %2 is drawn as %3")
-                         .arg(label)
-                         .arg(rot)
-                         .arg(rot / 90 * 90));
+                warn(u"%1: rotation %2 is drawn as %3"_s.arg(label).arg(rot).arg(rot / 90 * 90));
                 rot = rot / 90 * 90;
             }
             o.rotation = rot;
-            o.format.kind = FormatKind(a.enumeration(
-                u"DisplayFormat.Kind"_qs,
-                {u"fkText"_qs, u"fkNumeric"_qs, u"fkDateTime"_qs, u"fkBoolean"_qs}, 0));
-            o.format.formatStr = a.str(u"DisplayFormat.FormatStr"_qs);
-            o.format.decimalSeparator = a.str(u"DisplayFormat.DecimalSeparator"_qs);
-            if (a.has(u"Highlight.Condition"_qs) && !a.str(u"Highlight.Condition"_qs).isEmpty())
-                o.highlights.push_back(highlight(a, u"Highlight."_qs));
+            o.format.kind = FormatKind(
+                a.enumeration(u"DisplayFormat.Kind"_s,
+                              {u"fkText"_s, u"fkNumeric"_s, u"fkDateTime"_s, u"fkBoolean"_s}, 0));
+            o.format.formatStr = a.str(u"DisplayFormat.FormatStr"_s);
+            o.format.decimalSeparator = a.str(u"DisplayFormat.DecimalSeparator"_s);
+            if (a.has(u"Highlight.Condition"_s) && !a.str(u"Highlight.Condition"_s).isEmpty())
+                o.highlights.push_back(highlight(a, u"Highlight."_s));
             for (const auto& ch : n.children) {
                 if (ch.tag == u"Highlights" || ch.tag == u"TfrxHighlight") {
                     for (const auto& item :
                          ch.tag == u"Highlights" ? ch.children : std::vector<RawNode>{ch}) {
                         Attrs ia(item.attributes);
-                        if (!ia.str(u"Condition"_qs).isEmpty())
+                        if (!ia.str(u"Condition"_s).isEmpty())
                             o.highlights.push_back(highlight(ia, QString()));
                     }
                 }
             }
-            if (a.has(u"URL"_qs) && !a.str(u"URL"_qs).isEmpty())
-                warn(QStringLiteral("%1: links (URL) are not exported").arg(label));
+            if (a.has(u"URL"_s) && !a.str(u"URL"_s).isEmpty())
+                warn(u"%1: links (URL) are not exported"_s.arg(label));
         } else if (c == u"TfrxLineView") {
             o.kind = ObjectKind::Line;
-            o.diagonal = a.flag(u"Diagonal"_qs, false);
+            o.diagonal = a.flag(u"Diagonal"_s, false);
         } else if (c == u"TfrxShapeView") {
             o.kind = ObjectKind::Shape;
-            o.shape = ShapeKind(a.enumeration(u"Shape"_qs,
-                                              {u"skRectangle"_qs, u"skRoundRectangle"_qs,
-                                               u"skEllipse"_qs, u"skTriangle"_qs, u"skDiamond"_qs,
-                                               u"skDiagonal1"_qs, u"skDiagonal2"_qs},
-                                              0));
+            o.shape = ShapeKind(
+                a.enumeration(u"Shape"_s,
+                              {u"skRectangle"_s, u"skRoundRectangle"_s, u"skEllipse"_s,
+                               u"skTriangle"_s, u"skDiamond"_s, u"skDiagonal1"_s, u"skDiagonal2"_s},
+                              0));
         } else if (c == u"TfrxPictureView") {
             o.kind = ObjectKind::Picture;
-            o.center = a.flag(u"Center"_qs, false);
-            o.stretched = a.flag(u"Stretched"_qs, true);
-            o.keepAspectRatio = a.flag(u"KeepAspectRatio"_qs, true);
-            o.imageData = pictureBytes(a.str(u"Picture.PropData"_qs), label);
+            o.center = a.flag(u"Center"_s, false);
+            o.stretched = a.flag(u"Stretched"_s, true);
+            o.keepAspectRatio = a.flag(u"KeepAspectRatio"_s, true);
+            o.imageData = pictureBytes(a.str(u"Picture.PropData"_s), label);
         } else if (c == u"TfrxCheckBoxView") {
             o.kind = ObjectKind::CheckBox;
-            o.checkStyle = CheckStyle(
-                a.enumeration(u"CheckStyle"_qs,
-                              {u"csCross"_qs, u"csCheck"_qs, u"csLineCross"_qs, u"csPlus"_qs}, 0));
-            o.expression = a.str(u"Expression"_qs);
-            o.checked = a.flag(u"Checked"_qs, true);
-            o.checkColor = a.color(u"CheckColor"_qs, Qt::black);
+            o.checkStyle = CheckStyle(a.enumeration(
+                u"CheckStyle"_s, {u"csCross"_s, u"csCheck"_s, u"csLineCross"_s, u"csPlus"_s}, 0));
+            o.expression = a.str(u"Expression"_s);
+            o.checked = a.flag(u"Checked"_s, true);
+            o.checkColor = a.color(u"CheckColor"_s, Qt::black);
             if (!o.checkColor.isValid())
                 o.checkColor = Qt::black;
         } else if (c == u"TfrxSubreport") {
             o.kind = ObjectKind::Subreport;
-            o.subPage = a.str(u"Page"_qs);
+            o.subPage = a.str(u"Page"_s);
         } else if (c == u"TfrxBarCodeView" || c == u"TfrxChartView" || customObject(c)) {
             o.kind = ObjectKind::Custom; // attributes and property data kept as read
         } else {
             o.kind = ObjectKind::Unsupported;
-            warn(QStringLiteral("%1 is not supported and is not rendered").arg(label));
+            warn(u"%1 is not supported and is not rendered"_s.arg(label));
         }
         for (const auto& ch : n.children)
             if (ch.tag != u"Highlights" && ch.tag != u"TfrxHighlight")
@@ -375,13 +371,13 @@ struct Reader {
 
     Highlight highlight(const Attrs& a, const QString& p) {
         Highlight h;
-        h.condition = a.str(p + u"Condition"_qs);
-        h.fontColor = a.color(p + u"Font.Color"_qs, QColor(Qt::red));
-        if (a.has(p + u"Fill.BackColor"_qs))
-            h.fillColor = a.color(p + u"Fill.BackColor"_qs);
+        h.condition = a.str(p + u"Condition"_s);
+        h.fontColor = a.color(p + u"Font.Color"_s, QColor(Qt::red));
+        if (a.has(p + u"Fill.BackColor"_s))
+            h.fillColor = a.color(p + u"Fill.BackColor"_s);
         else
-            h.fillColor = a.color(p + u"Color"_qs);
-        h.fontStyle = a.integer(p + u"Font.Style"_qs, -1);
+            h.fillColor = a.color(p + u"Color"_s);
+        h.fontStyle = a.integer(p + u"Font.Style"_s, -1);
         return h;
     }
 
@@ -391,42 +387,42 @@ struct Reader {
         b.kind = BandKind(kindIndex);
         b.className = n.tag;
         b.attributes = n.attributes;
-        b.name = a.str(u"Name"_qs);
-        b.left = a.num(u"Left"_qs, 0);
-        b.top = a.num(u"Top"_qs, 0);
-        b.width = a.num(u"Width"_qs, 0);
-        b.height = a.num(u"Height"_qs, 0);
-        b.visible = a.flag(u"Visible"_qs, true);
-        b.stretched = a.flag(u"Stretched"_qs, false);
-        b.startNewPage = a.flag(u"StartNewPage"_qs, false);
-        b.keepTogether = a.flag(u"KeepTogether"_qs, false);
-        b.keepChild = a.flag(u"KeepChild"_qs, false);
-        b.printIfDetailEmpty = a.flag(u"PrintIfDetailEmpty"_qs, false);
-        b.keepFooter = a.flag(u"KeepFooter"_qs, false);
-        b.keepHeader = a.flag(u"KeepHeader"_qs, false);
-        b.printOnFirstPage = a.flag(u"PrintOnFirstPage"_qs, true);
-        b.printOnLastPage = a.flag(u"PrintOnLastPage"_qs, true);
-        b.reprintOnNewPage = a.flag(u"ReprintOnNewPage"_qs, false);
-        b.printChildIfInvisible = a.flag(u"PrintChildIfInvisible"_qs, false);
-        b.allowSplit = a.flag(u"AllowSplit"_qs, false);
-        b.condition = a.str(u"Condition"_qs);
-        b.childName = a.str(u"Child"_qs);
-        b.dataSetName = a.str(u"DataSetName"_qs, a.str(u"DataSet"_qs));
-        b.filter = a.str(u"Filter"_qs);
-        b.rowCount = a.integer(u"RowCount"_qs, 0);
-        b.columns = a.integer(u"Columns"_qs, 0);
-        b.columnWidth = a.num(u"ColumnWidth"_qs, 0);
-        b.columnGap = a.num(u"ColumnGap"_qs, 0);
-        b.outlineText = a.str(u"OutlineText"_qs);
-        b.onBeforePrint = a.str(u"OnBeforePrint"_qs);
-        b.onAfterPrint = a.str(u"OnAfterPrint"_qs);
-        b.onAfterData = a.str(u"OnAfterData"_qs);
+        b.name = a.str(u"Name"_s);
+        b.left = a.num(u"Left"_s, 0);
+        b.top = a.num(u"Top"_s, 0);
+        b.width = a.num(u"Width"_s, 0);
+        b.height = a.num(u"Height"_s, 0);
+        b.visible = a.flag(u"Visible"_s, true);
+        b.stretched = a.flag(u"Stretched"_s, false);
+        b.startNewPage = a.flag(u"StartNewPage"_s, false);
+        b.keepTogether = a.flag(u"KeepTogether"_s, false);
+        b.keepChild = a.flag(u"KeepChild"_s, false);
+        b.printIfDetailEmpty = a.flag(u"PrintIfDetailEmpty"_s, false);
+        b.keepFooter = a.flag(u"KeepFooter"_s, false);
+        b.keepHeader = a.flag(u"KeepHeader"_s, false);
+        b.printOnFirstPage = a.flag(u"PrintOnFirstPage"_s, true);
+        b.printOnLastPage = a.flag(u"PrintOnLastPage"_s, true);
+        b.reprintOnNewPage = a.flag(u"ReprintOnNewPage"_s, false);
+        b.printChildIfInvisible = a.flag(u"PrintChildIfInvisible"_s, false);
+        b.allowSplit = a.flag(u"AllowSplit"_s, false);
+        b.condition = a.str(u"Condition"_s);
+        b.childName = a.str(u"Child"_s);
+        b.dataSetName = a.str(u"DataSetName"_s, a.str(u"DataSet"_s));
+        b.filter = a.str(u"Filter"_s);
+        b.rowCount = a.integer(u"RowCount"_s, 0);
+        b.columns = a.integer(u"Columns"_s, 0);
+        b.columnWidth = a.num(u"ColumnWidth"_s, 0);
+        b.columnGap = a.num(u"ColumnGap"_s, 0);
+        b.outlineText = a.str(u"OutlineText"_s);
+        b.onBeforePrint = a.str(u"OnBeforePrint"_s);
+        b.onAfterPrint = a.str(u"OnAfterPrint"_s);
+        b.onAfterData = a.str(u"OnAfterData"_s);
         b.fill = fillColor(a);
         b.frame = frame(a);
-        const QString where = pageName + u"/"_qs + b.name;
-        if (a.flag(u"Vertical"_qs, false))
-            warn(QStringLiteral("%1: vertical bands are not supported").arg(where));
-        FontSpec bandFont = font(a, u"Font."_qs, pageFont);
+        const QString where = pageName + u"/"_s + b.name;
+        if (a.flag(u"Vertical"_s, false))
+            warn(u"%1: vertical bands are not supported"_s.arg(where));
+        FontSpec bandFont = font(a, u"Font."_s, pageFont);
         for (const auto& ch : n.children) {
             if (ch.tag.startsWith(u"Tfrx"))
                 b.objects.push_back(object(ch, bandFont, where));
@@ -440,28 +436,27 @@ struct Reader {
         Attrs a(n.attributes);
         ReportPage p;
         p.attributes = n.attributes;
-        p.name = a.str(u"Name"_qs);
-        p.paperSize = a.integer(u"PaperSize"_qs, 9);
-        p.paperWidth = a.num(u"PaperWidth"_qs, 210);
-        p.paperHeight = a.num(u"PaperHeight"_qs, 297);
-        p.landscape =
-            a.enumeration(u"Orientation"_qs, {u"poPortrait"_qs, u"poLandscape"_qs}, 0) == 1;
-        p.leftMargin = a.num(u"LeftMargin"_qs, 10);
-        p.rightMargin = a.num(u"RightMargin"_qs, 10);
-        p.topMargin = a.num(u"TopMargin"_qs, 10);
-        p.bottomMargin = a.num(u"BottomMargin"_qs, 10);
-        p.columns = std::max(1, a.integer(u"Columns"_qs, 1));
-        p.columnWidth = a.num(u"ColumnWidth"_qs, 0);
-        p.titleBeforeHeader = a.flag(u"TitleBeforeHeader"_qs, true);
-        p.printOnPreviousPage = a.flag(u"PrintOnPreviousPage"_qs, false);
-        p.visible = a.flag(u"Visible"_qs, true);
-        p.resetPageNumbers = a.flag(u"ResetPageNumbers"_qs, false);
-        p.dataSetName = a.str(u"DataSetName"_qs, a.str(u"DataSet"_qs));
-        p.onBeforePrint = a.str(u"OnBeforePrint"_qs);
-        p.onAfterPrint = a.str(u"OnAfterPrint"_qs);
+        p.name = a.str(u"Name"_s);
+        p.paperSize = a.integer(u"PaperSize"_s, 9);
+        p.paperWidth = a.num(u"PaperWidth"_s, 210);
+        p.paperHeight = a.num(u"PaperHeight"_s, 297);
+        p.landscape = a.enumeration(u"Orientation"_s, {u"poPortrait"_s, u"poLandscape"_s}, 0) == 1;
+        p.leftMargin = a.num(u"LeftMargin"_s, 10);
+        p.rightMargin = a.num(u"RightMargin"_s, 10);
+        p.topMargin = a.num(u"TopMargin"_s, 10);
+        p.bottomMargin = a.num(u"BottomMargin"_s, 10);
+        p.columns = std::max(1, a.integer(u"Columns"_s, 1));
+        p.columnWidth = a.num(u"ColumnWidth"_s, 0);
+        p.titleBeforeHeader = a.flag(u"TitleBeforeHeader"_s, true);
+        p.printOnPreviousPage = a.flag(u"PrintOnPreviousPage"_s, false);
+        p.visible = a.flag(u"Visible"_s, true);
+        p.resetPageNumbers = a.flag(u"ResetPageNumbers"_s, false);
+        p.dataSetName = a.str(u"DataSetName"_s, a.str(u"DataSet"_s));
+        p.onBeforePrint = a.str(u"OnBeforePrint"_s);
+        p.onAfterPrint = a.str(u"OnAfterPrint"_s);
         p.frame = frame(a);
         p.fill = fillColor(a);
-        FontSpec pageFont = font(a, u"Font."_qs, FontSpec());
+        FontSpec pageFont = font(a, u"Font."_s, FontSpec());
         for (const auto& ch : n.children) {
             int kind = bandNames.indexOf(ch.tag);
             if (kind >= 0)
@@ -479,12 +474,12 @@ struct Reader {
     void propData(const QString& hex, Template& t) {
         QByteArray data = QByteArray::fromHex(hex.toLatin1());
         QString text = decodeLenient(data);
-        int ds = text.indexOf(u"Datasets"_qs), vars = text.indexOf(u"Variables"_qs);
+        int ds = text.indexOf(u"Datasets"_s), vars = text.indexOf(u"Variables"_s);
         // The variable list ends where the next property, "Style" (a length byte and its name),
         // begins; a variable may well have "Style" in its name or value.
-        int styles = text.indexOf(QChar(5) + u"Style"_qs, vars < 0 ? 0 : vars);
-        static const QRegularExpression dsRe(uR"re( DataSet="([^"]*)" DataSetName="([^"]*)")re"_qs);
-        static const QRegularExpression varRe(uR"re( Name="([^"]*)"(?: Value="([^"]*)")?)re"_qs);
+        int styles = text.indexOf(QChar(5) + u"Style"_s, vars < 0 ? 0 : vars);
+        static const QRegularExpression dsRe(uR"re( DataSet="([^"]*)" DataSetName="([^"]*)")re"_s);
+        static const QRegularExpression varRe(uR"re( Name="([^"]*)"(?: Value="([^"]*)")?)re"_s);
         if (ds >= 0) {
             QString part = text.mid(ds, vars > ds ? vars - ds : -1);
             for (auto it = dsRe.globalMatch(part); it.hasNext();) {
@@ -502,14 +497,14 @@ struct Reader {
     }
 
     static QString unescape(QString s) {
-        s.replace(u"&quot;"_qs, u"\""_qs);
-        s.replace(u"&#34;"_qs, u"\""_qs);
-        s.replace(u"&lt;"_qs, u"<"_qs);
-        s.replace(u"&#60;"_qs, u"<"_qs);
-        s.replace(u"&gt;"_qs, u">"_qs);
-        s.replace(u"&#62;"_qs, u">"_qs);
-        s.replace(u"&#13;&#10;"_qs, u"\n"_qs);
-        s.replace(u"&amp;"_qs, u"&"_qs);
+        s.replace(u"&quot;"_s, u"\""_s);
+        s.replace(u"&#34;"_s, u"\""_s);
+        s.replace(u"&lt;"_s, u"<"_s);
+        s.replace(u"&#60;"_s, u"<"_s);
+        s.replace(u"&gt;"_s, u">"_s);
+        s.replace(u"&#62;"_s, u">"_s);
+        s.replace(u"&#13;&#10;"_s, u"\n"_s);
+        s.replace(u"&amp;"_s, u"&"_s);
         return s;
     }
 
@@ -526,19 +521,19 @@ struct Reader {
         Attrs a(root.attributes);
         t.rootTag = root.tag;
         t.attributes = root.attributes;
-        t.version = a.str(u"Version"_qs);
-        t.name = a.str(u"Name"_qs);
-        t.scriptLanguage = a.str(u"ScriptLanguage"_qs, u"PascalScript"_qs);
-        t.scriptText = a.str(u"ScriptText.Text"_qs);
-        t.scriptText.replace(u"\r\n"_qs, u"\n"_qs);
-        t.onStartReport = a.str(u"OnStartReport"_qs);
-        t.onStopReport = a.str(u"OnStopReport"_qs);
-        t.doublePass = a.flag(u"EngineOptions.DoublePass"_qs, false);
+        t.version = a.str(u"Version"_s);
+        t.name = a.str(u"Name"_s);
+        t.scriptLanguage = a.str(u"ScriptLanguage"_s, u"PascalScript"_s);
+        t.scriptText = a.str(u"ScriptText.Text"_s);
+        t.scriptText.replace(u"\r\n"_s, u"\n"_s);
+        t.onStartReport = a.str(u"OnStartReport"_s);
+        t.onStopReport = a.str(u"OnStopReport"_s);
+        t.doublePass = a.flag(u"EngineOptions.DoublePass"_s, false);
         if (!t.scriptLanguage.isEmpty() && t.scriptLanguage != u"PascalScript")
-            warn(QStringLiteral("script language %1 is not supported; the script is not run")
-                     .arg(t.scriptLanguage));
-        if (a.has(u"PropData"_qs))
-            propData(a.str(u"PropData"_qs), t);
+            warn(u"script language %1 is not supported; the script is not run"_s.arg(
+                t.scriptLanguage));
+        if (a.has(u"PropData"_s))
+            propData(a.str(u"PropData"_s), t);
         for (const auto& ch : root.children) {
             if (ch.tag == u"TfrxReportPage") {
                 t.pages.push_back(page(ch));
@@ -547,22 +542,21 @@ struct Reader {
             if (ch.tag == u"Datasets") {
                 for (const auto& item : ch.children)
                     t.datasets.push_back(
-                        {item.attribute(u"DataSet"_qs), item.attribute(u"DataSetName"_qs)});
+                        {item.attribute(u"DataSet"_s), item.attribute(u"DataSetName"_s)});
                 continue;
             }
             if (ch.tag == u"Variables") {
                 for (const auto& item : ch.children)
-                    addVariable(t, item.attribute(u"Name"_qs), item.attribute(u"Value"_qs));
+                    addVariable(t, item.attribute(u"Name"_s), item.attribute(u"Value"_s));
                 continue;
             }
             t.otherElements.push_back(ch);
             if (ch.tag == u"TfrxDialogPage")
-                warn(QStringLiteral("dialog page %1 is not shown").arg(ch.attribute(u"Name"_qs)));
+                warn(u"dialog page %1 is not shown"_s.arg(ch.attribute(u"Name"_s)));
             else if (ch.tag == u"TfrxDataPage")
                 for (const auto& comp : ch.children)
-                    warn(QStringLiteral(
-                             "data component %1 (%2) is not opened; data come from the host")
-                             .arg(comp.attribute(u"Name"_qs), comp.tag));
+                    warn(u"data component %1 (%2) is not opened; data come from the host"_s.arg(
+                        comp.attribute(u"Name"_s), comp.tag));
         }
         return t;
     }
@@ -571,23 +565,21 @@ struct Reader {
 RawNode loadTree(const QByteArray& bytes, const QString& baseFolder, int depth) {
     RawNode root = parseTree(bytes);
     if (root.tag == u"inherited") {
-        QString parentName = root.attribute(u"ParentReport"_qs);
+        QString parentName = root.attribute(u"ParentReport"_s);
         if (depth > 8)
-            throw TemplateError(QStringLiteral("template inheritance is nested too deeply"));
+            throw TemplateError(u"template inheritance is nested too deeply"_s);
         QString path = QDir(baseFolder).filePath(parentName);
         QFile f(path);
         if (parentName.isEmpty() || !f.open(QIODevice::ReadOnly))
             throw TemplateError(
-                QStringLiteral("parent template \"%1\" of an inherited template is missing")
-                    .arg(parentName),
+                u"parent template \"%1\" of an inherited template is missing"_s.arg(parentName),
                 common::Place::inFile(path));
         RawNode parent = loadTree(f.readAll(), QFileInfo(path).absolutePath(), depth + 1);
         mergeInto(parent, root);
         return parent;
     }
     if (root.tag != u"TfrxReport")
-        throw TemplateError(
-            QStringLiteral("root element %1 is not a report template").arg(root.tag));
+        throw TemplateError(u"root element %1 is not a report template"_s.arg(root.tag));
     return root;
 }
 
@@ -606,7 +598,7 @@ ReadResult readTemplate(const QByteArray& bytes, const QString& baseFolder) {
 ReadResult readTemplateFile(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        throw TemplateError(QStringLiteral("template file %1 cannot be read").arg(path),
+        throw TemplateError(u"template file %1 cannot be read"_s.arg(path),
                             common::Place::inFile(path));
     return readTemplate(f.readAll(), QFileInfo(path).absolutePath());
 }

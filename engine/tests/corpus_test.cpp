@@ -16,6 +16,8 @@
 #include <map>
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 using namespace engine;
 
 namespace {
@@ -24,9 +26,9 @@ namespace {
 std::map<QString, QStringList> namedFields(const QByteArray& bytes, QSet<QString>& numeric) {
     std::map<QString, QStringList> out;
     QString text = QString::fromUtf8(bytes);
-    text.replace(u"&#34;"_qs, u"\""_qs).replace(u"&quot;"_qs, u"\""_qs);
-    static const QRegularExpression field(uR"re(([A-Za-z_][A-Za-z0-9_]*)\."([^"&<>]+)")re"_qs);
-    static const QRegularExpression aggregate(uR"re((SUM|AVG|MIN|MAX)\(([^)]*)\))re"_qs,
+    text.replace(u"&#34;"_s, u"\""_s).replace(u"&quot;"_s, u"\""_s);
+    static const QRegularExpression field(uR"re(([A-Za-z_][A-Za-z0-9_]*)\."([^"&<>]+)")re"_s);
+    static const QRegularExpression aggregate(uR"re((SUM|AVG|MIN|MAX)\(([^)]*)\))re"_s,
                                               QRegularExpression::CaseInsensitiveOption);
     for (auto it = field.globalMatch(text); it.hasNext();) {
         auto m = it.next();
@@ -45,13 +47,13 @@ std::map<QString, QStringList> namedFields(const QByteArray& bytes, QSet<QString
 } // namespace
 
 TEST(Corpus, TemplatesLoadAndPrepare) {
-    QDir dir(engineTestData(u"fr3"_qs));
+    QDir dir(engineTestData(u"fr3"_s));
     QString keep = qEnvironmentVariable("ENGINE_CORPUS_OUT");
     QTemporaryDir tmp;
     QDir outDir(keep.isEmpty() ? tmp.path() : keep);
-    outDir.mkpath(u"."_qs);
+    outDir.mkpath(u"."_s);
     int withPages = 0, total = 0;
-    for (const QString& name : dir.entryList({u"*.fr3"_qs, u"*.FR3"_qs}, QDir::Files)) {
+    for (const QString& name : dir.entryList({u"*.fr3"_s, u"*.FR3"_s}, QDir::Files)) {
         SCOPED_TRACE(name.toStdString());
         QFile f(dir.filePath(name));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -76,14 +78,14 @@ TEST(Corpus, TemplatesLoadAndPrepare) {
         for (const QString& ds : names) {
             if (ds.isEmpty())
                 continue;
-            QStringList cols = fields.count(ds) ? fields[ds] : QStringList{u"ID"_qs};
+            QStringList cols = fields.count(ds) ? fields[ds] : QStringList{u"ID"_s};
             auto src = std::make_unique<MemoryDataSource>(cols);
             for (int row = 1; row <= 6; ++row) {
                 std::vector<QVariant> values;
                 for (const QString& c : cols)
                     values.push_back(numeric.contains(c)
                                          ? QVariant(row * 10.5)
-                                         : QVariant(c + u" "_qs + QString::number((row + 1) / 2)));
+                                         : QVariant(c + u" "_s + QString::number((row + 1) / 2)));
                 src->addRow(values);
             }
             r.setDataSource(ds, src.get());
@@ -92,14 +94,14 @@ TEST(Corpus, TemplatesLoadAndPrepare) {
         ASSERT_TRUE(r.prepare());
         if (r.pages().count() > 0)
             ++withPages;
-        const QString pdf = outDir.filePath(QFileInfo(name).completeBaseName() + u".pdf"_qs);
+        const QString pdf = outDir.filePath(QFileInfo(name).completeBaseName() + u".pdf"_s);
         ASSERT_TRUE(r.exportPdf(pdf));
         QString check;
         EXPECT_EQ(enginetest::qpdfCheck(pdf, &check), 0) << check.toStdString();
         if (!keep.isEmpty()) {
-            QFile w(outDir.filePath(QFileInfo(name).completeBaseName() + u".warnings.txt"_qs));
+            QFile w(outDir.filePath(QFileInfo(name).completeBaseName() + u".warnings.txt"_s));
             if (w.open(QIODevice::WriteOnly))
-                w.write(r.warnings().join(u"\n"_qs).toUtf8());
+                w.write(r.warnings().join(u"\n"_s).toUtf8());
         }
         // Unsupported parts are listed, never passed over in silence.
         if (bytes.contains("TfrxBarCodeView") || bytes.contains("TfrxDialogPage") ||

@@ -17,13 +17,14 @@
 #include <cstring>
 #include <functional>
 
+using namespace Qt::StringLiterals;
+
 using namespace engine;
 using namespace enginetest;
 
 namespace {
 
-const QString czech =
-    u"Příliš žluťoučký kůň úpěl ďábelské ódy – Ťuk, Ňachová, Řezníček, Ďurovič"_qs;
+const QString czech = u"Příliš žluťoučký kůň úpěl ďábelské ódy – Ťuk, Ňachová, Řezníček, Ďurovič"_s;
 
 void prepareCzech(Report& r, MemoryDataSource& ds) {
     QByteArray png;
@@ -35,31 +36,31 @@ void prepareCzech(Report& r, MemoryDataSource& ds) {
         img.save(&b, "PNG");
     }
     QString pic =
-        u"<TfrxPictureView Name=\"Logo\" Left=\"600\" Top=\"0\" Width=\"30\" Height=\"30\" Picture.PropData=\""_qs +
+        u"<TfrxPictureView Name=\"Logo\" Left=\"600\" Top=\"0\" Width=\"30\" Height=\"30\" Picture.PropData=\""_s +
         QString::fromLatin1(QByteArray("\x0A"
                                        "TPngObject")
                                 .toHex() +
                             png.toHex())
             .toUpper() +
-        u"\"/>"_qs;
+        u"\"/>"_s;
     QString bands =
-        band(u"ReportTitle"_qs, u"T"_qs, 40,
-             memo(u"Title"_qs, czech, 0, 0, 560, 40,
-                  u"Font.Height=\"-16\" Font.Style=\"1\" Frame.Typ=\"15\" Color=\"15658734\""_qs) +
+        band(u"ReportTitle"_s, u"T"_s, 40,
+             memo(u"Title"_s, czech, 0, 0, 560, 40,
+                  u"Font.Height=\"-16\" Font.Style=\"1\" Frame.Typ=\"15\" Color=\"15658734\""_s) +
                  pic) +
         band(
-            u"MasterData"_qs, u"MasterData1"_qs, 20,
-            memo(u"Name"_qs, u"[ds.\"name\"]"_qs, 0, 0, 300, 20, u"Font.Name=\"Tahoma\""_qs) +
+            u"MasterData"_s, u"MasterData1"_s, 20,
+            memo(u"Name"_s, u"[ds.\"name\"]"_s, 0, 0, 300, 20, u"Font.Name=\"Tahoma\""_s) +
                 memo(
-                    u"Amount"_qs, u"[ds.\"amount\"]"_qs, 0, 300, 120, 20,
-                    u"HAlign=\"haRight\" Font.Name=\"Times New Roman\" DisplayFormat.Kind=\"fkNumeric\" DisplayFormat.FormatStr=\"%2.2n\""_qs),
-            u"DataSetName=\"ds\""_qs, 60) +
-        band(u"PageFooter"_qs, u"PF"_qs, 20,
-             memo(u"Pg"_qs, u"Strana [Page#] z [TotalPages#]"_qs, 0, 0, 300, 20,
-                  u"Font.Name=\"Courier New\""_qs),
+                    u"Amount"_s, u"[ds.\"amount\"]"_s, 0, 300, 120, 20,
+                    u"HAlign=\"haRight\" Font.Name=\"Times New Roman\" DisplayFormat.Kind=\"fkNumeric\" DisplayFormat.FormatStr=\"%2.2n\""_s),
+            u"DataSetName=\"ds\""_s, 60) +
+        band(u"PageFooter"_s, u"PF"_s, 20,
+             memo(u"Pg"_s, u"Strana [Page#] z [TotalPages#]"_s, 0, 0, 300, 20,
+                  u"Font.Name=\"Courier New\""_s),
              {}, 100);
     r.loadFromData(templateXml(bands));
-    r.setDataSource(u"ds"_qs, &ds);
+    r.setDataSource(u"ds"_s, &ds);
     ASSERT_TRUE(r.prepare());
 }
 
@@ -71,18 +72,18 @@ TEST(ExportPdf, CzechTextIsEmbeddedAndReadable) {
     prepareCzech(r, ds);
     ASSERT_EQ(r.pages().count(), 2);
     QTemporaryDir dir;
-    const QString path = dir.filePath(u"prehled.pdf"_qs);
+    const QString path = dir.filePath(u"prehled.pdf"_s);
     PdfOptions o;
-    o.author = o.subject = o.creator = u"Kalvor05"_qs;
+    o.author = o.subject = o.creator = u"Kalvor05"_s;
     ASSERT_TRUE(r.exportPdf(path, o));
-    EXPECT_FALSE(QFile::exists(path + u".part"_qs));
+    EXPECT_FALSE(QFile::exists(path + u".part"_s));
     QString check;
     EXPECT_EQ(qpdfCheck(path, &check), 0) << check.toStdString();
     QString text = pdfText(path);
     EXPECT_TRUE(text.simplified().contains(czech)) << text.left(400).toStdString();
-    EXPECT_TRUE(text.contains(u"Řádek 60"_qs));
-    EXPECT_TRUE(text.contains(u"Strana 2 z 2"_qs));
-    EXPECT_TRUE(text.contains(u"90,00"_qs));
+    EXPECT_TRUE(text.contains(u"Řádek 60"_s));
+    EXPECT_TRUE(text.contains(u"Strana 2 z 2"_s));
+    EXPECT_TRUE(text.contains(u"90,00"_s));
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     QByteArray bytes = f.readAll();
@@ -117,7 +118,7 @@ TEST(Export, UnwritableTargetFailsWithTheReason) {
         } catch (const WriteError& e) {
             EXPECT_EQ(e.place().file, file);
             EXPECT_EQ(e.reason(), missingFolder) << e.what();
-            EXPECT_EQ(e.text(), file + u" cannot be written: "_qs + missingFolder);
+            EXPECT_EQ(e.text(), file + u" cannot be written: "_s + missingFolder);
         }
     }
 }
@@ -127,16 +128,16 @@ TEST(ExportHtml, FixedWidthPagesWithPicturesBeside) {
     MemoryDataSource ds = numbers(3);
     prepareCzech(r, ds);
     QTemporaryDir dir;
-    const QString path = dir.filePath(u"web.html"_qs);
+    const QString path = dir.filePath(u"web.html"_s);
     ASSERT_NO_THROW(r.exportHtml(path));
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     QString html = QString::fromUtf8(f.readAll());
     EXPECT_TRUE(html.contains(czech.toHtmlEscaped()));
-    EXPECT_TRUE(html.contains(u"Řádek 3"_qs));
-    EXPECT_TRUE(html.contains(u"width:793.70px"_qs));
-    EXPECT_TRUE(html.contains(u"src=\"web_1.png\""_qs));
-    EXPECT_TRUE(QFile::exists(dir.filePath(u"web_1.png"_qs)));
+    EXPECT_TRUE(html.contains(u"Řádek 3"_s));
+    EXPECT_TRUE(html.contains(u"width:793.70px"_s));
+    EXPECT_TRUE(html.contains(u"src=\"web_1.png\""_s));
+    EXPECT_TRUE(QFile::exists(dir.filePath(u"web_1.png"_s)));
 }
 
 // Memo text with HTML tags: the tags change the look of their text and never print; what is
@@ -150,13 +151,13 @@ TEST(RichText, TagsBecomeFontsAndColours) {
         int boldFrom, boldTo; // characters in bold (-1: none)
         QColor colorOfLast;   // colour of the last character
     } cases[] = {
-        {u"<b>Data:</b> 12:30"_qs, u"Data: 12:30"_qs, 0, 5, Qt::black},
-        {u"<B>A</B><font color=\"#909090\">(7)</font>"_qs, u"A(7)"_qs, 0, 1,
+        {u"<b>Data:</b> 12:30"_s, u"Data: 12:30"_s, 0, 5, Qt::black},
+        {u"<B>A</B><font color=\"#909090\">(7)</font>"_s, u"A(7)"_s, 0, 1,
          QColor(0x90, 0x90, 0x90)},
-        {u"x <font color=red>y</font>"_qs, u"x y"_qs, -1, -1, Qt::red},
-        {u"a < b &amp; c &lt;d&gt; <xyz>"_qs, u"a < b & c <d> <xyz>"_qs, -1, -1, Qt::black},
-        {u"řádek<br>druhý</b>"_qs, u"řádek\ndruhý"_qs, -1, -1, Qt::black},
-        {u"<u><i>p</i></u>"_qs, u"p"_qs, -1, -1, Qt::black},
+        {u"x <font color=red>y</font>"_s, u"x y"_s, -1, -1, Qt::red},
+        {u"a < b &amp; c &lt;d&gt; <xyz>"_s, u"a < b & c <d> <xyz>"_s, -1, -1, Qt::black},
+        {u"řádek<br>druhý</b>"_s, u"řádek\ndruhý"_s, -1, -1, Qt::black},
+        {u"<u><i>p</i></u>"_s, u"p"_s, -1, -1, Qt::black},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.markup.toStdString());
@@ -169,7 +170,7 @@ TEST(RichText, TagsBecomeFontsAndColours) {
         }
         EXPECT_EQ(rich.fonts[rich.fontOf.back()].color, c.colorOfLast);
     }
-    const RichText styled = parseHtmlTags(u"<u><i>p</i></u>"_qs, base);
+    const RichText styled = parseHtmlTags(u"<u><i>p</i></u>"_s, base);
     EXPECT_EQ(styled.fonts[styled.fontOf[0]].style, 2 | 4);
 }
 
@@ -177,41 +178,41 @@ TEST(RichText, TagsBecomeFontsAndColours) {
 // text without the tags, the bold part in a bold font, and the memo grows with its lines.
 TEST(RichText, MemoWithTagsPrintsStyledAndStretches) {
     const QString markup = u"<b>[ds.\"name\"]</b> <font color=\"#909090\">([ds.\"n\"])</font>,  "
-                           "<u>Location:</u> Praha / Česko. "_qs.repeated(4);
+                           "<u>Location:</u> Praha / Česko. "_s.repeated(4);
     Report r;
     MemoryDataSource ds = numbers(1);
     r.loadFromData(
-        templateXml(band(u"MasterData"_qs, u"MasterData1"_qs, 20,
-                         memo(u"Rich"_qs, markup, 0, 0, 200, 20,
-                              u"AllowHTMLTags=\"True\" StretchMode=\"smActualHeight\""_qs) +
-                             memo(u"Below"_qs, u"pod"_qs, 20, 0, 200, 20),
-                         u"DataSetName=\"ds\" Stretched=\"True\""_qs)));
-    r.setDataSource(u"ds"_qs, &ds);
+        templateXml(band(u"MasterData"_s, u"MasterData1"_s, 20,
+                         memo(u"Rich"_s, markup, 0, 0, 200, 20,
+                              u"AllowHTMLTags=\"True\" StretchMode=\"smActualHeight\""_s) +
+                             memo(u"Below"_s, u"pod"_s, 20, 0, 200, 20),
+                         u"DataSetName=\"ds\" Stretched=\"True\""_s)));
+    r.setDataSource(u"ds"_s, &ds);
     ASSERT_TRUE(r.prepare());
-    const PageItem rich = named(r.pages(), 0, u"Rich"_qs).at(0);
+    const PageItem rich = named(r.pages(), 0, u"Rich"_s).at(0);
     EXPECT_GT(rich.h, 60); // four times the text does not fit on one or two lines
-    EXPECT_NEAR(named(r.pages(), 0, u"Below"_qs).at(0).y, rich.y + rich.h, 0.5);
+    EXPECT_NEAR(named(r.pages(), 0, u"Below"_s).at(0).y, rich.y + rich.h, 0.5);
 
     QTemporaryDir dir;
-    const QString pdf = dir.filePath(u"rich.pdf"_qs);
+    const QString pdf = dir.filePath(u"rich.pdf"_s);
     ASSERT_TRUE(r.exportPdf(pdf));
     EXPECT_EQ(qpdfCheck(pdf), 0);
     const QString text = pdfText(pdf).simplified();
-    EXPECT_TRUE(text.contains(u"Řádek 1 (1), Location: Praha / Česko."_qs)) << text.toStdString();
-    EXPECT_FALSE(text.contains(u"<"_qs)) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"Řádek 1 (1), Location: Praha / Česko."_s)) << text.toStdString();
+    EXPECT_FALSE(text.contains(u"<"_s)) << text.toStdString();
     QProcess fonts;
-    fonts.start(u"pdffonts"_qs, {pdf});
+    fonts.start(u"pdffonts"_s, {pdf});
     fonts.waitForFinished();
     EXPECT_TRUE(fonts.readAllStandardOutput().contains("Bold"));
 
-    const QString html = dir.filePath(u"rich.html"_qs);
+    const QString html = dir.filePath(u"rich.html"_s);
     ASSERT_NO_THROW(r.exportHtml(html));
     QFile f(html);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QString page = QString::fromUtf8(f.readAll());
-    EXPECT_TRUE(page.contains(u"<span style=\"font-weight:bold;\">Řádek 1</span>"_qs));
-    EXPECT_TRUE(page.contains(u"<span style=\"color:#909090;\">(1)</span>"_qs));
-    EXPECT_FALSE(page.contains(u"&lt;b&gt;"_qs));
+    EXPECT_TRUE(page.contains(u"<span style=\"font-weight:bold;\">Řádek 1</span>"_s));
+    EXPECT_TRUE(page.contains(u"<span style=\"color:#909090;\">(1)</span>"_s));
+    EXPECT_FALSE(page.contains(u"&lt;b&gt;"_s));
 }
 
 // A font name never ends the style attribute of the HTML page: it comes from templates and,
@@ -220,12 +221,12 @@ TEST(ExportHtml, FontNameCannotInjectMarkup) {
     Report r;
     MemoryDataSource ds = numbers(1);
     r.loadFromData(templateXml(
-        band(u"ReportTitle"_qs, u"T"_qs, 20,
-             memo(u"M"_qs, u"text"_qs, 0, 0, 200, 20,
-                  u"Font.Name=\"x&#34;&#62;&#60;script&#62;alert(1)&#60;/script&#62;\""_qs))));
+        band(u"ReportTitle"_s, u"T"_s, 20,
+             memo(u"M"_s, u"text"_s, 0, 0, 200, 20,
+                  u"Font.Name=\"x&#34;&#62;&#60;script&#62;alert(1)&#60;/script&#62;\""_s))));
     ASSERT_TRUE(r.prepare());
     QTemporaryDir dir;
-    const QString html = dir.filePath(u"page.html"_qs);
+    const QString html = dir.filePath(u"page.html"_s);
     ASSERT_NO_THROW(r.exportHtml(html));
     QFile f(html);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));

@@ -6,21 +6,23 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 using namespace engine;
 using namespace enginetest;
 
 namespace {
 
 void preparePages(Report& r, MemoryDataSource& ds) {
-    QString bands = band(
-        u"MasterData"_qs, u"MasterData1"_qs, 20,
-        memo(u"MemoCena"_qs, u"[ds.\"name\"] & \"<x>\""_qs, 0, 0, 200, 20,
-             u"Cursor=\"crHandPoint\" Tag=\"7\""_qs) +
-            memo(u"MemoOwn"_qs, u"own"_qs, 0, 250, 100, 20, u"Cursor=\"-21\" Color=\"255\""_qs) +
-            memo(u"Plain"_qs, u"plain\nline"_qs, 0, 400, 100, 20),
-        u"DataSetName=\"ds\""_qs);
+    QString bands =
+        band(u"MasterData"_s, u"MasterData1"_s, 20,
+             memo(u"MemoCena"_s, u"[ds.\"name\"] & \"<x>\""_s, 0, 0, 200, 20,
+                  u"Cursor=\"crHandPoint\" Tag=\"7\""_s) +
+                 memo(u"MemoOwn"_s, u"own"_s, 0, 250, 100, 20, u"Cursor=\"-21\" Color=\"255\""_s) +
+                 memo(u"Plain"_s, u"plain\nline"_s, 0, 400, 100, 20),
+             u"DataSetName=\"ds\""_s);
     r.loadFromData(templateXml(bands));
-    r.setDataSource(u"ds"_qs, &ds);
+    r.setDataSource(u"ds"_s, &ds);
     ASSERT_TRUE(r.prepare());
 }
 
@@ -55,15 +57,15 @@ TEST(PagesFile, HighlightToggleOnFileText) {
     MemoryDataSource ds = numbers(2);
     preparePages(r, ds);
     QTemporaryDir dir;
-    const QString path = dir.filePath(u"_obj.fp3"_qs);
+    const QString path = dir.filePath(u"_obj.fp3"_s);
     ASSERT_NO_THROW(r.savePreparedPages(path));
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     QString text = QString::fromUtf8(f.readAll());
     f.close();
-    EXPECT_FALSE(text.contains(u"Color=\"15658734\""_qs));
+    EXPECT_FALSE(text.contains(u"Color=\"15658734\""_s));
     QString highlighted = text;
-    highlighted.replace(u"Cursor=\"-21\" "_qs, u"Cursor=\"-21\" Color=\"15658734\" "_qs,
+    highlighted.replace(u"Cursor=\"-21\" "_s, u"Cursor=\"-21\" Color=\"15658734\" "_s,
                         Qt::CaseInsensitive);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(highlighted.toUtf8());
@@ -78,7 +80,7 @@ TEST(PagesFile, HighlightToggleOnFileText) {
     }
     // and back
     QString restored = highlighted;
-    restored.replace(u"Cursor=\"-21\" Color=\"15658734\" "_qs, u"Cursor=\"-21\" "_qs,
+    restored.replace(u"Cursor=\"-21\" Color=\"15658734\" "_s, u"Cursor=\"-21\" "_s,
                      Qt::CaseInsensitive);
     EXPECT_EQ(restored, text);
     PreparedPages back;
@@ -94,7 +96,7 @@ TEST(PagesFile, MissingOrForeignFileChangesNothing) {
     Report r;
     MemoryDataSource ds = numbers(1);
     preparePages(r, ds);
-    EXPECT_FALSE(r.loadPreparedPages(u"/nonexistent/_obj.fp3"_qs));
+    EXPECT_FALSE(r.loadPreparedPages(u"/nonexistent/_obj.fp3"_s));
     EXPECT_EQ(r.pages().count(), 1);
     PreparedPages p;
     EXPECT_FALSE(readPagesText("<html/>", p));
@@ -111,12 +113,12 @@ TEST(PreparedPages, SpillToCacheFileKeepsPages) {
         p.height = 200;
         PageItem it;
         it.style = st;
-        it.text = QStringLiteral("stránka %1").arg(i);
+        it.text = u"stránka %1"_s.arg(i);
         p.items.push_back(it);
         pages.add(std::move(p));
     }
     EXPECT_LE(pages.pagesInMemory(), 4);
     EXPECT_EQ(pages.count(), 50);
     for (int i = 0; i < 50; ++i)
-        EXPECT_EQ(pages.page(i)->items.at(0).text, QStringLiteral("stránka %1").arg(i));
+        EXPECT_EQ(pages.page(i)->items.at(0).text, u"stránka %1"_s.arg(i));
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 using namespace engine;
 using namespace enginetest;
 
@@ -15,50 +17,50 @@ TEST(Script, HandlersChangeWhatPrints) {
         QStringList expected;
     } cases[] = {
         {"main block sets a variable",
-         u"begin Set('x', '''z main''') end."_qs,
+         u"begin Set('x', '''z main''') end."_s,
          {},
          {},
-         {u"1 z main"_qs, u"2 z main"_qs}},
+         {u"1 z main"_s, u"2 z main"_s}},
         {"OnBeforePrint hides a memo on odd lines",
-         u"procedure MOnBeforePrint(Sender: TfrxComponent);\nbegin\n  M.Visible := <Line#> mod 2 = 0;\nend;\nbegin end."_qs,
-         u"OnBeforePrint=\"MOnBeforePrint\""_qs,
+         u"procedure MOnBeforePrint(Sender: TfrxComponent);\nbegin\n  M.Visible := <Line#> mod 2 = 0;\nend;\nbegin end."_s,
+         u"OnBeforePrint=\"MOnBeforePrint\""_s,
          {},
-         {u"2 z"_qs}},
+         {u"2 z"_s}},
         {"band handler sets memo text",
-         u"procedure BOnBeforePrint(Sender: TfrxComponent);\nbegin\n  M.Text := 'row ' + IntToStr(<ds.\"n\">);\nend;\nbegin end."_qs,
+         u"procedure BOnBeforePrint(Sender: TfrxComponent);\nbegin\n  M.Text := 'row ' + IntToStr(<ds.\"n\">);\nend;\nbegin end."_s,
          {},
-         u"OnBeforePrint=\"BOnBeforePrint\""_qs,
-         {u"row 1"_qs, u"row 2"_qs}},
+         u"OnBeforePrint=\"BOnBeforePrint\""_s,
+         {u"row 1"_s, u"row 2"_s}},
         {"band hidden by script",
-         u"procedure BOnBeforePrint(Sender: TfrxComponent);\nbegin\n  MasterData1.Visible := False;\nend;\nbegin end."_qs,
+         u"procedure BOnBeforePrint(Sender: TfrxComponent);\nbegin\n  MasterData1.Visible := False;\nend;\nbegin end."_s,
          {},
-         u"OnBeforePrint=\"BOnBeforePrint\""_qs,
+         u"OnBeforePrint=\"BOnBeforePrint\""_s,
          {}},
         {"OnAfterData sees the value",
-         u"procedure MOnAfterData(Sender: TfrxComponent);\nbegin\n  if <ds.\"n\"> = 2 then M.Font.Color := clRed;\nend;\nbegin end."_qs,
-         u"OnAfterData=\"MOnAfterData\""_qs,
+         u"procedure MOnAfterData(Sender: TfrxComponent);\nbegin\n  if <ds.\"n\"> = 2 then M.Font.Color := clRed;\nend;\nbegin end."_s,
+         u"OnAfterData=\"MOnAfterData\""_s,
          {},
-         {u"1 z"_qs, u"2 z"_qs}},
+         {u"1 z"_s, u"2 z"_s}},
         {"OnAfterPrint counts rows into a global",
-         u"var c: Integer;\nprocedure BOnAfterPrint(Sender: TfrxComponent);\nbegin\n  c := c + 1;\n  Set('x', IntToStr(c));\nend;\nbegin c := 10; Set('x', '''a''') end."_qs,
+         u"var c: Integer;\nprocedure BOnAfterPrint(Sender: TfrxComponent);\nbegin\n  c := c + 1;\n  Set('x', IntToStr(c));\nend;\nbegin c := 10; Set('x', '''a''') end."_s,
          {},
-         u"OnAfterPrint=\"BOnAfterPrint\""_qs,
-         {u"1 a"_qs, u"2 11"_qs}},
+         u"OnAfterPrint=\"BOnAfterPrint\""_s,
+         {u"1 a"_s, u"2 11"_s}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        QString bands = band(u"MasterData"_qs, u"MasterData1"_qs, 20,
-                             memo(u"M"_qs, u"[ds.\"n\"] [x]"_qs, 0, 0, 200, 20, c.memoExtra),
-                             u"DataSetName=\"ds\" "_qs + c.bandExtra);
+        QString bands = band(u"MasterData"_s, u"MasterData1"_s, 20,
+                             memo(u"M"_s, u"[ds.\"n\"] [x]"_s, 0, 0, 200, 20, c.memoExtra),
+                             u"DataSetName=\"ds\" "_s + c.bandExtra);
         Report r;
         r.loadFromData(templateXml(bands, c.script));
-        r.setVariable(u"x"_qs, u"'z'"_qs);
+        r.setVariable(u"x"_s, u"'z'"_s);
         MemoryDataSource ds = numbers(2);
-        r.setDataSource(u"ds"_qs, &ds);
+        r.setDataSource(u"ds"_s, &ds);
         ASSERT_TRUE(r.prepare());
-        EXPECT_EQ(allTexts(r.pages()), c.expected) << r.warnings().join(u"\n"_qs).toStdString();
+        EXPECT_EQ(allTexts(r.pages()), c.expected) << r.warnings().join(u"\n"_s).toStdString();
         if (QByteArray(c.what).startsWith("OnAfterData")) {
-            auto items = named(r.pages(), 0, u"M"_qs);
+            auto items = named(r.pages(), 0, u"M"_s);
             ASSERT_EQ(items.size(), 2u);
             EXPECT_EQ(r.pages().styleAt(items[1].style).font.color, QColor(255, 0, 0));
         }
@@ -69,42 +71,41 @@ TEST(Script, EngineShowBandAndNewPage) {
     QString script = u"procedure MOnBeforePrint(Sender: TfrxComponent);\nbegin\n"
                      "  if <Line#> = 2 then Engine.NewPage;\nend;\n"
                      "procedure SOnBeforePrint(Sender: TfrxComponent);\nbegin\n"
-                     "  Engine.ShowBand(Child1); Engine.ShowBand(Child1);\nend;\nbegin end."_qs;
+                     "  Engine.ShowBand(Child1); Engine.ShowBand(Child1);\nend;\nbegin end."_s;
     QString bands =
-        band(u"MasterData"_qs, u"MasterData1"_qs, 20, memo(u"M"_qs, u"[ds.\"n\"]"_qs),
-             u"DataSetName=\"ds\" OnBeforePrint=\"MOnBeforePrint\""_qs, 10) +
-        band(u"ReportSummary"_qs, u"S"_qs, 20, memo(u"Sm"_qs, u"end"_qs),
-             u"OnBeforePrint=\"SOnBeforePrint\""_qs, 50) +
-        band(u"Child"_qs, u"Child1"_qs, 10, memo(u"C"_qs, u"pad"_qs, 0, 0, 100, 10), {}, 100);
+        band(u"MasterData"_s, u"MasterData1"_s, 20, memo(u"M"_s, u"[ds.\"n\"]"_s),
+             u"DataSetName=\"ds\" OnBeforePrint=\"MOnBeforePrint\""_s, 10) +
+        band(u"ReportSummary"_s, u"S"_s, 20, memo(u"Sm"_s, u"end"_s),
+             u"OnBeforePrint=\"SOnBeforePrint\""_s, 50) +
+        band(u"Child"_s, u"Child1"_s, 10, memo(u"C"_s, u"pad"_s, 0, 0, 100, 10), {}, 100);
     Report r;
     r.loadFromData(templateXml(bands, script));
     MemoryDataSource ds = numbers(3);
-    r.setDataSource(u"ds"_qs, &ds);
+    r.setDataSource(u"ds"_s, &ds);
     ASSERT_TRUE(r.prepare());
-    ASSERT_EQ(r.pages().count(), 2) << r.warnings().join(u"\n"_qs).toStdString();
-    EXPECT_EQ(texts(r.pages(), 0), (QStringList{u"1"_qs}));
-    EXPECT_EQ(texts(r.pages(), 1),
-              (QStringList{u"2"_qs, u"3"_qs, u"pad"_qs, u"pad"_qs, u"end"_qs}));
+    ASSERT_EQ(r.pages().count(), 2) << r.warnings().join(u"\n"_s).toStdString();
+    EXPECT_EQ(texts(r.pages(), 0), (QStringList{u"1"_s}));
+    EXPECT_EQ(texts(r.pages(), 1), (QStringList{u"2"_s, u"3"_s, u"pad"_s, u"pad"_s, u"end"_s}));
 }
 
 TEST(Script, ErrorsAndMissingHandlersAreReported) {
-    QString bands = band(u"MasterData"_qs, u"MasterData1"_qs, 20, memo(u"M"_qs, u"[ds.\"n\"]"_qs),
-                         u"DataSetName=\"ds\" OnBeforePrint=\"Missing\" OnAfterPrint=\"Fails\""_qs);
+    QString bands = band(u"MasterData"_s, u"MasterData1"_s, 20, memo(u"M"_s, u"[ds.\"n\"]"_s),
+                         u"DataSetName=\"ds\" OnBeforePrint=\"Missing\" OnAfterPrint=\"Fails\""_s);
     QString script =
-        u"procedure Fails(Sender: TfrxComponent);\nbegin\n  NoSuchObject.Visible := False;\nend;\nbegin end."_qs;
+        u"procedure Fails(Sender: TfrxComponent);\nbegin\n  NoSuchObject.Visible := False;\nend;\nbegin end."_s;
     Report r;
     r.loadFromData(templateXml(bands, script));
     MemoryDataSource ds = numbers(1);
-    r.setDataSource(u"ds"_qs, &ds);
+    r.setDataSource(u"ds"_s, &ds);
     ASSERT_TRUE(r.prepare());
-    EXPECT_EQ(allTexts(r.pages()), (QStringList{u"1"_qs}));
-    QString w = r.warnings().join(u"\n"_qs);
-    EXPECT_TRUE(w.contains(u"Missing is not defined"_qs)) << w.toStdString();
-    EXPECT_TRUE(w.contains(u"Fails"_qs)) << w.toStdString();
+    EXPECT_EQ(allTexts(r.pages()), (QStringList{u"1"_s}));
+    QString w = r.warnings().join(u"\n"_s);
+    EXPECT_TRUE(w.contains(u"Missing is not defined"_s)) << w.toStdString();
+    EXPECT_TRUE(w.contains(u"Fails"_s)) << w.toStdString();
 
     Report broken;
-    broken.loadFromData(templateXml(bands, u"begin if then end."_qs));
-    broken.setDataSource(u"ds"_qs, &ds);
+    broken.loadFromData(templateXml(bands, u"begin if then end."_s));
+    broken.setDataSource(u"ds"_s, &ds);
     ASSERT_TRUE(broken.prepare());
-    EXPECT_TRUE(broken.warnings().join(u"\n"_qs).contains(u"script error"_qs));
+    EXPECT_TRUE(broken.warnings().join(u"\n"_s).contains(u"script error"_s));
 }

@@ -7,23 +7,25 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 using namespace engine;
 
 TEST(TemplateValues, NumbersColoursEnums) {
-    EXPECT_DOUBLE_EQ(parseNumber(u"22,67718"_qs), 22.67718);
-    EXPECT_DOUBLE_EQ(parseNumber(u"22.67718"_qs), 22.67718);
-    EXPECT_EQ(parseColor(u"255"_qs), QColor(255, 0, 0));
-    EXPECT_EQ(parseColor(u"16711680"_qs), QColor(0, 0, 255));
-    EXPECT_FALSE(parseColor(u"536870911"_qs).isValid());
-    EXPECT_EQ(parseColor(u"-16777208"_qs), QColor(0, 0, 0));
-    EXPECT_EQ(parseColor(u"-2147483640"_qs), QColor(0, 0, 0));
+    EXPECT_DOUBLE_EQ(parseNumber(u"22,67718"_s), 22.67718);
+    EXPECT_DOUBLE_EQ(parseNumber(u"22.67718"_s), 22.67718);
+    EXPECT_EQ(parseColor(u"255"_s), QColor(255, 0, 0));
+    EXPECT_EQ(parseColor(u"16711680"_s), QColor(0, 0, 255));
+    EXPECT_FALSE(parseColor(u"536870911"_s).isValid());
+    EXPECT_EQ(parseColor(u"-16777208"_s), QColor(0, 0, 0));
+    EXPECT_EQ(parseColor(u"-2147483640"_s), QColor(0, 0, 0));
     EXPECT_EQ(colorToInt(QColor(0xEE, 0xEE, 0xEE)), 15658734);
-    EXPECT_EQ(parseEnum(u"haCenter"_qs, {u"haLeft"_qs, u"haRight"_qs, u"haCenter"_qs}, 0), 2);
-    EXPECT_EQ(parseEnum(u"1"_qs, {u"haLeft"_qs, u"haRight"_qs, u"haCenter"_qs}, 0), 1);
+    EXPECT_EQ(parseEnum(u"haCenter"_s, {u"haLeft"_s, u"haRight"_s, u"haCenter"_s}, 0), 2);
+    EXPECT_EQ(parseEnum(u"1"_s, {u"haLeft"_s, u"haRight"_s, u"haCenter"_s}, 0), 1);
     // The named colours of the format.
-    EXPECT_EQ(parseColor(u"clYellow"_qs), QColor(255, 255, 0));
-    EXPECT_EQ(parseColor(u"clNavy"_qs), QColor(0, 0, 128));
-    EXPECT_EQ(parseColor(u"clbtnface"_qs), QColor(0xF0, 0xF0, 0xF0));
+    EXPECT_EQ(parseColor(u"clYellow"_s), QColor(255, 255, 0));
+    EXPECT_EQ(parseColor(u"clNavy"_s), QColor(0, 0, 128));
+    EXPECT_EQ(parseColor(u"clbtnface"_s), QColor(0xF0, 0xF0, 0xF0));
 }
 
 TEST(TemplateReader, TolerantInput) {
@@ -51,17 +53,17 @@ TEST(TemplateReader, TolerantInput) {
     EXPECT_DOUBLE_EQ(b.height, 18.89765);
     ASSERT_EQ(b.objects.size(), 3u);
     const ReportObject& m = b.objects[0];
-    EXPECT_EQ(m.text, u"Žluťoučký [ds.\"a\"]"_qs);
+    EXPECT_EQ(m.text, u"Žluťoučký [ds.\"a\"]"_s);
     EXPECT_EQ(m.font.height, -16);
     EXPECT_EQ(m.font.style, 3);
     EXPECT_EQ(m.frame.sides, 15);
     EXPECT_EQ(m.hAlign, HAlign::Right);
     EXPECT_EQ(m.fill, QColor(255, 0, 0));
     EXPECT_EQ(m.cursor, -21);
-    EXPECT_EQ(b.objects[1].text, u"á"_qs);
+    EXPECT_EQ(b.objects[1].text, u"á"_s);
     // Barcodes are kept for the drawing the window parts register.
     EXPECT_EQ(b.objects[2].kind, ObjectKind::Custom);
-    EXPECT_TRUE(r.report.attributes.contains({u"PrintOptions.Printer"_qs, u"Příkaz"_qs}));
+    EXPECT_TRUE(r.report.attributes.contains({u"PrintOptions.Printer"_s, u"Příkaz"_s}));
 }
 
 TEST(TemplateReader, FailsClearly) {
@@ -80,14 +82,14 @@ TEST(TemplateReader, FailsClearly) {
         readTemplate("<inherited ParentReport=\"RelBase.fr3\"/>", QDir::tempPath());
         FAIL();
     } catch (const TemplateError& e) {
-        EXPECT_TRUE(e.message().contains(u"RelBase.fr3"_qs));
+        EXPECT_TRUE(e.message().contains(u"RelBase.fr3"_s));
     }
 }
 
 TEST(TemplateReader, InheritedTemplateMergesParent) {
-    QDir dir(QDir::temp().filePath(u"engine_inherit_test"_qs));
-    dir.mkpath(u"."_qs);
-    QFile parent(dir.filePath(u"base.fr3"_qs));
+    QDir dir(QDir::temp().filePath(u"engine_inherit_test"_s));
+    dir.mkpath(u"."_s);
+    QFile parent(dir.filePath(u"base.fr3"_s));
     ASSERT_TRUE(parent.open(QIODevice::WriteOnly));
     parent.write(
         "<TfrxReport><TfrxReportPage Name=\"Page1\"><TfrxReportTitle Name=\"T\" Height=\"20\">"
@@ -101,22 +103,21 @@ TEST(TemplateReader, InheritedTemplateMergesParent) {
                      dir.path());
     ASSERT_EQ(r.report.pages.size(), 1u);
     EXPECT_EQ(r.report.pages[0].bands.size(), 2u);
-    ASSERT_NE(r.report.findObject(u"title"_qs), nullptr);
-    EXPECT_EQ(r.report.findObject(u"title"_qs)->text, u"Child"_qs);
+    ASSERT_NE(r.report.findObject(u"title"_s), nullptr);
+    EXPECT_EQ(r.report.findObject(u"title"_s)->text, u"Child"_s);
     dir.removeRecursively();
 }
 
 TEST(TemplateReader, PropDataListsOfOlderFiles) {
-    ReadResult r = readTemplateFile(engineTestData(u"fr3/shagi80-report.fr3"_qs));
+    ReadResult r = readTemplateFile(engineTestData(u"fr3/shagi80-report.fr3"_s));
     QStringList names;
     for (const auto& v : r.report.variables)
-        names << (v.category ? u" "_qs : QString()) + v.name;
-    EXPECT_EQ(names,
-              (QStringList{u" New Category1"_qs, u"ContNum"_qs, u"TotBox"_qs, u"TotFault"_qs}));
+        names << (v.category ? u" "_s : QString()) + v.name;
+    EXPECT_EQ(names, (QStringList{u" New Category1"_s, u"ContNum"_s, u"TotBox"_s, u"TotFault"_s}));
     ReadResult r2 =
-        readTemplateFile(engineTestData(u"fr3/SLC-Delphi-PedidoProdVenda_Agrupa.fr3"_qs));
+        readTemplateFile(engineTestData(u"fr3/SLC-Delphi-PedidoProdVenda_Agrupa.fr3"_s));
     ASSERT_EQ(r2.report.datasets.size(), 3u);
-    EXPECT_EQ(r2.report.datasets[1].dataSetName, u"frxDBDS_Empresa"_qs);
+    EXPECT_EQ(r2.report.datasets[1].dataSetName, u"frxDBDS_Empresa"_s);
 
     // A variable with "Style" in its name or value does not end the list.
     auto item = [](const QByteArray& text) {
@@ -130,13 +131,13 @@ TEST(TemplateReader, PropDataListsOfOlderFiles) {
     QStringList found;
     for (const auto& v : readTemplate(xml).report.variables)
         found << v.name;
-    EXPECT_EQ(found, (QStringList{u"PageStyle"_qs, u"Later"_qs}));
+    EXPECT_EQ(found, (QStringList{u"PageStyle"_s, u"Later"_s}));
 }
 
 // Every file of the corpus reads, and what we write reads back to the same model.
 TEST(TemplateReader, CorpusReadsAndRoundTrips) {
-    QDir dir(engineTestData(u"fr3"_qs));
-    const QStringList files = dir.entryList({u"*.fr3"_qs, u"*.FR3"_qs}, QDir::Files);
+    QDir dir(engineTestData(u"fr3"_s));
+    const QStringList files = dir.entryList({u"*.fr3"_s, u"*.FR3"_s}, QDir::Files);
     ASSERT_GE(files.size(), 13);
     for (const QString& f : files) {
         SCOPED_TRACE(f.toStdString());
@@ -177,16 +178,16 @@ TEST(TemplateReader, CorpusReadsAndRoundTrips) {
 }
 
 TEST(TemplateWriter, ChangedPropertiesAreWritten) {
-    ReadResult r = readTemplateFile(engineTestData(u"fr3/devborgis-Rel.fr3"_qs));
+    ReadResult r = readTemplateFile(engineTestData(u"fr3/devborgis-Rel.fr3"_s));
     ReportObject* o = nullptr;
     for (auto& b : r.report.pages[0].bands)
         if (!b.objects.empty())
             o = &b.objects[0];
     ASSERT_NE(o, nullptr);
     o->cursor = -21;
-    o->text = u"Příliš žluťoučký\nkůň"_qs;
+    o->text = u"Příliš žluťoučký\nkůň"_s;
     o->fill = QColor(0xEE, 0xEE, 0xEE);
-    r.report.setVariable(u"titul"_qs, u"'Přehled'"_qs);
+    r.report.setVariable(u"titul"_s, u"'Přehled'"_s);
     QByteArray out = writeTemplate(r.report);
     EXPECT_TRUE(out.contains("Cursor=\"crHandPoint\""));
     ReadResult back = readTemplate(out);
@@ -195,6 +196,6 @@ TEST(TemplateWriter, ChangedPropertiesAreWritten) {
     EXPECT_EQ(o2->cursor, -21);
     EXPECT_EQ(o2->text, o->text);
     EXPECT_EQ(o2->fill, o->fill);
-    ASSERT_NE(back.report.findVariable(u"TITUL"_qs), nullptr);
-    EXPECT_EQ(back.report.findVariable(u"TITUL"_qs)->value, u"'Přehled'"_qs);
+    ASSERT_NE(back.report.findVariable(u"TITUL"_s), nullptr);
+    EXPECT_EQ(back.report.findVariable(u"TITUL"_s)->value, u"'Přehled'"_s);
 }

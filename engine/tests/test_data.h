@@ -4,6 +4,8 @@
 #include <QString>
 #include <QtGlobal>
 
+using namespace Qt::StringLiterals;
+
 inline QString engineTestData(const QString& name) {
-    return qEnvironmentVariable("PREHLEDY_SOURCE_DIR") + u"/engine/tests/data/"_qs + name;
+    return qEnvironmentVariable("PREHLEDY_SOURCE_DIR") + u"/engine/tests/data/"_s + name;
 }

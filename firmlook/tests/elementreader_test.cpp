@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 using firmlook::LookupError;
 using firmlook::readElement;
 
@@ -74,8 +76,8 @@ TEST(ElementReader, UndecodableReferenceIsAnError) {
                                   u"&#55296;", u"&#99999999;", u"A&",     u"&AMP;"};
     for (const char16_t* content : contents) {
         const QString answer =
-            u"<D:OF zdroj=\"OR\">"_qs + QString::fromUtf16(content) + u"</D:OF>"_qs;
+            u"<D:OF zdroj=\"OR\">"_s + QString::fromUtf16(content) + u"</D:OF>"_s;
         SCOPED_TRACE(answer.toStdString());
-        EXPECT_THROW(readElement(u"D:OF"_qs, answer, true), LookupError);
+        EXPECT_THROW(readElement(u"D:OF"_s, answer, true), LookupError);
     }
 }

@@ -18,11 +18,13 @@
 #include <optional>
 #include <vector>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
-const QString kTestDir = QStringLiteral(FIRMLOOK_TEST_DIR);
-const QString kStale = QStringLiteral("result of an earlier run\r\n");
-const QString kRequestPath = QStringLiteral("/cgi-bin/ares/darv_bas.cgi?puv_adr=true&ico=");
+const QString kTestDir = QString::fromUtf8(FIRMLOOK_TEST_DIR);
+const QString kStale = u"result of an earlier run\r\n"_s;
+const QString kRequestPath = u"/cgi-bin/ares/darv_bas.cgi?puv_adr=true&ico="_s;
 
 QByteArray readBytes(const QString& path) {
     QFile f(path);
@@ -40,9 +42,9 @@ const QString& programFolder() {
     static QTemporaryDir dir;
     static const bool installed = [] {
         QProcess install;
-        install.start(QStringLiteral(FIRMLOOK_CMAKE),
-                      {u"--install"_qs, QStringLiteral(FIRMLOOK_BUILD_DIR), u"--prefix"_qs,
-                       dir.path(), u"--component"_qs, u"firmlook"_qs});
+        install.start(QString::fromUtf8(FIRMLOOK_CMAKE),
+                      {u"--install"_s, QString::fromUtf8(FIRMLOOK_BUILD_DIR), u"--prefix"_s,
+                       dir.path(), u"--component"_s, u"firmlook"_s});
         return install.waitForFinished(60000) && install.exitCode() == 0;
     }();
     static const QString folder = installed ? dir.path() + u'/' : QString();
@@ -75,33 +77,33 @@ Outcome runLookup(const QStringList& replies, const QStringList& arguments) {
     Outcome run;
     const QString folder = programFolder();
     QTemporaryDir work;
-    const QString log = work.filePath(u"requests.log"_qs);
+    const QString log = work.filePath(u"requests.log"_s);
     std::unique_ptr<QProcess> server;
     int port = 0;
     if (replies.isEmpty()) {
         port = closedPort();
     } else {
         server = std::make_unique<QProcess>();
-        server->start(QStringLiteral(FIRMLOOK_PYTHON),
-                      QStringList{kTestDir + u"/aresserver.py"_qs, log, kTestDir + u"/data"_qs} +
+        server->start(QString::fromUtf8(FIRMLOOK_PYTHON),
+                      QStringList{kTestDir + u"/aresserver.py"_s, log, kTestDir + u"/data"_s} +
                           replies);
         if (!server->waitForReadyRead(10000))
             return run;
         port = server->readLine().trimmed().toInt();
     }
-    writeBytes(folder + u"firmlook.ini"_qs,
+    writeBytes(folder + u"firmlook.ini"_s,
                "[ARES]\r\nServer=127.0.0.1:" + QByteArray::number(port) +
                    "\r\nConnectTimeout=1\r\nTimeout=2\r\n");
 
     QProcess program;
     program.setWorkingDirectory(work.path()); // the files go beside the program, not here
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(u"no_proxy"_qs, u"*"_qs);
+    env.insert(u"no_proxy"_s, u"*"_s);
     program.setProcessEnvironment(env);
     program.setProcessChannelMode(QProcess::MergedChannels);
     QElapsedTimer timer;
     timer.start();
-    program.start(folder + u"firmlook"_qs, arguments);
+    program.start(folder + u"firmlook"_s, arguments);
     program.waitForFinished(60000);
     run.milliseconds = timer.elapsed();
     run.exitCode = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
@@ -113,7 +115,7 @@ Outcome runLookup(const QStringList& replies, const QStringList& arguments) {
     QFile f(log);
     if (f.open(QIODevice::ReadOnly))
         run.requests = QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
-    EXPECT_TRUE(QDir(work.path()).entryList({u"*.txt"_qs}).isEmpty());
+    EXPECT_TRUE(QDir(work.path()).entryList({u"*.txt"_s}).isEmpty());
     return run;
 }
 
@@ -127,13 +129,13 @@ void expectResult(const QString& path, const QString& expectedName, bool elapsed
         actual.chop(2);
         const qsizetype lineStart = actual.lastIndexOf("\r\n") + 2;
         const QByteArray line = actual.mid(lineStart);
-        EXPECT_TRUE(QRegularExpression(u"^(0|[1-9][0-9]{0,2})$"_qs)
+        EXPECT_TRUE(QRegularExpression(u"^(0|[1-9][0-9]{0,2})$"_s)
                         .match(QString::fromLatin1(line))
                         .hasMatch())
             << "elapsed-time line: " << line.toStdString();
         actual.truncate(lineStart);
     }
-    EXPECT_EQ(actual, readBytes(kTestDir + u"/data/expected/"_qs + expectedName));
+    EXPECT_EQ(actual, readBytes(kTestDir + u"/data/expected/"_s + expectedName));
 }
 
 struct Case {
@@ -152,101 +154,101 @@ struct Case {
 // One row per register answer or failure; long because the table is.
 TEST(FirmlookInstalled, ResultFilesForRegisterAnswersAndFailures) {
     ASSERT_FALSE(programFolder().isEmpty()) << "cmake --install failed";
-    EXPECT_EQ(readBytes(programFolder() + u"firmlook.ini"_qs).contains("Server=wwwinfo.mfcr.cz"),
+    EXPECT_EQ(readBytes(programFolder() + u"firmlook.ini"_s).contains("Server=wwwinfo.mfcr.cz"),
               true);
     const std::vector<Case> cases = {
         {"company with DIC",
-         {u"200:found_company_with_dic.xml"_qs},
-         u"27082440"_qs,
+         {u"200:found_company_with_dic.xml"_s},
+         u"27082440"_s,
          "27082440",
          "flag_A.kares.txt",
          true,
          "with_dic.karesor.txt",
          2},
         {"company without DIC",
-         {u"200:found_company_without_dic.xml"_qs},
-         u"01475461"_qs,
+         {u"200:found_company_without_dic.xml"_s},
+         u"01475461"_s,
          "01475461",
          "flag_N.kares.txt",
          true,
          "without_dic.karesor.txt",
          2},
         {"natural person",
-         {u"200:found_natural_person_osvc.xml"_qs},
-         u"01603094"_qs,
+         {u"200:found_natural_person_osvc.xml"_s},
+         u"01603094"_s,
          "01603094",
          "flag_N.kares.txt",
          true,
          "natural_person.karesor.txt",
          2},
         {"cancelled subject: D:PZA 0",
-         {u"200:cancelled_subject.xml"_qs},
-         u"62739913"_qs,
+         {u"200:cancelled_subject.xml"_s},
+         u"62739913"_s,
          "62739913",
          "not_found.kares.txt",
          false,
          nullptr,
          1},
         {"unknown number: D:PZA 0",
-         {u"200:not_found.xml"_qs},
-         u"27082441"_qs,
+         {u"200:not_found.xml"_s},
+         u"27082441"_s,
          "27082441",
          "not_found.kares.txt",
          false,
          nullptr,
          1},
         {"&amp; in the name, D:AT in D:Adr_puv",
-         {u"200:ampersand_in_name.xml"_qs},
-         u"27082440"_qs,
+         {u"200:ampersand_in_name.xml"_s},
+         u"27082440"_s,
          "27082440",
          "flag_A.kares.txt",
          true,
          "ampersand_in_name.karesor.txt",
          2},
         {"undecodable reference in D:OF",
-         {u"200:undecodable_reference.xml"_qs},
-         u"27082440"_qs,
+         {u"200:undecodable_reference.xml"_s},
+         u"27082440"_s,
          "27082440",
          "flag_A.kares.txt",
          true,
          "error.txt",
          2},
         {"answer not UTF-8",
-         {u"200:not_utf8.xml"_qs},
-         u"27082440"_qs,
+         {u"200:not_utf8.xml"_s},
+         u"27082440"_s,
          "27082440",
          "error.txt",
          true,
          nullptr,
          1},
-        {"status 500", {u"500"_qs}, u"27082440"_qs, "27082440", "error.txt", true, nullptr, 1},
-        {"refused connection", {}, u"27082440"_qs, "27082440", "error.txt", true, nullptr, 0},
+        {"status 500", {u"500"_s}, u"27082440"_s, "27082440", "error.txt", true, nullptr, 1},
+        {"refused connection", {}, u"27082440"_s, "27082440", "error.txt", true, nullptr, 0},
         {"second request fails",
-         {u"200:found_company_with_dic.xml"_qs, u"500"_qs},
-         u"27082440"_qs,
+         {u"200:found_company_with_dic.xml"_s, u"500"_s},
+         u"27082440"_s,
          "27082440",
          "flag_A.kares.txt",
          true,
          "error.txt",
          2},
         {"first answer empty (204), second good",
-         {u"204"_qs, u"200:found_company_with_dic.xml"_qs},
-         u"27082440"_qs,
+         {u"204"_s, u"200:found_company_with_dic.xml"_s},
+         u"27082440"_s,
          "27082440",
          "error.txt",
          true,
          "with_dic.karesor.txt",
          2},
         {"first answer empty (200 without body), second fails",
-         {u"200:empty.txt"_qs, u"500"_qs},
-         u"27082440"_qs,
+         {u"200:empty.txt"_s, u"500"_s},
+         u"27082440"_s,
          "27082440",
          "error.txt",
          true,
          "error.txt",
          2},
         {"no argument at all",
-         {u"200:found_company_with_dic.xml"_qs},
+         {u"200:found_company_with_dic.xml"_s},
          std::nullopt,
          "",
          "flag_A.kares.txt",
@@ -254,8 +256,8 @@ TEST(FirmlookInstalled, ResultFilesForRegisterAnswersAndFailures) {
          "with_dic.karesor.txt",
          2},
         {"argument that tries to add parameters",
-         {u"200:found_company_with_dic.xml"_qs},
-         u"27082440&ico=1 x"_qs,
+         {u"200:found_company_with_dic.xml"_s},
+         u"27082440&ico=1 x"_s,
          "27082440%26ico%3D1%20x",
          "flag_A.kares.txt",
          true,
@@ -265,19 +267,19 @@ TEST(FirmlookInstalled, ResultFilesForRegisterAnswersAndFailures) {
     const QString folder = programFolder();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        QFile::remove(folder + u"kares.txt"_qs);
-        writeBytes(folder + u"karesor.txt"_qs, kStale.toLatin1());
+        QFile::remove(folder + u"kares.txt"_s);
+        writeBytes(folder + u"karesor.txt"_s, kStale.toLatin1());
         QStringList arguments;
         if (c.ico)
             arguments << *c.ico;
         const Outcome run = runLookup(c.replies, arguments);
         EXPECT_EQ(run.exitCode, 0);
         EXPECT_EQ(run.screen, QByteArray());
-        expectResult(folder + u"kares.txt"_qs, QString::fromLatin1(c.kares), c.karesElapsed);
+        expectResult(folder + u"kares.txt"_s, QString::fromLatin1(c.kares), c.karesElapsed);
         if (c.karesor)
-            expectResult(folder + u"karesor.txt"_qs, QString::fromLatin1(c.karesor), true);
+            expectResult(folder + u"karesor.txt"_s, QString::fromLatin1(c.karesor), true);
         else
-            EXPECT_EQ(readBytes(folder + u"karesor.txt"_qs), kStale.toLatin1());
+            EXPECT_EQ(readBytes(folder + u"karesor.txt"_s), kStale.toLatin1());
         EXPECT_EQ(run.requests,
                   QStringList(c.requests, kRequestPath + QString::fromLatin1(c.encodedIco)));
     }
@@ -286,14 +288,14 @@ TEST(FirmlookInstalled, ResultFilesForRegisterAnswersAndFailures) {
 TEST(FirmlookInstalled, SilentServerEndsWithinTheTimeOut) {
     ASSERT_FALSE(programFolder().isEmpty()) << "cmake --install failed";
     const QString folder = programFolder();
-    QFile::remove(folder + u"kares.txt"_qs);
-    writeBytes(folder + u"karesor.txt"_qs, kStale.toLatin1());
-    const Outcome run = runLookup({u"silent"_qs}, {u"27082440"_qs});
+    QFile::remove(folder + u"kares.txt"_s);
+    writeBytes(folder + u"karesor.txt"_s, kStale.toLatin1());
+    const Outcome run = runLookup({u"silent"_s}, {u"27082440"_s});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.screen, QByteArray());
     EXPECT_GE(run.milliseconds, 1500); // Timeout=2 in the test settings
     EXPECT_LT(run.milliseconds, 10000);
-    expectResult(folder + u"kares.txt"_qs, u"error.txt"_qs, true);
-    EXPECT_EQ(readBytes(folder + u"karesor.txt"_qs), kStale.toLatin1());
+    expectResult(folder + u"kares.txt"_s, u"error.txt"_s, true);
+    EXPECT_EQ(readBytes(folder + u"karesor.txt"_s), kStale.toLatin1());
     EXPECT_EQ(run.requests.size(), 1);
 }

@@ -6,11 +6,13 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 using namespace firmlook;
 using namespace std::chrono_literals;
 
 TEST(RequestUrl, NumberIsSentAsItIsAndAnythingElseCannotAddParameters) {
-    const QString base = u"http://wwwinfo.mfcr.cz/cgi-bin/ares/darv_bas.cgi?puv_adr=true&ico="_qs;
+    const QString base = u"http://wwwinfo.mfcr.cz/cgi-bin/ares/darv_bas.cgi?puv_adr=true&ico="_s;
     const struct {
         const char16_t* ico;
         const char* query;
@@ -20,16 +22,16 @@ TEST(RequestUrl, NumberIsSentAsItIsAndAnythingElseCannotAddParameters) {
         {u"Č-._~", "%C4%8C-._~"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(requestUrl(u"wwwinfo.mfcr.cz"_qs, QString::fromUtf16(c.ico)),
+        EXPECT_EQ(requestUrl(u"wwwinfo.mfcr.cz"_s, QString::fromUtf16(c.ico)),
                   base + QString::fromLatin1(c.query));
-    EXPECT_EQ(requestUrl(u"127.0.0.1:8080"_qs, u"1"_qs),
-              u"http://127.0.0.1:8080/cgi-bin/ares/darv_bas.cgi?puv_adr=true&ico=1"_qs);
+    EXPECT_EQ(requestUrl(u"127.0.0.1:8080"_s, u"1"_s),
+              u"http://127.0.0.1:8080/cgi-bin/ares/darv_bas.cgi?puv_adr=true&ico=1"_s);
 }
 
 TEST(Settings, DefaultsAndSettingsFile) {
     QTemporaryDir dir;
-    const Settings defaults = readSettings(dir.filePath(u"firmlook.ini"_qs));
-    EXPECT_EQ(defaults.server, u"wwwinfo.mfcr.cz"_qs);
+    const Settings defaults = readSettings(dir.filePath(u"firmlook.ini"_s));
+    EXPECT_EQ(defaults.server, u"wwwinfo.mfcr.cz"_s);
     EXPECT_EQ(defaults.connectTimeout, 5000ms);
     EXPECT_EQ(defaults.timeout, 15000ms);
 
@@ -48,7 +50,7 @@ TEST(Settings, DefaultsAndSettingsFile) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ini);
-        QFile f(dir.filePath(u"firmlook.ini"_qs));
+        QFile f(dir.filePath(u"firmlook.ini"_s));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(c.ini);
         f.close();
@@ -70,6 +72,6 @@ TEST(ElapsedLine, MillisecondPartOnly) {
 }
 
 TEST(LineBreaks, EveryKindBecomesCrLf) {
-    EXPECT_EQ(withCrLf(u"a\nb\r\nc\rd\n\ne\r"_qs), u"a\r\nb\r\nc\r\nd\r\n\r\ne\r\n"_qs);
-    EXPECT_EQ(withCrLf(u"\r\r\n\n"_qs), u"\r\n\r\n\r\n"_qs);
+    EXPECT_EQ(withCrLf(u"a\nb\r\nc\rd\n\ne\r"_s), u"a\r\nb\r\nc\r\nd\r\n\r\ne\r\n"_s);
+    EXPECT_EQ(withCrLf(u"\r\r\n\n"_s), u"\r\n\r\n\r\n"_s);
 }

@@ -5,10 +5,12 @@
 
 namespace prehledy {
 
+using namespace Qt::StringLiterals;
+
 struct CatalogueTableNames {
-    QString definitions = QStringLiteral("def_prehledy"); // report definitions
-    QString iniValues = QStringLiteral("def_ini");        // remembered parameter values
-    QString runLog = QStringLiteral("def_run");           // one row per report run
+    QString definitions = u"def_prehledy"_s; // report definitions
+    QString iniValues = u"def_ini"_s;        // remembered parameter values
+    QString runLog = u"def_run"_s;           // one row per report run
 };
 
 } // namespace prehledy

@@ -8,6 +8,8 @@
 
 namespace prehledy {
 
+using namespace Qt::StringLiterals;
+
 enum class Host { None, Kalvor05, Brovex, Lomira, Ternio, Dranel };
 
 struct HostProfile {
@@ -16,14 +18,14 @@ struct HostProfile {
     QString raw_pc_number; // early detection: CisloPC of "..\kalvor05.ini", else "00"
     QList<Host> splashes;  // the host splashes shown at start-up, in order
 
-    QString pc_number = QStringLiteral("xx");
-    QString centre = QStringLiteral("00");
-    QString module_caption = QStringLiteral("Kalvor05 - přehledy");
+    QString pc_number = u"xx"_s;
+    QString centre = u"00"_s;
+    QString module_caption = u"Kalvor05 - přehledy"_s;
     QString pc_placeholder;
     QString dealer_placeholder;
     QString centre_placeholder;
     QString dealer_pin;
-    QString skin = QStringLiteral("EmeraldColor2");
+    QString skin = u"EmeraldColor2"_s;
     Host caption_host = Host::None; // the host whose caption and icon the program takes
 
     // The dealer found for the PC (informative; the placeholders carry them wrapped).

@@ -5,11 +5,13 @@
 
 #include <QFileInfo>
 
+using namespace Qt::StringLiterals;
+
 namespace prehledy {
 
 QString ownSettingsPath() {
-    const QString upper = common::programPath(u"prehledy.INI"_qs);
-    const QString lower = common::programPath(u"prehledy.ini"_qs);
+    const QString upper = common::programPath(u"prehledy.INI"_s);
+    const QString lower = common::programPath(u"prehledy.ini"_s);
     if (!QFileInfo::exists(upper) && QFileInfo::exists(lower))
         return lower;
     return upper;
@@ -18,28 +20,28 @@ QString ownSettingsPath() {
 db::ConnectionSettings defaultConnectionSettings() {
     const common::IniFile ini(ownSettingsPath());
     db::ConnectionSettings settings;
-    settings.host = u"localhost"_qs;
+    settings.host = u"localhost"_s;
     settings.port = 3306;
-    settings.database = u"kalvor"_qs;
-    settings.user = u"root"_qs;
-    settings.password = ini.value(u"Defaults"_qs, u"Password"_qs);
+    settings.database = u"kalvor"_s;
+    settings.user = u"root"_s;
+    settings.password = ini.value(u"Defaults"_s, u"Password"_s);
     settings.compressed = true;
     return settings;
 }
 
 QString siblingDefaultPassword() {
-    return common::IniFile(ownSettingsPath()).value(u"Defaults"_qs, u"SiblingPassword"_qs);
+    return common::IniFile(ownSettingsPath()).value(u"Defaults"_s, u"SiblingPassword"_s);
 }
 
 db::ConnectionSettings directorySettings() {
     const common::IniFile ini(ownSettingsPath());
-    const QString section = u"Directory"_qs;
+    const QString section = u"Directory"_s;
     db::ConnectionSettings settings;
-    settings.host = ini.value(section, u"Host"_qs, u"localhost"_qs);
-    settings.port = static_cast<unsigned int>(ini.intValue(section, u"Port"_qs, 3306));
-    settings.database = ini.value(section, u"Database"_qs, u"tanvik"_qs);
-    settings.user = ini.value(section, u"User"_qs, u"tanviklinux"_qs);
-    settings.password = ini.value(section, u"Password"_qs);
+    settings.host = ini.value(section, u"Host"_s, u"localhost"_s);
+    settings.port = static_cast<unsigned int>(ini.intValue(section, u"Port"_s, 3306));
+    settings.database = ini.value(section, u"Database"_s, u"tanvik"_s);
+    settings.user = ini.value(section, u"User"_s, u"tanviklinux"_s);
+    settings.password = ini.value(section, u"Password"_s);
     settings.compressed = true;
     return settings;
 }

@@ -19,6 +19,8 @@
 
 namespace prehledy {
 
+using namespace Qt::StringLiterals;
+
 class Session : public QObject {
     Q_OBJECT
 public:
@@ -26,7 +28,7 @@ public:
     // outlives the session). tracePath: the statement trace file ("monitor.log" in the working
     // folder).
     Session(const StartOptions& options, Interaction& interaction,
-            const QString& tracePath = QStringLiteral("monitor.log"), QObject* parent = nullptr);
+            const QString& tracePath = u"monitor.log"_s, QObject* parent = nullptr);
     ~Session() override;
 
     Session(const Session&) = delete;

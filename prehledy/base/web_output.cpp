@@ -5,11 +5,13 @@
 
 #include <QFile>
 
+using namespace Qt::StringLiterals;
+
 namespace prehledy {
 
 QString webOutputPath(const StartOptions& options, bool pdf) {
     return common::programFolder() + common::safeFileName(options.output_name) +
-           (pdf ? u".pdf"_qs : u".html"_qs);
+           (pdf ? u".pdf"_s : u".html"_s);
 }
 
 QString webOutputPath(const StartOptions& options) {
@@ -22,11 +24,11 @@ void deleteWebOutputs(const StartOptions& options) {
 }
 
 bool deliverWebOutput(const StartOptions& options, WebOutputKind kind) {
-    const QString base = kind == WebOutputKind::Empty ? u"zadnyvystup"_qs : u"chybahodnot"_qs;
+    const QString base = kind == WebOutputKind::Empty ? u"zadnyvystup"_s : u"chybahodnot"_s;
     const QString source =
-        common::programFolder() + base + (options.webPdf() ? u".pdf"_qs : u".html"_qs);
+        common::programFolder() + base + (options.webPdf() ? u".pdf"_s : u".html"_s);
     const QString target = webOutputPath(options);
-    const QString temporary = target + u".part"_qs;
+    const QString temporary = target + u".part"_s;
     QFile::remove(temporary);
     if (!common::copyFile(source, temporary))
         return false;

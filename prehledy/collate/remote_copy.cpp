@@ -7,6 +7,8 @@
 #include "db/row_editor.h"
 #include "db/script_processor.h"
 
+using namespace Qt::StringLiterals;
+
 namespace prehledy {
 namespace {
 
@@ -28,7 +30,7 @@ void copyRemoteTable(const RemoteCopy& copy, db::Connection& main, db::Connectio
     const QStringList lines = common::splitLines(copy.connect_sql);
     auto line = [&](int index) {
         if (index >= lines.size())
-            throw RemoteCopyError(u"connect_sql: chybí řádek "_qs + QString::number(index));
+            throw RemoteCopyError(u"connect_sql: chybí řádek "_s + QString::number(index));
         return lines[index];
     };
     db::ConnectionSettings settings = second.settings();
@@ -36,7 +38,7 @@ void copyRemoteTable(const RemoteCopy& copy, db::Connection& main, db::Connectio
     bool portOk = false;
     settings.port = line(1).trimmed().toUInt(&portOk);
     if (!portOk)
-        throw RemoteCopyError(u"connect_sql: port není číslo: "_qs + line(1));
+        throw RemoteCopyError(u"connect_sql: port není číslo: "_s + line(1));
     settings.database = line(2);
     settings.user = line(3);
     settings.password = line(4);
@@ -49,21 +51,21 @@ void copyRemoteTable(const RemoteCopy& copy, db::Connection& main, db::Connectio
     processor.execute(copy.connect_query);
 
     bool found = false;
-    const QString structurePath = common::programPath(u"sql\\struktura.sql"_qs);
+    const QString structurePath = common::programPath(u"sql\\struktura.sql"_s);
     QString structure = common::readCp1250File(structurePath, &found);
     if (!found)
-        throw RemoteCopyError(u"Soubor nelze načíst: "_qs + structurePath);
-    structure = common::replaceAll(structure, u"%databaze%"_qs, settings.database);
-    structure = common::replaceAll(structure, u"%tabulka%"_qs, copy.connect_table);
+        throw RemoteCopyError(u"Soubor nelze načíst: "_s + structurePath);
+    structure = common::replaceAll(structure, u"%databaze%"_s, settings.database);
+    structure = common::replaceAll(structure, u"%tabulka%"_s, copy.connect_table);
     processor.execute(structure);
     processor.setConnection(main);
 
-    const QString create = second.queryValue(u"select prikaz from _struktura "_qs);
-    main.execute(u"drop table if exists "_qs + copy.connect_table);
+    const QString create = second.queryValue(u"select prikaz from _struktura "_s);
+    main.execute(u"drop table if exists "_s + copy.connect_table);
     if (!create.isEmpty())
         main.execute(create);
 
-    db::Query source(second, u"select * from "_qs + copy.connect_table);
+    db::Query source(second, u"select * from "_s + copy.connect_table);
     source.open();
     db::TableEditor target(main, copy.connect_table);
     for (source.first(); !source.eof(); source.next())

@@ -2,10 +2,12 @@
 
 #include "prehledy/ui/not_available.h"
 
+using namespace Qt::StringLiterals;
+
 namespace prehledy::exports {
 
 void exportXls(Session&, RunContext&) {
-    throw NotAvailable(u"export XLS"_qs);
+    throw NotAvailable(u"export XLS"_s);
 }
 
 } // namespace prehledy::exports

@@ -5,6 +5,8 @@
 
 #include <QRegularExpression>
 
+using namespace Qt::StringLiterals;
+
 namespace params {
 
 using common::field;
@@ -22,7 +24,7 @@ QString sqlOperator(const QString& operatorText, bool english) {
 
 namespace {
 
-const QString quoteMark = QStringLiteral("\"");
+const QString quoteMark = u"\""_s;
 
 QString quoted(const QString& text) {
     return quoteMark + text + quoteMark;
@@ -30,8 +32,7 @@ QString quoted(const QString& text) {
 
 void checkNumber(const QString& value, const QRegularExpression& form, const ParameterEntry& e) {
     if (!value.trimmed().isEmpty() && !form.match(value).hasMatch())
-        throw ParameterError(
-            QStringLiteral("%1: '%2' is not a number").arg(e.definition.label, e.text));
+        throw ParameterError(u"%1: '%2' is not a number"_s.arg(e.definition.label, e.text));
 }
 
 // The script as pieces: the author's text, in which placeholders are looked for, and the
@@ -89,8 +90,8 @@ private:
 RowCondition rowCondition(const ParameterEntry& e, bool english, const Quote& quote,
                           const Lookup& lookup) {
     static const QRegularExpression realNumber(
-        QStringLiteral("^\\s*[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?\\s*$"));
-    static const QRegularExpression wholeNumber(QStringLiteral("^\\s*[+-]?\\d+\\s*$"));
+        u"^\\s*[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?\\s*$"_s);
+    static const QRegularExpression wholeNumber(u"^\\s*[+-]?\\d+\\s*$"_s);
 
     const QString o = sqlOperator(e.operatorText(english), english);
     QString v;
@@ -98,10 +99,9 @@ RowCondition rowCondition(const ParameterEntry& e, bool english, const Quote& qu
     case ParamType::T: {
         const QString& s1 = e.definition.source;
         const QString& s2 = e.definition.source2;
-        const std::optional<QString> found =
-            lookup(QStringLiteral("select ") + field(s2, 1, u',') + QStringLiteral(" from ") +
-                   field(s2, 0, u',') + QStringLiteral(" where ") + field(s1, 1, u',') +
-                   QStringLiteral(" = \"") + quote(e.listText()) + quoteMark);
+        const std::optional<QString> found = lookup(
+            u"select "_s + field(s2, 1, u',') + u" from "_s + field(s2, 0, u',') + u" where "_s +
+            field(s1, 1, u',') + u" = \""_s + quote(e.listText()) + quoteMark);
         v = found ? quoted(quote(*found)) : quoted(QString());
         break;
     }
@@ -110,7 +110,7 @@ RowCondition rowCondition(const ParameterEntry& e, bool english, const Quote& qu
         v = quoted(e.valueTexts.value(e.listPosition));
         break;
     case ParamType::D:
-        v = quoted(e.date().toString(QStringLiteral("yyyy-MM-dd")));
+        v = quoted(e.date().toString(u"yyyy-MM-dd"_s));
         break;
     default:
         v = quoted(quote(e.text));
@@ -118,7 +118,7 @@ RowCondition rowCondition(const ParameterEntry& e, bool english, const Quote& qu
     }
     const int position = e.operatorPosition();
     if (isSetOperator(position))
-        v = u'(' + v.replace(u',', QStringLiteral("\",\"")) + u')';
+        v = u'(' + v.replace(u',', u"\",\""_s) + u')';
     if (isVariantOperator(position))
         v.replace(u',', u'|');
     if (e.type() == ParamType::N) {
@@ -138,7 +138,7 @@ RowCondition rowCondition(const ParameterEntry& e, bool english, const Quote& qu
     else if (e.optional && e.hasDefault && !e.defaultText.isEmpty())
         c = e.defaultText;
     else
-        c = o + QStringLiteral(" \"\"");
+        c = o + u" \"\""_s;
     return {v, c};
 }
 

@@ -4,14 +4,16 @@
 #include <QCalendarWidget>
 #include <QStyle>
 
+using namespace Qt::StringLiterals;
+
 namespace params {
 
 namespace {
-const QString format = QStringLiteral("dd.MM.yyyy");
+const QString format = u"dd.MM.yyyy"_s;
 }
 
 DateField::DateField(QWidget* parent) : QLineEdit(parent) {
-    setPlaceholderText(QStringLiteral("dd.mm.rrrr"));
+    setPlaceholderText(u"dd.mm.rrrr"_s);
     QAction* open =
         addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
     connect(open, &QAction::triggered, this, &DateField::showCalendar);

@@ -4,17 +4,19 @@
 #include "prehledy/params/param_error.h"
 #include "prehledy/params/support_files.h"
 
+using namespace Qt::StringLiterals;
+
 namespace params {
 
 using common::field;
 
 namespace {
 
-const QString dateFormat = QStringLiteral("dd.MM.yyyy");
+const QString dateFormat = u"dd.MM.yyyy"_s;
 
 // A typed date: day and month with one or two digits, a four-digit year.
 QDate readDate(const QString& text) {
-    return QDate::fromString(text.trimmed(), QStringLiteral("d.M.yyyy"));
+    return QDate::fromString(text.trimmed(), u"d.M.yyyy"_s);
 }
 
 int wholeNumber(const QString& text, bool* ok) {
@@ -32,8 +34,7 @@ void applyLine(ParameterEntry& e, const QString& line, Controls controls) {
     const QString opText = field(line, 1, u';');
     const int op = wholeNumber(opText, &ok);
     if (!ok)
-        throw ParameterError(
-            QStringLiteral("'%1' is not a valid integer value (%2)").arg(opText, line));
+        throw ParameterError(u"'%1' is not a valid integer value (%2)"_s.arg(opText, line));
     if (!respectEnabled || e.operatorEnabled)
         e.operatorIndex = op >= 0 && op < e.operators.size() ? op : -1;
     const QString value = field(line, 2, u';');
@@ -106,9 +107,8 @@ ParameterEntries::ParameterEntries(const ParameterSupport& support, bool english
             e.listItems = e.definition.source.split(u',');
             e.valueTexts = e.definition.source2.split(u',');
         } else if (e.type() == ParamType::T) {
-            e.listItems =
-                listQuery(QStringLiteral("select ") + field(e.definition.source, 1, u',') +
-                          QStringLiteral(" from ") + field(e.definition.source, 0, u','));
+            e.listItems = listQuery(u"select "_s + field(e.definition.source, 1, u',') +
+                                    u" from "_s + field(e.definition.source, 0, u','));
         }
         e.listPosition = e.listItems.isEmpty() ? -1 : 0;
         e.initialLine = firstLineOfKey(support.initialLines, key, u';');
@@ -182,19 +182,19 @@ QStringList ParameterEntries::rememberedLines() const {
 
 QString operatorHint(const QString& operatorText, bool english) {
     if (operatorText.contains(u"VARIANT"))
-        return english ? QStringLiteral("Search: from left - insert ^ first position\nfrom right - "
-                                        "insert $ last position\nohterwise search anywhere\nmore "
-                                        "variants separated by commas!")
-                       : QStringLiteral("Hledání: zleva - vložit ^ na začátek\nzprava - vložit $ "
-                                        "na konec\njinak hledání kdekoli\nvarianty oddělit čárkou");
+        return english ? u"Search: from left - insert ^ first position\nfrom right - "
+                         "insert $ last position\nohterwise search anywhere\nmore "
+                         "variants separated by commas!"_s
+                       : u"Hledání: zleva - vložit ^ na začátek\nzprava - vložit $ "
+                         "na konec\njinak hledání kdekoli\nvarianty oddělit čárkou"_s;
     if (operatorText.contains(english ? u"CONTAINS" : u"OBSAHUJE"))
-        return english ? QStringLiteral("One char. on position: _\nany numbers of char.: %\nonly "
-                                        "one variant!")
-                       : QStringLiteral("Jeden znak na pozici: _\nlibovolný počet znaků: %\njen "
-                                        "jedna varianta");
+        return english ? u"One char. on position: _\nany numbers of char.: %\nonly "
+                         "one variant!"_s
+                       : u"Jeden znak na pozici: _\nlibovolný počet znaků: %\njen "
+                         "jedna varianta"_s;
     if (operatorText.contains(english ? u"IN SET" : u"PATŘÍ DO"))
-        return english ? QStringLiteral("List of variants\nseparated by commas!")
-                       : QStringLiteral("Seznam výskytů\nvarianty oddělit čárkou");
+        return english ? u"List of variants\nseparated by commas!"_s
+                       : u"Seznam výskytů\nvarianty oddělit čárkou"_s;
     return {};
 }
 

@@ -5,6 +5,8 @@
 #include "db/query.h"
 #include "prehledy/params/search_dialog.h"
 
+using namespace Qt::StringLiterals;
+
 namespace params {
 
 using common::field;
@@ -36,9 +38,8 @@ std::optional<QString> pick(const OptionRows& rows, int left, QWidget* parent) {
 
 std::optional<QString> pickParameterOption(db::Connection& connection, const QString& source,
                                            const QString& source2, int left, QWidget* parent) {
-    const OptionRows rows =
-        readOptionRows(connection, QStringLiteral("select * from ") + field(source, 0, u','),
-                       field(source, 1, u','), field(source2, 1, u','));
+    const OptionRows rows = readOptionRows(connection, u"select * from "_s + field(source, 0, u','),
+                                           field(source, 1, u','), field(source2, 1, u','));
     return pick(rows, left, parent);
 }
 
@@ -46,9 +47,9 @@ std::optional<QString> pickEditorOption(db::Connection& connection, const QStrin
                                         int left, QWidget* parent) {
     const QString table = field(optionSource, 0, u',');
     const QString order = field(optionSource, 1, u',');
-    const OptionRows rows = readOptionRows(
-        connection, QStringLiteral("select * from ") + table + QStringLiteral(" order by ") + order,
-        order, field(optionSource, 2, u','));
+    const OptionRows rows =
+        readOptionRows(connection, u"select * from "_s + table + u" order by "_s + order, order,
+                       field(optionSource, 2, u','));
     return pick(rows, left, parent);
 }
 

@@ -8,6 +8,8 @@
 
 #include <QFileInfo>
 
+using namespace Qt::StringLiterals;
+
 namespace params {
 
 using common::field;
@@ -22,7 +24,7 @@ ParameterDefinition ParameterDefinition::parse(const QString& line) {
     d.source = field(line, 3, u';');
     d.source2 = field(line, 4, u';');
     d.fields = fieldCount(line, u';');
-    static const QString letters = QStringLiteral("SNLDVT");
+    static const QString letters = u"SNLDVT"_s;
     const qsizetype at = d.letter.size() == 1 ? letters.indexOf(d.letter[0]) : -1;
     d.type = at < 0 ? ParamType::Other : static_cast<ParamType>(at);
     return d;
@@ -68,12 +70,11 @@ SeasonKind seasonKindOf(const QString& switchValue) {
 }
 
 SeasonKind readSeasonSwitch() {
-    const QString path = common::programPath(QStringLiteral("..\\vexa05\\vkalvor.ini"));
+    const QString path = common::programPath(u"..\\vexa05\\vkalvor.ini"_s);
     if (!QFileInfo::exists(path))
         return SeasonKind::HalfYear;
     common::IniFile ini(path);
-    return seasonKindOf(ini.value(QStringLiteral("Tservisni"),
-                                  QStringLiteral("suiCheckBox4_Checked"), QStringLiteral("False")));
+    return seasonKindOf(ini.value(u"Tservisni"_s, u"suiCheckBox4_Checked"_s, u"False"_s));
 }
 
 QStringList yearList(const QDate& today, int count) {
@@ -96,7 +97,7 @@ QStringList seasonList(const QDate& today, int count, SeasonKind kind) {
     int half = month <= 6 ? 1 : 2;
     // The first entry shows the year with two digits (05); every year counted down is written
     // as a plain number (4).
-    QString yy = QStringLiteral("%1").arg(year % 100, 2, 10, QLatin1Char('0'));
+    QString yy = u"%1"_s.arg(year % 100, 2, 10, QLatin1Char('0'));
     int number = yy.toInt();
     QStringList list;
     for (int i = 0; i < count; ++i) {
@@ -123,12 +124,11 @@ int generatorCount(const QString& source, const QString& line) {
     bool ok = false;
     const int count = n.trimmed().toInt(&ok);
     if (!ok)
-        throw ParameterError(QStringLiteral("'%1' is not a valid integer value (%2)").arg(n, line));
+        throw ParameterError(u"'%1' is not a valid integer value (%2)"_s.arg(n, line));
     // A list of years or seasons longer than anyone picks from is a mistake of the definition.
     constexpr int largest = 1000;
     if (count > largest)
-        throw ParameterError(
-            QStringLiteral("'%1' is more than %2 entries (%3)").arg(n).arg(largest).arg(line));
+        throw ParameterError(u"'%1' is more than %2 entries (%3)"_s.arg(n).arg(largest).arg(line));
     return count;
 }
 
@@ -163,9 +163,9 @@ QString expandParamText(const QString& paramText, const QDate& today) {
     for (const QString& line : lines)
         needsSwitch = needsSwitch || field(line, 3, u';').contains(u"%sezona|");
     const SeasonKind kind = needsSwitch ? readSeasonSwitch() : SeasonKind::HalfYear;
-    QString text = expandGeneratedLists(lines, today, kind).join(QStringLiteral("\r\n"));
+    QString text = expandGeneratedLists(lines, today, kind).join(u"\r\n"_s);
     if (paramText.endsWith(u'\n') || paramText.endsWith(u'\r'))
-        text += QStringLiteral("\r\n");
+        text += u"\r\n"_s;
     return text;
 }
 
@@ -221,9 +221,8 @@ QList<int> shownOperators(ParamType type, const QList<bool>& allowed) {
 }
 
 QString linkQuery(const QString& linkLine, const QString& pcNumberQuoted) {
-    return QStringLiteral("select iniho from def_ini where idp = ") +
-           field(linkLine, 1, u',').trimmed() + QStringLiteral(" and pcp = \"") + pcNumberQuoted +
-           u'"';
+    return u"select iniho from def_ini where idp = "_s + field(linkLine, 1, u',').trimmed() +
+           u" and pcp = \""_s + pcNumberQuoted + u'"';
 }
 
 QStringList copyLinkedValues(const QStringList& linkLines, QStringList initialLines,

@@ -16,6 +16,8 @@
 
 #include <cmath>
 
+using namespace Qt::StringLiterals;
+
 namespace params {
 
 namespace {
@@ -44,21 +46,20 @@ QToolButton* smallButton(const QString& text, const QString& hint, QWidget* pare
 
 QString parameterDialogCaption(const ParameterDialogOptions& o) {
     if (o.english)
-        return QStringLiteral("Reports - parameters");
+        return u"Reports - parameters"_s;
     switch (o.host) {
     case prehledy::Host::Brovex:
-        return QStringLiteral("Brovex - přehledy parametry");
+        return u"Brovex - přehledy parametry"_s;
     case prehledy::Host::Lomira:
-        return QStringLiteral("Lomira - přehledy parametry");
+        return u"Lomira - přehledy parametry"_s;
     case prehledy::Host::Ternio:
-        return QStringLiteral("Ternio - přehledy parametry");
+        return u"Ternio - přehledy parametry"_s;
     case prehledy::Host::Dranel:
-        return QStringLiteral("DRANEL - přehledy parametry");
+        return u"DRANEL - přehledy parametry"_s;
     default:
         break;
     }
-    return o.paramMode ? QStringLiteral("Sestava parametry")
-                       : QStringLiteral("Kalvor05 - přehledy - parametry");
+    return o.paramMode ? u"Sestava parametry"_s : u"Kalvor05 - přehledy - parametry"_s;
 }
 
 ParameterDialog::ParameterDialog(ParameterEntries& entries, const ParameterDialogOptions& options)
@@ -82,14 +83,12 @@ ParameterDialog::ParameterDialog(ParameterEntries& entries, const ParameterDialo
     // The bottom panel: the note at the left, the buttons at the right.
     auto* panel = new QWidget(this);
     panel->setGeometry(0, height - 41, width, 41);
-    auto* note = new QLabel(QStringLiteral("(* povinný parametr)"), panel);
+    auto* note = new QLabel(u"(* povinný parametr)"_s, panel);
     note->move(8, 13);
-    continue_ = new QPushButton(
-        options_.english ? QStringLiteral("next") : QStringLiteral("pokračovat"), panel);
+    continue_ = new QPushButton(options_.english ? u"next"_s : u"pokračovat"_s, panel);
     continue_->setGeometry(width - 176, 7, 80, 27);
     continue_->setDefault(true);
-    cancel_ = new QPushButton(
-        options_.english ? QStringLiteral("cancel") : QStringLiteral("storno"), panel);
+    cancel_ = new QPushButton(options_.english ? u"cancel"_s : u"storno"_s, panel);
     cancel_->setGeometry(width - 90, 7, 80, 27);
     connect(continue_, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
@@ -119,8 +118,7 @@ void ParameterDialog::buildRow(int i, int x) {
     ParameterEntry& e = entries_.rows[i];
     const int t = rowTop(i);
     Row r;
-    r.label =
-        new QLabel(e.definition.label + (e.optional ? QString() : QStringLiteral(" *")), this);
+    r.label = new QLabel(e.definition.label + (e.optional ? QString() : u" *"_s), this);
     r.label->move(15, t);
 
     r.operators = new QComboBox(this);
@@ -140,7 +138,7 @@ void ParameterDialog::buildRow(int i, int x) {
     } else if (e.hasDateField()) {
         r.date = new DateField(this);
         r.date->setGeometry(entryRect);
-        r.date->setFont(sized(QFont(QStringLiteral("Tahoma")), 7));
+        r.date->setFont(sized(QFont(u"Tahoma"_s), 7));
     } else {
         r.text = new QLineEdit(this);
         r.text->setGeometry(entryRect);
@@ -148,10 +146,10 @@ void ParameterDialog::buildRow(int i, int x) {
         r.text->installEventFilter(this);
     }
 
-    r.reset = smallButton(QStringLiteral("X"), QStringLiteral("Nastaví původní hodnotu"), this);
+    r.reset = smallButton(u"X"_s, u"Nastaví původní hodnotu"_s, this);
     r.reset->setGeometry(x + 352, t - 1, 19, 19);
     if (e.definition.hasOptionButton()) {
-        r.option = smallButton(QStringLiteral("?"), QStringLiteral("Seznam možností"), this);
+        r.option = smallButton(u"?"_s, u"Seznam možností"_s, this);
         r.option->setGeometry(x + 376, t - 1, 19, 19);
     }
     rows_ << r;
@@ -216,9 +214,9 @@ void ParameterDialog::pickOption(int i) {
     } catch (const db::Error& error) {
         // The option list fails alone; the dialog stays open.
         if (options_.showError)
-            options_.showError(error.text(), QStringLiteral("Prehledy"));
+            options_.showError(error.text(), u"Prehledy"_s);
         else
-            QMessageBox::critical(this, QStringLiteral("Prehledy"), error.text());
+            QMessageBox::critical(this, u"Prehledy"_s, error.text());
         return;
     }
     if (!value)
@@ -259,9 +257,9 @@ QPoint ParameterDialog::placement() const {
     }
     if (!options_.settingsPath.isEmpty()) {
         const common::IniFile ini(options_.settingsPath);
-        const int top = ini.intValue(positionSection, QStringLiteral("top"), -1);
+        const int top = ini.intValue(positionSection, u"top"_s, -1);
         if (top != -1)
-            p = QPoint(ini.intValue(positionSection, QStringLiteral("left"), 0), top);
+            p = QPoint(ini.intValue(positionSection, u"left"_s, 0), top);
     }
     return p;
 }
@@ -270,8 +268,8 @@ void ParameterDialog::storePosition() const {
     if (options_.settingsPath.isEmpty())
         return;
     common::IniFile ini(options_.settingsPath);
-    ini.setValue(positionSection, QStringLiteral("top"), QString::number(y()));
-    ini.setValue(positionSection, QStringLiteral("left"), QString::number(x()));
+    ini.setValue(positionSection, u"top"_s, QString::number(y()));
+    ini.setValue(positionSection, u"left"_s, QString::number(x()));
     ini.save();
 }
 
@@ -289,13 +287,12 @@ bool ParameterDialog::runValidationLoop() {
             return true;
         if (options_.reportIdSet)
             continue;
-        const QString text = options_.english
-                                 ? QStringLiteral("Error parameters (empty params)!")
-                                 : QStringLiteral("Chyba zadaných parametrů (prázdný parametr)!");
+        const QString text = options_.english ? u"Error parameters (empty params)!"_s
+                                              : u"Chyba zadaných parametrů (prázdný parametr)!"_s;
         if (options_.showError)
-            options_.showError(text, QStringLiteral("Prehledy"));
+            options_.showError(text, u"Prehledy"_s);
         else
-            QMessageBox::critical(this, QStringLiteral("Prehledy"), text);
+            QMessageBox::critical(this, u"Prehledy"_s, text);
     }
 }
 

@@ -23,9 +23,11 @@ class QToolButton;
 
 namespace db {
 class Connection;
-}
+} // namespace db
 
 namespace params {
+
+using namespace Qt::StringLiterals;
 
 class DateField;
 
@@ -55,7 +57,7 @@ struct ParameterDialogOptions {
 QString parameterDialogCaption(const ParameterDialogOptions& options);
 
 // Settings file section and keys of the remembered position.
-inline const QString positionSection = QStringLiteral("ParameterDialog");
+inline const QString positionSection = u"ParameterDialog"_s;
 
 class ParameterDialog : public QDialog {
     Q_OBJECT

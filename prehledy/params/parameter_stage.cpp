@@ -8,6 +8,8 @@
 
 #include <QDebug>
 
+using namespace Qt::StringLiterals;
+
 namespace params {
 
 namespace {
@@ -16,7 +18,7 @@ namespace {
 // step goes on with what an earlier run left.
 void writeFile(const QString& path, const QString& text) {
     if (!common::writeCp1250File(path, text))
-        throw ParameterError(u"Cannot write the file "_qs + path);
+        throw ParameterError(u"Cannot write the file "_s + path);
 }
 
 } // namespace
@@ -28,7 +30,7 @@ Lookup connectionLookup(db::Connection& connection) {
         if (q.isEmpty() || q.fieldCount() == 0)
             return std::nullopt;
         const QString value = q.text(0);
-        return value.isNull() ? QString(u""_qs) : value;
+        return value.isNull() ? QString(u""_s) : value;
     };
 }
 
@@ -54,12 +56,12 @@ void copyFromLinkedReports(ParameterSupport& support, db::Connection& connection
     if (!support.hasLinks)
         return;
     if (!interaction.attended()) {
-        qInfo().noquote() << u"Values of linked reports are not copied: nobody can answer \""_qs +
-                                 copyQuestion + u"\""_qs;
+        qInfo().noquote() << u"Values of linked reports are not copied: nobody can answer \""_s +
+                                 copyQuestion + u"\""_s;
         return;
     }
     const bool take =
-        interaction.question({copyQuestion, u"Prehledy"_qs, u"převzít"_qs, u"storno"_qs});
+        interaction.question({copyQuestion, u"Prehledy"_s, u"převzít"_s, u"storno"_s});
     if (!take)
         return;
     const Lookup lookup = connectionLookup(connection);
@@ -78,7 +80,7 @@ QString collateParameters(const ParameterEntries& entries, const QString& prepar
                           const std::function<void(const QString& script)>& runScript) {
     const Conditions c = buildConditions(entries, preparationScript, host,
                                          connectionQuote(connection), connectionLookup(connection));
-    writeFile(reportFolder + u"hotov.sql"_qs, c.script);
+    writeFile(reportFolder + u"hotov.sql"_s, c.script);
     runScript(c.script);
     return c.summary;
 }
@@ -89,30 +91,30 @@ QStringList saveRememberedValues(const ParameterEntries& entries, db::Connection
     const QStringList lines = entries.rememberedLines();
     QString text;
     for (const QString& line : lines)
-        text += line + u"\r\n"_qs;
-    writeFile(reportFolder + u"iniho.ini"_qs, text);
+        text += line + u"\r\n"_s;
+    writeFile(reportFolder + u"iniho.ini"_s, text);
 
     const QString id = QString::number(definitionId);
     const QString pc = connection.quote(pcNumber);
-    const QString existing = connection.queryValue(u"select id from def_ini where pcp = \""_qs +
-                                                   pc + u"\" and idp = "_qs + id);
+    const QString existing = connection.queryValue(u"select id from def_ini where pcp = \""_s + pc +
+                                                   u"\" and idp = "_s + id);
     // The lines are escaped like every outside value: a remembered value with a double quote
     // is stored instead of breaking the statement.
     if (existing.isNull())
-        connection.execute(u"insert into def_ini set  pcp = \""_qs + pc + u"\", idp = "_qs + id +
-                           u", iniho = \""_qs + connection.quote(text) + u"\""_qs);
+        connection.execute(u"insert into def_ini set  pcp = \""_s + pc + u"\", idp = "_s + id +
+                           u", iniho = \""_s + connection.quote(text) + u"\""_s);
     else
-        connection.execute(u"update def_ini set iniho = \""_qs + connection.quote(text) +
-                           u"\" where id = "_qs + existing);
+        connection.execute(u"update def_ini set iniho = \""_s + connection.quote(text) +
+                           u"\" where id = "_s + existing);
     return lines;
 }
 
 void fillWebRememberedValues(db::Connection& connection, const QString& reportFolder,
                              int definitionId, const QString& webPc, bool ignorePc) {
-    QString sql = u"select iniho from def_ini where idp = "_qs + QString::number(definitionId);
+    QString sql = u"select iniho from def_ini where idp = "_s + QString::number(definitionId);
     if (!ignorePc)
-        sql += u" and pcp = \""_qs + connection.quote(webPc) + u"\""_qs;
-    writeFile(reportFolder + u"iniho.ini"_qs, connection.queryValue(sql));
+        sql += u" and pcp = \""_s + connection.quote(webPc) + u"\""_s;
+    writeFile(reportFolder + u"iniho.ini"_s, connection.queryValue(sql));
 }
 
 } // namespace params

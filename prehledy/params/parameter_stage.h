@@ -16,16 +16,17 @@
 
 namespace db {
 class Connection;
-}
+} // namespace db
 namespace prehledy {
 class Interaction;
 }
 
 namespace params {
 
+using namespace Qt::StringLiterals;
+
 // The question of the copy from linked reports (Czech in both languages).
-inline const QString copyQuestion =
-    QStringLiteral("Převzít hodnoty parametrů z připojeného přehledu?");
+inline const QString copyQuestion = u"Převzít hodnoty parametrů z připojeného přehledu?"_s;
 
 // When the support files link to other reports' values, asks copyQuestion (caption "Prehledy",
 // buttons "převzít" and "storno") and on "převzít" copies the values remembered for pcNumber

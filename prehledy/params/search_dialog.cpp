@@ -10,14 +10,16 @@
 
 #include <optional>
 
+using namespace Qt::StringLiterals;
+
 namespace params {
 
 SearchDialog::SearchDialog(const QStringList& values, QWidget* parent)
     : QDialog(parent), values_(values) {
-    setWindowTitle(QStringLiteral("Hledat"));
+    setWindowTitle(u"Hledat"_s);
     auto* layout = new QVBoxLayout(this);
     auto* searchRow = new QHBoxLayout;
-    auto* label = new QLabel(QStringLiteral("Co hledat"), this);
+    auto* label = new QLabel(u"Co hledat"_s, this);
     search_ = new QLineEdit(this);
     label->setBuddy(search_);
     searchRow->addWidget(label);
@@ -25,8 +27,7 @@ SearchDialog::SearchDialog(const QStringList& values, QWidget* parent)
     layout->addLayout(searchRow);
     auto* checks = new QHBoxLayout;
     // The context search: the selection is shown and parts of values are found.
-    for (const QString& text :
-         {QStringLiteral("zobrazit výběr"), QStringLiteral("hledat i části")}) {
+    for (const QString& text : {u"zobrazit výběr"_s, u"hledat i části"_s}) {
         auto* box = new QCheckBox(text, this);
         box->setChecked(true);
         box->setEnabled(false);
@@ -39,9 +40,9 @@ SearchDialog::SearchDialog(const QStringList& values, QWidget* parent)
     layout->addWidget(list_);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto* take = new QPushButton(QStringLiteral("převzít"), this);
+    auto* take = new QPushButton(u"převzít"_s, this);
     take->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("storno"), this);
+    auto* cancel = new QPushButton(u"storno"_s, this);
     buttons->addWidget(take);
     buttons->addWidget(cancel);
     layout->addLayout(buttons);

@@ -3,6 +3,8 @@
 #include "common/codec.h"
 #include "prehledy/params/param_error.h"
 
+using namespace Qt::StringLiterals;
+
 namespace params {
 
 namespace {
@@ -11,7 +13,7 @@ QString readRequired(const QString& path) {
     bool ok = false;
     QString text = common::readCp1250File(path, &ok);
     if (!ok)
-        throw ParameterError(QStringLiteral("Cannot open file \"%1\".").arg(path));
+        throw ParameterError(u"Cannot open file \"%1\"."_s.arg(path));
     return text;
 }
 
@@ -19,13 +21,12 @@ QString readRequired(const QString& path) {
 
 ParameterSupport loadSupportFiles(const QString& folder) {
     ParameterSupport s;
-    s.parameterLines = common::splitLines(readRequired(folder + QStringLiteral("param.dat")));
-    s.initialLines =
-        common::splitLines(common::readCp1250File(folder + QStringLiteral("iniho.ini")));
-    s.optionalLines = common::splitLines(readRequired(folder + QStringLiteral("nepov_param.dat")));
-    s.lockedLines = common::splitLines(readRequired(folder + QStringLiteral("zamceny_param.dat")));
-    s.allowedLines = common::splitLines(readRequired(folder + QStringLiteral("pov_opera.dat")));
-    const QString links = readRequired(folder + QStringLiteral("kopie_ini_hodnot.txt"));
+    s.parameterLines = common::splitLines(readRequired(folder + u"param.dat"_s));
+    s.initialLines = common::splitLines(common::readCp1250File(folder + u"iniho.ini"_s));
+    s.optionalLines = common::splitLines(readRequired(folder + u"nepov_param.dat"_s));
+    s.lockedLines = common::splitLines(readRequired(folder + u"zamceny_param.dat"_s));
+    s.allowedLines = common::splitLines(readRequired(folder + u"pov_opera.dat"_s));
+    const QString links = readRequired(folder + u"kopie_ini_hodnot.txt"_s);
     s.linkLines = common::splitLines(links);
     s.hasLinks = !links.isEmpty();
     return s;

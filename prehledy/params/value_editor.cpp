@@ -9,6 +9,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+using namespace Qt::StringLiterals;
+
 namespace params {
 
 namespace {
@@ -35,20 +37,20 @@ bool acceptableNumber(const QString& text) {
 }
 
 ValueEditor::ValueEditor(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("Kalvor05 - přehledy - úprava hodnoty"));
+    setWindowTitle(u"Kalvor05 - přehledy - úprava hodnoty"_s);
     resize(553, 102);
-    const QFont tahoma(QStringLiteral("Tahoma"), 13);
+    const QFont tahoma(u"Tahoma"_s, 13);
     text_ = new QLineEdit(this);
     text_->setGeometry(6, 42, 460, 24);
     text_->setFont(tahoma);
     date_ = new DateField(this);
     date_->setGeometry(6, 75, 181, 24);
     date_->setFont(tahoma);
-    take_ = boldButton(QStringLiteral("převzít"), QRect(359, 72, 84, 27), this);
-    cancel_ = boldButton(QStringLiteral("storno"), QRect(449, 72, 84, 27), this);
-    clear_ = boldButton(QStringLiteral("X"), QRect(477, 39, 25, 27), this);
-    clear_->setToolTip(QStringLiteral("smazat hodnotu"));
-    option_ = boldButton(QStringLiteral("?"), QRect(508, 39, 25, 27), this);
+    take_ = boldButton(u"převzít"_s, QRect(359, 72, 84, 27), this);
+    cancel_ = boldButton(u"storno"_s, QRect(449, 72, 84, 27), this);
+    clear_ = boldButton(u"X"_s, QRect(477, 39, 25, 27), this);
+    clear_->setToolTip(u"smazat hodnotu"_s);
+    option_ = boldButton(u"?"_s, QRect(508, 39, 25, 27), this);
 
     connect(take_, &QPushButton::clicked, this, &ValueEditor::take);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
@@ -84,7 +86,7 @@ int ValueEditor::exec() {
 }
 
 void ValueEditor::error(const QString& text) {
-    const QString caption = QStringLiteral("Přehledy");
+    const QString caption = u"Přehledy"_s;
     if (showError_)
         showError_(text, caption);
     else
@@ -96,7 +98,7 @@ void ValueEditor::take() {
         value_ = date_->text();
     } else if (type_ == u'N') {
         if (!acceptableNumber(text_->text())) {
-            error(QStringLiteral("Chyba v numerické hodnotě!"));
+            error(u"Chyba v numerické hodnotě!"_s);
             return;
         }
         value_ = text_->text().trimmed();
@@ -110,7 +112,7 @@ void ValueEditor::take() {
 
 void ValueEditor::pickOption() {
     if (optionSource_.isEmpty()) {
-        error(QStringLiteral("Chyba definice pro nabídku!"));
+        error(u"Chyba definice pro nabídku!"_s);
         return;
     }
     std::optional<QString> picked;

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
+using namespace Qt::StringLiterals;
+
 namespace prehledy::render {
 namespace {
 
-const QString headerMarker = QStringLiteral("AutoHlavicka");
-const QString valueMarker = QStringLiteral("AutoHodnota");
+const QString headerMarker = u"AutoHlavicka"_s;
+const QString valueMarker = u"AutoHodnota"_s;
 
 // Narrowest column in pixels before the page turns to landscape.
 constexpr double minimumColumn = 50;
@@ -32,7 +34,7 @@ std::vector<double> shares(const QList<AutoColumn>& columns, double width) {
 }
 
 QString fieldExpression(const QString& dataSet, const QString& column) {
-    return u"["_qs + dataSet + u".\""_qs + column + u"\"]"_qs;
+    return u"["_s + dataSet + u".\""_s + column + u"\"]"_s;
 }
 
 void expandBand(engine::Band& band, const QString& dataSet, const QList<AutoColumn>& columns,

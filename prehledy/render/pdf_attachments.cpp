@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+using namespace Qt::StringLiterals;
+
 namespace prehledy::render {
 
 QStringList pdfColumns(const db::Query& query) {
@@ -23,7 +25,7 @@ AttachmentMerge mergePdfAttachments(db::Query& query, const QString& reportFolde
                                     bool reportRendered) {
     AttachmentMerge result;
     const QStringList columns = pdfColumns(query);
-    const QString report = reportFolder + u"prehled.pdf"_qs;
+    const QString report = reportFolder + u"prehled.pdf"_s;
     QStringList numbered;
     // The numbered files go whatever happens, a failed write of one of them included.
     struct Cleanup {
@@ -40,7 +42,7 @@ AttachmentMerge mergePdfAttachments(db::Query& query, const QString& reportFolde
     for (query.first(); !query.eof(); query.next()) {
         for (const QString& column : columns) {
             const QString file =
-                reportFolder + u"prehled_"_qs + QString::number(++result.numbers) + u".pdf"_qs;
+                reportFolder + u"prehled_"_s + QString::number(++result.numbers) + u".pdf"_s;
             numbered << file;
             // A file of that name left by an earlier run must not be taken for this record's.
             QFile::remove(file);

@@ -13,6 +13,8 @@
 #include <memory>
 #include <vector>
 
+using namespace Qt::StringLiterals;
+
 namespace prehledy::render {
 namespace {
 
@@ -28,7 +30,7 @@ struct Source {
 
 MergeResult mergePdfFiles(const QStringList& inputs, const QString& output) {
     MergeResult result;
-    const QString temporary = output + u".part"_qs;
+    const QString temporary = output + u".part"_s;
     try {
         QPDF merged;
         merged.emptyPDF();
@@ -58,7 +60,7 @@ MergeResult mergePdfFiles(const QStringList& inputs, const QString& output) {
             sources.push_back(std::move(s));
         }
         if (result.pages == 0) {
-            result.error = u"no pages to merge"_qs;
+            result.error = u"no pages to merge"_s;
             return result;
         }
         QFile::remove(temporary);
@@ -72,7 +74,7 @@ MergeResult mergePdfFiles(const QStringList& inputs, const QString& output) {
     }
     if (!common::replaceFile(temporary, output)) {
         QFile::remove(temporary);
-        result.error = u"cannot replace "_qs + output;
+        result.error = u"cannot replace "_s + output;
         result.pages = 0;
         return result;
     }

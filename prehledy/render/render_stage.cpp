@@ -28,11 +28,13 @@
 #include <memory>
 #include <optional>
 
+using namespace Qt::StringLiterals;
+
 namespace prehledy::render {
 namespace {
 
-const QString datasetName = QStringLiteral("frxDBDataset1");
-const QString defaultChartName = QStringLiteral("AutoGraf"); // the chart of "vzor_graf.fr3"
+const QString datasetName = u"frxDBDataset1"_s;
+const QString defaultChartName = u"AutoGraf"_s; // the chart of "vzor_graf.fr3"
 
 } // namespace
 
@@ -42,12 +44,12 @@ struct detail::Renderer {
     explicit Renderer(Session& s) : session(s), dataset(s.mainQuery()) {
         engine::graphics::registerObjects();
         report.setDataSource(datasetName, &dataset);
-        report.addFunction(u"function Zapis(akce, akce_id: string): boolean"_qs);
-        report.addFunction(u"function Test(akce, akce_id: string): boolean"_qs);
+        report.addFunction(u"function Zapis(akce, akce_id: string): boolean"_s);
+        report.addFunction(u"function Test(akce, akce_id: string): boolean"_s);
         report.setFunctionHandler(
             [](const QString& name, std::span<const engine::expr::Value>) -> engine::expr::Value {
                 if (name == u"ZAPIS" || name == u"TEST")
-                    throw NotAvailable(u"funkce sestavy Zapis a Test (report functions)"_qs);
+                    throw NotAvailable(u"funkce sestavy Zapis a Test (report functions)"_s);
                 return {};
             });
     }
@@ -70,8 +72,8 @@ using detail::Renderer;
 // A text as the engine's text constant: in apostrophes, an apostrophe inside doubled.
 QString textConstant(const QString& text) {
     QString quoted = text;
-    quoted.replace(u'\'', u"''"_qs);
-    return u"'"_qs + quoted + u"'"_qs;
+    quoted.replace(u'\'', u"''"_s);
+    return u"'"_s + quoted + u"'"_s;
 }
 
 bool editingListEmpty(const QStringList& lines) {
@@ -84,7 +86,7 @@ bool editingListEmpty(const QStringList& lines) {
 // Gives every template object "Memo" + field 1 of an editing line the hand cursor.
 void markEditableMemos(engine::Report& report, const QStringList& lines) {
     for (const QString& line : lines) {
-        if (engine::ReportObject* o = report.findObject(u"Memo"_qs + line.section(u'|', 0, 0)))
+        if (engine::ReportObject* o = report.findObject(u"Memo"_s + line.section(u'|', 0, 0)))
             o->cursor = -21;
     }
 }
@@ -146,14 +148,14 @@ void loadTemplate(Renderer& r, const QString& path, engine::Report::Pages pages)
 }
 
 void setTitles(engine::Report& report, const RunContext& x) {
-    report.setVariable(u"titul"_qs, textConstant(x.report_caption));
-    report.setVariable(u"podtitul"_qs, textConstant(x.condition_summary));
+    report.setVariable(u"titul"_s, textConstant(x.report_caption));
+    report.setVariable(u"podtitul"_s, textConstant(x.condition_summary));
 }
 
 engine::PdfOptions pdfOptions(const RunContext& x) {
     engine::PdfOptions o;
     o.title = x.report_caption;
-    o.author = o.subject = o.creator = u"Kalvor05"_qs;
+    o.author = o.subject = o.creator = u"Kalvor05"_s;
     o.backgrounds = true;
     return o;
 }
@@ -162,11 +164,11 @@ engine::PdfOptions pdfOptions(const RunContext& x) {
 // HTML the file may be a picture beside the page).
 TemplateFileError cannotWrite(const engine::WriteError& error) {
     return TemplateFileError(
-        u"Nelze zapsat soubor "_qs + error.place().file + u": "_qs + error.reason(), error.place());
+        u"Nelze zapsat soubor "_s + error.place().file + u": "_s + error.reason(), error.place());
 }
 
 void exportReportPdf(Renderer& r, const RunContext& x) {
-    const QString path = x.report_folder + u"prehled.pdf"_qs;
+    const QString path = x.report_folder + u"prehled.pdf"_s;
     try {
         r.report.exportPdf(path, pdfOptions(x)); // no progress callback: never cancelled
     } catch (const engine::WriteError& error) {
@@ -219,7 +221,7 @@ void oneReportOutputs(Renderer& r, const RunContext& x) {
         if (o.preview_mode)
             present(r, {.modal = true});
         else
-            r.session.interaction().openFile(x.report_folder + u"prehled.pdf"_qs);
+            r.session.interaction().openFile(x.report_folder + u"prehled.pdf"_s);
     } else {
         present(r, {.modal = true});
     }
@@ -232,11 +234,11 @@ void graphReport(Renderer& r, RunContext& x, bool pdfColumnMode, WaitCursor& wai
 
     // The graph data: "pripr_graf.sql" run and "dotaz_graf.sql" opened, as written at the start.
     try {
-        c.processor().setScript(common::readCp1250File(x.report_folder + u"pripr_graf.sql"_qs));
+        c.processor().setScript(common::readCp1250File(x.report_folder + u"pripr_graf.sql"_s));
         c.processor().execute();
         db::Query& query = c.mainQuery();
         query.close();
-        query.setSql(common::readCp1250File(x.report_folder + u"dotaz_graf.sql"_qs));
+        query.setSql(common::readCp1250File(x.report_folder + u"dotaz_graf.sql"_s));
         query.open();
         // English mode: what the graph query reads of the main table loses its diacritics too.
         if (o.english)
@@ -245,11 +247,11 @@ void graphReport(Renderer& r, RunContext& x, bool pdfColumnMode, WaitCursor& wai
         wait.end();
         throw;
     }
-    loadTemplate(r, x.report_folder + u"sesta_graf.fr3"_qs, engine::Report::Pages::Append);
+    loadTemplate(r, x.report_folder + u"sesta_graf.fr3"_s, engine::Report::Pages::Append);
     setTitles(r.report, x);
     // The default graph template charts the fields "X" and "Y": the first two columns.
     if (r.report.reportTemplate().findObject(defaultChartName))
-        r.dataset.setFieldAliases({{u"X"_qs, 0}, {u"Y"_qs, 1}});
+        r.dataset.setFieldAliases({{u"X"_s, 0}, {u"Y"_s, 1}});
     const bool prepared = r.report.prepare(engine::Report::Pages::Append);
     r.dataset.setFieldAliases({});
     wait.end();
@@ -269,7 +271,7 @@ void graphReport(Renderer& r, RunContext& x, bool pdfColumnMode, WaitCursor& wai
 void plainReport(Renderer& r, RunContext& x, bool pdfColumnMode, WaitCursor& wait) {
     Session& c = r.session;
     const StartOptions& o = c.options();
-    r.editingList = common::splitLines(common::readCp1250File(x.report_folder + u"editace.dat"_qs));
+    r.editingList = common::splitLines(common::readCp1250File(x.report_folder + u"editace.dat"_s));
     const bool editing = !editingListEmpty(r.editingList);
     if (editing)
         markEditableMemos(r.report, r.editingList);
@@ -284,7 +286,7 @@ void plainReport(Renderer& r, RunContext& x, bool pdfColumnMode, WaitCursor& wai
     exportReportPdf(r, x);
     if (!x.pdf_path.isEmpty()) {
         // The copy is the definition's own business: a failure is not reported.
-        const QString source = x.report_folder + u"prehled.pdf"_qs;
+        const QString source = x.report_folder + u"prehled.pdf"_s;
         const QString target = common::programPath(x.pdf_path);
         // A path naming the report's own file needs no copy (and must not lose it).
         if (QFileInfo(target).canonicalFilePath() != QFileInfo(source).canonicalFilePath()) {
@@ -323,16 +325,16 @@ bool RenderStage::previewShowing() const {
 void writeTemplateFiles(const db::Query& definitionRow, const RunContext& context) {
     if (definitionRow.isEmpty())
         return;
-    zblobu(definitionRow, context.report_folder + u"sesta.fr3"_qs);
-    zblobu2(definitionRow, context.report_folder + u"sesta_graf.fr3"_qs);
+    zblobu(definitionRow, context.report_folder + u"sesta.fr3"_s);
+    zblobu2(definitionRow, context.report_folder + u"sesta_graf.fr3"_s);
 }
 
 void RenderStage::prepareReportObject(RunContext&) {
     Renderer& r = *r_;
     r.report.clear();
     r.reportRendered = false;
-    r.report.addFunction(u"procedure Zapis(akce, akce_id: string)"_qs);
-    r.report.addFunction(u"procedure Test(akce, akce_id: string)"_qs);
+    r.report.addFunction(u"procedure Zapis(akce, akce_id: string)"_s);
+    r.report.addFunction(u"procedure Test(akce, akce_id: string)"_s);
 }
 
 void RenderStage::renderReport(RunContext& x) {
@@ -341,16 +343,16 @@ void RenderStage::renderReport(RunContext& x) {
     db::Query& query = session.mainQuery();
     query.first();
     r.reportRendered = false;
-    const bool pdfColumnMode = query.fieldIndex(u"PDF"_qs) >= 0;
+    const bool pdfColumnMode = query.fieldIndex(u"PDF"_s) >= 0;
 
     if (session.design_request)
-        throw NotAvailable(u"návrhář sestavy (report designer)"_qs);
+        throw NotAvailable(u"návrhář sestavy (report designer)"_s);
 
     WaitCursor wait;
     r.report.clear();
     r.caption = x.report_caption;
-    loadTemplate(r, x.report_folder + u"sesta.fr3"_qs, engine::Report::Pages::Replace);
-    common::createFolder(common::programFolder() + u"pdf"_qs);
+    loadTemplate(r, x.report_folder + u"sesta.fr3"_s, engine::Report::Pages::Replace);
+    common::createFolder(common::programFolder() + u"pdf"_s);
     setTitles(r.report, x);
     if (x.graph)
         graphReport(r, x, pdfColumnMode, wait);
@@ -362,14 +364,14 @@ void RenderStage::mergePdfAttachments(RunContext& x) {
     Renderer& r = *r_;
     render::mergePdfAttachments(r.session.mainQuery(), x.report_folder, r.reportRendered);
     if (r.session.options().report_id.isEmpty())
-        r.session.interaction().openFile(x.report_folder + u"prehled.pdf"_qs);
+        r.session.interaction().openFile(x.report_folder + u"prehled.pdf"_s);
 }
 
 void RenderStage::showEmptyPreview() {
     Renderer& r = *r_;
     r.report.clear();
     r.caption = texts::emptySelection.pick(r.session.options().english);
-    r.report.loadFromFile(common::programFolder() + u"prazdny_vystup.fr3"_qs);
+    r.report.loadFromFile(common::programFolder() + u"prazdny_vystup.fr3"_s);
     if (r.report.prepare())
         present(r, {.modal = true});
 }

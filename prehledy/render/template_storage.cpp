@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QVariant>
 
+using namespace Qt::StringLiterals;
+
 namespace prehledy::render {
 namespace {
 
@@ -16,9 +18,9 @@ void writeBlob(const db::Query& query, const QString& column, const QString& fil
     const QByteArray bytes = query.bytes(column);
     QFile out(file);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw TemplateFileError(u"Nelze vytvořit soubor "_qs + file + u": "_qs + out.errorString());
+        throw TemplateFileError(u"Nelze vytvořit soubor "_s + file + u": "_s + out.errorString());
     if (out.write(bytes) != bytes.size())
-        throw TemplateFileError(u"Chyba zápisu souboru "_qs + file + u": "_qs + out.errorString());
+        throw TemplateFileError(u"Chyba zápisu souboru "_s + file + u": "_s + out.errorString());
     out.close();
 }
 
@@ -36,23 +38,23 @@ void fileToTemplate(db::Connection& connection, const QString& table, const db::
                     const QString& column, const QString& file) {
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly))
-        throw TemplateFileError(u"Nelze otevřít soubor "_qs + file + u": "_qs + in.errorString());
+        throw TemplateFileError(u"Nelze otevřít soubor "_s + file + u": "_s + in.errorString());
     const QByteArray bytes = in.readAll();
     in.close();
     db::TableEditor editor(connection, table);
     // An empty file is stored as an empty value, not as NULL.
-    editor.writeBlob({{u"id"_qs, query.value(u"id"_qs)}}, column,
+    editor.writeBlob({{u"id"_s, query.value(u"id"_s)}}, column,
                      bytes.isNull() ? QByteArray("") : bytes);
 }
 
 } // namespace
 
 void zblobu(const db::Query& query, const QString& file) {
-    templateToFile(query, u"sesta"_qs, u"vzor.fr3"_qs, file);
+    templateToFile(query, u"sesta"_s, u"vzor.fr3"_s, file);
 }
 
 void zblobu2(const db::Query& query, const QString& file) {
-    templateToFile(query, u"sesta_graf"_qs, u"vzor_graf.fr3"_qs, file);
+    templateToFile(query, u"sesta_graf"_s, u"vzor_graf.fr3"_s, file);
 }
 
 void zblobupdf(const db::Query& query, const QString& column, const QString& file) {
@@ -63,12 +65,12 @@ void zblobupdf(const db::Query& query, const QString& column, const QString& fil
 
 void doblobu(db::Connection& connection, const QString& table, const db::Query& query,
              const QString& file) {
-    fileToTemplate(connection, table, query, u"sesta"_qs, file);
+    fileToTemplate(connection, table, query, u"sesta"_s, file);
 }
 
 void doblobu2(db::Connection& connection, const QString& table, const db::Query& query,
               const QString& file) {
-    fileToTemplate(connection, table, query, u"sesta_graf"_qs, file);
+    fileToTemplate(connection, table, query, u"sesta_graf"_s, file);
 }
 
 } // namespace prehledy::render

@@ -86,10 +86,10 @@ void writeDefinitionFiles(const DefinitionColumn& column, const QString& reportF
 }
 
 void readRunSwitches(const DefinitionColumn& column, RunContext& x) {
-    x.generate_xls = column(u"generovat_xls"_qs) == u"A";
-    x.record_selection = column(u"vyber"_qs).compare(u"A", Qt::CaseInsensitive) == 0;
-    x.graph = column(u"graf"_qs) != u"N";
-    x.generate_xml = column(u"xml_generace"_qs) == u"A";
+    x.generate_xls = column(u"generovat_xls"_s) == u"A";
+    x.record_selection = column(u"vyber"_s).compare(u"A", Qt::CaseInsensitive) == 0;
+    x.graph = column(u"graf"_s) != u"N";
+    x.generate_xml = column(u"xml_generace"_s) == u"A";
 }
 
 } // namespace prehledy

@@ -24,6 +24,8 @@
 
 #include <optional>
 
+using namespace Qt::StringLiterals;
+
 namespace prehledy {
 namespace {
 
@@ -33,7 +35,7 @@ struct Stop {
 };
 
 bool hasPdfColumn(const db::Query& query) {
-    return query.isOpen() && query.fieldIndex(u"PDF"_qs) >= 0;
+    return query.isOpen() && query.fieldIndex(u"PDF"_s) >= 0;
 }
 
 } // namespace
@@ -238,7 +240,7 @@ void RunDriver::loadDefinition(int originatorTag) {
     const QString idText = o.report_id.isEmpty() ? QString::number(originatorTag) : o.report_id;
     x.definition_id = idText.toInt();
     db::Query row(s_.mainConnection(),
-                  u"select * from "_qs + s_.tableNames().definitions + u" where id = "_qs + idText);
+                  u"select * from "_s + s_.tableNames().definitions + u" where id = "_s + idText);
     row.open();
     // A missing row gives empty columns; the run then fails at its first script or query.
     const DefinitionColumn column = [&row](const QString& name) {
@@ -249,19 +251,19 @@ void RunDriver::loadDefinition(int originatorTag) {
     };
 
     // 7. Remote table copy.
-    if (!column(u"connect_sql"_qs).isEmpty())
+    if (!column(u"connect_sql"_s).isEmpty())
         copyRemoteTable(
-            {column(u"connect_sql"_qs), column(u"connect_query"_qs), column(u"connect_table"_qs)},
+            {column(u"connect_sql"_s), column(u"connect_query"_s), column(u"connect_table"_s)},
             s_.mainConnection(), s_.secondConnection(), s_.processor());
 
     // 8. PIN lock.
-    if (column(u"pin_pro_pristup"_qs) == u"A")
+    if (column(u"pin_pro_pristup"_s) == u"A")
         askPin();
 
     // 9. Title, caption and folder.
-    const QString title = column(u"titul"_qs);
+    const QString title = column(u"titul"_s);
     x.report_title = o.web_mode ? o.output_name : title;
-    x.report_caption = title + u" ("_qs + column(u"id"_qs) + u")"_qs;
+    x.report_caption = title + u" ("_s + column(u"id"_s) + u")"_s;
     x.report_folder_name = reportFolderName(title, o.web_mode, o.output_name);
     x.report_folder = reportFolderPath(x.report_folder_name);
 
@@ -276,12 +278,12 @@ void RunDriver::loadDefinition(int originatorTag) {
     render::writeTemplateFiles(row, x);
 
     // 11. Settings of the run.
-    x.run_log_exempt_pcs = column(u"nesledovat_pc"_qs);
+    x.run_log_exempt_pcs = column(u"nesledovat_pc"_s);
     readRunSwitches(column, x);
-    x.xml_path = column(u"xml_cesta"_qs);
-    x.xml_table = column(u"xml_table"_qs);
-    x.xls_path = column(u"xls_cesta"_qs);
-    x.pdf_path = column(u"pdf_cesta"_qs);
+    x.xml_path = column(u"xml_cesta"_s);
+    x.xml_table = column(u"xml_table"_s);
+    x.xls_path = column(u"xls_cesta"_s);
+    x.pdf_path = column(u"pdf_cesta"_s);
     // 12. The row is released here.
 }
 
@@ -311,9 +313,9 @@ void RunDriver::logRun() {
     if (runLogExempt(pc, context_.run_log_exempt_pcs))
         return;
     db::Connection& main = s_.mainConnection();
-    main.execute(u"insert into "_qs + s_.tableNames().runLog + u" set id_def = "_qs +
-                 QString::number(context_.definition_id) + u", id_pc = \""_qs + main.quote(pc) +
-                 u"\", run_datetime = CURRENT_TIMESTAMP"_qs);
+    main.execute(u"insert into "_s + s_.tableNames().runLog + u" set id_def = "_s +
+                 QString::number(context_.definition_id) + u", id_pc = \""_s + main.quote(pc) +
+                 u"\", run_datetime = CURRENT_TIMESTAMP"_s);
 }
 
 void RunDriver::emptyResult() {
@@ -323,12 +325,12 @@ void RunDriver::emptyResult() {
                                  texts::captionPrehledyDiacritics, MessageIcon::Stop);
     if (o.web_mode) {
         if (!deliverWebOutput(o, WebOutputKind::Empty))
-            throw common::Error(u"zadnyvystup: the delivered page is missing"_qs,
+            throw common::Error(u"zadnyvystup: the delivered page is missing"_s,
                                 common::Place::inFile(webOutputPath(o)));
         return;
     }
     if (!o.report_id.isEmpty() && o.param_mode && !o.preview_mode) {
-        s_.interaction().openFile(common::programFolder() + u"zadnyvystup.pdf"_qs);
+        s_.interaction().openFile(common::programFolder() + u"zadnyvystup.pdf"_s);
         return;
     }
     if (!o.report_id.isEmpty())

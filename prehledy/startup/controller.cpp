@@ -12,6 +12,8 @@
 #include "common/error.h"
 #include "common/paths.h"
 
+using namespace Qt::StringLiterals;
+
 namespace prehledy {
 
 Controller::Controller(const StartOptions& options, Interaction& interaction,
@@ -53,7 +55,7 @@ Ending Controller::startUpDesktop() {
     try {
         if (needsDealerLookup(host_))
             lookupDealer(main_, host_.raw_pc_number, host_);
-        if (!connectAndLog(main_, QString::number(settings.port), settings.database, u"Přehledy"_qs,
+        if (!connectAndLog(main_, QString::number(settings.port), settings.database, u"Přehledy"_s,
                            host_.centre, host_.pc_number)) {
             interaction_.message(texts::connectionError(settings.database), texts::captionReports,
                                  MessageIcon::Stop);

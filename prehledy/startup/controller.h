@@ -10,13 +10,15 @@
 
 namespace prehledy {
 
+using namespace Qt::StringLiterals;
+
 class Controller : public Session {
     Q_OBJECT
 public:
     // options: parsed from the command line; interaction: the person's side (not owned).
     // tracePath: the statement trace file ("monitor.log" in the working folder).
     Controller(const StartOptions& options, Interaction& interaction,
-               const QString& tracePath = QStringLiteral("monitor.log"), QObject* parent = nullptr);
+               const QString& tracePath = u"monitor.log"_s, QObject* parent = nullptr);
     ~Controller() override;
 
     // The start-up sequence: host profile or company profile, connection test and history

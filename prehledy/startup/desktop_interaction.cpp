@@ -9,13 +9,15 @@
 #include <QPushButton>
 #include <QUrl>
 
+using namespace Qt::StringLiterals;
+
 namespace prehledy {
 namespace {
 
 // Message texts mark line breaks with a carriage return.
 QString boxText(const QString& text) {
     QString out = text;
-    out.replace(u"\r\n"_qs, u"\n"_qs);
+    out.replace(u"\r\n"_s, u"\n"_s);
     out.replace(u'\r', u'\n');
     return out;
 }

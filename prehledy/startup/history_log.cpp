@@ -63,7 +63,7 @@ HistoryRecord currentHistoryRecord(const QString& module, const QString& centre,
     r.computeruser = environmentOr("USERNAME", qEnvironmentVariable("USER"));
     r.computername = environmentOr("COMPUTERNAME", hostName);
     r.mdatumcas = QFileInfo(executablePath()).lastModified().toString(timestampFormat);
-    r.mverze = QStringLiteral(PREHLEDY_VERSION);
+    r.mverze = QString::fromUtf8(PREHLEDY_VERSION);
     return r;
 }
 

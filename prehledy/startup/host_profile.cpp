@@ -8,10 +8,12 @@
 
 #include <QFileInfo>
 
+using namespace Qt::StringLiterals;
+
 namespace prehledy {
 namespace {
 
-const QString logOn = QStringLiteral("LogOn");
+const QString logOn = u"LogOn"_s;
 
 bool exists(const char16_t* relativeName) {
     return QFileInfo::exists(common::programPath(QString::fromUtf16(relativeName)));
@@ -35,12 +37,12 @@ QList<Host> findSiblings() {
 // default; Password with the given default.
 void readConnection(const common::IniFile& ini, db::ConnectionSettings& settings,
                     const QString& passwordDefault) {
-    settings.host = ini.value(logOn, u"IP"_qs, settings.host);
-    settings.password = ini.value(logOn, u"Password"_qs, passwordDefault);
-    settings.user = ini.value(logOn, u"User"_qs, settings.user);
+    settings.host = ini.value(logOn, u"IP"_s, settings.host);
+    settings.password = ini.value(logOn, u"Password"_s, passwordDefault);
+    settings.user = ini.value(logOn, u"User"_s, settings.user);
     settings.port = static_cast<unsigned int>(
-        ini.intValue(logOn, u"SQLport"_qs, static_cast<int>(settings.port)));
-    settings.database = ini.value(logOn, u"Database"_qs, settings.database);
+        ini.intValue(logOn, u"SQLport"_s, static_cast<int>(settings.port)));
+    settings.database = ini.value(logOn, u"Database"_s, settings.database);
 }
 
 const char16_t* skinOf(Host host) {
@@ -60,14 +62,14 @@ const char16_t* skinOf(Host host) {
 } // namespace
 
 UnknownCompany::UnknownCompany(const QString& companyId)
-    : common::Error(u"Neznámá firma: "_qs + companyId) {}
+    : common::Error(u"Neznámá firma: "_s + companyId) {}
 
 HostProfile detectHost(bool reportIdGiven) {
     HostProfile profile;
-    const QString kalvorIni = common::programPath(u"..\\kalvor05.ini"_qs);
+    const QString kalvorIni = common::programPath(u"..\\kalvor05.ini"_s);
     profile.kalvor05 = QFileInfo::exists(kalvorIni);
     if (profile.kalvor05) {
-        profile.raw_pc_number = common::IniFile(kalvorIni).value(logOn, u"CisloPC"_qs);
+        profile.raw_pc_number = common::IniFile(kalvorIni).value(logOn, u"CisloPC"_s);
         if (!reportIdGiven)
             profile.splashes << Host::Kalvor05;
         return profile;
@@ -76,17 +78,17 @@ HostProfile detectHost(bool reportIdGiven) {
     for (Host host : {Host::Lomira, Host::Brovex, Host::Ternio, Host::Dranel})
         if (profile.siblings.contains(host))
             profile.splashes << host;
-    profile.raw_pc_number = u"00"_qs;
+    profile.raw_pc_number = u"00"_s;
     return profile;
 }
 
 void applyHostSettings(HostProfile& profile, db::ConnectionSettings& settings) {
     const QString firstFile =
-        profile.kalvor05 ? common::programPath(u"..\\kalvor05.ini"_qs) : ownSettingsPath();
+        profile.kalvor05 ? common::programPath(u"..\\kalvor05.ini"_s) : ownSettingsPath();
     const common::IniFile first(firstFile);
     readConnection(first, settings, settings.password);
-    profile.pc_number = first.value(logOn, u"CisloPC"_qs, u"xx"_qs);
-    profile.centre = first.value(logOn, u"Stredisko"_qs, u"00"_qs);
+    profile.pc_number = first.value(logOn, u"CisloPC"_s, u"xx"_s);
+    profile.centre = first.value(logOn, u"Stredisko"_s, u"00"_s);
 
     if (profile.kalvor05) {
         profile.caption_host = Host::Kalvor05;
@@ -96,7 +98,7 @@ void applyHostSettings(HostProfile& profile, db::ConnectionSettings& settings) {
 
     for (Host host : profile.siblings) {
         if (host == Host::Brovex) {
-            profile.module_caption = first.value(logOn, u"Modul"_qs, u"Brovex - vystupy"_qs);
+            profile.module_caption = first.value(logOn, u"Modul"_s, u"Brovex - vystupy"_s);
         } else {
             const char16_t* file = host == Host::Lomira   ? u"..\\lom03\\lom03.ini"
                                    : host == Host::Ternio ? u"ternio.ini"
@@ -106,9 +108,9 @@ void applyHostSettings(HostProfile& profile, db::ConnectionSettings& settings) {
                                                              : u"DRANEL - vystupy";
             const common::IniFile ini(common::programPath(QString::fromUtf16(file)));
             readConnection(ini, settings, siblingDefaultPassword());
-            profile.pc_number = ini.value(logOn, u"CisloPC"_qs, u"xx"_qs);
-            profile.centre = ini.value(logOn, u"Stredisko"_qs, u"00"_qs);
-            profile.module_caption = ini.value(logOn, u"Modul"_qs, QString::fromUtf16(caption));
+            profile.pc_number = ini.value(logOn, u"CisloPC"_s, u"xx"_s);
+            profile.centre = ini.value(logOn, u"Stredisko"_s, u"00"_s);
+            profile.module_caption = ini.value(logOn, u"Modul"_s, QString::fromUtf16(caption));
         }
         profile.caption_host = host;
     }
@@ -124,18 +126,18 @@ bool needsDealerLookup(const HostProfile& profile) {
 }
 
 QString wrapPlaceholder(const QString& value) {
-    return u" = \""_qs + value + u"\""_qs;
+    return u" = \""_s + value + u"\""_s;
 }
 
 void lookupDealer(db::Connection& connection, const QString& pc, HostProfile& profile) {
     connection.connect(); // the escaping is the connection's own
     db::Query query(connection,
-                    u"select * from dealertopc where pc = \""_qs + connection.quote(pc) + u"\""_qs);
+                    u"select * from dealertopc where pc = \""_s + connection.quote(pc) + u"\""_s);
     query.open();
     if (!query.isEmpty()) {
-        profile.dealer = query.text(u"dealer"_qs);
-        profile.dealer_centre = query.text(u"stredisko"_qs);
-        profile.dealer_pin = query.text(u"pin"_qs);
+        profile.dealer = query.text(u"dealer"_s);
+        profile.dealer_centre = query.text(u"stredisko"_s);
+        profile.dealer_pin = query.text(u"pin"_s);
     }
     // The values go into the preparation script inside the double quotes: escaped, so that a
     // quote in a PC number or a dealer cannot end the literal.
@@ -151,20 +153,20 @@ void applyCompanyProfile(db::Connection& connection, const db::ConnectionSetting
     db::ConnectionSettings company = directory;
     connection.connect();
     {
-        db::Query query(connection, u"select * from firmy where ico = \""_qs +
-                                        connection.quote(companyId) + u"\""_qs);
+        db::Query query(connection, u"select * from firmy where ico = \""_s +
+                                        connection.quote(companyId) + u"\""_s);
         query.open();
         if (query.isEmpty())
             throw UnknownCompany(companyId);
         bool portOk = false;
-        const uint port = query.text(u"port"_qs).trimmed().toUInt(&portOk);
+        const uint port = query.text(u"port"_s).trimmed().toUInt(&portOk);
         if (!portOk)
             throw UnknownCompany(companyId);
-        company.host = query.text(u"host"_qs);
+        company.host = query.text(u"host"_s);
         company.port = port;
-        company.database = query.text(u"database"_qs);
-        company.user = query.text(u"user"_qs);
-        company.password = query.text(u"pass"_qs);
+        company.database = query.text(u"database"_s);
+        company.user = query.text(u"user"_s);
+        company.password = query.text(u"pass"_s);
         company.socket.clear();
     }
     connection.disconnect();

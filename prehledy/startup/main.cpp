@@ -14,6 +14,8 @@
 
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 using namespace prehledy;
 
 int main(int argc, char** argv) {
@@ -25,7 +27,7 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen"); // nobody sees a window in web mode
 
     QApplication app(argc, argv);
-    QApplication::setApplicationName(u"prehledy"_qs);
+    QApplication::setApplicationName(u"prehledy"_s);
 
     StartOptions options = parseStartOptions(arguments);
     if (options.param_mode)
@@ -42,7 +44,7 @@ int main(int argc, char** argv) {
         return started.exitCode;
 
     if (options.report_id.isEmpty()) {
-        person->message(texts::notAvailable.pick(options.english) + u"katalog sestav"_qs,
+        person->message(texts::notAvailable.pick(options.english) + u"katalog sestav"_s,
                         texts::captionPrehledy, MessageIcon::Stop);
         return 1;
     }

@@ -28,8 +28,8 @@ using rendertest::qpdfCheck;
 
 namespace {
 
-const QString companyDb = QStringLiteral("e2e_demo_firma");
-const QString directoryDb = QStringLiteral("e2e_demo_tanvik");
+const QString companyDb = u"e2e_demo_firma"_s;
+const QString directoryDb = u"e2e_demo_tanvik"_s;
 
 class DemoReports : public ::testing::Test {
 protected:
@@ -124,8 +124,8 @@ TEST_F(DemoReports, PdfAndHtmlHoldTitleSubtitleAndEveryRow) {
     };
     for (const auto& c : cases) {
         for (const QString& format : {u"pdf"_s, u"html"_s}) {
-            SCOPED_TRACE(QStringLiteral("report %1 %2").arg(c.id).arg(format).toStdString());
-            const QString name = QStringLiteral("report%1").arg(c.id);
+            SCOPED_TRACE(u"report %1 %2"_s.arg(c.id).arg(format).toStdString());
+            const QString name = u"report%1"_s.arg(c.id);
             ASSERT_EQ(run(c.id, format, name), 0) << errors.toStdString();
             const QString out = program + name + u"."_s + format;
             QString text;

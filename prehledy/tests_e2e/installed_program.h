@@ -11,23 +11,25 @@
 
 namespace e2etest {
 
+using namespace Qt::StringLiterals;
+
 // Installs into `folder` (created); an error text, empty on success.
 inline QString installProgram(const QString& folder, const QString& directoryDb) {
     QProcess install;
-    install.start(u"cmake"_qs,
-                  {u"--install"_qs, qEnvironmentVariable("PREHLEDY_BINARY_DIR") + u"/prehledy"_qs,
-                   u"--prefix"_qs, folder});
+    install.start(u"cmake"_s,
+                  {u"--install"_s, qEnvironmentVariable("PREHLEDY_BINARY_DIR") + u"/prehledy"_s,
+                   u"--prefix"_s, folder});
     if (!install.waitForFinished(120000) || install.exitCode() != 0)
-        return u"cmake --install failed: "_qs +
+        return u"cmake --install failed: "_s +
                QString::fromLocal8Bit(install.readAllStandardError());
     const db::ConnectionSettings s = testsupport::serverSettings(directoryDb);
-    common::IniFile ini(folder + u"/prehledy.INI"_qs);
-    ini.setValue(u"Directory"_qs, u"Host"_qs, s.host);
-    ini.setValue(u"Directory"_qs, u"Port"_qs, QString::number(s.port));
-    ini.setValue(u"Directory"_qs, u"Database"_qs, directoryDb);
-    ini.setValue(u"Directory"_qs, u"User"_qs, s.user);
-    ini.setValue(u"Directory"_qs, u"Password"_qs, s.password);
-    return ini.save() ? QString() : u"prehledy.INI cannot be written"_qs;
+    common::IniFile ini(folder + u"/prehledy.INI"_s);
+    ini.setValue(u"Directory"_s, u"Host"_s, s.host);
+    ini.setValue(u"Directory"_s, u"Port"_s, QString::number(s.port));
+    ini.setValue(u"Directory"_s, u"Database"_s, directoryDb);
+    ini.setValue(u"Directory"_s, u"User"_s, s.user);
+    ini.setValue(u"Directory"_s, u"Password"_s, s.password);
+    return ini.save() ? QString() : u"prehledy.INI cannot be written"_s;
 }
 
 } // namespace e2etest

@@ -12,10 +12,12 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
-const QString companyDb = QStringLiteral("core_e2e_company");
-const QString directoryDb = QStringLiteral("core_e2e_directory");
+const QString companyDb = u"core_e2e_company"_s;
+const QString directoryDb = u"core_e2e_directory"_s;
 
 class WebMode : public ::testing::Test {
 protected:
@@ -25,28 +27,27 @@ protected:
         const db::ConnectionSettings s = testsupport::serverSettings();
         db::Connection d(testsupport::serverSettings(directoryDb));
         d.execute(u"create table firmy (ico varchar(12), host varchar(60), user varchar(30), "
-                  u"pass varchar(30), `database` varchar(30), port varchar(6))"_qs);
-        d.execute(u"insert into firmy values ('11111111', '"_qs + s.host + u"', '"_qs + s.user +
-                  u"', '"_qs + s.password + u"', '"_qs + companyDb + u"', '"_qs +
-                  QString::number(s.port) +
-                  u"'), ('22222222', '127.0.0.1', 'x', 'y', 'z', '1')"_qs);
+                  u"pass varchar(30), `database` varchar(30), port varchar(6))"_s);
+        d.execute(u"insert into firmy values ('11111111', '"_s + s.host + u"', '"_s + s.user +
+                  u"', '"_s + s.password + u"', '"_s + companyDb + u"', '"_s +
+                  QString::number(s.port) + u"'), ('22222222', '127.0.0.1', 'x', 'y', 'z', '1')"_s);
         db::Connection c(testsupport::serverSettings(companyDb));
         c.execute(testsupport::baseCatalogue);
         prehledy::checkAndUpgradeCatalogue(c); // the layout start-up leaves
-        c.execute(u"create table zbozi (nazev varchar(20), cena int)"_qs);
-        c.execute(u"insert into zbozi values ('Čaj', 40)"_qs);
+        c.execute(u"create table zbozi (nazev varchar(20), cena int)"_s);
+        c.execute(u"insert into zbozi values ('Čaj', 40)"_s);
         // 1: empty result; 2: the preparation script fails.
         c.execute(u"insert into def_prehledy (id, titul, param, pripr, dotaz) values "
                   u"(1, 'Prázdná', 'Cena od;cena;N', 'drop table if exists _v;\r\ncreate table "
                   u"_v select * from zbozi where cena %cena%;', 'select * from _v'),"
                   u"(2, 'Chybná', '', 'select 1;\r\nselect * from neni_tabulka;', 'select 1'),"
-                  u"(3, 'Zboží', '', '', 'select * from zbozi')"_qs);
-        c.execute(u"insert into def_ini (iniho, idp, pcp) values ('cena;1;1000\r\n', 1, '')"_qs);
+                  u"(3, 'Zboží', '', '', 'select * from zbozi')"_s);
+        c.execute(u"insert into def_ini (iniho, idp, pcp) values ('cena;1;1000\r\n', 1, '')"_s);
     }
 
     void SetUp() override {
         // The program installed into a program folder of its own.
-        program = dir.path() + u"/program/"_qs;
+        program = dir.path() + u"/program/"_s;
         const QString error = e2etest::installProgram(program, directoryDb);
         ASSERT_TRUE(error.isEmpty()) << error.toStdString();
     }
@@ -54,7 +55,7 @@ protected:
     int run(const QStringList& arguments) {
         QProcess program_;
         program_.setWorkingDirectory(dir.path());
-        program_.start(program + u"prehledy"_qs, arguments);
+        program_.start(program + u"prehledy"_s, arguments);
         EXPECT_TRUE(program_.waitForFinished(60000));
         stderrText = QString::fromLocal8Bit(program_.readAllStandardError());
         return program_.exitStatus() == QProcess::NormalExit ? program_.exitCode() : -1;
@@ -62,7 +63,7 @@ protected:
 
     QString pdfText(const QString& path) {
         QProcess text;
-        text.start(u"pdftotext"_qs, {path, u"-"_qs});
+        text.start(u"pdftotext"_s, {path, u"-"_s});
         text.waitForFinished();
         return QString::fromUtf8(text.readAllStandardOutput());
     }
@@ -76,32 +77,32 @@ protected:
 
 TEST_F(WebMode, EmptyResultDeliversTheEmptyPageWithExitCodeZero) {
     // An output of an earlier run is replaced.
-    common::writeCp1250File(program + u"out.pdf"_qs, u"stará"_qs);
-    EXPECT_EQ(run({u"/php=PDF"_qs, u"/ico=11111111"_qs, u"/id=1"_qs, u"/idfile=Out"_qs}), 0)
+    common::writeCp1250File(program + u"out.pdf"_s, u"stará"_s);
+    EXPECT_EQ(run({u"/php=PDF"_s, u"/ico=11111111"_s, u"/id=1"_s, u"/idfile=Out"_s}), 0)
         << stderrText.toStdString();
-    EXPECT_TRUE(pdfText(program + u"out.pdf"_qs).contains(u"Prázdný výběr"_qs));
-    EXPECT_FALSE(QFileInfo::exists(program + u"out.html"_qs));
+    EXPECT_TRUE(pdfText(program + u"out.pdf"_s).contains(u"Prázdný výběr"_s));
+    EXPECT_FALSE(QFileInfo::exists(program + u"out.html"_s));
     // The definition files went into the folder of the output name; the remembered value
     // of def_ini made the condition.
-    EXPECT_TRUE(common::readCp1250File(program + u"out/hotov.sql"_qs).contains(u">= 1000"_qs));
+    EXPECT_TRUE(common::readCp1250File(program + u"out/hotov.sql"_s).contains(u">= 1000"_s));
     // The run is logged, under the empty PC number of web mode.
     db::Connection c(testsupport::serverSettings(companyDb));
-    EXPECT_EQ(c.queryValue(u"select count(*) from def_run where id_def = 1"_qs), u"1"_qs);
+    EXPECT_EQ(c.queryValue(u"select count(*) from def_run where id_def = 1"_s), u"1"_s);
     // The statement trace is in the working folder and holds no password.
-    const QString trace = common::readCp1250File(dir.path() + u"/monitor.log"_qs);
-    EXPECT_TRUE(trace.contains(u"firmy"_qs));
-    EXPECT_FALSE(trace.contains(u"8qwe609315"_qs));
+    const QString trace = common::readCp1250File(dir.path() + u"/monitor.log"_s);
+    EXPECT_TRUE(trace.contains(u"firmy"_s));
+    EXPECT_FALSE(trace.contains(u"8qwe609315"_s));
 }
 
 TEST_F(WebMode, FailingParametersDeliverTheErrorPageWithExitCodeZero) {
-    EXPECT_EQ(run({u"/php=html"_qs, u"/ico=11111111"_qs, u"/id=2"_qs, u"/idfile=chyba"_qs}), 0)
+    EXPECT_EQ(run({u"/php=html"_s, u"/ico=11111111"_s, u"/id=2"_s, u"/idfile=chyba"_s}), 0)
         << stderrText.toStdString();
-    EXPECT_TRUE(common::readCp1250File(program + u"chyba.html"_qs).length() > 0);
-    QFile page(program + u"chyba.html"_qs);
+    EXPECT_TRUE(common::readCp1250File(program + u"chyba.html"_s).length() > 0);
+    QFile page(program + u"chyba.html"_s);
     ASSERT_TRUE(page.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(QString::fromUtf8(page.readAll()).contains(u"Chyba zadaných parametrů"_qs));
+    EXPECT_TRUE(QString::fromUtf8(page.readAll()).contains(u"Chyba zadaných parametrů"_s));
     // The processor's warning names statement 1 (from 0).
-    EXPECT_TRUE(stderrText.contains(u"Prehledy: 1 "_qs)) << stderrText.toStdString();
+    EXPECT_TRUE(stderrText.contains(u"Prehledy: 1 "_s)) << stderrText.toStdString();
 }
 
 TEST_F(WebMode, RunsThatFailWithoutAnOutputOfTheirOwnEndWithAnErrorAndTheErrorPage) {
@@ -115,10 +116,10 @@ TEST_F(WebMode, RunsThatFailWithoutAnOutputOfTheirOwnEndWithAnErrorAndTheErrorPa
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(QString::fromUtf16(c.company).toStdString());
-        QFile::remove(program + u"x.pdf"_qs);
-        EXPECT_NE(run({u"/php=pdf"_qs, QString::fromUtf16(c.company), QString::fromUtf16(c.report),
-                       u"/idfile=x"_qs}),
+        QFile::remove(program + u"x.pdf"_s);
+        EXPECT_NE(run({u"/php=pdf"_s, QString::fromUtf16(c.company), QString::fromUtf16(c.report),
+                       u"/idfile=x"_s}),
                   0);
-        EXPECT_TRUE(pdfText(program + u"x.pdf"_qs).contains(u"Chyba zadaných parametrů"_qs));
+        EXPECT_TRUE(pdfText(program + u"x.pdf"_s).contains(u"Chyba zadaných parametrů"_s));
     }
 }

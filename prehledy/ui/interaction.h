@@ -14,6 +14,8 @@ struct ParameterDialogOptions;
 
 namespace prehledy {
 
+using namespace Qt::StringLiterals;
+
 enum class MessageIcon { Information, Stop, Warning };
 
 struct InputRequest {
@@ -21,8 +23,8 @@ struct InputRequest {
     QString prompt;
     QString value;         // initial text
     bool password = false; // typed characters shown as '*'
-    QString okButton = QStringLiteral("OK");
-    QString cancelButton = QStringLiteral("storno");
+    QString okButton = u"OK"_s;
+    QString cancelButton = u"storno"_s;
 };
 
 struct QuestionRequest {

@@ -5,6 +5,8 @@
 
 namespace prehledy {
 
+using namespace Qt::StringLiterals;
+
 // One text with its Czech and English wording; a text with one wording only has it in both.
 struct Wording {
     QString czech;
@@ -15,44 +17,37 @@ struct Wording {
 namespace texts {
 
 // Captions.
-inline const QString captionPrehledy = QStringLiteral("Prehledy");
-inline const QString captionPrehledyDiacritics = QStringLiteral("Přehledy");
-inline const QString captionError = QStringLiteral("Přehledy - chyba");
-inline const QString captionReports = QStringLiteral("Přehledové sestavy");
-inline const QString defaultModuleCaption = QStringLiteral("Kalvor05 - přehledy");
+inline const QString captionPrehledy = u"Prehledy"_s;
+inline const QString captionPrehledyDiacritics = u"Přehledy"_s;
+inline const QString captionError = u"Přehledy - chyba"_s;
+inline const QString captionReports = u"Přehledové sestavy"_s;
+inline const QString defaultModuleCaption = u"Kalvor05 - přehledy"_s;
 
 // Run messages.
-inline const Wording closePreview{QStringLiteral("Zavřete okno s náhledem sestavy!"),
-                                  QStringLiteral("Close the preview report!")};
-inline const Wording pinPrompt{QStringLiteral("PIN pro přístup"), QStringLiteral("PIN")};
-inline const Wording wrongPin{QStringLiteral("Chybný PIN!"), QStringLiteral("Wrong PIN!")};
-inline const Wording parameterError{QStringLiteral("Chyba zadaných parametrů!"),
-                                    QStringLiteral("Error parameters!")};
-inline const Wording emptySelection{QStringLiteral("Prázdný výběr!"),
-                                    QStringLiteral("Empty selection!")};
+inline const Wording closePreview{u"Zavřete okno s náhledem sestavy!"_s,
+                                  u"Close the preview report!"_s};
+inline const Wording pinPrompt{u"PIN pro přístup"_s, u"PIN"_s};
+inline const Wording wrongPin{u"Chybný PIN!"_s, u"Wrong PIN!"_s};
+inline const Wording parameterError{u"Chyba zadaných parametrů!"_s, u"Error parameters!"_s};
+inline const Wording emptySelection{u"Prázdný výběr!"_s, u"Empty selection!"_s};
 // A stage whose part of the program is not built into this version.
-inline const Wording notAvailable{
-    QStringLiteral("Tato část programu zatím není k dispozici: "),
-    QStringLiteral("This part of the program is not available yet: ")};
+inline const Wording notAvailable{u"Tato část programu zatím není k dispozici: "_s,
+                                  u"This part of the program is not available yet: "_s};
 
 // The connection error (one wording only): "Chyba připojení k SQL!\r" and the database name.
 inline QString connectionError(const QString& database) {
-    return QStringLiteral("Chyba připojení k SQL!\r") + database;
+    return u"Chyba připojení k SQL!\r"_s + database;
 }
 
 // Buttons.
-inline const QString buttonOk = QStringLiteral("OK");
-inline const QString buttonStorno = QStringLiteral("storno");
+inline const QString buttonOk = u"OK"_s;
+inline const QString buttonStorno = u"storno"_s;
 
 // Stage texts of the status bars.
-inline const Wording stagePreparation{QStringLiteral("Předzpracování dat"),
-                                      QStringLiteral("Data preparation")};
-inline const Wording stageCollation{QStringLiteral("Zpracování dat"),
-                                    QStringLiteral("Data collation")};
-inline const Wording stageReport{QStringLiteral("Generace sestavy"),
-                                 QStringLiteral("Create report")};
-inline const Wording stageVersionCheck{QStringLiteral("Kontrola nové verze"),
-                                       QStringLiteral("Checking new version")};
+inline const Wording stagePreparation{u"Předzpracování dat"_s, u"Data preparation"_s};
+inline const Wording stageCollation{u"Zpracování dat"_s, u"Data collation"_s};
+inline const Wording stageReport{u"Generace sestavy"_s, u"Create report"_s};
+inline const Wording stageVersionCheck{u"Kontrola nové verze"_s, u"Checking new version"_s};
 
 } // namespace texts
 } // namespace prehledy

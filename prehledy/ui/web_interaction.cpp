@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+using namespace Qt::StringLiterals;
+
 namespace prehledy {
 namespace {
 
@@ -12,7 +14,7 @@ void log(const QString& line) {
 } // namespace
 
 void WebInteraction::message(const QString& text, const QString& caption, MessageIcon) {
-    QString line = caption + u": "_qs + text;
+    QString line = caption + u": "_s + text;
     line.replace(u'\r', u' ');
     shown_ << line;
     log(line);
@@ -20,7 +22,7 @@ void WebInteraction::message(const QString& text, const QString& caption, Messag
 
 bool WebInteraction::question(const QuestionRequest& request) {
     const QString line =
-        request.caption + u": "_qs + request.text + u" -> "_qs + request.rejectButton;
+        request.caption + u": "_s + request.text + u" -> "_s + request.rejectButton;
     shown_ << line;
     log(line);
     return false;
@@ -28,7 +30,7 @@ bool WebInteraction::question(const QuestionRequest& request) {
 
 std::optional<QString> WebInteraction::input(const InputRequest& request) {
     const QString line =
-        request.caption + u": "_qs + request.prompt + u" -> "_qs + request.cancelButton;
+        request.caption + u": "_s + request.prompt + u" -> "_s + request.cancelButton;
     shown_ << line;
     log(line);
     return std::nullopt;

@@ -6,6 +6,8 @@
 #include <QRandomGenerator>
 #include <cmath>
 
+using namespace Qt::StringLiterals;
+
 namespace engine::expr::detail {
 
 namespace {
@@ -41,7 +43,7 @@ QTime timeOf(const Value& v) {
 
 Value fnIntToStr(Args a, Context&) {
     if (a[0].type() == ValueType::Float && a[0].floatValue() != std::trunc(a[0].floatValue()))
-        throw Error(u"IntToStr needs an integer, not %1"_qs.arg(a[0].debugString()));
+        throw Error(u"IntToStr needs an integer, not %1"_s.arg(a[0].debugString()));
     return Value(QString::number(a[0].toInt()));
 }
 Value fnFloatToStr(Args a, Context& c) {
@@ -52,7 +54,7 @@ Value fnStrToInt(Args a, Context&) {
     bool ok = false;
     qint64 i = t.startsWith(u'$') ? t.mid(1).toLongLong(&ok, 16) : t.toLongLong(&ok);
     if (!ok)
-        throw Error(u"'%1' is not a valid integer value"_qs.arg(t));
+        throw Error(u"'%1' is not a valid integer value"_s.arg(t));
     return Value(i);
 }
 Value fnStrToIntDef(Args a, Context& c) {
@@ -67,7 +69,7 @@ Value fnStrToFloat(Args a, Context& c) {
         return Value(a[0].toDouble());
     double d = 0;
     if (!parseNumber(text(a[0], c), d, fs(c)))
-        throw Error(u"'%1' is not a valid floating point value"_qs.arg(text(a[0], c)));
+        throw Error(u"'%1' is not a valid floating point value"_s.arg(text(a[0], c)));
     return Value(d);
 }
 Value fnStrToDate(Args a, Context& c) {
@@ -151,7 +153,7 @@ Value fnSameText(Args a, Context& c) {
 }
 Value fnQuotedStr(Args a, Context& c) {
     QString s = text(a[0], c);
-    s.replace(u'\'', u"''"_qs);
+    s.replace(u'\'', u"''"_s);
     return Value(u'\'' + s + u'\'');
 }
 Value fnChr(Args a, Context&) {
@@ -161,7 +163,7 @@ Value fnOrd(Args a, Context& c) {
     if (a[0].isString()) {
         const QString s = text(a[0], c);
         if (s.isEmpty())
-            throw Error(u"Ord of an empty text"_qs);
+            throw Error(u"Ord of an empty text"_s);
         return Value(static_cast<qint64>(s[0].unicode()));
     }
     return Value(a[0].toInt());
@@ -191,7 +193,7 @@ Value fnVarToStr(Args a, Context& c) {
 Value fnIntToHex(Args a, Context&) {
     const qint64 width = a[1].toInt();
     if (width > kMaxTextLength)
-        throw Error(u"IntToHex: %1 digits are too many"_qs.arg(width));
+        throw Error(u"IntToHex: %1 digits are too many"_s.arg(width));
     return Value(QString::number(static_cast<quint64>(a[0].toInt()), 16)
                      .toUpper()
                      .rightJustified(static_cast<int>(std::max<qint64>(width, 0)), u'0'));
@@ -202,7 +204,7 @@ Value fnStringOfChar(Args a, Context& c) {
     if (ch.isEmpty() || n <= 0)
         return Value(QString());
     if (n > kMaxTextLength)
-        throw Error(u"StringOfChar: %1 characters are too many"_qs.arg(n));
+        throw Error(u"StringOfChar: %1 characters are too many"_s.arg(n));
     return Value(QString(n, ch[0]));
 }
 Value fnRound(Args a, Context&) {
@@ -239,7 +241,7 @@ Value fnExp(Args a, Context&) {
 Value fnLn(Args a, Context&) {
     const double d = a[0].toDouble();
     if (d <= 0)
-        throw Error(u"Ln of a number that is not positive"_qs);
+        throw Error(u"Ln of a number that is not positive"_s);
     return Value(std::log(d));
 }
 Value fnMinValue(Args a, Context&) {
@@ -276,7 +278,7 @@ Value fnEncodeDate(Args a, Context&) {
                   static_cast<int>(a[2].toInt()));
     if (!d.isValid())
         throw Error(
-            u"Invalid date %1-%2-%3"_qs.arg(a[0].toInt()).arg(a[1].toInt()).arg(a[2].toInt()));
+            u"Invalid date %1-%2-%3"_s.arg(a[0].toInt()).arg(a[1].toInt()).arg(a[2].toInt()));
     return Value::fromDate(d);
 }
 Value fnEncodeTime(Args a, Context&) {
@@ -284,7 +286,7 @@ Value fnEncodeTime(Args a, Context&) {
                   static_cast<int>(a[2].toInt()),
                   a.size() > 3 ? static_cast<int>(a[3].toInt()) : 0);
     if (!t.isValid())
-        throw Error(u"Invalid time"_qs);
+        throw Error(u"Invalid time"_s);
     return Value::fromTime(t);
 }
 Value fnYearOf(Args a, Context&) {
@@ -313,7 +315,7 @@ Value fnDaysInMonth(Args a, Context&) {
         return Value(dateOf(a[0]).daysInMonth());
     const QDate d(static_cast<int>(a[0].toInt()), static_cast<int>(a[1].toInt()), 1);
     if (!d.isValid())
-        throw Error(u"Invalid month"_qs);
+        throw Error(u"Invalid month"_s);
     return Value(d.daysInMonth());
 }
 Value fnIncMonth(Args a, Context&) {
@@ -346,7 +348,7 @@ Value fnGet(Args a, Context& c) {
     Value out;
     if (c.lookup(r, out))
         return out;
-    throw Error(u"Unknown variable '%1'"_qs.arg(r.name));
+    throw Error(u"Unknown variable '%1'"_s.arg(r.name));
 }
 Value fnValidInt(Args a, Context& c) {
     bool ok = false;
@@ -404,7 +406,7 @@ Value fnNameCase(Args a, Context& c) {
     return Value(s);
 }
 Value fnBoolToStr(Args a, Context&) {
-    return Value(a[0].toBool() ? u"True"_qs : u"False"_qs);
+    return Value(a[0].toBool() ? u"True"_s : u"False"_s);
 }
 Value fnWeekOf(Args a, Context&) {
     return Value(dateOf(a[0]).weekNumber());

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <limits>
 
+using namespace Qt::StringLiterals;
+
 namespace engine::expr::detail {
 
 namespace {
@@ -27,7 +29,7 @@ double asNumber(const Value& v, BinOp) {
         double d = 0;
         if (numericText(v, d))
             return d;
-        throw Error(u"Text '%1' is not a number"_qs.arg(v.stringValue()));
+        throw Error(u"Text '%1' is not a number"_s.arg(v.stringValue()));
     }
     return v.toDouble();
 }
@@ -140,7 +142,7 @@ int compareValues(const Value& a, const Value& b) {
                 return c;
         return 0;
     }
-    throw Error(u"Cannot compare %1 with %2"_qs.arg(a.debugString(), b.debugString()));
+    throw Error(u"Cannot compare %1 with %2"_s.arg(a.debugString(), b.debugString()));
 }
 
 bool valuesEqual(const Value& a, const Value& b) {
@@ -216,7 +218,7 @@ Value binary(BinOp op, const Value& a, const Value& b) {
         const qint64 x = a.isString() ? std::llround(asNumber(a, op)) : a.toInt();
         const qint64 y = b.isString() ? std::llround(asNumber(b, op)) : b.toInt();
         if (y == 0)
-            throw Error(u"Division by zero"_qs);
+            throw Error(u"Division by zero"_s);
         if (y == -1) // the smallest number divided by -1 does not fit: a float then
             return op == BinOp::Mod                          ? Value(qint64(0))
                    : x == std::numeric_limits<qint64>::min() ? Value(-double(x))
@@ -248,12 +250,12 @@ Value binary(BinOp op, const Value& a, const Value& b) {
         return Value(x * y);
     case BinOp::Div:
         if (y == 0)
-            throw Error(u"Division by zero"_qs);
+            throw Error(u"Division by zero"_s);
         return Value(x / y);
     default:
         break;
     }
-    throw Error(u"Unsupported operator"_qs);
+    throw Error(u"Unsupported operator"_s);
 }
 
 Value* Evaluator::slot(int node) const {
@@ -293,12 +295,12 @@ Value Evaluator::evalNode(const Node& n) {
         Value out;
         if (m_ctx.lookup(r, out))
             return out;
-        throw Error(u"Unknown variable or name '%1'"_qs.arg(r.name));
+        throw Error(u"Unknown variable or name '%1'"_s.arg(r.name));
     }
     case Op::Local:
     case Op::Global:
         if (!m_frame)
-            throw Error(u"Script variable outside of the script"_qs);
+            throw Error(u"Script variable outside of the script"_s);
         return (n.op == Op::Local ? m_frame->locals : m_frame->globals)[n.ref];
     case Op::Aggregate:
         return m_ctx.aggregate(m_p.aggregates[n.ref]);
@@ -318,12 +320,12 @@ Value Evaluator::evalNode(const Node& n) {
     }
     case Op::ScriptCall:
         if (!m_frame || !m_frame->hooks)
-            throw Error(u"Script routine %1 outside of the script"_qs.arg(n.name));
+            throw Error(u"Script routine %1 outside of the script"_s.arg(n.name));
         return m_frame->hooks->callRoutine(n, *this);
     case Op::Member: {
         const Value obj = eval(n.a);
         if (obj.type() != ValueType::Object)
-            throw Error(u"'%1' is not an object (%2)"_qs.arg(n.name, obj.debugString()));
+            throw Error(u"'%1' is not an object (%2)"_s.arg(n.name, obj.debugString()));
         return m_ctx.getMember(obj, n.name);
     }
     case Op::Builtin:
@@ -355,18 +357,18 @@ Value Evaluator::evalNode(const Node& n) {
         // TfrxMemoView(Sender): a cast of a host object to its class keeps the object
         if (argv.size() == 1 && argv[0].type() == ValueType::Object && f.upper.startsWith(u'T'))
             return argv[0];
-        throw Error(u"Unknown function '%1'"_qs.arg(f.name));
+        throw Error(u"Unknown function '%1'"_s.arg(f.name));
     }
     case Op::ArrayCtor:
         return Value::array(std::vector<Value>(argv.begin(), argv.end()));
     case Op::Method: {
         const Value obj = eval(n.a);
         if (obj.type() != ValueType::Object)
-            throw Error(u"'%1' is not an object (%2)"_qs.arg(n.name, obj.debugString()));
+            throw Error(u"'%1' is not an object (%2)"_s.arg(n.name, obj.debugString()));
         Value out;
         if (m_ctx.callMethod(obj, n.name, argv, out))
             return out;
-        throw Error(u"Unknown method %1.%2"_qs.arg(obj.stringValue(), n.name));
+        throw Error(u"Unknown method %1.%2"_s.arg(obj.stringValue(), n.name));
     }
     case Op::Index: {
         const Value obj = eval(n.a);
@@ -374,23 +376,23 @@ Value Evaluator::evalNode(const Node& n) {
             // s[i]: the i-th character, from 1
             const qint64 i = argv[0].toInt();
             if (i < 1 || i > obj.stringValue().size())
-                throw Error(u"Index %1 out of range"_qs.arg(i));
+                throw Error(u"Index %1 out of range"_s.arg(i));
             return Value(QString(obj.stringValue()[i - 1]));
         }
         if (obj.type() == ValueType::Array) {
             const qint64 i = argv[0].toInt();
             if (i < 0 || i >= static_cast<qint64>(obj.items().size()))
-                throw Error(u"Index %1 out of range"_qs.arg(i));
+                throw Error(u"Index %1 out of range"_s.arg(i));
             return obj.items()[static_cast<size_t>(i)];
         }
         if (obj.type() == ValueType::Object)
             return m_ctx.getIndexed(obj, argv);
-        throw Error(u"%1 cannot be indexed"_qs.arg(obj.debugString()));
+        throw Error(u"%1 cannot be indexed"_s.arg(obj.debugString()));
     }
     default:
         break;
     }
-    throw Error(u"Unsupported expression"_qs);
+    throw Error(u"Unsupported expression"_s);
 }
 
 } // namespace engine::expr::detail

@@ -2,6 +2,8 @@
 
 #include "engine/expr/error.h"
 
+using namespace Qt::StringLiterals;
+
 namespace engine::expr::detail {
 
 namespace {
@@ -44,12 +46,12 @@ int Lexer::skipBlank(int pos) const {
         } else if (c == u'{') {
             const int close = static_cast<int>(m_src.indexOf(u'}', pos + 1));
             if (close < 0 || close >= m_end)
-                fail(u"Comment '{' is not closed"_qs, pos);
+                fail(u"Comment '{' is not closed"_s, pos);
             pos = close + 1;
         } else if (c == u'(' && pos + 1 < m_end && m_src[pos + 1] == u'*') {
-            const int close = static_cast<int>(m_src.indexOf(u"*)"_qs, pos + 2));
+            const int close = static_cast<int>(m_src.indexOf(u"*)"_s, pos + 2));
             if (close < 0 || close + 2 > m_end)
-                fail(u"Comment '(*' is not closed"_qs, pos);
+                fail(u"Comment '(*' is not closed"_s, pos);
             pos = close + 2;
         } else {
             break;
@@ -77,7 +79,7 @@ Token Lexer::scan(int& pos) const {
     else if (c == u'"') {
         const int close = static_cast<int>(m_src.indexOf(u'"', pos + 1));
         if (close < 0 || close >= m_end)
-            fail(u"Name in double quotes is not closed"_qs, pos);
+            fail(u"Name in double quotes is not closed"_s, pos);
         t.kind = Tok::DqString;
         t.text = m_src.mid(pos + 1, close - pos - 1);
         pos = close + 1;
@@ -112,7 +114,7 @@ int Lexer::scanNumber(int pos, Token& t) const {
     bool ok = false;
     t.integer = m_src.mid(pos + 1, e - pos - 1).toLongLong(&ok, 16);
     if (!ok)
-        fail(u"Bad hexadecimal number"_qs, pos);
+        fail(u"Bad hexadecimal number"_s, pos);
     t.kind = Tok::Integer;
     return e;
 }
@@ -153,7 +155,7 @@ int Lexer::scanDecimal(int pos, Token& t) const {
         t.number = num.toDouble(&ok);
         t.kind = Tok::Float;
         if (!ok)
-            fail(u"Bad number"_qs, pos);
+            fail(u"Bad number"_s, pos);
     }
     return e;
 }
@@ -167,7 +169,7 @@ int Lexer::scanString(int pos, Token& t) const {
             int k = e + 1;
             for (;;) {
                 if (k >= m_end)
-                    fail(u"Text constant is not closed"_qs, e);
+                    fail(u"Text constant is not closed"_s, e);
                 if (m_src[k] == u'\'') {
                     if (k + 1 < m_end && m_src[k + 1] == u'\'') {
                         value += u'\'';
@@ -202,13 +204,13 @@ int Lexer::scanCharCode(int pos, QString& value) const {
             ++k;
         code = m_src.mid(s, k - s).toInt(nullptr, 16);
         if (k == s)
-            fail(u"Bad character code"_qs, pos);
+            fail(u"Bad character code"_s, pos);
     } else {
         const int s = k;
         while (k < m_end && isDigit(m_src[k]))
             ++k;
         if (k == s)
-            fail(u"Bad character code"_qs, pos);
+            fail(u"Bad character code"_s, pos);
         code = m_src.mid(s, k - s).toInt();
     }
     value += QChar(static_cast<char16_t>(code));
@@ -224,10 +226,10 @@ int Lexer::scanSymbol(int pos, Token& t) const {
             return pos + 2;
         }
     }
-    static const QString one = u"+-*/=<>()[],;:.^@"_qs;
+    static const QString one = u"+-*/=<>()[],;:.^@"_s;
     const QChar c = m_src[pos];
     if (!one.contains(c))
-        fail(u"Unexpected character '%1'"_qs.arg(c), pos);
+        fail(u"Unexpected character '%1'"_s.arg(c), pos);
     t.text = QString(c);
     return pos + 1;
 }

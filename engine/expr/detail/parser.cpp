@@ -3,20 +3,22 @@
 #include "engine/expr/detail/builtins.h"
 #include "engine/expr/error.h"
 
+using namespace Qt::StringLiterals;
+
 namespace engine::expr::detail {
 
 namespace {
 
 bool isAggregateName(const QString& upper, AggregateKind& kind) {
-    if (upper == u"SUM"_qs)
+    if (upper == u"SUM"_s)
         kind = AggregateKind::Sum;
-    else if (upper == u"AVG"_qs)
+    else if (upper == u"AVG"_s)
         kind = AggregateKind::Avg;
-    else if (upper == u"MIN"_qs)
+    else if (upper == u"MIN"_s)
         kind = AggregateKind::Min;
-    else if (upper == u"MAX"_qs)
+    else if (upper == u"MAX"_s)
         kind = AggregateKind::Max;
-    else if (upper == u"COUNT"_qs)
+    else if (upper == u"COUNT"_s)
         kind = AggregateKind::Count;
     else
         return false;
@@ -49,9 +51,9 @@ void Parser::expect(QStringView symbol) {
     const Token& t = m_lx.current();
     if (!t.is(symbol)) {
         const QString found = t.kind == Tok::End
-                                  ? u"end of text"_qs
-                                  : u"'%1'"_qs.arg(m_lx.source().mid(t.pos, t.end - t.pos));
-        fail(u"Expected '%1' but found %2"_qs.arg(symbol.toString(), found), t.pos);
+                                  ? u"end of text"_s
+                                  : u"'%1'"_s.arg(m_lx.source().mid(t.pos, t.end - t.pos));
+        fail(u"Expected '%1' but found %2"_s.arg(symbol.toString(), found), t.pos);
     }
     m_lx.advance();
 }
@@ -72,7 +74,7 @@ struct Parser::Nest {
     Parser& p;
     explicit Nest(Parser& parser) : p(parser) {
         if (++p.m_nesting > kMaxNesting)
-            p.fail(u"Expression nested too deeply"_qs, p.m_lx.current().pos);
+            p.fail(u"Expression nested too deeply"_s, p.m_lx.current().pos);
     }
     ~Nest() { --p.m_nesting; }
 };
@@ -114,7 +116,7 @@ int Parser::addBinary(BinOp op, int left, int (Parser::*next)()) {
     n.b = (this->*next)();
     const int depth = std::max(depthOf(n.a), depthOf(n.b)) + 1;
     if (depth > kMaxTreeDepth)
-        fail(u"Expression too long"_qs, n.pos);
+        fail(u"Expression too long"_s, n.pos);
     const int node = m_p.add(std::move(n));
     m_depth.insert(node, depth);
     return node;
@@ -235,9 +237,9 @@ int Parser::parsePrimary() {
             return parseAngleReference();
         break;
     case Tok::End:
-        fail(u"Expected a value but found end of text"_qs, t.pos);
+        fail(u"Expected a value but found end of text"_s, t.pos);
     }
-    fail(u"Expected a value but found '%1'"_qs.arg(m_lx.source().mid(t.pos, t.end - t.pos)), t.pos);
+    fail(u"Expected a value but found '%1'"_s.arg(m_lx.source().mid(t.pos, t.end - t.pos)), t.pos);
 }
 
 int Parser::fieldNode(const QString& dataset, const QString& field, int pos) {
@@ -287,10 +289,10 @@ int Parser::parseAngleReference() {
     QString content;
     int cpos = 0;
     if (!m_lx.readAngleReference(content, cpos))
-        fail(u"'<' of a field or variable is not closed with '>'"_qs, pos);
+        fail(u"'<' of a field or variable is not closed with '>'"_s, pos);
     const QString trimmed = content.trimmed();
     if (trimmed.isEmpty())
-        fail(u"Empty reference '<>'"_qs, pos);
+        fail(u"Empty reference '<>'"_s, pos);
     // ds."field" (the name may hold anything but '"'), or ds.field
     const qsizetype quote = trimmed.indexOf(u'"');
     if (quote > 0) {
@@ -299,7 +301,7 @@ int Parser::parseAngleReference() {
             return fieldNode(head.chopped(1).trimmed(),
                              trimmed.mid(quote + 1, trimmed.size() - quote - 2), pos);
         }
-        fail(u"Bad field reference <%1>"_qs.arg(trimmed), pos);
+        fail(u"Bad field reference <%1>"_s.arg(trimmed), pos);
     }
     const qsizetype dot = trimmed.indexOf(u'.');
     if (dot > 0 && dot + 1 < trimmed.size())
@@ -310,7 +312,7 @@ int Parser::parseAngleReference() {
 int Parser::parseIdentifier() {
     const Token t = m_lx.current();
     if (isReservedWord(t.upper))
-        fail(u"Expected a value but found '%1'"_qs.arg(t.text), t.pos);
+        fail(u"Expected a value but found '%1'"_s.arg(t.text), t.pos);
     m_lx.advance();
     // ds."field"
     if (m_lx.current().is(u".") && m_lx.peek().kind == Tok::DqString) {
@@ -381,7 +383,7 @@ int Parser::parsePostfix(int node, bool, const Token&) {
             m_lx.advance();
             const Token m = m_lx.current();
             if (m.kind != Tok::Ident)
-                fail(u"Expected a property name after '.'"_qs, m.pos);
+                fail(u"Expected a property name after '.'"_s, m.pos);
             m_lx.advance();
             m_p.constant = false;
             Node n;
@@ -404,14 +406,14 @@ int Parser::parsePostfix(int node, bool, const Token&) {
             std::vector<int> args;
             parseArguments(args, nullptr, u"]");
             if (args.empty())
-                fail(u"Expected an index"_qs, pos);
+                fail(u"Expected an index"_s, pos);
             Node n;
             n.op = Op::Index;
             n.pos = pos;
             n.a = node;
             node = addArgs(std::move(n), args);
         } else if (t.is(u"^") || t.is(u"@")) {
-            fail(u"Pointers are not supported"_qs, t.pos);
+            fail(u"Pointers are not supported"_s, t.pos);
         } else {
             return node;
         }
@@ -428,10 +430,10 @@ void Parser::parseArguments(std::vector<int>& args, std::vector<std::pair<int, i
     for (;;) {
         const int start = m_lx.current().pos;
         if (m_lx.current().is(u"..") || m_lx.current().kind == Tok::End)
-            fail(u"Expected a value"_qs, start);
+            fail(u"Expected a value"_s, start);
         args.push_back(parseExpression());
         if (m_lx.current().is(u".."))
-            fail(u"Ranges are not supported"_qs, m_lx.current().pos);
+            fail(u"Ranges are not supported"_s, m_lx.current().pos);
         if (spans)
             spans->emplace_back(start, m_lx.current().pos);
         if (m_lx.current().is(u",")) {
@@ -464,9 +466,9 @@ int Parser::parseCall(const Token& name) {
     m_lx.advance();
     std::vector<int> args;
     parseArguments(args, nullptr, u")");
-    if (name.upper == u"IIF"_qs) {
+    if (name.upper == u"IIF"_s) {
         if (args.size() != 3)
-            fail(u"IIF needs 3 arguments"_qs, name.pos);
+            fail(u"IIF needs 3 arguments"_s, name.pos);
         Node n;
         n.op = Op::Cond;
         n.pos = name.pos;
@@ -480,7 +482,7 @@ int Parser::parseCall(const Token& name) {
         const Builtin& fn = builtin(b);
         const int argc = static_cast<int>(args.size());
         if (argc < fn.minArgs || (fn.maxArgs >= 0 && argc > fn.maxArgs))
-            fail(u"Wrong number of arguments for %1"_qs.arg(QString::fromUtf16(fn.name)), name.pos);
+            fail(u"Wrong number of arguments for %1"_s.arg(QString::fromUtf16(fn.name)), name.pos);
         Node n;
         n.op = Op::Builtin;
         n.ref = b;
@@ -537,13 +539,13 @@ int Parser::parseAggregate(const Token& name) {
             next = 1;
             if (args.size() > 1) {
                 if (!bandOf(args[1], call.band))
-                    fail(u"Expected a band name"_qs, spans[1].first);
+                    fail(u"Expected a band name"_s, spans[1].first);
                 next = 2;
             }
         }
     } else {
         if (args.empty())
-            fail(u"%1 needs an expression"_qs.arg(name.text), name.pos);
+            fail(u"%1 needs an expression"_s.arg(name.text), name.pos);
         if (args.size() >= 2 && !bandOf(args[1], call.band)) {
             if ((kind == AggregateKind::Min || kind == AggregateKind::Max) && args.size() == 2) {
                 // Min(a, b) / Max(a, b) of two values
@@ -554,7 +556,7 @@ int Parser::parseAggregate(const Token& name) {
                 n.name = name.text;
                 return addArgs(std::move(n), args);
             }
-            fail(u"Expected a band name"_qs, spans[1].first);
+            fail(u"Expected a band name"_s, spans[1].first);
         }
         argNode = 0;
         next = args.size() >= 2 ? 2 : 1;
@@ -562,12 +564,12 @@ int Parser::parseAggregate(const Token& name) {
     if (next < args.size()) {
         const Node& f = m_p.nodes[args[next]];
         if (f.op != Op::Const || f.value.type() != ValueType::Int)
-            fail(u"Expected a number for the aggregate flags"_qs, spans[next].first);
+            fail(u"Expected a number for the aggregate flags"_s, spans[next].first);
         call.flags = static_cast<int>(f.value.intValue());
         ++next;
     }
     if (next < args.size())
-        fail(u"Too many arguments for %1"_qs.arg(name.text), spans[next].first);
+        fail(u"Too many arguments for %1"_s.arg(name.text), spans[next].first);
     if (argNode >= 0) {
         const auto [start, end] = spans[static_cast<size_t>(argNode)];
         // The argument is an expression of its own that the layout evaluates per row.
@@ -579,7 +581,7 @@ int Parser::parseAggregate(const Token& name) {
             throw;
         }
         if (!sub->aggregateList.empty())
-            fail(u"Aggregates cannot be nested"_qs, start);
+            fail(u"Aggregates cannot be nested"_s, start);
         m_p.aggregateArguments.emplace_back(std::shared_ptr<const Program>(std::move(sub)));
         call.argument = &m_p.aggregateArguments.back();
     }
@@ -606,7 +608,7 @@ std::shared_ptr<Program> compileProgram(const QString& text, int offset) {
         p->root = parser.parseExpression();
         if (lx.current().kind != Tok::End) {
             const Token& t = lx.current();
-            throw Error(u"Unexpected '%1'"_qs.arg(p->text.mid(t.pos, t.end - t.pos)), t.pos);
+            throw Error(u"Unexpected '%1'"_s.arg(p->text.mid(t.pos, t.end - t.pos)), t.pos);
         }
         p->singleField = p->nodes[p->root].op == Op::Field;
     } catch (Error& e) {

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 using namespace engine::expr;
 using engine::expr::testing::TestContext;
 
@@ -20,15 +22,15 @@ struct Case {
 class ExpressionTest : public ::testing::Test {
 protected:
     ExpressionTest() {
-        ctx.fields.insert(u"FRXDBDATASET1.NAME"_qs, Value(u"Novák"_qs));
-        ctx.fields.insert(u"FRXDBDATASET1.CENA"_qs, Value(1234.5));
-        ctx.fields.insert(u"FRXDBDATASET1.KS"_qs, Value(3));
-        ctx.fields.insert(u"FRXDBDATASET1.PRAZDNE"_qs, Value());
-        ctx.fields.insert(u"FRXDBDATASET1.DATUM"_qs, Value::fromDate(QDate(2026, 1, 31)));
-        ctx.fields.insert(u"DS.LENGTH (CM)"_qs, Value(12));
-        ctx.variables.set(u"titul"_qs, Value(u"'Tržby (12)'"_qs));
-        ctx.variables.set(u"podtitul"_qs, Value(u"'Období: 1.1.2026 - 31.1.2026'"_qs));
-        ctx.variables.set(u"pocet"_qs, Value(7));
+        ctx.fields.insert(u"FRXDBDATASET1.NAME"_s, Value(u"Novák"_s));
+        ctx.fields.insert(u"FRXDBDATASET1.CENA"_s, Value(1234.5));
+        ctx.fields.insert(u"FRXDBDATASET1.KS"_s, Value(3));
+        ctx.fields.insert(u"FRXDBDATASET1.PRAZDNE"_s, Value());
+        ctx.fields.insert(u"FRXDBDATASET1.DATUM"_s, Value::fromDate(QDate(2026, 1, 31)));
+        ctx.fields.insert(u"DS.LENGTH (CM)"_s, Value(12));
+        ctx.variables.set(u"titul"_s, Value(u"'Tržby (12)'"_s));
+        ctx.variables.set(u"podtitul"_s, Value(u"'Období: 1.1.2026 - 31.1.2026'"_s));
+        ctx.variables.set(u"pocet"_s, Value(7));
         ctx.system[SystemVariable::PageN] = Value(2);
         ctx.system[SystemVariable::TotalPagesN] = Value(5);
         ctx.system[SystemVariable::LineN] = Value(4);
@@ -63,12 +65,12 @@ TEST_F(ExpressionTest, OperatorsAndPrecedence) {
         {u"not True or True", Value(true)}, // not binds tighter than or
         {u"6 and 3", Value(2)},             // integers: bitwise
         {u"1 shl 4", Value(16)},
-        {u"'a' + 'b'", Value(u"ab"_qs)},
-        {u"'it''s'", Value(u"it's"_qs)},
-        {u"'a'#13#10'b'", Value(u"a\r\nb"_qs)},
+        {u"'a' + 'b'", Value(u"ab"_s)},
+        {u"'it''s'", Value(u"it's"_s)},
+        {u"'a'#13#10'b'", Value(u"a\r\nb"_s)},
         {u"'abc' < 'abd'", Value(true)},
         {u"'5' = 5", Value(true)}, // a numeric text compares as a number
-        {u"'Strana ' + 2", Value(u"Strana 2"_qs)},
+        {u"'Strana ' + 2", Value(u"Strana 2"_s)},
         {u"3 in [1, 2, 3]", Value(true)},
         {u"'x' in ['a', 'b']", Value(false)},
         {u"fsBold in [fsBold, fsItalic]", Value(true)},
@@ -83,15 +85,15 @@ TEST_F(ExpressionTest, OperatorsAndPrecedence) {
 
 TEST_F(ExpressionTest, FieldsVariablesAndSystemVariables) {
     const Case cases[] = {
-        {u"frxDBDataset1.\"name\"", Value(u"Novák"_qs)},
-        {u"<frxDBDataset1.\"name\">", Value(u"Novák"_qs)},
-        {u"< frxDBDataset1 . \"NAME\" >", Value(u"Novák"_qs)},
+        {u"frxDBDataset1.\"name\"", Value(u"Novák"_s)},
+        {u"<frxDBDataset1.\"name\">", Value(u"Novák"_s)},
+        {u"< frxDBDataset1 . \"NAME\" >", Value(u"Novák"_s)},
         {u"<ds.\"Length (cm)\"> * 2", Value(24)},
         {u"<frxDBDataset1.\"cena\"> * <frxDBDataset1.\"ks\">", Value(3703.5)},
         {u"<frxDBDataset1.\"ks\"> > 2", Value(true)},
         {u"<frxDBDataset1.Ks>", Value(3)},
-        {u"titul", Value(u"Tržby (12)"_qs)},
-        {u"<titul> + ', ' + podtitul", Value(u"Tržby (12), Období: 1.1.2026 - 31.1.2026"_qs)},
+        {u"titul", Value(u"Tržby (12)"_s)},
+        {u"<titul> + ', ' + podtitul", Value(u"Tržby (12), Období: 1.1.2026 - 31.1.2026"_s)},
         {u"pocet + 1", Value(8)},
         {u"Page# + TotalPages#", Value(7)},
         {u"[Page#]", Value::array({Value(2)})},
@@ -105,7 +107,7 @@ TEST_F(ExpressionTest, FieldsVariablesAndSystemVariables) {
         {u"<frxDBDataset1.\"datum\"> - EncodeDate(2026, 1, 1)", Value(30.0)},
         // Null: arithmetic gives Null, joining texts treats it as empty
         {u"<frxDBDataset1.\"prazdne\"> + 1", Value()},
-        {u"'x' + <frxDBDataset1.\"prazdne\">", Value(u"x"_qs)},
+        {u"'x' + <frxDBDataset1.\"prazdne\">", Value(u"x"_s)},
         {u"<frxDBDataset1.\"prazdne\"> = 0", Value(false)},
         {u"<frxDBDataset1.\"prazdne\"> <> 'MT'", Value(true)},
     };
@@ -116,28 +118,28 @@ TEST_F(ExpressionTest, FieldsVariablesAndSystemVariables) {
 
 TEST_F(ExpressionTest, Functions) {
     const Case cases[] = {
-        {u"IntToStr(42)", Value(u"42"_qs)},
-        {u"FloatToStr(1.5)", Value(u"1,5"_qs)},
-        {u"FloatToStr(0.00005)", Value(u"0,00005"_qs)},
+        {u"IntToStr(42)", Value(u"42"_s)},
+        {u"FloatToStr(1.5)", Value(u"1,5"_s)},
+        {u"FloatToStr(0.00005)", Value(u"0,00005"_s)},
         {u"StrToInt(' 12 ')", Value(12)},
         {u"StrToFloat('1,25')", Value(1.25)},
-        {u"FormatFloat('#,##0.00', 1234567.891)", Value(u"1\u00A0234\u00A0567,89"_qs)},
-        {u"FormatFloat('0.00', <frxDBDataset1.\"cena\">)", Value(u"1234,50"_qs)},
-        {u"FormatDateTime('dd.mm.yyyy hh:nn', Now)", Value(u"14.03.2026 09:05"_qs)},
-        {u"DateToStr(EncodeDate(2026, 1, 2))", Value(u"02.01.2026"_qs)},
-        {u"TimeToStr(EncodeTime(8, 4, 3, 0))", Value(u"08:04:03"_qs)},
-        {u"Copy('Přehledy', 2, 3)", Value(u"řeh"_qs)},
-        {u"Copy(<frxDBDataset1.\"name\">, 1, 20)", Value(u"Novák"_qs)},
-        {u"Copy('abc', 5, 2)", Value(u""_qs)},
+        {u"FormatFloat('#,##0.00', 1234567.891)", Value(u"1\u00A0234\u00A0567,89"_s)},
+        {u"FormatFloat('0.00', <frxDBDataset1.\"cena\">)", Value(u"1234,50"_s)},
+        {u"FormatDateTime('dd.mm.yyyy hh:nn', Now)", Value(u"14.03.2026 09:05"_s)},
+        {u"DateToStr(EncodeDate(2026, 1, 2))", Value(u"02.01.2026"_s)},
+        {u"TimeToStr(EncodeTime(8, 4, 3, 0))", Value(u"08:04:03"_s)},
+        {u"Copy('Přehledy', 2, 3)", Value(u"řeh"_s)},
+        {u"Copy(<frxDBDataset1.\"name\">, 1, 20)", Value(u"Novák"_s)},
+        {u"Copy('abc', 5, 2)", Value(u""_s)},
         {u"Pos('eh', 'Přehledy')", Value(3)},
         {u"Pos('x', 'abc')", Value(0)},
         {u"Pos('', 'abc')", Value(0)},
         {u"Sqr(4000000000)", Value(1.6e19)},
         {u"Length('Žluť')", Value(4)},
-        {u"Trim('  a b  ')", Value(u"a b"_qs)},
-        {u"UpperCase('žluťoučký')", Value(u"ŽLUŤOUČKÝ"_qs)},
-        {u"LowerCase('ABC')", Value(u"abc"_qs)},
-        {u"IIF(<frxDBDataset1.\"ks\"> > 2, 'hodně', 'málo')", Value(u"hodně"_qs)},
+        {u"Trim('  a b  ')", Value(u"a b"_s)},
+        {u"UpperCase('žluťoučký')", Value(u"ŽLUŤOUČKÝ"_s)},
+        {u"LowerCase('ABC')", Value(u"abc"_s)},
+        {u"IIF(<frxDBDataset1.\"ks\"> > 2, 'hodně', 'málo')", Value(u"hodně"_s)},
         {u"IIF(True, 1, 1 div 0)", Value(1)}, // the branch not taken is not evaluated
         {u"Round(2.5)", Value(2)},            // half to even
         {u"Round(3.5)", Value(4)},
@@ -145,15 +147,15 @@ TEST_F(ExpressionTest, Functions) {
         {u"Trunc(-2.7)", Value(-2)},
         {u"Abs(-3)", Value(3)},
         {u"Abs(-1.5)", Value(1.5)},
-        {u"IIF(0.25 = 0, '', '-' + IntToStr(Round(0.25 * 100)) + '%')", Value(u"-25%"_qs)},
-        {u"Format('%d ks po %.2f', [3, 1.5])", Value(u"3 ks po 1,50"_qs)},
+        {u"IIF(0.25 = 0, '', '-' + IntToStr(Round(0.25 * 100)) + '%')", Value(u"-25%"_s)},
+        {u"Format('%d ks po %.2f', [3, 1.5])", Value(u"3 ks po 1,50"_s)},
         {u"Min(3, 2)", Value(2)},
         {u"Max(1.5, 2)", Value(2)},
         {u"YearOf(<frxDBDataset1.\"datum\">)", Value(2026)},
         {u"DaysInMonth(2024, 2)", Value(29)},
-        {u"QuotedStr('it''s')", Value(u"'it''s'"_qs)},
-        {u"Chr(65) + IntToStr(Ord('B'))", Value(u"A66"_qs)},
-        {u"StringReplace('a-b-c', '-', '+', [rfReplaceAll])", Value(u"a+b+c"_qs)},
+        {u"QuotedStr('it''s')", Value(u"'it''s'"_s)},
+        {u"Chr(65) + IntToStr(Ord('B'))", Value(u"A66"_s)},
+        {u"StringReplace('a-b-c', '-', '+', [rfReplaceAll])", Value(u"a+b+c"_s)},
         {u"Get('pocet')", Value(7)},
     };
     for (const Case& c : cases)
@@ -162,59 +164,59 @@ TEST_F(ExpressionTest, Functions) {
 }
 
 TEST_F(ExpressionTest, SetStoresAVariableForLaterExpressions) {
-    eval(u"Set('PeriodName', '''' + 'leden' + '''')"_qs);
-    EXPECT_EQ(eval(u"PeriodName"_qs), Value(u"leden"_qs));
+    eval(u"Set('PeriodName', '''' + 'leden' + '''')"_s);
+    EXPECT_EQ(eval(u"PeriodName"_s), Value(u"leden"_s));
 }
 
 TEST_F(ExpressionTest, UnknownNamesGoToTheValueCallbackBeforeTheyAreErrors) {
-    ctx.onGetValue.insert(u"PROINDEX"_qs, Value(17));
-    EXPECT_EQ(eval(u"proindex * 2"_qs), Value(34));
+    ctx.onGetValue.insert(u"PROINDEX"_s, Value(17));
+    EXPECT_EQ(eval(u"proindex * 2"_s), Value(34));
     try {
-        eval(u"1 + nikde"_qs);
+        eval(u"1 + nikde"_s);
         FAIL() << "no error";
     } catch (const Error& e) {
         EXPECT_EQ(e.position(), 4);
-        EXPECT_TRUE(e.message().contains(u"nikde"_qs));
+        EXPECT_TRUE(e.message().contains(u"nikde"_s));
     }
 }
 
 TEST_F(ExpressionTest, UserFunctionsReturnToTheHostWithTheirArguments) {
-    ctx.userFunctions.add(u"function Zapis(akce, akce_id: string): boolean"_qs);
-    EXPECT_EQ(eval(u"Zapis('akce;stav;AN;id;Zapsat?;Zrušit?', <frxDBDataset1.\"ks\">)"_qs),
+    ctx.userFunctions.add(u"function Zapis(akce, akce_id: string): boolean"_s);
+    EXPECT_EQ(eval(u"Zapis('akce;stav;AN;id;Zapsat?;Zrušit?', <frxDBDataset1.\"ks\">)"_s),
               Value(true));
     ASSERT_EQ(ctx.calls.size(), 1);
-    EXPECT_EQ(ctx.calls[0], u"ZAPIS(akce;stav;AN;id;Zapsat?;Zrušit?,3)"_qs);
+    EXPECT_EQ(ctx.calls[0], u"ZAPIS(akce;stav;AN;id;Zapsat?;Zrušit?,3)"_s);
     // the procedure form replaces the function form and gives no value
-    ctx.userFunctions.add(u"procedure Zapis(akce, akce_id: string)"_qs);
-    EXPECT_EQ(eval(u"Zapis('a', '1')"_qs), Value());
-    EXPECT_THROW(eval(u"Zapis('a')"_qs), Error);
-    EXPECT_THROW(eval(u"Neznama(1)"_qs), Error);
+    ctx.userFunctions.add(u"procedure Zapis(akce, akce_id: string)"_s);
+    EXPECT_EQ(eval(u"Zapis('a', '1')"_s), Value());
+    EXPECT_THROW(eval(u"Zapis('a')"_s), Error);
+    EXPECT_THROW(eval(u"Neznama(1)"_s), Error);
 }
 
 TEST_F(ExpressionTest, FieldLookupIsCachedPerContext) {
-    const Expression e = Expression::compile(u"<frxDBDataset1.\"ks\"> + <frxDBDataset1.\"ks\">"_qs);
+    const Expression e = Expression::compile(u"<frxDBDataset1.\"ks\"> + <frxDBDataset1.\"ks\">"_s);
     for (int row = 0; row < 100; ++row) {
-        ctx.fields[u"FRXDBDATASET1.KS"_qs] = Value(row);
+        ctx.fields[u"FRXDBDATASET1.KS"_s] = Value(row);
         EXPECT_EQ(e.evaluate(ctx), Value(2 * row));
     }
     EXPECT_EQ(ctx.fieldLookups, 2); // two references, each looked up once
     TestContext other;
-    other.fields.insert(u"FRXDBDATASET1.KS"_qs, Value(5));
+    other.fields.insert(u"FRXDBDATASET1.KS"_s, Value(5));
     EXPECT_EQ(e.evaluate(other), Value(10)); // another context does not use the first one's slots
 }
 
 TEST_F(ExpressionTest, AggregatesAreListedAndAskedOfTheContext) {
     const Expression e =
-        Expression::compile(u"SUM(<ds.\"a\">, MasterData1) / SUM(<ds.\"b\">,MasterData1) * 100"_qs);
+        Expression::compile(u"SUM(<ds.\"a\">, MasterData1) / SUM(<ds.\"b\">,MasterData1) * 100"_s);
     ASSERT_EQ(e.aggregates().size(), 2u);
     const AggregateCall* a = e.aggregates()[0];
     const AggregateCall* b = e.aggregates()[1];
     EXPECT_EQ(a->kind, AggregateKind::Sum);
-    EXPECT_EQ(a->band, u"MasterData1"_qs);
+    EXPECT_EQ(a->band, u"MasterData1"_s);
     EXPECT_EQ(a->flags, 0);
     ASSERT_NE(a->argument, nullptr);
-    ctx.fields.insert(u"DS.A"_qs, Value(3));
-    ctx.fields.insert(u"DS.B"_qs, Value(4));
+    ctx.fields.insert(u"DS.A"_s, Value(3));
+    ctx.fields.insert(u"DS.B"_s, Value(4));
     EXPECT_EQ(a->argument->evaluate(ctx), Value(3));
     EXPECT_EQ(b->argument->evaluate(ctx), Value(4));
     ctx.aggregateValues[a] = Value(30);
@@ -247,8 +249,8 @@ TEST_F(ExpressionTest, AggregatesAreListedAndAskedOfTheContext) {
         EXPECT_EQ(call->argument != nullptr, c.hasArgument);
     }
     // the argument of an aggregate keeps the positions of the whole text
-    ctx.fields.insert(u"DS.X"_qs, Value(1));
-    const Expression m = Expression::compile(u"SUM(<ds.\"x\"> + y, md)"_qs);
+    ctx.fields.insert(u"DS.X"_s, Value(1));
+    const Expression m = Expression::compile(u"SUM(<ds.\"x\"> + y, md)"_s);
     try {
         m.aggregates()[0]->argument->evaluate(ctx);
         FAIL();
@@ -258,16 +260,16 @@ TEST_F(ExpressionTest, AggregatesAreListedAndAskedOfTheContext) {
 }
 
 TEST_F(ExpressionTest, CompileTimeFacts) {
-    EXPECT_TRUE(Expression::compile(u"'a' + 'b'"_qs).isConstant());
-    EXPECT_FALSE(Expression::compile(u"Date"_qs).isConstant());
-    EXPECT_FALSE(Expression::compile(u"FormatFloat('0', <ds.\"x\">)"_qs).isConstant());
-    const FieldRef* f = Expression::compile(u"ds.\"Jméno\""_qs).singleField();
+    EXPECT_TRUE(Expression::compile(u"'a' + 'b'"_s).isConstant());
+    EXPECT_FALSE(Expression::compile(u"Date"_s).isConstant());
+    EXPECT_FALSE(Expression::compile(u"FormatFloat('0', <ds.\"x\">)"_s).isConstant());
+    const FieldRef* f = Expression::compile(u"ds.\"Jméno\""_s).singleField();
     ASSERT_NE(f, nullptr);
-    EXPECT_EQ(f->dataset, u"ds"_qs);
-    EXPECT_EQ(f->field, u"Jméno"_qs);
-    EXPECT_EQ(Expression::compile(u"<ds.\"a\"> + 1"_qs).singleField(), nullptr);
-    EXPECT_TRUE(Expression::compile(u"  "_qs).isEmpty());
-    EXPECT_EQ(Expression::compile(u""_qs).evaluate(ctx), Value());
+    EXPECT_EQ(f->dataset, u"ds"_s);
+    EXPECT_EQ(f->field, u"Jméno"_s);
+    EXPECT_EQ(Expression::compile(u"<ds.\"a\"> + 1"_s).singleField(), nullptr);
+    EXPECT_TRUE(Expression::compile(u"  "_s).isEmpty());
+    EXPECT_EQ(Expression::compile(u""_s).evaluate(ctx), Value());
 }
 
 TEST_F(ExpressionTest, BadExpressionsNameThePosition) {
@@ -302,19 +304,18 @@ TEST_F(ExpressionTest, BadExpressionsNameThePosition) {
 // Input built to exhaust the stack is an error, not a crash: deep nesting, long chains, many
 // signs; ordinary long expressions still compile and evaluate.
 TEST_F(ExpressionTest, DeepOrLongExpressionsAreErrorsNotCrashes) {
-    const QString deep =
-        QString(u"("_qs).repeated(20000) + u"1"_qs + QString(u")"_qs).repeated(20000);
-    const QString chain = u"1"_qs + QString(u"+1"_qs).repeated(20000);
-    const QString signs = QString(u"-"_qs).repeated(20000) + u"1"_qs;
+    const QString deep = QString(u"("_s).repeated(20000) + u"1"_s + QString(u")"_s).repeated(20000);
+    const QString chain = u"1"_s + QString(u"+1"_s).repeated(20000);
+    const QString signs = QString(u"-"_s).repeated(20000) + u"1"_s;
     for (const QString& text : {deep, chain, signs})
         EXPECT_THROW(Expression::compile(text), Error) << text.left(20).toStdString();
-    EXPECT_EQ(eval(u"1"_qs + QString(u"+1"_qs).repeated(999)), Value(qint64(1000)));
-    EXPECT_EQ(eval(QString(u"("_qs).repeated(100) + u"2"_qs + QString(u")"_qs).repeated(100)),
+    EXPECT_EQ(eval(u"1"_s + QString(u"+1"_s).repeated(999)), Value(qint64(1000)));
+    EXPECT_EQ(eval(QString(u"("_s).repeated(100) + u"2"_s + QString(u")"_s).repeated(100)),
               Value(qint64(2)));
     // The smallest whole number divided by -1 (a processor trap) gives a float.
-    EXPECT_EQ(eval(u"(-9223372036854775807 - 1) div -1"_qs).toDouble(), 9223372036854775808.0);
-    EXPECT_EQ(eval(u"(-9223372036854775807 - 1) mod -1"_qs), Value(qint64(0)));
-    EXPECT_THROW(eval(u"StringOfChar('x', 3000000000)"_qs), Error);
+    EXPECT_EQ(eval(u"(-9223372036854775807 - 1) div -1"_s).toDouble(), 9223372036854775808.0);
+    EXPECT_EQ(eval(u"(-9223372036854775807 - 1) mod -1"_s), Value(qint64(0)));
+    EXPECT_THROW(eval(u"StringOfChar('x', 3000000000)"_s), Error);
 }
 
 TEST_F(ExpressionTest, EvaluationErrorsNameThePosition) {

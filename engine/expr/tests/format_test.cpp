@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 using namespace engine::expr;
 
 namespace {
@@ -64,7 +66,7 @@ TEST(FormatTest, FormatStrings) {
         {u"%5d|", Value(42), u"   42|"},
         {u"%-5d|", Value(42), u"42   |"},
         {u"%.3d", Value(7), u"007"},
-        {u"%s!", Value(u"ok"_qs), u"ok!"},
+        {u"%s!", Value(u"ok"_s), u"ok!"},
         {u"%x", Value(255), u"FF"},
         {u"%g", Value(0.5), u"0,5"},
         {u"%.2e", Value(1500.0), u"1,5E+003"},
@@ -76,11 +78,11 @@ TEST(FormatTest, FormatStrings) {
             << QString::fromUtf16(c.format).toStdString();
     }
     const std::vector<Value> none;
-    EXPECT_THROW(formatText(u"%d"_qs, none, fs), Error);
+    EXPECT_THROW(formatText(u"%d"_s, none, fs), Error);
     const std::vector<Value> fraction{Value(1.5)};
-    EXPECT_THROW(formatText(u"%d"_qs, fraction, fs), Error);
+    EXPECT_THROW(formatText(u"%d"_s, fraction, fs), Error);
     const std::vector<Value> two{Value(1), Value(2)};
-    EXPECT_EQ(formatText(u"%1:d-%0:d"_qs, two, fs), u"2-1"_qs);
+    EXPECT_EQ(formatText(u"%1:d-%0:d"_s, two, fs), u"2-1"_s);
 }
 
 TEST(FormatTest, FormatDateTime) {
@@ -112,19 +114,19 @@ TEST(FormatTest, FormatDateTime) {
 
 TEST(FormatTest, PlainValuesUseTheCzechConventions) {
     const FormatSettings& fs = FormatSettings::defaults();
-    EXPECT_EQ(Value(1.5).toString(fs), u"1,5"_qs);
-    EXPECT_EQ(Value(0.1 + 0.2).toString(fs), u"0,3"_qs);
-    EXPECT_EQ(Value(1e20).toString(fs), u"1E20"_qs);
-    EXPECT_EQ(Value(-2.5e-7).toString(fs), u"-2,5E-7"_qs);
-    EXPECT_EQ(Value(1234567.0).toString(fs), u"1234567"_qs);
-    EXPECT_EQ(Value(true).toString(fs), u"True"_qs);
-    EXPECT_EQ(Value().toString(fs), u""_qs);
-    EXPECT_EQ(Value::fromDate(QDate(2026, 1, 2)).toString(fs), u"02.01.2026"_qs);
-    EXPECT_EQ(Value::fromTime(QTime(7, 8, 9)).toString(fs), u"07:08:09"_qs);
+    EXPECT_EQ(Value(1.5).toString(fs), u"1,5"_s);
+    EXPECT_EQ(Value(0.1 + 0.2).toString(fs), u"0,3"_s);
+    EXPECT_EQ(Value(1e20).toString(fs), u"1E20"_s);
+    EXPECT_EQ(Value(-2.5e-7).toString(fs), u"-2,5E-7"_s);
+    EXPECT_EQ(Value(1234567.0).toString(fs), u"1234567"_s);
+    EXPECT_EQ(Value(true).toString(fs), u"True"_s);
+    EXPECT_EQ(Value().toString(fs), u""_s);
+    EXPECT_EQ(Value::fromDate(QDate(2026, 1, 2)).toString(fs), u"02.01.2026"_s);
+    EXPECT_EQ(Value::fromTime(QTime(7, 8, 9)).toString(fs), u"07:08:09"_s);
     // a day count with float noise is still a date without time
-    EXPECT_EQ(Value::dateTime(toDays(QDate(2026, 1, 2)) + 1e-10).toString(fs), u"02.01.2026"_qs);
+    EXPECT_EQ(Value::dateTime(toDays(QDate(2026, 1, 2)) + 1e-10).toString(fs), u"02.01.2026"_s);
     EXPECT_EQ(Value::fromDateTime(QDateTime(QDate(2026, 1, 2), QTime(7, 8, 9))).toString(fs),
-              u"02.01.2026 07:08:09"_qs);
+              u"02.01.2026 07:08:09"_s);
 }
 
 TEST(FormatTest, DisplayFormats) {
@@ -143,12 +145,12 @@ TEST(FormatTest, DisplayFormats) {
         {K::Numeric, u"%2.0n", 0, Value(1234), u"1_234"},
         {K::Numeric, u"%2.2f", 0, Value(3), u"3,00"},
         {K::Numeric, u"#,##0.00", 0, Value(1234.5), u"1_234,50"},
-        {K::Numeric, u"%2.2f", 0, Value(u"12.5"_qs), u"12,50"}, // a numeric text
-        {K::Numeric, u"%2.2f", 0, Value(u"abc"_qs), u"abc"},    // any other text as it is
+        {K::Numeric, u"%2.2f", 0, Value(u"12.5"_s), u"12,50"}, // a numeric text
+        {K::Numeric, u"%2.2f", 0, Value(u"abc"_s), u"abc"},    // any other text as it is
         {K::Numeric, u"%2.2f", 0, Value(), u""},
         {K::Numeric, u"%d", 0, Value(2.5), u"2,5"}, // format does not fit: plain
         {K::DateTime, u"dd.mm.yyyy", 0, Value::fromDate(QDate(2026, 5, 6)), u"06.05.2026"},
-        {K::DateTime, u"mm/yyyy", 0, Value(u"2026-05-06"_qs), u"05.2026"},
+        {K::DateTime, u"mm/yyyy", 0, Value(u"2026-05-06"_s), u"05.2026"},
         {K::DateTime, u"hh:mm", 0, Value::fromTime(QTime(8, 30)), u"08:30"},
         {K::Boolean, u"Ne,Ano", 0, Value(true), u"Ano"},
         {K::Boolean, u"Ne,Ano", 0, Value(0), u"Ne"},
@@ -164,12 +166,12 @@ TEST(FormatTest, DisplayFormats) {
         EXPECT_EQ(formatValue(c.value, &f, fs), czech(c.expected))
             << f.formatStr.toStdString() << " " << c.value.debugString().toStdString();
     }
-    EXPECT_EQ(formatValue(Value(2.5), nullptr, fs), u"2,5"_qs);
+    EXPECT_EQ(formatValue(Value(2.5), nullptr, fs), u"2,5"_s);
     DisplayFormat plainSpace;
     plainSpace.kind = K::Numeric;
-    plainSpace.formatStr = u"%2.2n"_qs;
+    plainSpace.formatStr = u"%2.2n"_s;
     plainSpace.thousandSeparator = u' ';
-    EXPECT_EQ(formatValue(Value(1234.5), &plainSpace, fs), u"1 234,50"_qs);
+    EXPECT_EQ(formatValue(Value(1234.5), &plainSpace, fs), u"1 234,50"_s);
     EXPECT_EQ(DisplayFormat::kindFromName(u"fkNumeric"), K::Numeric);
     EXPECT_EQ(DisplayFormat::kindFromName(u"2"), K::DateTime);
     EXPECT_EQ(DisplayFormat::kindFromName(u"fkCosi"), K::Text);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 using namespace engine::expr;
 using engine::expr::testing::TestContext;
 
@@ -14,11 +16,11 @@ namespace {
 class MemoTextTest : public ::testing::Test {
 protected:
     MemoTextTest() {
-        ctx.fields.insert(u"FRXDBDATASET1.NAME"_qs, Value(u"Novák"_qs));
-        ctx.fields.insert(u"FRXDBDATASET1.CENA"_qs, Value(1234.5));
-        ctx.fields.insert(u"DS.ENDERECO"_qs, Value(u"Rua A"_qs));
-        ctx.fields.insert(u"DS.NUMERO"_qs, Value(u"12"_qs));
-        ctx.variables.set(u"titul"_qs, Value(u"'Tržby (12)'"_qs));
+        ctx.fields.insert(u"FRXDBDATASET1.NAME"_s, Value(u"Novák"_s));
+        ctx.fields.insert(u"FRXDBDATASET1.CENA"_s, Value(1234.5));
+        ctx.fields.insert(u"DS.ENDERECO"_s, Value(u"Rua A"_s));
+        ctx.fields.insert(u"DS.NUMERO"_s, Value(u"12"_s));
+        ctx.variables.set(u"titul"_s, Value(u"'Tržby (12)'"_s));
         ctx.system[SystemVariable::PageN] = Value(1);
         ctx.system[SystemVariable::TotalPagesN] = Value(3);
     }
@@ -53,67 +55,67 @@ TEST_F(MemoTextTest, LiteralTextAndExpressions) {
 }
 
 TEST_F(MemoTextTest, PartsAreCompiledOnce) {
-    const MemoText m = MemoText::compile(u"Strana [Page#] / [TotalPages#]"_qs);
+    const MemoText m = MemoText::compile(u"Strana [Page#] / [TotalPages#]"_s);
     ASSERT_EQ(m.partCount(), 4);
     EXPECT_TRUE(m.isLiteral(0));
-    EXPECT_EQ(m.literal(0), u"Strana "_qs);
+    EXPECT_EQ(m.literal(0), u"Strana "_s);
     EXPECT_FALSE(m.isLiteral(1));
-    EXPECT_EQ(m.expression(1).text(), u"Page#"_qs);
-    EXPECT_EQ(m.literal(2), u" / "_qs);
+    EXPECT_EQ(m.expression(1).text(), u"Page#"_s);
+    EXPECT_EQ(m.literal(2), u" / "_s);
     EXPECT_TRUE(m.hasExpressions());
-    EXPECT_FALSE(MemoText::compile(u"jen text"_qs).hasExpressions());
+    EXPECT_FALSE(MemoText::compile(u"jen text"_s).hasExpressions());
 }
 
 TEST_F(MemoTextTest, DisplayFormatAppliesToEachExpression) {
     DisplayFormat f;
     f.kind = DisplayFormat::Kind::Numeric;
-    f.formatStr = u"%2.2n"_qs;
-    EXPECT_EQ(eval(u"Celkem: [frxDBDataset1.\"cena\"] Kč"_qs, &f), u"Celkem: 1\u00A0234,50 Kč"_qs);
-    EXPECT_EQ(eval(u"[frxDBDataset1.\"name\"]"_qs, &f), u"Novák"_qs);
+    f.formatStr = u"%2.2n"_s;
+    EXPECT_EQ(eval(u"Celkem: [frxDBDataset1.\"cena\"] Kč"_s, &f), u"Celkem: 1\u00A0234,50 Kč"_s);
+    EXPECT_EQ(eval(u"[frxDBDataset1.\"name\"]"_s, &f), u"Novák"_s);
 }
 
 TEST_F(MemoTextTest, OneFormatPerExpression) {
     DisplayFormat money;
     money.kind = DisplayFormat::Kind::Numeric;
-    money.formatStr = u"%2.2m"_qs;
+    money.formatStr = u"%2.2m"_s;
     DisplayFormat whole;
     whole.kind = DisplayFormat::Kind::Numeric;
-    whole.formatStr = u"%2.0n"_qs;
+    whole.formatStr = u"%2.0n"_s;
     const MemoText m = MemoText::compile(
-        u"[frxDBDataset1.\"cena\"] / [frxDBDataset1.\"cena\"] / [frxDBDataset1.\"cena\"]"_qs);
+        u"[frxDBDataset1.\"cena\"] / [frxDBDataset1.\"cena\"] / [frxDBDataset1.\"cena\"]"_s);
     EXPECT_EQ(m.expressionCount(), 3);
     const DisplayFormat* formats[] = {nullptr, &money, &whole};
-    EXPECT_EQ(m.evaluate(ctx, formats), u"1234,5 / 1\u00A0234,50 Kč / 1\u00A0235"_qs);
+    EXPECT_EQ(m.evaluate(ctx, formats), u"1234,5 / 1\u00A0234,50 Kč / 1\u00A0235"_s);
     const DisplayFormat* two[] = {&whole, &money};
-    EXPECT_EQ(m.evaluate(ctx, two), u"1\u00A0235 / 1\u00A0234,50 Kč / 1\u00A0234,50 Kč"_qs);
+    EXPECT_EQ(m.evaluate(ctx, two), u"1\u00A0235 / 1\u00A0234,50 Kč / 1\u00A0234,50 Kč"_s);
 }
 
 TEST_F(MemoTextTest, OtherDelimiters) {
-    const MemoText m = MemoText::compile(u"<%titul%> [ne]"_qs, u"<%", u"%>");
-    EXPECT_EQ(m.evaluate(ctx), u"Tržby (12) [ne]"_qs);
+    const MemoText m = MemoText::compile(u"<%titul%> [ne]"_s, u"<%", u"%>");
+    EXPECT_EQ(m.evaluate(ctx), u"Tržby (12) [ne]"_s);
 }
 
 TEST_F(MemoTextTest, AggregatesOfAllParts) {
     const MemoText m =
-        MemoText::compile(u"[SUM(<ds.\"a\">, MasterData1)] / [COUNT(MasterData1)]"_qs);
+        MemoText::compile(u"[SUM(<ds.\"a\">, MasterData1)] / [COUNT(MasterData1)]"_s);
     const auto calls = m.aggregates();
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0]->kind, AggregateKind::Sum);
     EXPECT_EQ(calls[1]->kind, AggregateKind::Count);
     ctx.aggregateValues[calls[0]] = Value(10.5);
     ctx.aggregateValues[calls[1]] = Value(3);
-    EXPECT_EQ(m.evaluate(ctx), u"10,5 / 3"_qs);
+    EXPECT_EQ(m.evaluate(ctx), u"10,5 / 3"_s);
 }
 
 TEST_F(MemoTextTest, ErrorsCarryTheOffsetInTheMemo) {
     try {
-        MemoText::compile(u"Cena: [1 + ] Kč"_qs);
+        MemoText::compile(u"Cena: [1 + ] Kč"_s);
         FAIL();
     } catch (const Error& e) {
         EXPECT_EQ(e.position(), 11);
     }
     try {
-        eval(u"Cena: [1 + nic] Kč"_qs);
+        eval(u"Cena: [1 + nic] Kč"_s);
         FAIL();
     } catch (const Error& e) {
         EXPECT_EQ(e.position(), 11);

@@ -13,6 +13,8 @@
 
 namespace engine::expr::testing {
 
+using namespace Qt::StringLiterals;
+
 class TestContext : public Context {
 public:
     QHash<QString, Value> fields;     // "DS.FIELD" upper-cased
@@ -108,11 +110,11 @@ public:
             parts.append(v.type() == ValueType::Object ? v.stringValue() : v.toString());
         methodCalls.append(object.stringValue() + u'.' + name + u'(' + parts.join(u',') + u')');
         out = Value();
-        return object.stringValue().compare(u"Engine"_qs, Qt::CaseInsensitive) == 0;
+        return object.stringValue().compare(u"Engine"_s, Qt::CaseInsensitive) == 0;
     }
     QDateTime now() const override { return clock; }
 
-    QStringList subObjects{u"FONT"_qs, u"MEMO"_qs, u"FRAME"_qs};
+    QStringList subObjects{u"FONT"_s, u"MEMO"_s, u"FRAME"_s};
 
 private:
     QStringList keys;

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+using namespace Qt::StringLiterals;
+
 namespace engine::script::detail {
 
 using expr::Error;
@@ -43,9 +45,9 @@ Value initialValueOf(const QString& upperType) {
     for (const char16_t* t : strings)
         if (upperType == QStringView(t))
             return Value(QString());
-    if (upperType == u"BOOLEAN"_qs)
+    if (upperType == u"BOOLEAN"_s)
         return Value(false);
-    if (upperType == u"TDATETIME"_qs || upperType == u"TDATE"_qs || upperType == u"TTIME"_qs)
+    if (upperType == u"TDATETIME"_s || upperType == u"TDATE"_s || upperType == u"TTIME"_s)
         return Value::dateTime(0);
     return Value();
 }
@@ -121,18 +123,18 @@ private:
     [[noreturn]] void unexpected(const QString& expected) const {
         const Token& t = tok();
         const QString found = t.kind == Tok::End
-                                  ? u"end of script"_qs
-                                  : u"'%1'"_qs.arg(m_p.exprs.text.mid(t.pos, t.end - t.pos));
-        fail(u"Expected %1 but found %2"_qs.arg(expected, found), t.pos);
+                                  ? u"end of script"_s
+                                  : u"'%1'"_s.arg(m_p.exprs.text.mid(t.pos, t.end - t.pos));
+        fail(u"Expected %1 but found %2"_s.arg(expected, found), t.pos);
     }
     void expectSymbol(QStringView s) {
         if (!tok().is(s))
-            unexpected(u"'%1'"_qs.arg(s.toString()));
+            unexpected(u"'%1'"_s.arg(s.toString()));
         m_lx.advance();
     }
     void expectWord(QStringView upper, const QString& shown) {
         if (!tok().isWord(upper))
-            unexpected(u"'%1'"_qs.arg(shown));
+            unexpected(u"'%1'"_s.arg(shown));
         m_lx.advance();
     }
     QString identifier(const QString& what) {
@@ -209,11 +211,11 @@ void Compiler::scanRoutineNames() {
 
 QString Compiler::parseType() {
     if (atWord(u"ARRAY") || atWord(u"RECORD") || atWord(u"SET") || atWord(u"CLASS"))
-        fail(u"Type '%1' is not supported"_qs.arg(tok().text), tok().pos);
-    QString t = identifier(u"a type"_qs);
+        fail(u"Type '%1' is not supported"_s.arg(tok().text), tok().pos);
+    QString t = identifier(u"a type"_s);
     while (tok().is(u".")) { // unit-qualified names
         m_lx.advance();
-        t = identifier(u"a type"_qs);
+        t = identifier(u"a type"_s);
     }
     return t.toUpper();
 }
@@ -229,14 +231,14 @@ void Compiler::parseVarSection(std::vector<VarDecl>& into, QHash<QString, int>* 
         while (tok().is(u",")) {
             m_lx.advance();
             const int pos = tok().pos;
-            names.emplace_back(identifier(u"a variable name"_qs), pos);
+            names.emplace_back(identifier(u"a variable name"_s), pos);
         }
         expectSymbol(u":");
         const Value initial = initialValueOf(parseType());
         int initExpr = -1;
         if (tok().is(u"=")) {
             if (!global)
-                fail(u"Local variables cannot have an initial value"_qs, tok().pos);
+                fail(u"Local variables cannot have an initial value"_s, tok().pos);
             m_lx.advance();
             initExpr = parseExpr();
         }
@@ -244,11 +246,11 @@ void Compiler::parseVarSection(std::vector<VarDecl>& into, QHash<QString, int>* 
         for (const auto& [name, pos] : names) {
             const QString upper = name.toUpper();
             if (index && index->contains(upper))
-                fail(u"'%1' is declared twice"_qs.arg(name), pos);
+                fail(u"'%1' is declared twice"_s.arg(name), pos);
             if (!index) {
                 for (const VarDecl& d : into)
                     if (d.name.compare(name, Qt::CaseInsensitive) == 0)
-                        fail(u"'%1' is declared twice"_qs.arg(name), pos);
+                        fail(u"'%1' is declared twice"_s.arg(name), pos);
             }
             into.push_back({name, initial, initExpr});
             if (index)
@@ -280,11 +282,11 @@ void Compiler::parseRoutine() {
     const bool isFunction = atWord(u"FUNCTION");
     m_lx.advance();
     const int namePos = tok().pos;
-    const QString name = identifier(u"a routine name"_qs);
+    const QString name = identifier(u"a routine name"_s);
     m_routineIndex = m_p.routineIndex.value(name.toUpper(), -1);
     Routine& r = m_p.routines[static_cast<size_t>(m_routineIndex)];
     if (r.defined)
-        fail(u"Routine '%1' is defined twice"_qs.arg(name), namePos);
+        fail(u"Routine '%1' is defined twice"_s.arg(name), namePos);
     r.defined = true;
     r.isFunction = isFunction;
     m_routine = &r;
@@ -298,10 +300,10 @@ void Compiler::parseRoutine() {
             } else if (atWord(u"CONST")) {
                 m_lx.advance();
             }
-            std::vector<QString> group{identifier(u"a parameter name"_qs)};
+            std::vector<QString> group{identifier(u"a parameter name"_s)};
             while (tok().is(u",")) {
                 m_lx.advance();
-                group.push_back(identifier(u"a parameter name"_qs));
+                group.push_back(identifier(u"a parameter name"_s));
             }
             Value initial;
             if (tok().is(u":")) {
@@ -317,19 +319,19 @@ void Compiler::parseRoutine() {
                 continue;
             }
             if (!tok().is(u")"))
-                unexpected(u"';' or ')'"_qs);
+                unexpected(u"';' or ')'"_s);
         }
         m_lx.advance();
     }
     r.paramCount = static_cast<int>(r.locals.size());
     if (isFunction) {
         expectSymbol(u":");
-        r.locals.push_back({u"Result"_qs, initialValueOf(parseType()), -1});
+        r.locals.push_back({u"Result"_s, initialValueOf(parseType()), -1});
         r.resultSlot = static_cast<int>(r.locals.size()) - 1;
     }
     expectSymbol(u";");
     if (atWord(u"FORWARD"))
-        fail(u"Forward declarations are not supported"_qs, tok().pos);
+        fail(u"Forward declarations are not supported"_s, tok().pos);
     for (;;) {
         if (atWord(u"VAR")) {
             m_lx.advance();
@@ -342,12 +344,12 @@ void Compiler::parseRoutine() {
             for (size_t k = first; k < r.locals.size(); ++k) {
                 const Node& n = m_p.exprs.nodes[static_cast<size_t>(r.locals[k].initExpr)];
                 if (n.op != Op::Const)
-                    fail(u"A local constant must be a plain value"_qs, n.pos);
+                    fail(u"A local constant must be a plain value"_s, n.pos);
                 r.locals[k].initial = n.value;
                 r.locals[k].initExpr = -1;
             }
         } else if (atWord(u"PROCEDURE") || atWord(u"FUNCTION")) {
-            fail(u"Nested routines are not supported"_qs, tok().pos);
+            fail(u"Nested routines are not supported"_s, tok().pos);
         } else {
             break;
         }
@@ -360,12 +362,12 @@ void Compiler::parseRoutine() {
 
 int Compiler::parseBlock() {
     const int pos = tok().pos;
-    expectWord(u"BEGIN", u"begin"_qs);
+    expectWord(u"BEGIN", u"begin"_s);
     Stmt s;
     s.kind = StmtKind::Block;
     s.pos = pos;
     parseStatementList(s.children, {u"END"});
-    expectWord(u"END", u"end"_qs);
+    expectWord(u"END", u"end"_s);
     return m_p.addStmt(std::move(s));
 }
 
@@ -381,7 +383,7 @@ void Compiler::parseStatementList(std::vector<int>& out,
         if (atEnd())
             return;
         if (tok().kind == Tok::End)
-            unexpected(u"'end'"_qs);
+            unexpected(u"'end'"_s);
         out.push_back(parseStatement());
         if (tok().is(u";")) {
             m_lx.advance();
@@ -389,7 +391,7 @@ void Compiler::parseStatementList(std::vector<int>& out,
         }
         if (atEnd())
             return;
-        unexpected(u"';'"_qs);
+        unexpected(u"';'"_s);
     }
 }
 
@@ -406,7 +408,7 @@ int Compiler::parseStatement() {
         ~Nest() { --depth; }
     } nest(m_nesting);
     if (m_nesting > 400)
-        fail(u"Statements nested too deeply"_qs, tok().pos);
+        fail(u"Statements nested too deeply"_s, tok().pos);
     Stmt s;
     s.pos = tok().pos;
     const Token t = tok();
@@ -417,29 +419,29 @@ int Compiler::parseStatement() {
     }
     if (t.kind == Tok::Ident) {
         const QString& u = t.upper;
-        if (u == u"BEGIN"_qs)
+        if (u == u"BEGIN"_s)
             return parseBlock();
-        if (u == u"IF"_qs)
+        if (u == u"IF"_s)
             return parseIf(std::move(s));
-        if (u == u"WHILE"_qs)
+        if (u == u"WHILE"_s)
             return parseWhile(std::move(s));
-        if (u == u"REPEAT"_qs)
+        if (u == u"REPEAT"_s)
             return parseRepeat(std::move(s));
-        if (u == u"FOR"_qs)
+        if (u == u"FOR"_s)
             return parseFor(std::move(s));
-        if (u == u"CASE"_qs)
+        if (u == u"CASE"_s)
             return parseCase(std::move(s));
-        if (u == u"TRY"_qs)
+        if (u == u"TRY"_s)
             return parseTry(std::move(s));
-        if (u == u"EXIT"_qs || u == u"BREAK"_qs || u == u"CONTINUE"_qs) {
+        if (u == u"EXIT"_s || u == u"BREAK"_s || u == u"CONTINUE"_s) {
             m_lx.advance();
-            s.kind = u == u"EXIT"_qs    ? StmtKind::Exit
-                     : u == u"BREAK"_qs ? StmtKind::Break
-                                        : StmtKind::Continue;
+            s.kind = u == u"EXIT"_s    ? StmtKind::Exit
+                     : u == u"BREAK"_s ? StmtKind::Break
+                                       : StmtKind::Continue;
             return m_p.addStmt(std::move(s));
         }
-        if (u == u"WITH"_qs || u == u"RAISE"_qs || u == u"GOTO"_qs || u == u"ASM"_qs)
-            fail(u"'%1' is not supported"_qs.arg(t.text), t.pos);
+        if (u == u"WITH"_s || u == u"RAISE"_s || u == u"GOTO"_s || u == u"ASM"_s)
+            fail(u"'%1' is not supported"_s.arg(t.text), t.pos);
         if (const VarProcSpec* vp = varProcAt(u))
             return parseVarProc(std::move(s), t, *vp);
         // FunctionName := value inside that function sets its result
@@ -453,7 +455,7 @@ int Compiler::parseIf(Stmt s) {
     m_lx.advance();
     s.kind = StmtKind::If;
     s.expr = parseExpr();
-    expectWord(u"THEN", u"then"_qs);
+    expectWord(u"THEN", u"then"_s);
     s.children.push_back(parseStatement());
     if (atWord(u"ELSE")) {
         m_lx.advance();
@@ -468,7 +470,7 @@ int Compiler::parseWhile(Stmt s) {
     m_lx.advance();
     s.kind = StmtKind::While;
     s.expr = parseExpr();
-    expectWord(u"DO", u"do"_qs);
+    expectWord(u"DO", u"do"_s);
     s.children.push_back(parseStatement());
     return m_p.addStmt(std::move(s));
 }
@@ -477,7 +479,7 @@ int Compiler::parseRepeat(Stmt s) {
     m_lx.advance();
     s.kind = StmtKind::Repeat;
     parseStatementList(s.children, {u"UNTIL"});
-    expectWord(u"UNTIL", u"until"_qs);
+    expectWord(u"UNTIL", u"until"_s);
     s.expr = parseExpr();
     return m_p.addStmt(std::move(s));
 }
@@ -489,16 +491,16 @@ int Compiler::parseFor(Stmt s) {
     s.target = parseExpr();
     const Node& v = m_p.exprs.nodes[static_cast<size_t>(s.target)];
     if (v.op != Op::Local && v.op != Op::Global)
-        fail(u"The loop variable must be a variable of the script"_qs, varPos);
+        fail(u"The loop variable must be a variable of the script"_s, varPos);
     expectSymbol(u":=");
     s.expr = parseExpr();
     if (atWord(u"DOWNTO"))
         s.flag = true;
     else if (!atWord(u"TO"))
-        unexpected(u"'to' or 'downto'"_qs);
+        unexpected(u"'to' or 'downto'"_s);
     m_lx.advance();
     s.expr2 = parseExpr();
-    expectWord(u"DO", u"do"_qs);
+    expectWord(u"DO", u"do"_s);
     s.children.push_back(parseStatement());
     return m_p.addStmt(std::move(s));
 }
@@ -507,13 +509,13 @@ int Compiler::parseCase(Stmt s) {
     m_lx.advance();
     s.kind = StmtKind::Case;
     s.expr = parseExpr();
-    expectWord(u"OF", u"of"_qs);
+    expectWord(u"OF", u"of"_s);
     while (!atWord(u"END") && !atWord(u"ELSE")) {
         CaseBranch b;
         for (;;) {
             b.values.push_back(parseExpr());
             if (tok().is(u".."))
-                fail(u"Ranges in case labels are not supported"_qs, tok().pos);
+                fail(u"Ranges in case labels are not supported"_s, tok().pos);
             if (!tok().is(u","))
                 break;
             m_lx.advance();
@@ -524,7 +526,7 @@ int Compiler::parseCase(Stmt s) {
         if (tok().is(u";"))
             m_lx.advance();
         else if (!atWord(u"END") && !atWord(u"ELSE"))
-            unexpected(u"';'"_qs);
+            unexpected(u"';'"_s);
     }
     if (atWord(u"ELSE")) {
         m_lx.advance();
@@ -534,7 +536,7 @@ int Compiler::parseCase(Stmt s) {
         parseStatementList(e.children, {u"END"});
         s.elseStmt = m_p.addStmt(std::move(e));
     }
-    expectWord(u"END", u"end"_qs);
+    expectWord(u"END", u"end"_s);
     return m_p.addStmt(std::move(s));
 }
 
@@ -548,12 +550,12 @@ int Compiler::parseTry(Stmt s) {
     s.flag = atWord(u"FINALLY");
     m_lx.advance();
     if (atWord(u"ON"))
-        fail(u"'on ... do' exception handlers are not supported"_qs, tok().pos);
+        fail(u"'on ... do' exception handlers are not supported"_s, tok().pos);
     Stmt handler;
     handler.kind = StmtKind::Block;
     handler.pos = tok().pos;
     parseStatementList(handler.children, {u"END"});
-    expectWord(u"END", u"end"_qs);
+    expectWord(u"END", u"end"_s);
     s.children.push_back(m_p.addStmt(std::move(body)));
     s.children.push_back(m_p.addStmt(std::move(handler)));
     return m_p.addStmt(std::move(s));
@@ -585,11 +587,11 @@ int Compiler::parseVarProc(Stmt s, const Token& t, const VarProcSpec& vp) {
     expectSymbol(u")");
     const int n = static_cast<int>(s.args.size());
     if (n < vp.minArgs || n > vp.maxArgs)
-        fail(u"Wrong number of arguments for %1"_qs.arg(t.text), t.pos);
+        fail(u"Wrong number of arguments for %1"_s.arg(t.text), t.pos);
     for (int k : outArguments(vp.proc)) {
         const Node& a = m_p.exprs.nodes[static_cast<size_t>(s.args[static_cast<size_t>(k)])];
         if (a.op != Op::Local && a.op != Op::Global)
-            fail(u"Argument %1 of %2 must be a variable"_qs.arg(k + 1).arg(t.text), a.pos);
+            fail(u"Argument %1 of %2 must be a variable"_s.arg(k + 1).arg(t.text), a.pos);
     }
     return m_p.addStmt(std::move(s));
 }
@@ -616,10 +618,10 @@ int Compiler::parseExprStatement(Stmt s) {
         if (!isAssignable(node)) {
             const Node& n = m_p.exprs.nodes[static_cast<size_t>(node)];
             if (n.op == Op::Name)
-                fail(u"Undeclared identifier '%1'"_qs.arg(
+                fail(u"Undeclared identifier '%1'"_s.arg(
                          m_p.exprs.names[static_cast<size_t>(n.ref)].name),
                      s.pos);
-            fail(u"Cannot assign to this"_qs, s.pos);
+            fail(u"Cannot assign to this"_s, s.pos);
         }
         m_lx.advance();
         s.kind = StmtKind::Assign;
@@ -638,7 +640,7 @@ int Compiler::parseExprStatement(Stmt s) {
     case Op::Cond:
         break;
     default:
-        fail(u"Expected a statement"_qs, s.pos);
+        fail(u"Expected a statement"_s, s.pos);
     }
     s.kind = StmtKind::Call;
     s.expr = n.op == Op::Name ? hostProcedureCall(node) : node;
@@ -667,11 +669,11 @@ void Compiler::compile() {
     collectRoutineNames();
     if (atWord(u"PROGRAM")) {
         m_lx.advance();
-        identifier(u"a program name"_qs);
+        identifier(u"a program name"_s);
         expectSymbol(u";");
     }
     if (atWord(u"USES"))
-        fail(u"'uses' is not supported"_qs, tok().pos);
+        fail(u"'uses' is not supported"_s, tok().pos);
     for (;;) {
         if (atWord(u"VAR")) {
             m_lx.advance();
@@ -682,7 +684,7 @@ void Compiler::compile() {
         } else if (atWord(u"PROCEDURE") || atWord(u"FUNCTION")) {
             parseRoutine();
         } else if (atWord(u"TYPE")) {
-            fail(u"Type declarations are not supported"_qs, tok().pos);
+            fail(u"Type declarations are not supported"_s, tok().pos);
         } else {
             break;
         }
@@ -691,7 +693,7 @@ void Compiler::compile() {
         return; // no main block: nothing runs at start
     m_p.main = parseBlock();
     if (!tok().is(u"."))
-        unexpected(u"'.' after the main block"_qs);
+        unexpected(u"'.' after the main block"_s);
     // anything after "end." is ignored
 }
 
@@ -713,7 +715,7 @@ std::shared_ptr<Program> compileScript(const QString& source) {
         c.compile();
         for (const Routine& r : p->routines)
             if (!r.defined)
-                throw Error(u"Routine '%1' is declared but has no body"_qs.arg(r.name), r.pos);
+                throw Error(u"Routine '%1' is declared but has no body"_s.arg(r.name), r.pos);
     } catch (Error& e) {
         if (e.line() < 0 && e.position() >= 0) {
             int line = 0, column = 0;

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 using namespace engine::expr;
 using engine::expr::testing::TestContext;
 using engine::script::Script;
@@ -19,7 +21,7 @@ Value runForR(const QString& source, TestContext& ctx) {
     Script s = Script::compile(source);
     s.runMain(ctx);
     Value r;
-    if (!s.global(u"R"_qs, r))
+    if (!s.global(u"R"_s, r))
         ADD_FAILURE() << "no global R";
     return r;
 }
@@ -31,7 +33,7 @@ TEST(ScriptTest, Statements) {
         Value r;
     } cases[] = {
         {u"var R: integer; begin R := 1 + 2 * 3; end.", Value(7)},
-        {u"var R: string; begin R := R + 'a'; R := R + 'b' end.", Value(u"ab"_qs)},
+        {u"var R: string; begin R := R + 'a'; R := R + 'b' end.", Value(u"ab"_s)},
         {u"var R: integer = 25; begin end.", Value(25)},
         {u"var R: boolean; begin end.", Value(false)},
         {u"const K = 3; var R: integer; begin R := K * 2; end.", Value(6)},
@@ -49,9 +51,9 @@ TEST(ScriptTest, Statements) {
          u"R := R + i; end; end.",
          Value(9)},
         {u"var R: string; begin case 2 of 1: R := 'a'; 2, 3: R := 'b'; else R := 'c'; end; end.",
-         Value(u"b"_qs)},
+         Value(u"b"_s)},
         {u"var R: string; begin case 'x' of 'a': R := 'a'; else R := 'jinak' end; end.",
-         Value(u"jinak"_qs)},
+         Value(u"jinak"_s)},
         {u"var R: integer;\nfunction Dvakrat(x: integer): integer;\nbegin\n  Result := x * "
          u"2;\nend;\n"
          u"begin R := Dvakrat(21); end.",
@@ -68,32 +70,32 @@ TEST(ScriptTest, Statements) {
          Value(6)},
         {u"var R: string; var d, m, y: word; begin DecodeDate(EncodeDate(2026, 3, 14), y, m, d); "
          u"R := IntToStr(d) + '.' + IntToStr(m) + '.' + IntToStr(y); end.",
-         Value(u"14.3.2026"_qs)},
+         Value(u"14.3.2026"_s)},
         {u"var R: integer; begin Inc(R); Inc(R, 5); Dec(R, 2); end.", Value(4)},
         {u"var R: string; begin R := 'abcdef'; Delete(R, 2, 3); Insert('XY', R, 2); end.",
-         Value(u"aXYef"_qs)},
-        {u"var R: string; begin R := 'abc'; R[2] := 'X'; end.", Value(u"aXc"_qs)},
+         Value(u"aXYef"_s)},
+        {u"var R: string; begin R := 'abc'; R[2] := 'X'; end.", Value(u"aXc"_s)},
         {u"var R: string; begin R := 'a'; try R := R + 'b'; R := R + IntToStr(1 div 0); "
          u"except R := R + 'c'; end; end.",
-         Value(u"abc"_qs)},
-        {u"var R: string; begin try R := 'a'; finally R := R + 'f'; end; end.", Value(u"af"_qs)},
+         Value(u"abc"_s)},
+        {u"var R: string; begin try R := 'a'; finally R := R + 'f'; end; end.", Value(u"af"_s)},
         {u"{ komentář } var R: integer; (* jiný *) begin // řádek\n R := $10; end.", Value(16)},
         {u"var R: integer; begin R := <Line#> * 2; end.", Value(8)},
         {u"var R: string; begin R := <ds.\"jmeno\"> + ', ' + ds.\"jmeno\"; end.",
-         Value(u"Eva, Eva"_qs)},
+         Value(u"Eva, Eva"_s)},
         {u"var R: integer; begin R := [fsBold, fsItalic]; end.",
          Value::array({Value(1), Value(2)})},
         {u"var R: integer; begin R := IIF(<Line#> > 3, 1, 2); end.", Value(1)},
         {u"var R: integer; begin R := Integer(2.9) + Sqr(3); end.", Value(11)},
         {u"var R: string; begin R := String(5) + NameCase('jan novák'); end.",
-         Value(u"5Jan Novák"_qs)},
+         Value(u"5Jan Novák"_s)},
         {u"var R: string; begin R := 'text after end. is ignored'; end. whatever { x",
-         Value(u"text after end. is ignored"_qs)},
+         Value(u"text after end. is ignored"_s)},
     };
     for (const auto& c : cases) {
         TestContext ctx;
         ctx.system[SystemVariable::LineN] = Value(4);
-        ctx.fields.insert(u"DS.JMENO"_qs, Value(u"Eva"_qs));
+        ctx.fields.insert(u"DS.JMENO"_s, Value(u"Eva"_s));
         const QString source = QString::fromUtf16(c.source);
         try {
             EXPECT_EQ(runForR(source, ctx), c.r) << source.toStdString();
@@ -105,16 +107,16 @@ TEST(ScriptTest, Statements) {
 
 TEST(ScriptTest, HandlersWorkOnHostObjects) {
     TestContext ctx;
-    ctx.objects = {u"MEMO1"_qs, u"ENGINE"_qs, u"CHILD1"_qs};
-    ctx.properties.insert(u"MEMO1.TEXT"_qs, Value(u"původní"_qs));
-    ctx.properties.insert(u"MEMO1.MEMO.TEXT"_qs, Value(u"původní"_qs));
-    ctx.properties.insert(u"MEMO1.VISIBLE"_qs, Value(true));
-    ctx.properties.insert(u"MEMO1.TAG"_qs, Value(0));
-    ctx.properties.insert(u"MEMO1.FONT.COLOR"_qs, Value(0));
-    ctx.properties.insert(u"MEMO1.FONT.STYLE"_qs, Value(0));
-    ctx.properties.insert(u"MEMO1.HEIGHT"_qs, Value(20.0));
-    ctx.fields.insert(u"FRXDBDATASET1.ID"_qs, Value(17));
-    ctx.fields.insert(u"FRXDBDATASET1.CENA"_qs, Value(-5));
+    ctx.objects = {u"MEMO1"_s, u"ENGINE"_s, u"CHILD1"_s};
+    ctx.properties.insert(u"MEMO1.TEXT"_s, Value(u"původní"_s));
+    ctx.properties.insert(u"MEMO1.MEMO.TEXT"_s, Value(u"původní"_s));
+    ctx.properties.insert(u"MEMO1.VISIBLE"_s, Value(true));
+    ctx.properties.insert(u"MEMO1.TAG"_s, Value(0));
+    ctx.properties.insert(u"MEMO1.FONT.COLOR"_s, Value(0));
+    ctx.properties.insert(u"MEMO1.FONT.STYLE"_s, Value(0));
+    ctx.properties.insert(u"MEMO1.HEIGHT"_s, Value(20.0));
+    ctx.fields.insert(u"FRXDBDATASET1.ID"_s, Value(17));
+    ctx.fields.insert(u"FRXDBDATASET1.CENA"_s, Value(-5));
     Script s = Script::compile(uR"(
 procedure Memo1OnBeforePrint(Sender: TfrxComponent);
 begin
@@ -132,27 +134,26 @@ begin
 end;
 
 begin
-end.)"_qs);
+end.)"_s);
     s.runMain(ctx);
-    const std::vector<Value> sender{Value::object(u"Memo1"_qs)};
-    s.call(u"memo1onbeforeprint"_qs, sender, ctx);
-    EXPECT_EQ(ctx.properties.value(u"MEMO1.TAG"_qs), Value(17));
-    EXPECT_EQ(ctx.properties.value(u"MEMO1.FONT.COLOR"_qs), Value(0x0000FF));
-    EXPECT_EQ(ctx.properties.value(u"MEMO1.FONT.STYLE"_qs).toSetMask(), 5);
-    EXPECT_EQ(ctx.properties.value(u"MEMO1.MEMO.TEXT"_qs), Value(u"původní!"_qs));
-    EXPECT_EQ(ctx.properties.value(u"MEMO1.HEIGHT"_qs), Value(40.0));
-    EXPECT_EQ(ctx.properties.value(u"MEMO1.VISIBLE"_qs), Value(false));
-    EXPECT_EQ(ctx.methodCalls,
-              (QStringList{u"Engine.ShowBand(Child1)"_qs, u"Engine.NewPage()"_qs}));
+    const std::vector<Value> sender{Value::object(u"Memo1"_s)};
+    s.call(u"memo1onbeforeprint"_s, sender, ctx);
+    EXPECT_EQ(ctx.properties.value(u"MEMO1.TAG"_s), Value(17));
+    EXPECT_EQ(ctx.properties.value(u"MEMO1.FONT.COLOR"_s), Value(0x0000FF));
+    EXPECT_EQ(ctx.properties.value(u"MEMO1.FONT.STYLE"_s).toSetMask(), 5);
+    EXPECT_EQ(ctx.properties.value(u"MEMO1.MEMO.TEXT"_s), Value(u"původní!"_s));
+    EXPECT_EQ(ctx.properties.value(u"MEMO1.HEIGHT"_s), Value(40.0));
+    EXPECT_EQ(ctx.properties.value(u"MEMO1.VISIBLE"_s), Value(false));
+    EXPECT_EQ(ctx.methodCalls, (QStringList{u"Engine.ShowBand(Child1)"_s, u"Engine.NewPage()"_s}));
 }
 
 TEST(ScriptTest, VariablesUserFunctionsAndTheValueCallback) {
     TestContext ctx;
-    ctx.userFunctions.add(u"function Zapis(akce, akce_id: string): boolean"_qs);
-    ctx.userFunctions.add(u"procedure Test(akce, akce_id: string)"_qs);
-    ctx.onGetValue.insert(u"PROINDEX"_qs, Value(33));
-    ctx.variables.set(u"titul"_qs, Value(u"'Tržby (12)'"_qs));
-    ctx.fields.insert(u"FRXDBDATASET1.ID"_qs, Value(8));
+    ctx.userFunctions.add(u"function Zapis(akce, akce_id: string): boolean"_s);
+    ctx.userFunctions.add(u"procedure Test(akce, akce_id: string)"_s);
+    ctx.onGetValue.insert(u"PROINDEX"_s, Value(33));
+    ctx.variables.set(u"titul"_s, Value(u"'Tržby (12)'"_s));
+    ctx.fields.insert(u"FRXDBDATASET1.ID"_s, Value(8));
     Script s = Script::compile(uR"(
 var ok: boolean;
     klic: integer;
@@ -166,57 +167,57 @@ begin
   Set('PeriodName', '''' + 'březen' + '''');
 end;
 begin
-end.)"_qs);
+end.)"_s);
     s.runMain(ctx);
-    s.call(u"Klik"_qs, std::vector<Value>{Value()}, ctx);
-    EXPECT_EQ(ctx.calls, (QStringList{u"ZAPIS(fakt;zaplaceno;AN;id;Zaplatit?;Zrušit?,8)"_qs,
-                                      u"TEST(fakt;datum;DA;id;;,9)"_qs}));
+    s.call(u"Klik"_s, std::vector<Value>{Value()}, ctx);
+    EXPECT_EQ(ctx.calls, (QStringList{u"ZAPIS(fakt;zaplaceno;AN;id;Zaplatit?;Zrušit?,8)"_s,
+                                      u"TEST(fakt;datum;DA;id;;,9)"_s}));
     Value v;
-    ASSERT_TRUE(s.global(u"ok"_qs, v));
+    ASSERT_TRUE(s.global(u"ok"_s, v));
     EXPECT_EQ(v, Value(true));
-    ASSERT_TRUE(s.global(u"KLIC"_qs, v));
+    ASSERT_TRUE(s.global(u"KLIC"_s, v));
     EXPECT_EQ(v, Value(33));
-    ASSERT_TRUE(s.global(u"nadpis"_qs, v));
-    EXPECT_EQ(v, Value(u"Tržby (12) / Tržby (12)"_qs));
-    ASSERT_TRUE(ctx.variables.evaluate(u"PeriodName"_qs, ctx, v));
-    EXPECT_EQ(v, Value(u"březen"_qs));
+    ASSERT_TRUE(s.global(u"nadpis"_s, v));
+    EXPECT_EQ(v, Value(u"Tržby (12) / Tržby (12)"_s));
+    ASSERT_TRUE(ctx.variables.evaluate(u"PeriodName"_s, ctx, v));
+    EXPECT_EQ(v, Value(u"březen"_s));
 }
 
 TEST(ScriptTest, MemosSeeTheScriptThroughItsScope) {
     TestContext host;
-    host.variables.set(u"titul"_qs, Value(u"'T'"_qs));
+    host.variables.set(u"titul"_s, Value(u"'T'"_s));
     Script s = Script::compile(
         u"var Pocitadlo: integer = 2;\nfunction Dvakrat(x: integer): integer;\nbegin Result := "
-        u"x * 2 end;\nbegin Pocitadlo := Pocitadlo + 1 end."_qs);
+        u"x * 2 end;\nbegin Pocitadlo := Pocitadlo + 1 end."_s);
     s.runMain(host);
     ScriptScope scope(s, host);
-    const MemoText m = MemoText::compile(u"[titul]: [Pocitadlo], [Dvakrat(Pocitadlo)]"_qs);
-    EXPECT_EQ(m.evaluate(scope), u"T: 3, 6"_qs);
-    s.setGlobal(u"pocitadlo"_qs, Value(10));
-    EXPECT_EQ(m.evaluate(scope), u"T: 10, 20"_qs);
+    const MemoText m = MemoText::compile(u"[titul]: [Pocitadlo], [Dvakrat(Pocitadlo)]"_s);
+    EXPECT_EQ(m.evaluate(scope), u"T: 3, 6"_s);
+    s.setGlobal(u"pocitadlo"_s, Value(10));
+    EXPECT_EQ(m.evaluate(scope), u"T: 10, 20"_s);
 }
 
 TEST(ScriptTest, EmptyScripts) {
     TestContext ctx;
-    for (const QString& text : {u""_qs, u"  \r\n"_qs, u"begin\r\nend."_qs}) {
+    for (const QString& text : {u""_s, u"  \r\n"_s, u"begin\r\nend."_s}) {
         Script s = Script::compile(text);
         EXPECT_TRUE(s.isEmpty()) << text.toStdString();
         EXPECT_NO_THROW(s.runMain(ctx));
-        EXPECT_FALSE(s.hasRoutine(u"MasterData1OnBeforePrint"_qs));
+        EXPECT_FALSE(s.hasRoutine(u"MasterData1OnBeforePrint"_s));
     }
 }
 
 TEST(ScriptTest, RunMainStartsAgainFromTheInitialValues) {
     TestContext ctx;
-    Script s = Script::compile(u"var n: integer = 5; begin n := n + 1 end."_qs);
+    Script s = Script::compile(u"var n: integer = 5; begin n := n + 1 end."_s);
     s.runMain(ctx);
     s.runMain(ctx);
     Value v;
-    ASSERT_TRUE(s.global(u"n"_qs, v));
+    ASSERT_TRUE(s.global(u"n"_s, v));
     EXPECT_EQ(v, Value(6));
     Script copy = s; // a copy has its own variables
-    copy.setGlobal(u"n"_qs, Value(100));
-    ASSERT_TRUE(s.global(u"n"_qs, v));
+    copy.setGlobal(u"n"_s, Value(100));
+    ASSERT_TRUE(s.global(u"n"_s, v));
     EXPECT_EQ(v, Value(6));
 }
 
@@ -279,57 +280,57 @@ begin
 end;
 
 begin
-end.)"_qs);
+end.)"_s);
     s.runMain(ctx);
     const std::vector<Value> sender{Value()};
     try {
-        s.call(u"Band1OnBeforePrint"_qs, sender, ctx);
+        s.call(u"Band1OnBeforePrint"_s, sender, ctx);
         FAIL();
     } catch (const Error& e) {
-        EXPECT_EQ(e.where(), u"Vnitrni"_qs); // the innermost routine
+        EXPECT_EQ(e.where(), u"Vnitrni"_s); // the innermost routine
         EXPECT_EQ(e.line(), 4);
-        EXPECT_TRUE(e.message().contains(u"Division by zero"_qs));
-        EXPECT_EQ(e.text(), u"Vnitrni, line 4: Division by zero (column 11)"_qs);
+        EXPECT_TRUE(e.message().contains(u"Division by zero"_s));
+        EXPECT_EQ(e.text(), u"Vnitrni, line 4: Division by zero (column 11)"_s);
     }
     try {
-        s.call(u"Memo2OnAfterData"_qs, sender, ctx);
+        s.call(u"Memo2OnAfterData"_s, sender, ctx);
         FAIL();
     } catch (const Error& e) {
-        EXPECT_EQ(e.where(), u"Memo2OnAfterData"_qs);
+        EXPECT_EQ(e.where(), u"Memo2OnAfterData"_s);
         EXPECT_EQ(e.line(), 16);
-        EXPECT_TRUE(e.message().contains(u"neznamy"_qs)) << e.what();
+        EXPECT_TRUE(e.message().contains(u"neznamy"_s)) << e.what();
     }
     s.setIterationLimit(1000);
     try {
-        s.call(u"Smycka"_qs, sender, ctx);
+        s.call(u"Smycka"_s, sender, ctx);
         FAIL();
     } catch (const Error& e) {
-        EXPECT_EQ(e.where(), u"Smycka"_qs);
+        EXPECT_EQ(e.where(), u"Smycka"_s);
         EXPECT_EQ(e.line(), 21);
-        EXPECT_TRUE(e.message().contains(u"1000"_qs)) << e.what();
+        EXPECT_TRUE(e.message().contains(u"1000"_s)) << e.what();
     }
     Value n;
-    ASSERT_TRUE(s.global(u"n"_qs, n));
+    ASSERT_TRUE(s.global(u"n"_s, n));
     EXPECT_EQ(n, Value(1002)); // 2 from the handler before, then 1000 rounds
-    EXPECT_THROW(s.call(u"NicTakoveho"_qs, sender, ctx), Error);
-    EXPECT_THROW(s.call(u"Smycka"_qs, {}, ctx), Error); // wrong number of arguments
+    EXPECT_THROW(s.call(u"NicTakoveho"_s, sender, ctx), Error);
+    EXPECT_THROW(s.call(u"Smycka"_s, {}, ctx), Error); // wrong number of arguments
 
-    Script recursive = Script::compile(u"procedure P; begin P; end; begin P; end."_qs);
+    Script recursive = Script::compile(u"procedure P; begin P; end; begin P; end."_s);
     try {
         recursive.runMain(ctx);
         FAIL();
     } catch (const Error& e) {
-        EXPECT_TRUE(e.message().contains(u"nested"_qs)) << e.what();
+        EXPECT_TRUE(e.message().contains(u"nested"_s)) << e.what();
     }
 }
 
 // Statements nested deeper than any script needs are a compile error, not a crash.
 TEST(ScriptTest, DeeplyNestedStatementsAreAnError) {
-    const QString text = u"begin "_qs + QString(u"begin "_qs).repeated(50000) +
-                         QString(u"end; "_qs).repeated(50000) + u"end."_qs;
+    const QString text = u"begin "_s + QString(u"begin "_s).repeated(50000) +
+                         QString(u"end; "_s).repeated(50000) + u"end."_s;
     EXPECT_THROW(Script::compile(text), Error);
-    EXPECT_NO_THROW(Script::compile(u"begin "_qs + QString(u"begin "_qs).repeated(100) +
-                                    QString(u"end; "_qs).repeated(100) + u"end."_qs));
+    EXPECT_NO_THROW(Script::compile(u"begin "_s + QString(u"begin "_s).repeated(100) +
+                                    QString(u"end; "_s).repeated(100) + u"end."_s));
 }
 
 // Scripts that would run (nearly) for ever end with an error, even when they catch errors:
@@ -352,7 +353,7 @@ TEST(ScriptTest, RunawayScriptsEnd) {
             s.runMain(ctx);
             ADD_FAILURE() << "no error";
         } catch (const Error& e) {
-            EXPECT_TRUE(e.message().contains(u"stopped"_qs)) << e.what();
+            EXPECT_TRUE(e.message().contains(u"stopped"_s)) << e.what();
         }
     }
 }

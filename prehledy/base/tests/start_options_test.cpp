@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 using namespace prehledy;
 
 namespace {
@@ -28,89 +30,89 @@ TEST(StartOptions, TableOfCases) {
              EXPECT_FALSE(o.param_mode);
          }},
         {"upper case id selects the report, unattended",
-         {u"/ID=12"_qs},
+         {u"/ID=12"_s},
          [](const StartOptions& o) {
-             EXPECT_EQ(o.report_id, u"12"_qs);
+             EXPECT_EQ(o.report_id, u"12"_s);
              EXPECT_TRUE(o.unattended);
          }},
         {"id with letters is dropped",
-         {u"/id=12a"_qs},
+         {u"/id=12a"_s},
          [](const StartOptions& o) {
              EXPECT_TRUE(o.report_id.isEmpty());
              EXPECT_FALSE(o.unattended);
          }},
         {"negative or empty id is dropped",
-         {u"/id=-3"_qs},
+         {u"/id=-3"_s},
          [](const StartOptions& o) { EXPECT_TRUE(o.report_id.isEmpty()); }},
         {"id: text around the switch stays in the value",
-         {u"x/id=5"_qs},
+         {u"x/id=5"_s},
          [](const StartOptions& o) { EXPECT_TRUE(o.report_id.isEmpty()); }},
         {"id: every occurrence of the switch is removed",
-         {u"/id=4/id=2"_qs},
-         [](const StartOptions& o) { EXPECT_EQ(o.report_id, u"42"_qs); }},
+         {u"/id=4/id=2"_s},
+         [](const StartOptions& o) { EXPECT_EQ(o.report_id, u"42"_s); }},
         {"last occurrence wins",
-         {u"/id=5"_qs, u"/id=7"_qs},
-         [](const StartOptions& o) { EXPECT_EQ(o.report_id, u"7"_qs); }},
+         {u"/id=5"_s, u"/id=7"_s},
+         [](const StartOptions& o) { EXPECT_EQ(o.report_id, u"7"_s); }},
         {"a later invalid id clears an earlier one",
-         {u"/id=5"_qs, u"/id=x"_qs},
+         {u"/id=5"_s, u"/id=x"_s},
          [](const StartOptions& o) { EXPECT_TRUE(o.report_id.isEmpty()); }},
         {"/aj as a whole argument, any case",
-         {u"/AJ"_qs},
+         {u"/AJ"_s},
          [](const StartOptions& o) { EXPECT_TRUE(o.english); }},
         {"x/aj is not english",
-         {u"x/aj"_qs, u"/aj "_qs},
+         {u"x/aj"_s, u"/aj "_s},
          [](const StartOptions& o) { EXPECT_FALSE(o.english); }},
         {"idfile value lower-cased",
-         {u"/idfile=Report1"_qs},
-         [](const StartOptions& o) { EXPECT_EQ(o.output_name, u"report1"_qs); }},
+         {u"/idfile=Report1"_s},
+         [](const StartOptions& o) { EXPECT_EQ(o.output_name, u"report1"_s); }},
         {"id and param: parameter mode, not unattended",
-         {u"/id=5"_qs, u"/param"_qs},
+         {u"/id=5"_s, u"/param"_s},
          [](const StartOptions& o) {
-             EXPECT_EQ(o.report_id, u"5"_qs);
+             EXPECT_EQ(o.report_id, u"5"_s);
              EXPECT_TRUE(o.param_mode);
              EXPECT_FALSE(o.unattended);
          }},
         {"idsk integer",
-         {u"/idsk=3"_qs},
+         {u"/idsk=3"_s},
          [](const StartOptions& o) {
              EXPECT_EQ(o.group_index, 3);
              EXPECT_TRUE(o.report_id.isEmpty()); // "/idsk=" is not "/id="
          }},
         {"idsk not an integer gives 0",
-         {u"/idsk=3"_qs, u"/idsk=x"_qs},
+         {u"/idsk=3"_s, u"/idsk=x"_s},
          [](const StartOptions& o) { EXPECT_EQ(o.group_index, 0); }},
         {"hotkey=ne switches the hot key off, value trimmed and any case",
-         {u"/HOTKEY=Ne "_qs},
+         {u"/HOTKEY=Ne "_s},
          [](const StartOptions& o) { EXPECT_FALSE(o.hotkey_enabled); }},
         {"other hotkey values keep it on",
-         {u"/hotkey=ano"_qs},
+         {u"/hotkey=ano"_s},
          [](const StartOptions& o) { EXPECT_TRUE(o.hotkey_enabled); }},
         {"web mode with its values",
-         {u"/php=PDF"_qs, u"/ico=12345678"_qs, u"/pc=07"_qs, u"/id=7"_qs, u"/idfile=out"_qs},
+         {u"/php=PDF"_s, u"/ico=12345678"_s, u"/pc=07"_s, u"/id=7"_s, u"/idfile=out"_s},
          [](const StartOptions& o) {
              EXPECT_TRUE(o.web_mode);
-             EXPECT_EQ(o.web_format, u"pdf"_qs);
+             EXPECT_EQ(o.web_format, u"pdf"_s);
              EXPECT_TRUE(o.webPdf());
-             EXPECT_EQ(o.company_id, u"12345678"_qs);
-             EXPECT_EQ(o.web_pc, u"07"_qs);
-             EXPECT_EQ(o.report_id, u"7"_qs);
-             EXPECT_EQ(o.output_name, u"out"_qs);
+             EXPECT_EQ(o.company_id, u"12345678"_s);
+             EXPECT_EQ(o.web_pc, u"07"_s);
+             EXPECT_EQ(o.report_id, u"7"_s);
+             EXPECT_EQ(o.output_name, u"out"_s);
          }},
         {"empty web format gives HTML",
-         {u"/php="_qs},
+         {u"/php="_s},
          [](const StartOptions& o) {
              EXPECT_TRUE(o.web_mode);
              EXPECT_FALSE(o.webPdf());
          }},
         {"flags anywhere inside an argument",
-         {u"-/FR3-"_qs, u"/vyber"_qs, u"/IgnPC"_qs},
+         {u"-/FR3-"_s, u"/vyber"_s, u"/IgnPC"_s},
          [](const StartOptions& o) {
              EXPECT_TRUE(o.preview_mode);
              EXPECT_TRUE(o.select_records);
              EXPECT_TRUE(o.ignore_pc);
          }},
         {"one argument satisfying several switches",
-         {u"/param/id=9"_qs},
+         {u"/param/id=9"_s},
          [](const StartOptions& o) {
              EXPECT_TRUE(o.param_mode);
              // the value of /id= keeps "/param": not a number
@@ -124,6 +126,6 @@ TEST(StartOptions, TableOfCases) {
 }
 
 TEST(StartOptions, WebModeIsDetectedInAnyCase) {
-    EXPECT_TRUE(isWebModeCommandLine({u"/id=1"_qs, u"X/PHP=html"_qs}));
-    EXPECT_FALSE(isWebModeCommandLine({u"/id=1"_qs, u"/php"_qs}));
+    EXPECT_TRUE(isWebModeCommandLine({u"/id=1"_s, u"X/PHP=html"_s}));
+    EXPECT_FALSE(isWebModeCommandLine({u"/id=1"_s, u"/php"_s}));
 }

@@ -10,12 +10,14 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 using namespace prehledy;
 
 namespace {
 
-const QString mainDb = QStringLiteral("core_collate_main");
-const QString remoteDb = QStringLiteral("core_collate_remote");
+const QString mainDb = u"core_collate_main"_s;
+const QString remoteDb = u"core_collate_remote"_s;
 
 class Collate : public ::testing::Test {
 protected:
@@ -35,7 +37,7 @@ protected:
 TEST_F(Collate, OpeningScriptRunsOnlyAboveTwentyCharactersAsHeld) {
     testsupport::ProgramFolder folder;
     const QString reportFolder = folder.path();
-    folder.write(u"pripr.sql"_qs, u"select 1;"_qs);
+    folder.write(u"pripr.sql"_s, u"select 1;"_s);
     // A script that fails when it is sent shows whether it was run. Each line is held with
     // CR LF, so a single line of 19 characters is 21 characters long.
     struct Case {
@@ -43,27 +45,27 @@ TEST_F(Collate, OpeningScriptRunsOnlyAboveTwentyCharactersAsHeld) {
         bool run;
     } cases[] = {
         {QString(), false},
-        {u"select * from nxy1"_qs, false},   // 18 + 2 = 20
-        {u"select * from nxyz1"_qs, true},   // 19 + 2 = 21
-        {u"-- jen poznámka"_qs, false},      // 15 + 2
-        {u"select *\r\nfrom nx1"_qs, false}, // 8 + 2 + 8 + 2 = 20
-        {u"select *\nfrom nx12"_qs, true},   // 8 + 2 + 9 + 2 = 21
+        {u"select * from nxy1"_s, false},   // 18 + 2 = 20
+        {u"select * from nxyz1"_s, true},   // 19 + 2 = 21
+        {u"-- jen poznámka"_s, false},      // 15 + 2
+        {u"select *\r\nfrom nx1"_s, false}, // 8 + 2 + 8 + 2 = 20
+        {u"select *\nfrom nx12"_s, true},   // 8 + 2 + 9 + 2 = 21
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.uvod.toStdString());
-        folder.write(u"uvod.sql"_qs, c.uvod);
+        folder.write(u"uvod.sql"_s, c.uvod);
         db::ScriptProcessor processor(*main);
         if (c.run) {
             EXPECT_THROW(prepareScripts(processor, reportFolder), db::Error);
         } else {
             EXPECT_FALSE(prepareScripts(processor, reportFolder));
-            EXPECT_EQ(processor.script(), u"select 1;\r\n"_qs); // the preparation script waits
+            EXPECT_EQ(processor.script(), u"select 1;\r\n"_s); // the preparation script waits
         }
     }
-    folder.write(u"uvod.sql"_qs, u"create table uvod_ran (i int)"_qs);
+    folder.write(u"uvod.sql"_s, u"create table uvod_ran (i int)"_s);
     db::ScriptProcessor processor(*main);
     EXPECT_TRUE(prepareScripts(processor, reportFolder));
-    EXPECT_EQ(main->queryValue(u"select count(*) from uvod_ran"_qs), u"0"_qs);
+    EXPECT_EQ(main->queryValue(u"select count(*) from uvod_ran"_s), u"0"_s);
 }
 
 TEST_F(Collate, MissingScriptFileIsAnError) {
@@ -89,48 +91,48 @@ TEST(MainTable, FirstTableAfterLowerCaseFrom) {
 }
 
 TEST_F(Collate, EnglishRewriteChangesTheFetchedRowsNotTheTable) {
-    main->execute(u"drop table if exists zak"_qs);
-    main->execute(u"drop table if exists mesta"_qs);
+    main->execute(u"drop table if exists zak"_s);
+    main->execute(u"drop table if exists mesta"_s);
     main->execute(u"create table zak (id int, jmeno varchar(40), poznamka text, castka "
-                  u"decimal(10,2), mesto int)"_qs);
-    main->execute(u"create table mesta (id int, nazev varchar(40))"_qs);
+                  u"decimal(10,2), mesto int)"_s);
+    main->execute(u"create table mesta (id int, nazev varchar(40))"_s);
     main->execute(u"insert into zak values (1, 'Šťastný Žluťoučký', 'Poznámka řádku', 12.5, 1),"
-                  u" (2, NULL, NULL, 3, 1)"_qs);
-    main->execute(u"insert into mesta values (1, 'Plzeň')"_qs);
+                  u" (2, NULL, NULL, 3, 1)"_s);
+    main->execute(u"insert into mesta values (1, 'Plzeň')"_s);
 
     // The main table under an alias still counts as the main table.
     db::Query query(*main, u"select z.*, mesta.nazev from zak z join mesta on mesta.id = "
-                           u"z.mesto order by z.id"_qs);
+                           u"z.mesto order by z.id"_s);
     query.open();
     rewriteWithoutDiacritics(query, findMainTable(query.sql()));
     EXPECT_EQ(query.recNo(), 1);
-    EXPECT_EQ(query.text(u"jmeno"_qs), u"Stastny Zlutoucky"_qs);
-    EXPECT_EQ(query.text(u"poznamka"_qs), u"Poznámka řádku"_qs); // memo columns stay
-    EXPECT_EQ(query.text(u"nazev"_qs), u"Plzeň"_qs);             // another table stays
+    EXPECT_EQ(query.text(u"jmeno"_s), u"Stastny Zlutoucky"_s);
+    EXPECT_EQ(query.text(u"poznamka"_s), u"Poznámka řádku"_s); // memo columns stay
+    EXPECT_EQ(query.text(u"nazev"_s), u"Plzeň"_s);             // another table stays
     query.next();
-    EXPECT_TRUE(query.isNull(u"jmeno"_qs));
+    EXPECT_TRUE(query.isNull(u"jmeno"_s));
 
-    EXPECT_EQ(main->queryValue(u"select jmeno from zak where id = 1"_qs), u"Šťastný Žluťoučký"_qs);
+    EXPECT_EQ(main->queryValue(u"select jmeno from zak where id = 1"_s), u"Šťastný Žluťoučký"_s);
 }
 
 TEST_F(Collate, RemoteTableCopyBringsStructureAndRows) {
     testsupport::ProgramFolder folder; // holds sql/struktura.sql
     db::Connection remote(testsupport::serverSettings(remoteDb));
-    remote.execute(u"drop table if exists zdroj"_qs);
+    remote.execute(u"drop table if exists zdroj"_s);
     remote.execute(u"create table zdroj (id int not null, nazev varchar(20) character set "
-                   u"cp1250, cena decimal(10,2), datum date, popis text)"_qs);
+                   u"cp1250, cena decimal(10,2), datum date, popis text)"_s);
     remote.execute(u"insert into zdroj values (1, 'Čočka', 10.50, '2024-03-15', 'dlouhý'),"
-                   u" (2, NULL, 3, NULL, NULL)"_qs);
-    main->execute(u"drop table if exists zdroj"_qs);
-    main->execute(u"create table zdroj (stara int)"_qs);
-    main->execute(u"insert into zdroj values (99)"_qs);
+                   u" (2, NULL, 3, NULL, NULL)"_s);
+    main->execute(u"drop table if exists zdroj"_s);
+    main->execute(u"create table zdroj (stara int)"_s);
+    main->execute(u"insert into zdroj values (99)"_s);
 
     const db::ConnectionSettings s = testsupport::serverSettings(remoteDb);
     RemoteCopy copy;
-    copy.connect_sql = s.host + u"\r\n"_qs + QString::number(s.port) + u"\r\n"_qs + remoteDb +
-                       u"\r\n"_qs + s.user + u"\r\n"_qs + s.password;
-    copy.connect_query = u"update zdroj set cena = cena * 2;"_qs; // runs first, remotely
-    copy.connect_table = u"zdroj"_qs;
+    copy.connect_sql = s.host + u"\r\n"_s + QString::number(s.port) + u"\r\n"_s + remoteDb +
+                       u"\r\n"_s + s.user + u"\r\n"_s + s.password;
+    copy.connect_query = u"update zdroj set cena = cena * 2;"_s; // runs first, remotely
+    copy.connect_table = u"zdroj"_s;
 
     db::Connection second;
     db::ScriptProcessor processor(*main);
@@ -138,38 +140,38 @@ TEST_F(Collate, RemoteTableCopyBringsStructureAndRows) {
 
     EXPECT_EQ(&processor.connection(), main.get());
     EXPECT_FALSE(second.isConnected());
-    db::Query rows(*main, u"select * from zdroj order by id"_qs);
+    db::Query rows(*main, u"select * from zdroj order by id"_s);
     rows.open();
     ASSERT_EQ(rows.rowCount(), 2);
     EXPECT_EQ(rows.fieldNames(),
-              QStringList({u"id"_qs, u"nazev"_qs, u"cena"_qs, u"datum"_qs, u"popis"_qs}));
-    EXPECT_EQ(rows.text(u"nazev"_qs), u"Čočka"_qs);
-    EXPECT_EQ(rows.text(u"cena"_qs), u"21.00"_qs);
-    EXPECT_EQ(rows.value(u"datum"_qs).toDate(), QDate(2024, 3, 15));
-    EXPECT_EQ(rows.text(u"popis"_qs), u"dlouhý"_qs);
+              QStringList({u"id"_s, u"nazev"_s, u"cena"_s, u"datum"_s, u"popis"_s}));
+    EXPECT_EQ(rows.text(u"nazev"_s), u"Čočka"_s);
+    EXPECT_EQ(rows.text(u"cena"_s), u"21.00"_s);
+    EXPECT_EQ(rows.value(u"datum"_s).toDate(), QDate(2024, 3, 15));
+    EXPECT_EQ(rows.text(u"popis"_s), u"dlouhý"_s);
     rows.next();
-    EXPECT_TRUE(rows.isNull(u"nazev"_qs));
-    EXPECT_TRUE(rows.isNull(u"datum"_qs));
+    EXPECT_TRUE(rows.isNull(u"nazev"_s));
+    EXPECT_TRUE(rows.isNull(u"datum"_s));
 }
 
 TEST_F(Collate, RemoteCopyFailuresLeaveTheLocalTable) {
     testsupport::ProgramFolder folder;
-    main->execute(u"drop table if exists zustava"_qs);
-    main->execute(u"create table zustava (i int)"_qs);
+    main->execute(u"drop table if exists zustava"_s);
+    main->execute(u"create table zustava (i int)"_s);
     const db::ConnectionSettings s = testsupport::serverSettings(remoteDb);
     db::Connection second;
     db::ScriptProcessor processor(*main);
 
-    RemoteCopy shortSql{s.host + u"\r\n"_qs + QString::number(s.port) + u"\r\n"_qs + remoteDb,
-                        QString(), u"zustava"_qs};
+    RemoteCopy shortSql{s.host + u"\r\n"_s + QString::number(s.port) + u"\r\n"_s + remoteDb,
+                        QString(), u"zustava"_s};
     EXPECT_THROW(copyRemoteTable(shortSql, *main, second, processor), RemoteCopyError);
 
-    RemoteCopy noStructure{s.host + u"\r\n"_qs + QString::number(s.port) + u"\r\n"_qs + remoteDb +
-                               u"\r\n"_qs + s.user + u"\r\n"_qs + s.password,
-                           u"select 1"_qs, u"zustava"_qs};
-    QFile::remove(folder.path() + u"sql/struktura.sql"_qs);
+    RemoteCopy noStructure{s.host + u"\r\n"_s + QString::number(s.port) + u"\r\n"_s + remoteDb +
+                               u"\r\n"_s + s.user + u"\r\n"_s + s.password,
+                           u"select 1"_s, u"zustava"_s};
+    QFile::remove(folder.path() + u"sql/struktura.sql"_s);
     EXPECT_THROW(copyRemoteTable(noStructure, *main, second, processor), RemoteCopyError);
     EXPECT_EQ(&processor.connection(), main.get());
     EXPECT_FALSE(second.isConnected());
-    EXPECT_EQ(main->queryValue(u"select count(*) from zustava"_qs), u"0"_qs);
+    EXPECT_EQ(main->queryValue(u"select count(*) from zustava"_s), u"0"_s);
 }

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 using namespace params;
 
 namespace {
@@ -21,16 +23,16 @@ QString escape(const QString& v) {
     for (QChar c : v) {
         switch (c.unicode()) {
         case 0:
-            out += QStringLiteral("\\0");
+            out += u"\\0"_s;
             break;
         case '\n':
-            out += QStringLiteral("\\n");
+            out += u"\\n"_s;
             break;
         case '\r':
-            out += QStringLiteral("\\r");
+            out += u"\\r"_s;
             break;
         case 0x1a:
-            out += QStringLiteral("\\Z");
+            out += u"\\Z"_s;
             break;
         case '\\':
         case '\'':

@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 using namespace params;
 
 namespace {
@@ -180,8 +182,8 @@ TEST_F(Window, LocksAndReset) {
 
 TEST_F(Window, OptionListPickReplacesOrAppendsForSets) {
     db::Connection c(paramstest::settings());
-    c.execute(u"drop table if exists strediska"_qs);
-    c.execute(u"create table strediska (nazev varchar(20), kod varchar(5))"_qs);
+    c.execute(u"drop table if exists strediska"_s);
+    c.execute(u"create table strediska (nazev varchar(20), kod varchar(5))"_s);
     c.execute(s("insert into strediska values (\"Praha\", \"PR\"), (\"Brno\", \"BR\"), "
                 "(\"Přerov\", \"PV\")"));
     ParameterEntries e = entriesOf({s("Středisko;stred;S;strediska,nazev;strediska,kod")});
@@ -311,10 +313,10 @@ TEST_F(Window, PlacementAndRememberedPosition) {
     o.cursorPos = QPoint(33, 44);
     EXPECT_EQ(ParameterDialog(e, o).placement(), QPoint(33, 44));
 
-    o.settingsPath = dir.path() + u"/prehledy.INI"_qs;
+    o.settingsPath = dir.path() + u"/prehledy.INI"_s;
     {
         common::IniFile ini(o.settingsPath);
-        ini.setValue(positionSection, u"top"_qs, u"-1"_qs);
+        ini.setValue(positionSection, u"top"_s, u"-1"_s);
         ini.save();
     }
     ParameterDialog first(e, o);
@@ -325,8 +327,8 @@ TEST_F(Window, PlacementAndRememberedPosition) {
     });
     EXPECT_FALSE(first.runValidationLoop());
     const common::IniFile ini(o.settingsPath);
-    EXPECT_EQ(ini.value(positionSection, u"left"_qs), u"210"_qs);
-    EXPECT_EQ(ini.value(positionSection, u"top"_qs), u"220"_qs);
+    EXPECT_EQ(ini.value(positionSection, u"left"_s), u"210"_s);
+    EXPECT_EQ(ini.value(positionSection, u"top"_s), u"220"_s);
     EXPECT_EQ(ParameterDialog(e, o).placement(), QPoint(210, 220));
 }
 
@@ -408,16 +410,16 @@ TEST_F(Window, ValueEditorTakesAndChecksNumbers) {
     EXPECT_EQ(errors, QStringList{s("Přehledy:Chyba definice pro nabídku!")});
 
     db::Connection c(paramstest::settings());
-    c.execute(u"drop table if exists zbozi"_qs);
-    c.execute(u"create table zbozi (kod varchar(5), nazev varchar(20))"_qs);
-    c.execute(u"insert into zbozi values (\"B\", \"beta\"), (\"A\", \"alfa\")"_qs);
+    c.execute(u"drop table if exists zbozi"_s);
+    c.execute(u"create table zbozi (kod varchar(5), nazev varchar(20))"_s);
+    c.execute(u"insert into zbozi values (\"B\", \"beta\"), (\"A\", \"alfa\")"_s);
     v.setConnection(&c);
-    v.setOptionSource(u"zbozi,kod,nazev"_qs);
+    v.setOptionSource(u"zbozi,kod,nazev"_s);
     for (const char* typed : {"a", "b"}) {
         whenModal([typed](QWidget* w) {
             auto* search = qobject_cast<SearchDialog*>(w);
             ASSERT_NE(search, nullptr);
-            EXPECT_EQ(search->list()->item(0)->text(), u"A"_qs); // ordered by kod
+            EXPECT_EQ(search->list()->item(0)->text(), u"A"_s); // ordered by kod
             QTest::keyClicks(search->searchField(), s(typed));
             search->accept();
         });

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 using namespace params;
 
 namespace {
@@ -146,21 +148,21 @@ TEST(SupportFiles, MissingFileIsAnErrorButInitialValuesMayBeMissing) {
 
 TEST(GeneratedLists, SeasonSwitchFileOfTheProgramFolder) {
     QTemporaryDir dir;
-    QDir(dir.path()).mkpath(u"prog"_qs);
-    QDir(dir.path()).mkpath(u"vexa05"_qs);
+    QDir(dir.path()).mkpath(u"prog"_s);
+    QDir(dir.path()).mkpath(u"vexa05"_s);
     struct ProgramFolder {
         explicit ProgramFolder(const QString& f) { common::setProgramFolder(f); }
         ~ProgramFolder() { common::setProgramFolder(QString()); }
-    } programFolder(dir.path() + u"/prog/"_qs);
+    } programFolder(dir.path() + u"/prog/"_s);
     const QString param = s("Sezona;sez;V;%sezona|2%\r\nRok;rok;V;%rok|2%\r\n");
     const QDate day(2024, 9, 15);
     EXPECT_EQ(readSeasonSwitch(), SeasonKind::HalfYear); // no file
     EXPECT_EQ(expandParamText(param, day),
               s("Sezona;sez;V;2/24,1/24;2/24,1/24\r\nRok;rok;V;2024,2023;2024,2023\r\n"));
-    common::writeCp1250File(dir.path() + u"/vexa05/vkalvor.ini"_qs,
+    common::writeCp1250File(dir.path() + u"/vexa05/vkalvor.ini"_s,
                             s("[Tservisni]\r\nsuiCheckBox4_Checked=True\r\n"));
     EXPECT_EQ(expandParamText(param, day),
               s("Sezona;sez;V;1/24,1/23;1/24,1/23\r\nRok;rok;V;2024,2023;2024,2023\r\n"));
-    common::writeCp1250File(dir.path() + u"/vexa05/vkalvor.ini"_qs, s("[Tservisni]\r\n"));
+    common::writeCp1250File(dir.path() + u"/vexa05/vkalvor.ini"_s, s("[Tservisni]\r\n"));
     EXPECT_EQ(readSeasonSwitch(), SeasonKind::HalfYear); // default "False"
 }

@@ -5,9 +5,11 @@
 
 namespace paramstest {
 
+using namespace Qt::StringLiterals;
+
 // Settings for the database params_tests, made fresh on the first call of the test binary.
 inline db::ConnectionSettings settings() {
-    const QString database = QStringLiteral("params_tests");
+    const QString database = u"params_tests"_s;
     [[maybe_unused]] static const bool created = (testsupport::recreateDatabase(database), true);
     return testsupport::serverSettings(database);
 }

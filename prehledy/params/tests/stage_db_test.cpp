@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 using namespace params;
 
 namespace {
@@ -30,17 +32,16 @@ class StageDb : public ::testing::Test {
 protected:
     void SetUp() override {
         connection = std::make_unique<db::Connection>(paramstest::settings(), &trace);
-        connection->execute(u"drop table if exists def_ini"_qs);
+        connection->execute(u"drop table if exists def_ini"_s);
         connection->execute(u"create table def_ini (`id` int(6) NOT NULL AUTO_INCREMENT, "
-                            "`iniho` text, `idp` int(4), `pcp` char(2), PRIMARY KEY (`id`))"_qs);
+                            "`iniho` text, `idp` int(4), `pcp` char(2), PRIMARY KEY (`id`))"_s);
         ASSERT_TRUE(dir.isValid());
         folder = dir.path() + u'/';
     }
 
     QString readFile(const QString& name) { return common::readCp1250File(folder + name); }
     QStringList defIni(const QString& where) {
-        db::Query q(*connection,
-                    u"select iniho from def_ini where "_qs + where + u" order by id"_qs);
+        db::Query q(*connection, u"select iniho from def_ini where "_s + where + u" order by id"_s);
         q.open();
         QStringList rows;
         for (q.first(); !q.eof(); q.next())
@@ -69,23 +70,23 @@ TEST_F(StageDb, RememberedValuesRoundTripThroughDefIniAndIniho) {
     e.rows[1].dateText = s("01.02.2024");
     const QStringList saved = saveRememberedValues(e, *connection, folder, 12, s("07"));
     const QString expected = s("t;6;a\"b\\c'; -- #\r\nd;0;01.02.2024\r\n");
-    EXPECT_EQ(saved.join(u"\r\n"_qs) + u"\r\n"_qs, expected);
-    EXPECT_EQ(readFile(u"iniho.ini"_qs), expected);
-    EXPECT_EQ(defIni(u"idp = 12 and pcp = \"07\""_qs), QStringList{expected});
+    EXPECT_EQ(saved.join(u"\r\n"_s) + u"\r\n"_s, expected);
+    EXPECT_EQ(readFile(u"iniho.ini"_s), expected);
+    EXPECT_EQ(defIni(u"idp = 12 and pcp = \"07\""_s), QStringList{expected});
 
     // A second save updates the row of this PC and report.
     e.rows[0].text = s("Škoda");
     saveRememberedValues(e, *connection, folder, 12, s("07"));
     saveRememberedValues(e, *connection, folder, 12, s("08"));
     saveRememberedValues(e, *connection, folder, 13, s("07"));
-    EXPECT_EQ(defIni(u"idp = 12 and pcp = \"07\""_qs),
+    EXPECT_EQ(defIni(u"idp = 12 and pcp = \"07\""_s),
               QStringList{s("t;6;Škoda\r\nd;0;01.02.2024\r\n")});
-    EXPECT_EQ(defIni(u"true"_qs).size(), 3);
+    EXPECT_EQ(defIni(u"true"_s).size(), 3);
 
     // The values read back as the initial values of the next run.
     ParameterSupport sup;
     sup.parameterLines = {s("Text;t;S"), s("Datum;d;D")};
-    sup.initialLines = common::splitLines(readFile(u"iniho.ini"_qs));
+    sup.initialLines = common::splitLines(readFile(u"iniho.ini"_s));
     ParameterEntries next(sup, false, [](const QString&) { return QStringList(); });
     EXPECT_EQ(next.rows[0].text, s("Škoda"));
     EXPECT_EQ(next.rows[0].operatorText(true), s("CONTAINS"));
@@ -94,22 +95,22 @@ TEST_F(StageDb, RememberedValuesRoundTripThroughDefIniAndIniho) {
 
 TEST_F(StageDb, WebModeFillsInihoFromTheValuesOfItsPc) {
     connection->execute(u"insert into def_ini (iniho, idp, pcp) values "
-                        "(\"t;0;pc05\\r\\n\", 5, \"05\"), (\"t;0;pc07\\r\\n\", 5, \"07\")"_qs);
+                        "(\"t;0;pc05\\r\\n\", 5, \"05\"), (\"t;0;pc07\\r\\n\", 5, \"07\")"_s);
     fillWebRememberedValues(*connection, folder, 5, s("07"), false);
-    EXPECT_EQ(readFile(u"iniho.ini"_qs), s("t;0;pc07\r\n"));
+    EXPECT_EQ(readFile(u"iniho.ini"_s), s("t;0;pc07\r\n"));
     // A PC code with a quote cannot change the statement; nothing matches.
     fillWebRememberedValues(*connection, folder, 5, s("07\" or \"1"), false);
-    EXPECT_EQ(readFile(u"iniho.ini"_qs), QString());
-    EXPECT_TRUE(QFile::exists(folder + u"iniho.ini"_qs));
+    EXPECT_EQ(readFile(u"iniho.ini"_s), QString());
+    EXPECT_TRUE(QFile::exists(folder + u"iniho.ini"_s));
     fillWebRememberedValues(*connection, folder, 5, QString(), true);
-    EXPECT_EQ(readFile(u"iniho.ini"_qs), s("t;0;pc05\r\n"));
+    EXPECT_EQ(readFile(u"iniho.ini"_s), s("t;0;pc05\r\n"));
     fillWebRememberedValues(*connection, folder, 6, s("07"), false);
-    EXPECT_EQ(readFile(u"iniho.ini"_qs), QString());
+    EXPECT_EQ(readFile(u"iniho.ini"_s), QString());
 }
 
 TEST_F(StageDb, CopyFromLinkedReportsAsksAndCopies) {
     connection->execute(u"insert into def_ini (iniho, idp, pcp) values "
-                        "(\"sklad_id;0;3\\r\\nsklad_id;1;4\\r\\n\", 12, \"07\")"_qs);
+                        "(\"sklad_id;0;3\\r\\nsklad_id;1;4\\r\\n\", 12, \"07\")"_s);
     ParameterSupport sup;
     sup.linkLines = {s("sklad,12,sklad_id")};
     sup.hasLinks = true;
@@ -139,11 +140,11 @@ TEST_F(StageDb, CopyFromLinkedReportsAsksAndCopies) {
 }
 
 TEST_F(StageDb, CollationKeepsTheStatementStructureForHostileValues) {
-    connection->execute(u"drop table if exists sklady"_qs);
-    connection->execute(u"create table sklady (nazev varchar(20), cislo varchar(20))"_qs);
+    connection->execute(u"drop table if exists sklady"_s);
+    connection->execute(u"create table sklady (nazev varchar(20), cislo varchar(20))"_s);
     connection->execute(
-        u"insert into sklady values (\"Hlavní\", \"H\\\"1\"), (\"Je\\\"n\", \"J\")"_qs);
-    connection->execute(u"drop table if exists vysledek"_qs);
+        u"insert into sklady values (\"Hlavní\", \"H\\\"1\"), (\"Je\\\"n\", \"J\")"_s);
+    connection->execute(u"drop table if exists vysledek"_s);
 
     ParameterSupport sup;
     sup.parameterLines = {s("Text;t;S"), s("Seznam;m;S"),
@@ -165,9 +166,9 @@ TEST_F(StageDb, CollationKeepsTheStatementStructureForHostileValues) {
     const QString summary =
         collateParameters(e, script, {s(" = \"07\""), {}, {}}, *connection, folder,
                           [&](const QString& text) { processor.execute(text); });
-    EXPECT_TRUE(readFile(u"hotov.sql"_qs).contains(s("\"x\\\" or 1=1 -- \\\\\"")));
+    EXPECT_TRUE(readFile(u"hotov.sql"_s).contains(s("\"x\\\" or 1=1 -- \\\\\"")));
 
-    db::Query q(*connection, u"select k, v from vysledek order by k"_qs);
+    db::Query q(*connection, u"select k, v from vysledek order by k"_s);
     q.open();
     QStringList rows;
     for (q.first(); !q.eof(); q.next())
@@ -177,7 +178,7 @@ TEST_F(StageDb, CollationKeepsTheStatementStructureForHostileValues) {
     // Five statements reached the server, as the author wrote them.
     int executed = 0;
     for (const QString& line : trace.lines())
-        executed += line.contains(u" execute "_qs) ? 1 : 0;
+        executed += line.contains(u" execute "_s) ? 1 : 0;
     EXPECT_EQ(executed, 5) << trace.lines().join(u'\n').toStdString();
     EXPECT_EQ(summary,
               s(" Text = \"x\\\" or 1=1 -- \\\\\", Seznam  IN (\"a\\\\\\\"\",\"b\\'/*\",\"c#\"), "

@@ -16,6 +16,8 @@
 #include <cstring>
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 using namespace prehledy;
 
 namespace {
@@ -25,7 +27,7 @@ QString utf8(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-const QString runDb = QStringLiteral("core_run_driver");
+const QString runDb = u"core_run_driver"_s;
 
 // The session and the stage state a run needs, as the program's controller keeps them.
 struct Program : Session {
@@ -45,15 +47,15 @@ protected:
         db::Connection c(testsupport::serverSettings(runDb));
         c.execute(testsupport::baseCatalogue);
         checkAndUpgradeCatalogue(c);
-        c.execute(u"set sql_mode = ''"_qs);
+        c.execute(u"set sql_mode = ''"_s);
     }
 
     std::unique_ptr<Program> controller(const QStringList& arguments) {
         auto made = std::make_unique<Program>(parseStartOptions(arguments), person,
-                                              folder.path() + u"monitor.log"_qs);
+                                              folder.path() + u"monitor.log"_s);
         made->mainConnection().setSettings(testsupport::serverSettings(runDb));
-        made->host().pc_number = u"07"_qs;
-        made->host().dealer_pin = u"4321"_qs;
+        made->host().pc_number = u"07"_s;
+        made->host().dealer_pin = u"4321"_s;
         // Previews are recorded, not shown: a modal window would wait for a person.
         Program* raw = made.get();
         made->render.setPreviewPresenter(
@@ -70,7 +72,7 @@ protected:
     // Adds a definition and returns its id.
     int define(const db::ColumnValues& values) {
         db::Connection c(testsupport::serverSettings(runDb));
-        return static_cast<int>(db::TableEditor(c, u"def_prehledy"_qs).insert(values));
+        return static_cast<int>(db::TableEditor(c, u"def_prehledy"_s).insert(values));
     }
 
     QString value(const QString& sql) {
@@ -104,10 +106,9 @@ TEST(RunLog, ExemptWhenThePcNumberOccursInTheText) {
 }
 
 TEST_F(Driver, PinLockAsksInEveryRunAndComparesInTheProgram) {
-    const int id = define({{u"titul"_qs, u"Zamčená"_qs},
-                           {u"pin_pro_pristup"_qs, u"A"_qs},
-                           {u"dotaz"_qs, u"select 1"_qs}});
-    const QString idArg = u"/id="_qs + QString::number(id);
+    const int id = define(
+        {{u"titul"_s, u"Zamčená"_s}, {u"pin_pro_pristup"_s, u"A"_s}, {u"dotaz"_s, u"select 1"_s}});
+    const QString idArg = u"/id="_s + QString::number(id);
 
     // storno: the run stops without a message; the folder is not made.
     person.inputAnswers = {std::nullopt};
@@ -119,116 +120,114 @@ TEST_F(Driver, PinLockAsksInEveryRunAndComparesInTheProgram) {
     EXPECT_EQ(ending.exitCode, 0);
     EXPECT_TRUE(person.messages.empty());
     ASSERT_EQ(person.inputs.size(), 1u);
-    EXPECT_EQ(person.inputs[0].caption, u"Přehledové sestavy"_qs);
-    EXPECT_EQ(person.inputs[0].prompt, u"PIN pro přístup"_qs);
+    EXPECT_EQ(person.inputs[0].caption, u"Přehledové sestavy"_s);
+    EXPECT_EQ(person.inputs[0].prompt, u"PIN pro přístup"_s);
     EXPECT_TRUE(person.inputs[0].password);
-    EXPECT_EQ(person.inputs[0].okButton, u"OK"_qs);
-    EXPECT_EQ(person.inputs[0].cancelButton, u"storno"_qs);
-    EXPECT_FALSE(QFileInfo::exists(folder.path() + u"Zamčená"_qs));
+    EXPECT_EQ(person.inputs[0].okButton, u"OK"_s);
+    EXPECT_EQ(person.inputs[0].cancelButton, u"storno"_s);
+    EXPECT_FALSE(QFileInfo::exists(folder.path() + u"Zamčená"_s));
 
     // A wrong PIN, in English.
-    person.inputAnswers = {u"1234\" or \"1\"=\"1"_qs};
-    auto english = controller({idArg, u"/aj"_qs});
+    person.inputAnswers = {u"1234\" or \"1\"=\"1"_s};
+    auto english = controller({idArg, u"/aj"_s});
     RunDriver wrong = driverOf(*english);
     ending = wrong.run(0);
     EXPECT_EQ(wrong.result(), RunResult::Refused);
     EXPECT_NE(ending.exitCode, 0);
-    EXPECT_EQ(person.inputs.back().prompt, u"PIN"_qs);
+    EXPECT_EQ(person.inputs.back().prompt, u"PIN"_s);
     ASSERT_EQ(person.messages.size(), 1u);
-    EXPECT_EQ(person.messages[0].text, u"Wrong PIN!"_qs);
-    EXPECT_EQ(person.messages[0].caption, u"Přehledy - chyba"_qs);
+    EXPECT_EQ(person.messages[0].text, u"Wrong PIN!"_s);
+    EXPECT_EQ(person.messages[0].caption, u"Přehledy - chyba"_s);
 
     // An empty answer is wrong unless the PC's PIN is empty.
     person.messages.clear();
-    person.inputAnswers = {u""_qs};
+    person.inputAnswers = {u""_s};
     RunDriver empty = driverOf(*c);
     empty.run(0);
     EXPECT_EQ(empty.result(), RunResult::Refused);
-    EXPECT_EQ(person.messages.at(0).text, u"Chybný PIN!"_qs);
+    EXPECT_EQ(person.messages.at(0).text, u"Chybný PIN!"_s);
 
     // The right PIN opens the way: the report folder is made.
     person.messages.clear();
-    person.inputAnswers = {u"4321"_qs};
+    person.inputAnswers = {u"4321"_s};
     RunDriver right = driverOf(*c);
     right.run(0);
     EXPECT_NE(right.result(), RunResult::Refused);
-    EXPECT_TRUE(QFileInfo(folder.path() + u"Zamčená"_qs).isDir());
+    EXPECT_TRUE(QFileInfo(folder.path() + u"Zamčená"_s).isDir());
 }
 
 TEST_F(Driver, WebRunOfAPinReportDeliversTheErrorPage) {
-    const int id = define({{u"titul"_qs, u"Web PIN"_qs}, {u"pin_pro_pristup"_qs, u"A"_qs}});
+    const int id = define({{u"titul"_s, u"Web PIN"_s}, {u"pin_pro_pristup"_s, u"A"_s}});
     person.isAttended = false;
-    auto c = controller({u"/php=html"_qs, u"/idfile=vystup"_qs, u"/id="_qs + QString::number(id)});
+    auto c = controller({u"/php=html"_s, u"/idfile=vystup"_s, u"/id="_s + QString::number(id)});
     RunDriver driver = driverOf(*c);
     const Ending ending = driver.run(0);
     EXPECT_EQ(driver.result(), RunResult::Refused);
     EXPECT_TRUE(person.inputs.empty());
     EXPECT_TRUE(ending.endProgram);
     EXPECT_NE(ending.exitCode, 0);
-    EXPECT_TRUE(utf8(folder.path() + u"vystup.html"_qs).contains(u"Chyba zadaných parametrů"_qs));
+    EXPECT_TRUE(utf8(folder.path() + u"vystup.html"_s).contains(u"Chyba zadaných parametrů"_s));
 }
 
 TEST_F(Driver, DefinitionFilesLandInTheTrimmedTitleAndTheOpeningScriptRuns) {
     const int id = define(
-        {{u"titul"_qs, u"  Přehled tržeb  "_qs},
-         {u"uvod"_qs, u"drop table if exists uvod_stopa;\r\ncreate table uvod_stopa (i int);"_qs},
-         {u"pripr"_qs, u"select 1;"_qs},
-         {u"dotaz"_qs, u"select * from uvod_stopa"_qs},
-         {u"nesledovat_pc"_qs, u""_qs}});
-    auto c = controller({u"/id="_qs + QString::number(id)});
+        {{u"titul"_s, u"  Přehled tržeb  "_s},
+         {u"uvod"_s, u"drop table if exists uvod_stopa;\r\ncreate table uvod_stopa (i int);"_s},
+         {u"pripr"_s, u"select 1;"_s},
+         {u"dotaz"_s, u"select * from uvod_stopa"_s},
+         {u"nesledovat_pc"_s, u""_s}});
+    auto c = controller({u"/id="_s + QString::number(id)});
     RunDriver driver = driverOf(*c);
     driver.run(0);
     const RunContext& x = driver.context();
     EXPECT_EQ(x.definition_id, id);
-    EXPECT_EQ(x.report_title, u"  Přehled tržeb  "_qs);
-    EXPECT_EQ(x.report_caption, u"  Přehled tržeb   ("_qs + QString::number(id) + u")"_qs);
-    EXPECT_EQ(x.report_folder, folder.path() + u"Přehled tržeb/"_qs);
-    EXPECT_EQ(folder.read(u"Přehled tržeb/dotaz.sql"_qs), u"select * from uvod_stopa\r\n"_qs);
-    EXPECT_EQ(value(u"select count(*) from uvod_stopa"_qs), u"0"_qs);
+    EXPECT_EQ(x.report_title, u"  Přehled tržeb  "_s);
+    EXPECT_EQ(x.report_caption, u"  Přehled tržeb   ("_s + QString::number(id) + u")"_s);
+    EXPECT_EQ(x.report_folder, folder.path() + u"Přehled tržeb/"_s);
+    EXPECT_EQ(folder.read(u"Přehled tržeb/dotaz.sql"_s), u"select * from uvod_stopa\r\n"_s);
+    EXPECT_EQ(value(u"select count(*) from uvod_stopa"_s), u"0"_s);
 }
 
 TEST_F(Driver, AStageNotBuiltYetEndsTheRunWithAnError) {
     // Record selection is not part of this version: a web run that asks for it (/vyber) ends
     // with that error, the error page and a failure exit code.
-    const int id = define({{u"titul"_qs, u"Nedostupná"_qs},
-                           {u"vyber"_qs, u"a"_qs},
-                           {u"pripr"_qs, u"select 1;"_qs},
-                           {u"dotaz"_qs, u"select 1 as x"_qs}});
+    const int id = define({{u"titul"_s, u"Nedostupná"_s},
+                           {u"vyber"_s, u"a"_s},
+                           {u"pripr"_s, u"select 1;"_s},
+                           {u"dotaz"_s, u"select 1 as x"_s}});
     auto c = controller(
-        {u"/php=pdf"_qs, u"/idfile=nedostupna"_qs, u"/vyber"_qs, u"/id="_qs + QString::number(id)});
+        {u"/php=pdf"_s, u"/idfile=nedostupna"_s, u"/vyber"_s, u"/id="_s + QString::number(id)});
     RunDriver driver = driverOf(*c);
     const Ending ending = driver.run(0);
     EXPECT_EQ(driver.result(), RunResult::Failed);
     ASSERT_FALSE(person.messages.empty());
-    EXPECT_EQ(
-        person.messages.back().text,
-        u"Tato část programu zatím není k dispozici: výběr před tiskem (record selection)"_qs);
+    EXPECT_EQ(person.messages.back().text,
+              u"Tato část programu zatím není k dispozici: výběr před tiskem (record selection)"_s);
     EXPECT_TRUE(ending.endProgram);
     EXPECT_EQ(ending.exitCode, 2);
-    EXPECT_TRUE(QFileInfo(folder.path() + u"nedostupna.pdf"_qs).size() > 0);
+    EXPECT_TRUE(QFileInfo(folder.path() + u"nedostupna.pdf"_s).size() > 0);
 }
 
 TEST_F(Driver, AReportThatCannotBeWrittenEndsTheRunWithTheReasonShownAndTraced) {
-    const int id = define({{u"titul"_qs, u"Nezapsatelny"_qs},
-                           {u"graf"_qs, u"N"_qs},
-                           {u"dotaz"_qs, u"select 1 as x"_qs}});
+    const int id = define(
+        {{u"titul"_s, u"Nezapsatelny"_s}, {u"graf"_s, u"N"_s}, {u"dotaz"_s, u"select 1 as x"_s}});
     // A folder holds the temporary name of "prehled.pdf": the file cannot be opened.
-    const QString pdf = folder.path() + u"Nezapsatelny/prehled.pdf"_qs;
-    ASSERT_TRUE(QDir().mkpath(pdf + u".part"_qs));
+    const QString pdf = folder.path() + u"Nezapsatelny/prehled.pdf"_s;
+    ASSERT_TRUE(QDir().mkpath(pdf + u".part"_s));
     auto c = controller({});
     RunDriver driver = driverOf(*c);
     driver.run(id);
     EXPECT_EQ(driver.result(), RunResult::Failed);
     const QString expected =
-        u"Nelze zapsat soubor "_qs + pdf + u": "_qs + QString::fromLocal8Bit(std::strerror(EISDIR));
+        u"Nelze zapsat soubor "_s + pdf + u": "_s + QString::fromLocal8Bit(std::strerror(EISDIR));
     ASSERT_FALSE(person.messages.empty());
     EXPECT_EQ(person.messages.back().text, expected);
-    EXPECT_TRUE(folder.read(u"monitor.log"_qs).contains(u" error "_qs + expected));
+    EXPECT_TRUE(folder.read(u"monitor.log"_s).contains(u" error "_s + expected));
     EXPECT_EQ(previews, 0);
 }
 
 TEST_F(Driver, WebOutputNameStaysInTheProgramFolder) {
-    StartOptions options = parseStartOptions({u"/php=pdf"_qs, u"/idfile=../../etc/x"_qs});
+    StartOptions options = parseStartOptions({u"/php=pdf"_s, u"/idfile=../../etc/x"_s});
     EXPECT_EQ(QFileInfo(webOutputPath(options)).absolutePath() + u'/', folder.path());
     ASSERT_TRUE(deliverWebOutput(options, WebOutputKind::Empty));
     EXPECT_TRUE(QFileInfo::exists(webOutputPath(options)));
@@ -237,13 +236,13 @@ TEST_F(Driver, WebOutputNameStaysInTheProgramFolder) {
 }
 
 TEST_F(Driver, EmptyResultInEachMode) {
-    const int id = define({{u"titul"_qs, u"Prázdná"_qs},
-                           {u"param"_qs, u"Kód;kod;S"_qs},
-                           {u"iniho"_qs, u"kod;0;NIC"_qs},
-                           {u"pripr"_qs, u"drop table if exists _prazdna;\r\ncreate table "
-                                         u"_prazdna select 1 as x from dual where 'A' %kod%;"_qs},
-                           {u"dotaz"_qs, u"select * from _prazdna"_qs}});
-    const QString idArg = u"/id="_qs + QString::number(id);
+    const int id = define({{u"titul"_s, u"Prázdná"_s},
+                           {u"param"_s, u"Kód;kod;S"_s},
+                           {u"iniho"_s, u"kod;0;NIC"_s},
+                           {u"pripr"_s, u"drop table if exists _prazdna;\r\ncreate table "
+                                        u"_prazdna select 1 as x from dual where 'A' %kod%;"_s},
+                           {u"dotaz"_s, u"select * from _prazdna"_s}});
+    const QString idArg = u"/id="_s + QString::number(id);
 
     // Interactive: the message only; nothing else follows and the program stays.
     auto interactive = controller({});
@@ -253,73 +252,72 @@ TEST_F(Driver, EmptyResultInEachMode) {
     EXPECT_FALSE(ending.endProgram);
     EXPECT_EQ(person.parameterDialogs, 1);
     ASSERT_EQ(person.messages.size(), 1u);
-    EXPECT_EQ(person.messages[0].text, u"Prázdný výběr!"_qs);
-    EXPECT_EQ(person.messages[0].caption, u"Přehledy"_qs);
+    EXPECT_EQ(person.messages[0].text, u"Prázdný výběr!"_s);
+    EXPECT_EQ(person.messages[0].caption, u"Přehledy"_s);
     EXPECT_EQ(person.messages[0].icon, MessageIcon::Stop);
     EXPECT_TRUE(asked.context().empty_result);
-    EXPECT_EQ(asked.context().condition_summary, u" Kód = \"NIC\""_qs);
+    EXPECT_EQ(asked.context().condition_summary, u" Kód = \"NIC\""_s);
 
     // Web mode: the empty page as the output, exit code 0, no message shown.
     person.messages.clear();
-    auto web = controller({u"/php=pdf"_qs, u"/idfile=prazdna"_qs, idArg});
+    auto web = controller({u"/php=pdf"_s, u"/idfile=prazdna"_s, idArg});
     RunDriver headless = driverOf(*web);
     ending = headless.run(0);
     EXPECT_EQ(headless.result(), RunResult::EmptyResult);
     EXPECT_TRUE(ending.endProgram);
     EXPECT_EQ(ending.exitCode, 0);
     EXPECT_TRUE(person.messages.empty());
-    EXPECT_EQ(QFileInfo(folder.path() + u"prazdna.pdf"_qs).size(),
-              QFileInfo(folder.path() + u"zadnyvystup.pdf"_qs).size());
+    EXPECT_EQ(QFileInfo(folder.path() + u"prazdna.pdf"_s).size(),
+              QFileInfo(folder.path() + u"zadnyvystup.pdf"_s).size());
 
     // A one-report run with /param and without /fr3 opens the empty PDF and ends.
-    auto withDialog = controller({idArg, u"/param"_qs});
+    auto withDialog = controller({idArg, u"/param"_s});
     RunDriver opened = driverOf(*withDialog);
     ending = opened.run(0);
     EXPECT_TRUE(ending.endProgram);
     EXPECT_EQ(ending.exitCode, 0);
-    EXPECT_EQ(person.openedFiles, QStringList{folder.path() + u"zadnyvystup.pdf"_qs});
+    EXPECT_EQ(person.openedFiles, QStringList{folder.path() + u"zadnyvystup.pdf"_s});
 }
 
 TEST_F(Driver, FailingPreparationScriptIsAParameterError) {
-    const int id = define({{u"titul"_qs, u"Chybná"_qs},
-                           {u"pripr"_qs, u"create table if not exists _prvni (i int);\r\n"
-                                         u"select * from neni_tabulka;"_qs},
-                           {u"dotaz"_qs, u"select 1"_qs}});
+    const int id = define({{u"titul"_s, u"Chybná"_s},
+                           {u"pripr"_s, u"create table if not exists _prvni (i int);\r\n"
+                                        u"select * from neni_tabulka;"_s},
+                           {u"dotaz"_s, u"select 1"_s}});
     auto interactive = controller({});
     RunDriver asked = driverOf(*interactive);
     EXPECT_FALSE(asked.run(id).endProgram);
     EXPECT_EQ(asked.result(), RunResult::ParameterFailure);
     ASSERT_EQ(person.messages.size(), 2u);
     // The processor's warning names statement 1; the first one has already run.
-    EXPECT_TRUE(person.messages[0].text.startsWith(u"1 "_qs));
+    EXPECT_TRUE(person.messages[0].text.startsWith(u"1 "_s));
     EXPECT_EQ(person.messages[0].icon, MessageIcon::Warning);
-    EXPECT_EQ(person.messages[1].text, u"Chyba zadaných parametrů!"_qs);
-    EXPECT_EQ(person.messages[1].caption, u"Prehledy"_qs);
-    EXPECT_EQ(value(u"select count(*) from _prvni"_qs), u"0"_qs);
-    EXPECT_EQ(folder.read(u"Chybná/hotov.sql"_qs), folder.read(u"Chybná/pripr.sql"_qs));
+    EXPECT_EQ(person.messages[1].text, u"Chyba zadaných parametrů!"_s);
+    EXPECT_EQ(person.messages[1].caption, u"Prehledy"_s);
+    EXPECT_EQ(value(u"select count(*) from _prvni"_s), u"0"_s);
+    EXPECT_EQ(folder.read(u"Chybná/hotov.sql"_s), folder.read(u"Chybná/pripr.sql"_s));
 
     person.messages.clear();
-    auto web = controller({u"/php=html"_qs, u"/idfile=chyba"_qs, u"/id="_qs + QString::number(id)});
+    auto web = controller({u"/php=html"_s, u"/idfile=chyba"_s, u"/id="_s + QString::number(id)});
     RunDriver headless = driverOf(*web);
     const Ending ending = headless.run(0);
     EXPECT_EQ(headless.result(), RunResult::ParameterFailure);
     EXPECT_EQ(ending.exitCode, 0);
     EXPECT_EQ(person.messages.size(), 1u); // only the processor's warning
-    EXPECT_TRUE(utf8(folder.path() + u"chyba.html"_qs).contains(u"Chyba zadaných parametrů"_qs));
+    EXPECT_TRUE(utf8(folder.path() + u"chyba.html"_s).contains(u"Chyba zadaných parametrů"_s));
 
     // Without its error page the web caller gets nothing: that is a failure.
-    ASSERT_TRUE(QFile::remove(folder.path() + u"chyba.html"_qs));
-    ASSERT_TRUE(QFile::rename(folder.path() + u"chybahodnot.html"_qs,
-                              folder.path() + u"chybahodnot.html.bak"_qs));
-    auto lost =
-        controller({u"/php=html"_qs, u"/idfile=chyba"_qs, u"/id="_qs + QString::number(id)});
+    ASSERT_TRUE(QFile::remove(folder.path() + u"chyba.html"_s));
+    ASSERT_TRUE(QFile::rename(folder.path() + u"chybahodnot.html"_s,
+                              folder.path() + u"chybahodnot.html.bak"_s));
+    auto lost = controller({u"/php=html"_s, u"/idfile=chyba"_s, u"/id="_s + QString::number(id)});
     RunDriver nothing = driverOf(*lost);
     EXPECT_NE(nothing.run(0).exitCode, 0);
-    ASSERT_TRUE(QFile::rename(folder.path() + u"chybahodnot.html.bak"_qs,
-                              folder.path() + u"chybahodnot.html"_qs));
+    ASSERT_TRUE(QFile::rename(folder.path() + u"chybahodnot.html.bak"_s,
+                              folder.path() + u"chybahodnot.html"_s));
 
     // An unattended run ends with exit code 0: failing parameters are the report's outcome.
-    auto unattended = controller({u"/id="_qs + QString::number(id)});
+    auto unattended = controller({u"/id="_s + QString::number(id)});
     RunDriver alone = driverOf(*unattended);
     const Ending quiet = alone.run(0);
     EXPECT_EQ(alone.result(), RunResult::ParameterFailure);
@@ -329,37 +327,37 @@ TEST_F(Driver, FailingPreparationScriptIsAParameterError) {
 
 TEST_F(Driver, RunLogUnlessThePcIsExempt) {
     auto count = [this](int id) {
-        return value(u"select count(*) from def_run where id_def = "_qs + QString::number(id) +
-                     u" and id_pc = '07'"_qs);
+        return value(u"select count(*) from def_run where id_def = "_s + QString::number(id) +
+                     u" and id_pc = '07'"_s);
     };
-    const int logged = define({{u"titul"_qs, u"Sledovaná"_qs},
-                               {u"dotaz"_qs, u"select 1 from "
-                                             u"dual where 0"_qs}});
-    const int exempt = define({{u"titul"_qs, u"Nesledovaná"_qs},
-                               {u"nesledovat_pc"_qs, u"01,07"_qs},
-                               {u"dotaz"_qs, u"select 1 from dual where 0"_qs}});
+    const int logged = define({{u"titul"_s, u"Sledovaná"_s},
+                               {u"dotaz"_s, u"select 1 from "
+                                            u"dual where 0"_s}});
+    const int exempt = define({{u"titul"_s, u"Nesledovaná"_s},
+                               {u"nesledovat_pc"_s, u"01,07"_s},
+                               {u"dotaz"_s, u"select 1 from dual where 0"_s}});
     auto c = controller({});
     driverOf(*c).run(logged);
     driverOf(*c).run(exempt);
-    EXPECT_EQ(count(logged), u"1"_qs);
-    EXPECT_EQ(count(exempt), u"0"_qs);
+    EXPECT_EQ(count(logged), u"1"_s);
+    EXPECT_EQ(count(exempt), u"0"_s);
 }
 
 TEST_F(Driver, EnglishModeRewritesTheRowsTheReportReadsNotTheTable) {
     db::Connection c(testsupport::serverSettings(runDb));
-    c.execute(u"drop table if exists _anglicky"_qs);
-    c.execute(u"create table _anglicky (nazev varchar(30), poznamka text)"_qs);
-    c.execute(u"insert into _anglicky values ('Žlutá řepa', 'Dlouhá poznámka')"_qs);
-    const int id = define({{u"titul"_qs, u"Anglicky"_qs},
-                           {u"graf"_qs, u"N"_qs},
-                           {u"dotaz"_qs, u"select * from _anglicky"_qs}});
-    auto english = controller({u"/aj"_qs});
+    c.execute(u"drop table if exists _anglicky"_s);
+    c.execute(u"create table _anglicky (nazev varchar(30), poznamka text)"_s);
+    c.execute(u"insert into _anglicky values ('Žlutá řepa', 'Dlouhá poznámka')"_s);
+    const int id = define({{u"titul"_s, u"Anglicky"_s},
+                           {u"graf"_s, u"N"_s},
+                           {u"dotaz"_s, u"select * from _anglicky"_s}});
+    auto english = controller({u"/aj"_s});
     RunDriver driver = driverOf(*english);
     driver.run(id);
     // The report reads the rewritten rows (seen when the preview shows); the table stays.
-    EXPECT_EQ(driver.context().main_table, u"_anglicky"_qs);
+    EXPECT_EQ(driver.context().main_table, u"_anglicky"_s);
     EXPECT_EQ(previews, 1) << (person.messages.empty() ? std::string()
                                                        : person.messages.back().text.toStdString());
-    EXPECT_EQ(previewRow, u"Zluta repa"_qs);
-    EXPECT_EQ(c.queryValue(u"select nazev from _anglicky"_qs), u"Žlutá řepa"_qs);
+    EXPECT_EQ(previewRow, u"Zluta repa"_s);
+    EXPECT_EQ(c.queryValue(u"select nazev from _anglicky"_s), u"Žlutá řepa"_s);
 }

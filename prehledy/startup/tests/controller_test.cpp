@@ -6,13 +6,15 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 using namespace prehledy;
 
 namespace {
 
-const QString startDb = QStringLiteral("core_startup_run");
+const QString startDb = u"core_startup_run"_s;
 // A password seen nowhere else, to look for it in the statement trace.
-const QString userPassword = QStringLiteral("Heslo-7ab93");
+const QString userPassword = u"Heslo-7ab93"_s;
 
 class StartUp : public ::testing::Test {
 protected:
@@ -23,13 +25,13 @@ protected:
         c.execute(u"create table historiem (id int auto_increment primary key, modul "
                   u"varchar(30), pc varchar(3), stredisko varchar(3), x varchar(5), datumcas "
                   u"datetime, ipadr varchar(20), computeruser varchar(30), computername "
-                  u"varchar(30))"_qs);
-        c.execute(u"create user if not exists 'core_pw'@'%' identified by '"_qs + userPassword +
-                  u"'"_qs);
-        c.execute(u"create user if not exists 'core_pw'@'localhost' identified by '"_qs +
-                  userPassword + u"'"_qs);
-        c.execute(u"grant all on core_startup_run.* to 'core_pw'@'%'"_qs);
-        c.execute(u"grant all on core_startup_run.* to 'core_pw'@'localhost'"_qs);
+                  u"varchar(30))"_s);
+        c.execute(u"create user if not exists 'core_pw'@'%' identified by '"_s + userPassword +
+                  u"'"_s);
+        c.execute(u"create user if not exists 'core_pw'@'localhost' identified by '"_s +
+                  userPassword + u"'"_s);
+        c.execute(u"grant all on core_startup_run.* to 'core_pw'@'%'"_s);
+        c.execute(u"grant all on core_startup_run.* to 'core_pw'@'localhost'"_s);
     }
 };
 
@@ -38,64 +40,63 @@ protected:
 TEST_F(StartUp, ConnectsLogsAndUpgradesTheCatalogue) {
     testsupport::ProgramFolder folder;
     folder.logOnTo(startDb);
-    folder.setSetting(u"LogOn"_qs, u"User"_qs, u"core_pw"_qs);
-    folder.setSetting(u"LogOn"_qs, u"Password"_qs, userPassword);
-    folder.setSetting(u"LogOn"_qs, u"CisloPC"_qs, u"07"_qs);
+    folder.setSetting(u"LogOn"_s, u"User"_s, u"core_pw"_s);
+    folder.setSetting(u"LogOn"_s, u"Password"_s, userPassword);
+    folder.setSetting(u"LogOn"_s, u"CisloPC"_s, u"07"_s);
     ScriptedInteraction person;
-    const QString trace = folder.path() + u"monitor.log"_qs;
+    const QString trace = folder.path() + u"monitor.log"_s;
     {
         Controller controller(parseStartOptions({}), person, trace);
         const Ending ending = controller.startUp();
         EXPECT_FALSE(ending.endProgram);
         EXPECT_TRUE(person.messages.empty()) << person.messageTexts().join(u'|').toStdString();
         EXPECT_FALSE(controller.options().folder_mode);
-        EXPECT_EQ(controller.host().pc_number, u"07"_qs);
+        EXPECT_EQ(controller.host().pc_number, u"07"_s);
         db::Connection& main = controller.mainConnection();
-        EXPECT_EQ(main.queryValue(u"select pc from historiem order by id desc limit 1"_qs),
-                  u"07"_qs);
-        EXPECT_EQ(main.queryValue(u"show columns from def_prehledy like 'connect_table'"_qs),
-                  u"connect_table"_qs);
-        EXPECT_EQ(main.queryValue(u"select @@session.sql_mode"_qs), QString(u""_qs));
+        EXPECT_EQ(main.queryValue(u"select pc from historiem order by id desc limit 1"_s), u"07"_s);
+        EXPECT_EQ(main.queryValue(u"show columns from def_prehledy like 'connect_table'"_s),
+                  u"connect_table"_s);
+        EXPECT_EQ(main.queryValue(u"select @@session.sql_mode"_s), QString(u""_s));
     }
-    const QString log = folder.read(u"monitor.log"_qs);
-    EXPECT_TRUE(log.contains(u"historiem"_qs));
+    const QString log = folder.read(u"monitor.log"_s);
+    EXPECT_TRUE(log.contains(u"historiem"_s));
     EXPECT_FALSE(log.contains(userPassword));
-    EXPECT_FALSE(log.contains(u"trovek"_qs));
+    EXPECT_FALSE(log.contains(u"trovek"_s));
 }
 
 TEST_F(StartUp, ConnectionFailureShowsTheDatabaseAndEnds) {
     testsupport::ProgramFolder folder;
-    folder.logOnTo(u"core_neni_databaze"_qs);
+    folder.logOnTo(u"core_neni_databaze"_s);
     ScriptedInteraction person;
-    Controller controller(parseStartOptions({u"/id=3"_qs}), person,
-                          folder.path() + u"monitor.log"_qs);
+    Controller controller(parseStartOptions({u"/id=3"_s}), person,
+                          folder.path() + u"monitor.log"_s);
     const Ending ending = controller.startUp();
     EXPECT_TRUE(ending.endProgram);
     EXPECT_NE(ending.exitCode, 0);
     ASSERT_EQ(person.messages.size(), 1u);
-    EXPECT_EQ(person.messages[0].text, u"Chyba připojení k SQL!\rcore_neni_databaze"_qs);
-    EXPECT_EQ(person.messages[0].caption, u"Přehledové sestavy"_qs);
+    EXPECT_EQ(person.messages[0].text, u"Chyba připojení k SQL!\rcore_neni_databaze"_s);
+    EXPECT_EQ(person.messages[0].caption, u"Přehledové sestavy"_s);
     EXPECT_EQ(person.messages[0].icon, MessageIcon::Stop);
 }
 
 TEST_F(StartUp, WithoutCatalogueTableFolderModeListsTheFolders) {
-    const QString folderDb = u"core_startup_folders"_qs;
+    const QString folderDb = u"core_startup_folders"_s;
     testsupport::recreateDatabase(folderDb);
     db::Connection(testsupport::serverSettings(folderDb))
         .execute(u"create table historiem (a int, modul text, pc text, stredisko text, x text, "
-                 u"datumcas text, ipadr text, computeruser text, computername text)"_qs);
+                 u"datumcas text, ipadr text, computeruser text, computername text)"_s);
     testsupport::ProgramFolder folder;
     folder.logOnTo(folderDb);
-    folder.write(u"Tržby/param.dat"_qs);
-    folder.write(u"_skryta/param.dat"_qs);
-    folder.write(u"pdfm/x"_qs);
+    folder.write(u"Tržby/param.dat"_s);
+    folder.write(u"_skryta/param.dat"_s);
+    folder.write(u"pdfm/x"_s);
     ScriptedInteraction person;
-    Controller controller(parseStartOptions({}), person, folder.path() + u"monitor.log"_qs);
+    Controller controller(parseStartOptions({}), person, folder.path() + u"monitor.log"_s);
     EXPECT_FALSE(controller.startUp().endProgram);
     EXPECT_TRUE(controller.options().folder_mode);
-    EXPECT_TRUE(controller.folderList().contains(u"Tržby"_qs));
-    EXPECT_FALSE(controller.folderList().contains(u"_skryta"_qs));
-    EXPECT_FALSE(controller.folderList().contains(u"pdfm"_qs));
+    EXPECT_TRUE(controller.folderList().contains(u"Tržby"_s));
+    EXPECT_FALSE(controller.folderList().contains(u"_skryta"_s));
+    EXPECT_FALSE(controller.folderList().contains(u"pdfm"_s));
     db::Connection check(testsupport::serverSettings(folderDb));
-    EXPECT_TRUE(check.queryValue(u"show tables like 'def_run'"_qs).isNull()); // nothing made
+    EXPECT_TRUE(check.queryValue(u"show tables like 'def_run'"_s).isNull()); // nothing made
 }

@@ -91,7 +91,7 @@ TEST_F(HistoryLog, OtherLayoutsGetTheNamedInsertWithExecutableTimeAndVersion) {
     EXPECT_EQ(row.text(u"stredisko"_s), u"00"_s);
     EXPECT_EQ(row.text(u"computeruser"_s), u"účetní"_s);
     EXPECT_EQ(row.text(u"computername"_s), QSysInfo::machineHostName());
-    EXPECT_EQ(row.text(u"mverze"_s), QStringLiteral(PREHLEDY_VERSION));
+    EXPECT_EQ(row.text(u"mverze"_s), QString::fromUtf8(PREHLEDY_VERSION));
     EXPECT_TRUE(QRegularExpression(u"^\\d+\\.\\d+\\.\\d+\\.\\d+$"_s)
                     .match(row.text(u"mverze"_s))
                     .hasMatch());
@@ -114,7 +114,7 @@ TEST_F(HistoryLog, AfterwardsTheConnectionCutsTooLongValuesInsteadOfRefusingThem
     EXPECT_NO_THROW(conn->execute(u"insert into kratka values (\"abcdef\")"_s));
     EXPECT_EQ(conn->queryValue(u"select pc from kratka"_s), u"ab"_s);
     EXPECT_EQ(conn->queryValue(u"select concat(id, pc, mverze) from historiem"_s),
-              u"112"_s + QStringLiteral(PREHLEDY_VERSION)); // ten columns: named form
+              u"112"_s + QString::fromUtf8(PREHLEDY_VERSION)); // ten columns: named form
 }
 
 TEST_F(HistoryLog, ConnectionFailureGivesFalseAndMissingTableThrows) {

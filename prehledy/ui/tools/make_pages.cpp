@@ -9,15 +9,17 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+using namespace Qt::StringLiterals;
+
 static void page(const QString& path, const QString& title, const QString& text) {
     QPdfWriter writer(path);
     writer.setPageSize(QPageSize(QPageSize::A4));
     writer.setResolution(300);
     writer.setTitle(title);
-    writer.setCreator(QStringLiteral("Prehledy"));
+    writer.setCreator(u"Prehledy"_s);
     QPainter painter(&writer);
-    QFont heading(QStringLiteral("DejaVu Sans"), 20, QFont::Bold);
-    QFont body(QStringLiteral("DejaVu Sans"), 12);
+    QFont heading(u"DejaVu Sans"_s, 20, QFont::Bold);
+    QFont body(u"DejaVu Sans"_s, 12);
     painter.setFont(heading);
     painter.drawText(QRect(200, 300, 2000, 200), Qt::AlignLeft | Qt::AlignTop, title);
     painter.setFont(body);
@@ -27,11 +29,11 @@ static void page(const QString& path, const QString& title, const QString& text)
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
-    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
-    page(folder + QStringLiteral("/zadnyvystup.pdf"), QStringLiteral("Prázdný výběr"),
-         QStringLiteral("Pro zadané parametry sestava neobsahuje žádná data."));
-    page(folder + QStringLiteral("/chybahodnot.pdf"), QStringLiteral("Chyba zadaných parametrů"),
-         QStringLiteral("Sestavu nelze vytvořit: zadané parametry jsou chybné "
-                        "nebo se sestavu nepodařilo připravit."));
+    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : u"."_s;
+    page(folder + u"/zadnyvystup.pdf"_s, u"Prázdný výběr"_s,
+         u"Pro zadané parametry sestava neobsahuje žádná data."_s);
+    page(folder + u"/chybahodnot.pdf"_s, u"Chyba zadaných parametrů"_s,
+         u"Sestavu nelze vytvořit: zadané parametry jsou chybné "
+         "nebo se sestavu nepodařilo připravit."_s);
     return 0;
 }
