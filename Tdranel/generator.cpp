@@ -95,10 +95,13 @@ Outcome Generator::produce(DocumentKind kind, const DocumentInput& input) {
         throw Error(u"Sestavu "_s + programFolder_ + d.templateName +
                     u" se nepodařilo připravit: má více než "_s + QString::number(maxPages) +
                     u" stran."_s);
+    Outcome out;
     if (d.stored())
-        return storeAndCopy(report, d, input);
-    presenter_.preview(report, u"Tdranel - "_s + d.caption);
-    return {};
+        out = storeAndCopy(report, d, input);
+    else
+        presenter_.preview(report, u"Tdranel - "_s + d.caption);
+    out.warnings = report.warnings();
+    return out;
 }
 
 Outcome Generator::storeAndCopy(engine::Report& report, const Document& d,

@@ -15,6 +15,7 @@
 #include "db/connection.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace engine {
 class Report;
@@ -37,6 +38,8 @@ struct Outcome {
     bool stored = false; // its PDF is in doklady
     QString copy;        // the copy's path; empty when none was made
     QString copyProblem; // why a stored PDF was not copied; empty otherwise
+    // What the template uses and the engine does not render, and script errors.
+    QStringList warnings;
 };
 
 // The most pages one document may have (a template that never ends stops there).

@@ -77,6 +77,8 @@ int runAutomatic(Generator& generator, const CommandLine& line, QTextStream& err
         err << u"Tdranel: "_s << *problem << Qt::endl;
         return exitFailed;
     }
+    for (const QString& warning : outcome.warnings)
+        err << u"Tdranel: šablona: "_s << warning << Qt::endl;
     if (!outcome.copyProblem.isEmpty()) {
         err << u"Tdranel: "_s << notCopied(outcome) << Qt::endl;
         return exitNotCopied;
@@ -109,6 +111,8 @@ void attachWindow(MainWindow& window, Generator& generator, const CommandLine& l
         } else {
             window.setStatus(d.caption + u": hotovo"_s);
         }
+        if (!problem && !outcome.warnings.isEmpty())
+            show(u"Šablona "_s + d.templateName + u":\n"_s + outcome.warnings.join(u'\n'), true);
     };
     QTimer::singleShot(0, &window, [&generator, show] {
         if (const auto problem = ensureConnected(generator))

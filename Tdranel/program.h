@@ -22,7 +22,8 @@ enum ExitCode : int {
     exitNotCopied = 2, // stored in doklady, but the copy could not be made
 };
 
-// Connects, makes the command line's document and returns the exit code; problems go to err.
+// Connects, makes the command line's document and returns the exit code; problems go to err,
+// and so do the template's warnings (they leave the exit code as it is).
 int runAutomatic(Generator& generator, const CommandLine& line, QTextStream& err);
 
 // How the window tells the person about a problem (a message box in the program).

@@ -98,6 +98,7 @@ TEST_F(GeneratorTest, ListsGoToThePreviewWithTheirRows) {
         presenter.keepFolder = qEnvironmentVariable("PREHLEDY_BINARY_DIR") + u"/Tdranel/lists/"_s;
         const Outcome outcome = g->produce(c.kind, c.input);
         EXPECT_FALSE(outcome.stored);
+        EXPECT_TRUE(outcome.warnings.isEmpty()) << outcome.warnings.join(u'\n').toStdString();
         ASSERT_EQ(presenter.previews.size(), size_t(1));
         const auto& shown = presenter.previews.front();
         EXPECT_EQ(shown.caption, u"Tdranel - "_s + document(c.kind).caption);

@@ -141,6 +141,7 @@ TEST_F(ProgramWindow, ButtonsShowTheirDocumentsAndTheirProblems) {
 TEST_F(ProgramWindow, TheDesignerSaysItIsNotAvailableYet) {
     WindowPresenter presenter;
     start(presenter, demoSettings(), true);
+    EXPECT_TRUE(window->status().contains(u"návrhář šablon zatím není k dispozici"_s));
     QTest::mouseClick(window->button(DocumentKind::Invoice), Qt::LeftButton);
     ASSERT_EQ(problems.size(), size_t(1));
     EXPECT_EQ(problems.front().text,
