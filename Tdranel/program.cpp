@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include <exception>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -52,6 +53,9 @@ std::optional<QString> produce(Generator& g, DocumentKind kind, const DocumentIn
         return describe(e);
     } catch (const Error& e) {
         return e.message();
+    } catch (const std::exception& e) {
+        // Anything else (memory, a fault of a library) ends the document, not the process.
+        return QString::fromLocal8Bit(e.what());
     }
     return std::nullopt;
 }
