@@ -81,4 +81,5 @@ INSERT INTO firmy (ico, nazev, host, user, pass, \`database\`, port) VALUES
    '$company', '$port');
 SQL
 
+. "$here/dranel.sh" # the forwarding database of Tdranel
 echo "demo: loaded $company and $directory on $host:$port"

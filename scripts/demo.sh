@@ -4,6 +4,9 @@
 #
 #   DEMO_DIR     where the program folder, the server's data and the working folder go
 #                (default: BUILD_DIR/demo)
+#   DEMO_PROGRAM prehledy (default) or tdranel: Tdranel renders delivery note DEMO_DOCUMENT
+#                (default 2204002) of the demo forwarding database, stores it in doklady
+#                and the path of its copy is printed
 #   DEMO_REPORT  the report run (default 1, the customer list; see demo/README.md)
 #   DEMO_FORMAT  pdf or html (default pdf)
 #   DEMO_KEEP_SERVER=1 leaves the private server running afterwards
@@ -29,28 +32,47 @@ fi
 port=$(cat "$demo/db/port")
 demo/load.sh 127.0.0.1 "$port" test test
 
-# The directory server of web mode is the private server.
-python3 - "$program/prehledy.INI" "$port" <<'PY'
+# Sets keys that a cp1250 settings file already has: set_ini FILE SECTION KEY=VALUE...
+set_ini() {
+  python3 - "$@" <<'PY'
 import sys
-path, port = sys.argv[1], sys.argv[2]
+path, section = sys.argv[1], sys.argv[2].lower()
+values = {k.lower(): v for k, v in (a.split("=", 1) for a in sys.argv[3:])}
 lines = open(path, encoding="cp1250", newline="").read().splitlines()
-values = {"host": "127.0.0.1", "port": port, "user": "test", "password": "test"}
-out, section = [], ""
+out, current = [], ""
 for line in lines:
     stripped = line.strip()
     if stripped.startswith("["):
-        section = stripped.strip("[]").lower()
-    elif section == "directory" and "=" in stripped and not stripped.startswith(";"):
+        current = stripped.strip("[]").lower()
+    elif current == section and "=" in stripped and not stripped.startswith(";"):
         key = stripped.split("=", 1)[0].strip()
         if key.lower() in values:
             line = key + "=" + values[key.lower()]
     out.append(line)
 open(path, "w", encoding="cp1250", newline="").write("\r\n".join(out) + "\r\n")
 PY
+}
+
+# The directory server of web mode is the private server.
+set_ini "$program/prehledy.INI" Directory host=127.0.0.1 port="$port" user=test password=test
+
+mkdir -p "$demo/work"
+if [ "${DEMO_PROGRAM:-prehledy}" = tdranel ]; then
+  # The forwarding database "dranel" on the private server; the copy goes to program/kopie.
+  document=${DEMO_DOCUMENT:-2204002}
+  set_ini "$program/dranel.ini" LogON IP=127.0.0.1 SQLport="$port" User=test Password=test
+  status=0
+  (cd "$demo/work" && "$program/Tdranel" /DL "$document" pdf) || status=$?
+  if [ "$status" -ne 0 ]; then
+    echo "demo: Tdranel ended with exit code $status" >&2
+    exit "$status"
+  fi
+  echo "$program/kopie/dl$document.pdf"
+  exit 0
+fi
 
 report=${DEMO_REPORT:-1}
 format=${DEMO_FORMAT:-pdf}
-mkdir -p "$demo/work"
 status=0
 (cd "$demo/work" && "$program/prehledy" "/php=$format" /ico=12345678 "/id=$report" /idfile=demo) || status=$?
 output=$program/demo.$format

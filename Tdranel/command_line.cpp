@@ -1,0 +1,29 @@
+#include "Tdranel/command_line.h"
+
+using namespace Qt::StringLiterals;
+
+namespace tdranel {
+
+bool CommandLine::needsDisplay() const {
+    if (!document)
+        return true; // the window
+    if (*document == DocumentKind::Invoice)
+        return false;
+    return !(*document == DocumentKind::DeliveryNote && noPreview());
+}
+
+CommandLine parseCommandLine(const QStringList& arguments) {
+    CommandLine c;
+    const QString first = arguments.value(0);
+    for (const Document& d : documents())
+        if (first == d.commandSwitch) {
+            c.document = d.kind;
+            break;
+        }
+    c.editMode = first == u"/ES";
+    c.value = arguments.value(1);
+    c.third = arguments.value(2);
+    return c;
+}
+
+} // namespace tdranel

@@ -1,0 +1,150 @@
+#include "Tdranel/generator.h"
+
+#include "Tdranel/error.h"
+#include "Tdranel/pdf_store.h"
+
+#include "common/files.h"
+#include "common/paths.h"
+#include "db/query.h"
+#include "db/script_processor.h"
+#include "engine/db_source.h"
+#include "engine/graphics/objects.h"
+#include "engine/report.h"
+#include "engine/template/reader.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+using namespace Qt::StringLiterals;
+
+namespace tdranel {
+namespace {
+
+// A text as the engine's text constant: in apostrophes, an apostrophe inside doubled.
+QString textConstant(QString text) {
+    return u"'"_s + text.replace(u'\'', u"''"_s) + u"'"_s;
+}
+
+QString notFound(const Document& d, const QString& number) {
+    return (d.kind == DocumentKind::DeliveryNote ? u"Dodací list \""_s : u"Faktura \""_s) + number +
+           u"\" v databázi není; PDF nebylo vytvořeno."_s;
+}
+
+} // namespace
+
+QString copyName(const Document& document, const QString& number) {
+    return common::safeFileName(document.copyPrefix + number + u".pdf"_s);
+}
+
+Generator::Generator(const Settings& settings, const QString& programFolder, Presenter& presenter,
+                     bool editMode)
+    : settings_(settings), programFolder_(programFolder), presenter_(presenter),
+      editMode_(editMode), connection_(settings.connection) {
+    engine::graphics::registerObjects(); // barcodes and charts of the customers' templates
+}
+
+void Generator::connect() {
+    connection_.connect();
+    connection_.execute(u"SET names cp1250;"_s);
+}
+
+void Generator::loadTemplate(engine::Report& report, const Document& document) const {
+    const QString path = programFolder_ + document.templateName;
+    if (!QFileInfo(path).isFile())
+        throw Error(u"Šablona "_s + path + u" neexistuje."_s);
+    try {
+        report.loadFromFile(path);
+    } catch (const engine::TemplateError& e) {
+        throw Error(u"Šablonu "_s + path + u" nelze přečíst: "_s + e.message);
+    }
+}
+
+Outcome Generator::produce(DocumentKind kind, const DocumentInput& input) {
+    const Document& d = document(kind);
+    if (kind == DocumentKind::DeliveryNote)
+        db::ScriptProcessor(connection_).execute(deliveryNoteScript(connection_, input.value));
+    // The templates are offered three data sets; the second and third stay empty.
+    db::Query query(connection_, documentQuery(connection_, kind, input));
+    db::Query second(connection_);
+    db::Query third(connection_);
+    query.open();
+    if (d.stored() && query.isEmpty() && !editMode_)
+        throw Error(notFound(d, input.value));
+
+    engine::DbDataSource source(query), secondSource(second), thirdSource(third);
+    engine::Report report;
+    report.setDataSource(u"frxDBDataset1"_s, &source);
+    report.setDataSource(u"frxDBDataset2"_s, &secondSource);
+    report.setDataSource(u"frxDBDataset3"_s, &thirdSource);
+    report.setProgress([](int pages) { return pages <= maxPages; });
+    loadTemplate(report, d);
+    if (kind == DocumentKind::OrderList)
+        report.setVariable(u"titul"_s, textConstant(input.title));
+
+    if (editMode_) {
+        presenter_.design(report);
+        // The delivery note's designer opens a second time in place of its preview.
+        if (kind == DocumentKind::DeliveryNote && !input.noPreview)
+            presenter_.design(report);
+        return {};
+    }
+    if (!report.prepare())
+        throw Error(u"Sestavu "_s + programFolder_ + d.templateName +
+                    u" se nepodařilo připravit: má více než "_s + QString::number(maxPages) +
+                    u" stran."_s);
+    Outcome out;
+    if (d.stored())
+        out = storeAndCopy(report, d, input);
+    else
+        presenter_.preview(report, u"Tdranel - "_s + d.caption);
+    out.warnings = report.warnings();
+    return out;
+}
+
+Outcome Generator::storeAndCopy(engine::Report& report, const Document& d,
+                                const DocumentInput& input) {
+    // This run's own file: neither a file of an earlier start nor one of a concurrent start
+    // can take its place.
+    QTemporaryDir work(QDir::tempPath() + u"/Tdranel-XXXXXX"_s);
+    if (!work.isValid())
+        throw Error(u"Dočasnou složku pro PDF nelze založit: "_s + work.errorString());
+    const QString pdf = work.filePath(d.copyPrefix + u".pdf"_s);
+    engine::PdfOptions options;
+    options.title = d.description + u" "_s + input.value;
+    options.author = options.creator = u"Tdranel"_s;
+    options.backgrounds = false;
+    if (!report.exportPdf(pdf, options))
+        throw Error(u"PDF dokladu nelze zapsat do "_s + pdf + u"."_s);
+    if (d.kind == DocumentKind::DeliveryNote && !input.noPreview)
+        presenter_.preview(report, u"Tdranel - "_s + d.caption);
+
+    QFile file(pdf);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Error(u"PDF dokladu nelze přečíst: "_s + pdf);
+    storePdf(connection_, settings_.pcNumber,
+             {d.storeType, d.description, input.value, file.readAll()});
+    Outcome out;
+    out.stored = true;
+
+    // The copy is written under a name of its own and renamed, so that whoever waits for it
+    // never reads half a file.
+    const QString folder = d.kind == DocumentKind::DeliveryNote ? settings_.deliveryNoteFolder
+                                                                : settings_.invoiceFolder;
+    const QString target = folder + copyName(d, input.value);
+    const QString part = folder + u"."_s + copyName(d, input.value) + u"."_s +
+                         QString::number(QCoreApplication::applicationPid()) + u".part"_s;
+    if (!QFileInfo(folder).isDir()) {
+        out.copyProblem = u"složka "_s + folder + u" neexistuje"_s;
+    } else if (common::copyFile(pdf, part) && common::replaceFile(part, target)) {
+        out.copy = target;
+    } else {
+        QFile::remove(part);
+        out.copyProblem = u"soubor "_s + target + u" nelze zapsat"_s;
+    }
+    return out;
+}
+
+} // namespace tdranel

@@ -1,0 +1,30 @@
+#pragma once
+// The settings of the document generator: "dranel.ini" in the program folder (cp1250, only
+// read), section "LogON" for the database and the workstation number, section "Fmozno" for the
+// folders that receive the copies of the PDFs.
+
+#include "db/connection.h"
+
+#include <QString>
+
+namespace tdranel {
+
+struct Settings {
+    // Host "localhost", port 3306, user and database "dranel". The password has no built-in
+    // value: the shipped dranel.ini holds it; without the key, "Tdranel.INI" section
+    // "Defaults" key "Password" may give one.
+    db::ConnectionSettings connection;
+    QString pcNumber = QStringLiteral("00"); // workstation number, part of the transfer table
+    QString deliveryNoteFolder;              // copies of delivery notes, ends with '/'
+    QString invoiceFolder;                   // copies of invoices, ends with '/'
+};
+
+// Reads "dranel.ini" (and "Tdranel.INI" for the password) in programFolder. Missing files and
+// keys keep the defaults; a port that is not a number from 1 to 65535 keeps 3306.
+Settings readSettings(const QString& programFolder);
+
+// A folder value of the settings file as a folder path ending in '/': '\' separators become
+// '/', a relative name ("kopie", "c:") lies below the program folder, an absolute one stays.
+QString copyFolder(const QString& value);
+
+} // namespace tdranel

@@ -1,0 +1,48 @@
+#pragma once
+// A presenter for the tests: it records the previews (their pages read back as text, and
+// whether doklady held the document at that moment) and counts the designer's openings.
+
+#include "Tdranel/generator.h"
+#include "Tdranel/tests/test_server.h"
+
+#include "engine/report.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <vector>
+
+namespace tdraneltest {
+
+class RecordingPresenter : public tdranel::Presenter {
+public:
+    struct Preview {
+        QString caption;
+        QString text; // of the prepared pages
+        int pages = 0;
+    };
+    std::vector<Preview> previews;
+    int designs = 0;
+    // Called during a preview (the person looks at it).
+    std::function<void()> duringPreview;
+    // When set, each preview's pages are also kept as PDF files in this folder.
+    QString keepFolder;
+
+    void preview(engine::Report& report, const QString& caption) override {
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(u"preview.pdf"_qs);
+        report.exportPdf(pdf);
+        previews.push_back({caption, pdfFileText(pdf), report.pages().count()});
+        if (!keepFolder.isEmpty()) {
+            QDir().mkpath(keepFolder);
+            QFile::remove(keepFolder + caption.section(u' ', -1) + u".pdf"_qs);
+            QFile::copy(pdf, keepFolder + caption.section(u' ', -1) + u".pdf"_qs);
+        }
+        if (duringPreview)
+            duringPreview();
+    }
+    void design(engine::Report&) override { ++designs; }
+};
+
+} // namespace tdraneltest

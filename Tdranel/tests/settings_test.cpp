@@ -1,0 +1,89 @@
+// dranel.ini: the keys of sections LogON and Fmozno, their defaults, and the copy folders as
+// paths.
+
+#include "Tdranel/settings.h"
+
+#include "common/codec.h"
+#include "common/paths.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace tdranel;
+
+namespace {
+
+// A program folder that the process's program folder points at while the object lives.
+class Folder {
+public:
+    Folder() {
+        path_ = dir_.path() + u'/';
+        common::setProgramFolder(path_);
+    }
+    ~Folder() { common::setProgramFolder(QString()); }
+    const QString& path() const { return path_; }
+
+private:
+    QTemporaryDir dir_;
+    QString path_;
+};
+
+} // namespace
+
+TEST(Settings, KeysAndDefaults) {
+    const struct {
+        const char16_t* dranelIni; // nullptr: no file
+        const char16_t* ownIni;    // Tdranel.INI
+        const char16_t* host;
+        unsigned port;
+        const char16_t* user;
+        const char16_t* password;
+        const char16_t* database;
+        const char16_t* pc;
+        const char16_t* dlFolder; // below the program folder unless absolute
+        const char16_t* faFolder;
+    } cases[] = {
+        {nullptr, nullptr, u"localhost", 3306, u"dranel", u"", u"dranel", u"00", u"c:/", u"C:/"},
+        {u"[LogON]\r\nIP=db.example.cz\r\nUser=web\r\nPassword=tajné heslo\r\nSQLport=3307\r\n"
+         u"Database=sklad\r\nCisloPC=07\r\n[Fmozno]\r\nDirectoryEdit3_Text=/srv/dl\r\n"
+         u"DirectoryEdit2_Text=\\srv\\fa\\\r\n",
+         nullptr, u"db.example.cz", 3307, u"web", u"tajné heslo", u"sklad", u"07", u"/srv/dl/",
+         u"/srv/fa/"},
+        // Names of sections and keys in any letter case; relative folders.
+        {u"[logon]\r\nip = 10.0.0.5 \r\nsqlport=x\r\n[FMOZNO]\r\ndirectoryedit3_text=kopie\\dl\r\n"
+         u"DirectoryEdit2_Text=kopie\r\n",
+         nullptr, u"10.0.0.5", 3306, u"dranel", u"", u"dranel", u"00", u"kopie/dl/", u"kopie/"},
+        // The password of Tdranel.INI when dranel.ini has none; dranel.ini's wins.
+        {u"[LogON]\r\nSQLport=0\r\n", u"[Defaults]\r\nPassword=výchozí\r\n", u"localhost", 3306,
+         u"dranel", u"výchozí", u"dranel", u"00", u"c:/", u"C:/"},
+        {u"[LogON]\r\nPassword=vlastní\r\nSQLport=70000\r\n", u"[Defaults]\r\nPassword=výchozí\r\n",
+         u"localhost", 3306, u"dranel", u"vlastní", u"dranel", u"00", u"c:/", u"C:/"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dranelIni ? QString::fromUtf16(c.dranelIni).toStdString() : "no file");
+        Folder folder;
+        if (c.dranelIni) {
+            ASSERT_TRUE(common::writeCp1250File(folder.path() + u"dranel.ini"_s,
+                                                QString::fromUtf16(c.dranelIni)));
+        }
+        if (c.ownIni) {
+            ASSERT_TRUE(common::writeCp1250File(folder.path() + u"Tdranel.INI"_s,
+                                                QString::fromUtf16(c.ownIni)));
+        }
+        const Settings s = readSettings(folder.path());
+        EXPECT_EQ(s.connection.host, QString::fromUtf16(c.host));
+        EXPECT_EQ(s.connection.port, c.port);
+        EXPECT_EQ(s.connection.user, QString::fromUtf16(c.user));
+        EXPECT_EQ(s.connection.password, QString::fromUtf16(c.password));
+        EXPECT_EQ(s.connection.database, QString::fromUtf16(c.database));
+        EXPECT_EQ(s.pcNumber, QString::fromUtf16(c.pc));
+        const auto expected = [&](const char16_t* f) {
+            const QString name = QString::fromUtf16(f);
+            return name.startsWith(u'/') ? name : folder.path() + name;
+        };
+        EXPECT_EQ(s.deliveryNoteFolder, expected(c.dlFolder));
+        EXPECT_EQ(s.invoiceFolder, expected(c.faFolder));
+    }
+}

@@ -1,0 +1,113 @@
+#include "Tdranel/tests/test_server.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+
+namespace tdraneltest {
+
+db::ConnectionSettings serverSettings(const QString& database) {
+    QFile portFile(qEnvironmentVariable("PREHLEDY_TESTDB_DIR") + u"/port"_s);
+    if (!portFile.open(QIODevice::ReadOnly))
+        throw std::runtime_error("PREHLEDY_TESTDB_DIR/port is missing");
+    db::ConnectionSettings s;
+    s.host = u"127.0.0.1"_s;
+    s.port = QString::fromLatin1(portFile.readAll()).trimmed().toUInt();
+    s.user = u"test"_s;
+    s.password = u"test"_s;
+    s.database = database;
+    return s;
+}
+
+QString loadDemo(const QString& database) {
+    const db::ConnectionSettings s = serverSettings();
+    QProcess load;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"DEMO_DRANEL_DB"_s, database);
+    load.setProcessEnvironment(env);
+    load.start(u"bash"_s, {qEnvironmentVariable("PREHLEDY_SOURCE_DIR") + u"/demo/load.sh"_s, s.host,
+                           QString::number(s.port), s.user, s.password, database + u"_firma"_s,
+                           database + u"_tanvik"_s});
+    if (!load.waitForFinished(120000) || load.exitCode() != 0)
+        return u"demo/load.sh failed: "_s + QString::fromLocal8Bit(load.readAllStandardError());
+    return {};
+}
+
+unsigned closedPort() {
+    // A port the system hands out and takes back at once.
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof a;
+    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &length);
+    ::close(s);
+    return ntohs(a.sin_port);
+}
+
+void recreateDatabase(const QString& name) {
+    db::Connection c(serverSettings());
+    c.execute(u"drop database if exists "_s + name);
+    c.execute(u"create database "_s + name + u" character set cp1250"_s);
+}
+
+QString sourceFolder() {
+    return qEnvironmentVariable("PREHLEDY_SOURCE_DIR") + u"/Tdranel/"_s;
+}
+
+QString pdfFileText(const QString& path) {
+    QProcess text;
+    text.start(u"pdftotext"_s, {u"-layout"_s, path, u"-"_s});
+    text.waitForFinished(60000);
+    return QString::fromUtf8(text.readAllStandardOutput())
+        .replace(QChar(0x00A0), u' ') // the thousands separator of Czech numbers
+        .replace(QRegularExpression(u"\\s+"_s), u" "_s)
+        .trimmed();
+}
+
+QString pdfText(const QByteArray& pdf) {
+    QTemporaryDir dir;
+    QFile f(dir.filePath(u"doc.pdf"_s));
+    if (!f.open(QIODevice::WriteOnly) || f.write(pdf) != pdf.size())
+        return {};
+    f.close();
+    return pdfFileText(f.fileName());
+}
+
+bool qpdfCheck(const QByteArray& pdf) {
+    QTemporaryDir dir;
+    QFile f(dir.filePath(u"doc.pdf"_s));
+    if (!f.open(QIODevice::WriteOnly) || f.write(pdf) != pdf.size())
+        return false;
+    f.close();
+    QProcess check;
+    check.start(u"qpdf"_s, {u"--check"_s, f.fileName()});
+    return check.waitForFinished(60000) && check.exitStatus() == QProcess::NormalExit &&
+           check.exitCode() == 0;
+}
+
+bool inOrder(const QString& text, const QStringList& parts) {
+    qsizetype from = 0;
+    for (const QString& part : parts) {
+        const qsizetype at = text.indexOf(part, from);
+        if (at < 0)
+            return false;
+        from = at + part.size();
+    }
+    return true;
+}
+
+} // namespace tdraneltest
