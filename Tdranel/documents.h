@@ -8,6 +8,8 @@
 
 namespace tdranel {
 
+using namespace Qt::StringLiterals;
+
 enum class DocumentKind {
     DeliveryNote, // "/DL": PDF stored and copied, preview unless "pdf" follows the number
     Invoice,      // "/PDFFA": PDF stored and copied, never a preview
@@ -36,6 +38,6 @@ std::span<const Document> documents();
 const Document& document(DocumentKind kind);
 
 // The second field of the order list: its title, printed by the template as "titul".
-inline const QString initialOrderListTitle = QStringLiteral("datum: 23.03.2021");
+inline const QString initialOrderListTitle = u"datum: 23.03.2021"_s;
 
 } // namespace tdranel

@@ -1,22 +1,16 @@
 #pragma once
 // The one error of the document generator: a document that cannot be made or stored (missing
 // or unreadable template, failed preparation or export, a storing that could not get its
-// lock). Database failures arrive as db::Error; the program's entry and the window catch both.
+// lock). Database failures arrive as db::Error; both are common::Error, which the program's
+// entry and the window catch.
 
-#include <QString>
-
-#include <stdexcept>
+#include "common/error.h"
 
 namespace tdranel {
 
-class Error : public std::runtime_error {
+class Error : public common::Error {
 public:
-    explicit Error(const QString& message)
-        : std::runtime_error(message.toStdString()), message_(message) {}
-    const QString& message() const { return message_; }
-
-private:
-    QString message_;
+    using common::Error::Error;
 };
 
 } // namespace tdranel

@@ -58,7 +58,7 @@ void Generator::loadTemplate(engine::Report& report, const Document& document) c
     try {
         report.loadFromFile(path);
     } catch (const engine::TemplateError& e) {
-        throw Error(u"Šablonu "_s + path + u" nelze přečíst: "_s + e.message);
+        throw Error(u"Šablonu "_s + path + u" nelze přečíst: "_s + e.message());
     }
 }
 

@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QTextStream>
 
+using namespace Qt::StringLiterals;
+
 using namespace tdranel;
 
 int main(int argc, char** argv) {
@@ -23,7 +25,7 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen"); // a web server's start has no display
 
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Tdranel"));
+    QApplication::setApplicationName(u"Tdranel"_s);
     const QString folder = common::programFolder();
     WindowPresenter presenter;
     Generator generator(readSettings(folder), folder, presenter, line.editMode);

@@ -51,8 +51,8 @@ std::optional<QString> produce(Generator& g, DocumentKind kind, const DocumentIn
         outcome = g.produce(kind, input);
     } catch (const db::Error& e) {
         return describe(e);
-    } catch (const Error& e) {
-        return e.message();
+    } catch (const common::Error& e) {
+        return e.text();
     } catch (const std::exception& e) {
         // Anything else (memory, a fault of a library) ends the document, not the process.
         return QString::fromLocal8Bit(e.what());

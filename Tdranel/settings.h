@@ -9,14 +9,16 @@
 
 namespace tdranel {
 
+using namespace Qt::StringLiterals;
+
 struct Settings {
     // Host "localhost", port 3306, user and database "dranel". The password has no built-in
     // value: the shipped dranel.ini holds it; without the key, "Tdranel.INI" section
     // "Defaults" key "Password" may give one.
     db::ConnectionSettings connection;
-    QString pcNumber = QStringLiteral("00"); // workstation number, part of the transfer table
-    QString deliveryNoteFolder;              // copies of delivery notes, ends with '/'
-    QString invoiceFolder;                   // copies of invoices, ends with '/'
+    QString pcNumber = u"00"_s; // workstation number, part of the transfer table
+    QString deliveryNoteFolder; // copies of delivery notes, ends with '/'
+    QString invoiceFolder;      // copies of invoices, ends with '/'
 };
 
 // Reads "dranel.ini" (and "Tdranel.INI" for the password) in programFolder. Missing files and

@@ -20,6 +20,7 @@ ALLOWED = {
     "prehledy/run": STAGES + BELOW_STAGES,
     "prehledy/catalogue": BELOW_STAGES,
     "prehledy/startup": ["prehledy/catalogue", "prehledy/run"] + STAGES + BELOW_STAGES,
+    "Tdranel": ["engine", "db", "common"],
     "firmlook": ["common"],
 }
 DB_IN_ENGINE = {"engine/db_source.h", "engine/db_source.cpp"}

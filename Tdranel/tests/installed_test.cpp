@@ -310,7 +310,7 @@ TEST_F(Installed, WhatTheTemplateUsesAndTheEngineDoesNotRenderIsPrintedAndTheNot
 TEST_F(Installed, TenConcurrentStartsStoreTenCorrectPdfs) {
     QStringList numbers;
     for (int i = 1; i <= 10; ++i)
-        numbers << QStringLiteral("22040%1").arg(i, 2, 10, QLatin1Char('0'));
+        numbers << u"22040%1"_s.arg(i, 2, 10, QLatin1Char('0'));
     QObject parent;
     std::vector<QProcess*> processes;
     for (const QString& n : numbers)

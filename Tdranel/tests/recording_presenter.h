@@ -15,6 +15,8 @@
 
 namespace tdraneltest {
 
+using namespace Qt::StringLiterals;
+
 class RecordingPresenter : public tdranel::Presenter {
 public:
     struct Preview {
@@ -31,13 +33,13 @@ public:
 
     void preview(engine::Report& report, const QString& caption) override {
         QTemporaryDir dir;
-        const QString pdf = dir.filePath(u"preview.pdf"_qs);
+        const QString pdf = dir.filePath(u"preview.pdf"_s);
         report.exportPdf(pdf);
         previews.push_back({caption, pdfFileText(pdf), report.pages().count()});
         if (!keepFolder.isEmpty()) {
             QDir().mkpath(keepFolder);
-            QFile::remove(keepFolder + caption.section(u' ', -1) + u".pdf"_qs);
-            QFile::copy(pdf, keepFolder + caption.section(u' ', -1) + u".pdf"_qs);
+            QFile::remove(keepFolder + caption.section(u' ', -1) + u".pdf"_s);
+            QFile::copy(pdf, keepFolder + caption.section(u' ', -1) + u".pdf"_s);
         }
         if (duringPreview)
             duringPreview();
