@@ -85,8 +85,11 @@ bool Layout::Impl::run(PreparedPages& pages) {
             finalPass = false;
             runPass();
             totalPages = pagesStarted;
-            // The final pass starts from the template as written.
+            // The final pass starts from the template as written and from the first rows, as
+            // the first pass did: the data bands left their sources at the end.
             restoreTemplate(pristine);
+            for (DataSource* source : sourceList)
+                source->first();
         }
         finalPass = true;
         runPass();

@@ -84,6 +84,21 @@ TEST(Layout, PageBreaksAndTotalPages) {
     EXPECT_EQ(named(run.pages(), 2, u"F"_s)[0].text, u"39"_s);
 }
 
+// The second pass of a report that counts its pages starts from the first row again, so fields
+// in the report title and the summary read what they read in the first pass.
+TEST(Layout, TheSecondPassReadsTheDataFromTheFirstRow) {
+    const QString bands =
+        band(u"ReportTitle"_s, u"RT"_s, 20, memo(u"T"_s, u"first [ds.\"n\"]"_s), {}, 0) +
+        band(u"PageHeader"_s, u"PH"_s, 20, memo(u"P"_s, u"[Page#] / [TotalPages#]"_s), {}, 30) +
+        band(u"MasterData"_s, u"MasterData1"_s, 20, memo(u"M"_s, u"[ds.\"n\"]"_s),
+             u"DataSetName=\"ds\""_s, 60);
+    Prepared run(templateXml(bands), numbers(3));
+    ASSERT_TRUE(run.ok);
+    EXPECT_EQ(named(run.pages(), 0, u"T"_s)[0].text, u"first 1"_s);
+    EXPECT_EQ(named(run.pages(), 0, u"P"_s)[0].text, u"1 / 1"_s);
+    EXPECT_EQ(named(run.pages(), 0, u"M"_s).size(), 3u);
+}
+
 TEST(Layout, GroupsWithTotals) {
     QString bands =
         band(u"GroupHeader"_s, u"GH"_s, 20, memo(u"G"_s, u"group [ds.\"grp\"]"_s),
