@@ -163,7 +163,13 @@ QByteArray Connection::escapeBytes(const QByteArray& bytes) const {
     }
     std::vector<char> buffer(static_cast<size_t>(bytes.size()) * 2 + 1);
     const auto length = static_cast<unsigned long>(bytes.size());
-    // Without a connection the plain escaping is the same: cp1250 is a single-byte charset.
+    // Without a connection the plain escaping is the same: cp1250 is a single-byte charset. The
+    // client library must have been set up for it, which a connection does on its first use.
+    if (!mysql_) {
+        static const bool libraryReady = mysql_library_init(0, nullptr, nullptr) == 0;
+        if (!libraryReady)
+            throw Error(0, u"the database client library cannot be initialised"_s);
+    }
     const unsigned long n =
         mysql_ ? mysql_real_escape_string(mysql_, buffer.data(), bytes.constData(), length)
                : mysql_escape_string(buffer.data(), bytes.constData(), length);

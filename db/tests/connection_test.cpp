@@ -152,6 +152,18 @@ TEST_F(ConnectionTest, QuoteNeutralisesQuotesAndBackslashes) {
     EXPECT_EQ(connection->quoted(u"a\"b"_s), u"\"a\\\"b\""_s);
 }
 
+// In a process that has not connected yet (the death test runs it in a fresh process), quote()
+// escapes as it does after connecting.
+TEST(ConnectionQuote, WorksBeforeAnyConnectionOfTheProcess) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const db::Connection c(db::ConnectionSettings{});
+            std::exit(c.quote(u"a'b\\\""_s) == u"a\\'b\\\\\\\""_s ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(ConnectionTest, QuoteDoublesQuotesWhenBackslashIsNoEscape) {
     db::Connection c(dbtest::settings());
     c.execute(u"set session sql_mode = 'NO_BACKSLASH_ESCAPES'"_s);
