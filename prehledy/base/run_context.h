@@ -2,6 +2,7 @@
 // The state of one report run, filled by the run driver stage by stage and read by the later
 // stages (rendering, record selection, the exports).
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -15,6 +16,14 @@ class ParameterEntries;
 }
 
 namespace prehledy {
+
+// A parameter as the XML export fills it in: its key, its type letter ("S", "N", "L", "D", ...)
+// and the text of its value field (for "D" the date field, "dd.MM.yyyy").
+struct ExportParameter {
+    QString key;
+    QString type;
+    QString text;
+};
 
 struct RunContext {
     int definition_id = 0;      // id of the report definition; 0 in folder mode
@@ -37,6 +46,8 @@ struct RunContext {
     QStringList parameter_definitions; // lines of "param.dat"
     // The entries of the parameter dialog; readable until the run ends (the XML stage).
     std::shared_ptr<params::ParameterEntries> parameter_entries;
+    // The parameters' values, taken from parameter_entries before the XML stage.
+    QList<ExportParameter> export_parameters;
     QStringList remembered_values;
     QString condition_summary; // the template variable podtitul
 

@@ -1,13 +1,142 @@
 #include "prehledy/export/xml_stage.h"
 
-#include "prehledy/ui/not_available.h"
+#include "prehledy/base/session.h"
+#include "prehledy/export/export_error.h"
+#include "prehledy/export/xml_filling.h"
+#include "prehledy/ui/texts.h"
+#include "prehledy/ui/wait_cursor.h"
+
+#include "common/codec.h"
+#include "common/files.h"
+#include "db/error.h"
+
+#include <QFileInfo>
 
 using namespace Qt::StringLiterals;
 
 namespace prehledy::exports {
+namespace {
 
-void exportXml(Session&, RunContext&) {
-    throw NotAvailable(u"export XML"_s);
+const QString definitionErrorLine = u"Chyba definice pro vystup XML!! (prefix?)"_s;
+
+QStringList templateLines(const QString& path) {
+    return common::splitLines(common::readCp1250File(path));
+}
+
+RowValues currentRow(const db::Query& query) {
+    RowValues row;
+    row.names = query.fieldNames();
+    for (int i = 0; i < query.fieldCount(); ++i)
+        row.values << (query.eof() ? QString() : query.text(i));
+    return row;
+}
+
+// The table that a template text names, when it exists; empty otherwise. The test query is
+// kept apart from the stage's query and reads no rows.
+QString tableOf(db::Connection& connection, const QString& text) {
+    const QString prefix = tablePrefixOf(text);
+    if (prefix.isEmpty())
+        return prefix;
+    try {
+        db::Query probe(connection, u"select * from "_s + prefix + u" limit 0"_s);
+        probe.open();
+    } catch (const db::Error&) {
+        return QString();
+    }
+    return prefix;
+}
+
+// Head or foot of the prefix mode: one text, filled from the first row of the table it names.
+QString filledBlock(db::Query& query, const QStringList& lines) {
+    QString text = joinedWithLineEnds(lines);
+    const QString table = tableOf(query.connection(), text);
+    if (table.isEmpty())
+        return text;
+    query.setSql(u"select * from "_s + table);
+    query.open();
+    query.first();
+    text = fillFields(removePrefix(text, table), currentRow(query));
+    query.close();
+    return text;
+}
+
+QStringList prefixModeOutput(db::Query& query, const QStringList& head, const QStringList& body,
+                             const QStringList& foot) {
+    QStringList output;
+    for (const QString& line : body) {
+        // A line that names no table leaves the statement incomplete: its error ends the run.
+        const QString table = tableOf(query.connection(), line);
+        query.setSql(u"select * from "_s + table);
+        query.open();
+        const QString unprefixed = removePrefix(line, table);
+        for (query.first(); !query.eof(); query.next())
+            output << fillFields(unprefixed, currentRow(query));
+        query.close();
+    }
+    output.prepend(filledBlock(query, head));
+    output.append(filledBlock(query, foot));
+    return output;
+}
+
+QStringList tableModeOutput(db::Query& query, const QString& table, const QStringList& head,
+                            const QStringList& body, const QStringList& foot) {
+    QStringList output;
+    query.setSql(u"select * from "_s + table);
+    query.open();
+    const QString bodyText = joinedWithLineEnds(body);
+    for (query.first(); !query.eof(); query.next())
+        output << common::splitLines(fillFields(bodyText, currentRow(query)));
+    output.prepend(joinedWithLineEnds(head));
+    output << foot;
+    return output;
+}
+
+} // namespace
+
+void exportXml(Session& session, RunContext& context) {
+    session.setStatusText(texts::stageXml.czech);
+
+    const QString& folder = context.report_folder;
+    const QStringList head = templateLines(folder + u"xml_hlava.txt"_s);
+    const QStringList foot = templateLines(folder + u"xml_pata.txt"_s);
+    const QStringList body = templateLines(folder + u"xml_telo.txt"_s);
+
+    db::ScriptProcessor& processor = session.processor();
+    processor.setScript(common::readCp1250File(folder + u"xml_sql.sql"_s));
+    if (!processor.script().trimmed().isEmpty()) {
+        WaitCursor wait;
+        processor.execute();
+    }
+
+    if (body.isEmpty())
+        throw ExportError(u"The body template of the XML output is empty"_s,
+                          common::Place::inFile(folder + u"xml_telo.txt"_s));
+
+    db::Query& query = session.mainQuery();
+    const QString firstLine = trimBlanksAndControls(body.first());
+    const bool prefixMode = firstLine.startsWith(u'<') && firstLine.endsWith(u"/>"_s) &&
+                            !tableOf(query.connection(), firstLine).isEmpty();
+    QStringList output;
+    if (prefixMode)
+        output = prefixModeOutput(query, head, body, foot);
+    else if (!context.xml_table.isEmpty())
+        output = tableModeOutput(query, context.xml_table, head, body, foot);
+    else
+        output = QStringList{definitionErrorLine};
+
+    const QString text = fillParameters(joinedWithLineEnds(output), context.export_parameters);
+
+    const QString& path = context.xml_path;
+    if (path.isEmpty())
+        throw ExportError(u"The XML output has no file name"_s);
+    if (!common::createFolder(QFileInfo(path).absolutePath()))
+        throw ExportError(u"Cannot create the folder of %1"_s.arg(path),
+                          common::Place::inFile(path));
+    if (!common::writeFileAtomically(path, text.toUtf8()))
+        throw ExportError(u"Cannot write the file %1"_s.arg(path), common::Place::inFile(path));
+
+    query.close();
+    query.setSql(QString());
 }
 
 } // namespace prehledy::exports

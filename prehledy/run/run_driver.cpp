@@ -7,6 +7,7 @@
 #include "prehledy/collate/scripts.h"
 #include "prehledy/export/xls_stage.h"
 #include "prehledy/export/xml_stage.h"
+#include "prehledy/params/entries.h"
 #include "prehledy/render/render_stage.h"
 #include "prehledy/run/definition_files.h"
 #include "prehledy/run/parameter_steps.h"
@@ -36,6 +37,17 @@ struct Stop {
 
 bool hasPdfColumn(const db::Query& query) {
     return query.isOpen() && query.fieldIndex(u"PDF"_s) >= 0;
+}
+
+// The parameters' values as the XML export reads them: the value field, or for a date the
+// date field.
+QList<ExportParameter> exportParameters(const RunContext& x) {
+    QList<ExportParameter> out;
+    if (!x.parameter_entries)
+        return out;
+    for (const params::ParameterEntry& e : x.parameter_entries->rows)
+        out.append({e.definition.key, e.definition.letter, e.hasDateField() ? e.dateText : e.text});
+    return out;
 }
 
 } // namespace
@@ -225,8 +237,10 @@ RunResult RunDriver::stages(int originatorTag) {
     if (x.generate_xls && !pdfColumn && !o.web_mode)
         exports::exportXls(s_, x);
     query.close();
-    if (x.generate_xml && !pdfColumn && !o.web_mode)
+    if (x.generate_xml && !pdfColumn && !o.web_mode) {
+        x.export_parameters = exportParameters(x);
         exports::exportXml(s_, x);
+    }
 
     // 28. End.
     return RunResult::Finished;

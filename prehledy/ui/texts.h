@@ -48,6 +48,21 @@ inline const Wording stagePreparation{u"Předzpracování dat"_s, u"Data prepara
 inline const Wording stageCollation{u"Zpracování dat"_s, u"Data collation"_s};
 inline const Wording stageReport{u"Generace sestavy"_s, u"Create report"_s};
 inline const Wording stageVersionCheck{u"Kontrola nové verze"_s, u"Checking new version"_s};
+inline const Wording stageXls{u"Generace XLS"_s, u"Generace XLS"_s};
+inline const Wording stageXml{u"Generace XML"_s, u"Generace XML"_s};
+
+// The XLS export: "XLS soubor: NAME byl uložen!"; a workbook of more sheets names them.
+inline QString xlsSaved(const QString& name, int sheets, bool english) {
+    QString text = english ? u"XLS file: "_s + name + u" was saved!"_s
+                           : u"XLS soubor: "_s + name + u" byl uložen!"_s;
+    if (sheets > 1)
+        text += english ? u" The rows fill the sheets Sheet1 to Sheet%1."_s.arg(sheets)
+                        : u" Řádky zaplnily listy Sheet1 až Sheet%1."_s.arg(sheets);
+    return text;
+}
+inline const Wording xlsNotSaved{
+    u"Chyba generace XLS. Excel není nainstalován, nebo je spuštěn?"_s,
+    u"Error generation XLS file. Excel is not installed or is running?"_s};
 
 } // namespace texts
 } // namespace prehledy
