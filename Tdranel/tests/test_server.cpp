@@ -1,5 +1,7 @@
 #include "Tdranel/tests/test_server.h"
 
+#include "testsupport/test_server.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -18,18 +20,7 @@ using namespace Qt::StringLiterals;
 
 namespace tdraneltest {
 
-db::ConnectionSettings serverSettings(const QString& database) {
-    QFile portFile(qEnvironmentVariable("PREHLEDY_TESTDB_DIR") + u"/port"_s);
-    if (!portFile.open(QIODevice::ReadOnly))
-        throw std::runtime_error("PREHLEDY_TESTDB_DIR/port is missing");
-    db::ConnectionSettings s;
-    s.host = u"127.0.0.1"_s;
-    s.port = QString::fromLatin1(portFile.readAll()).trimmed().toUInt();
-    s.user = u"test"_s;
-    s.password = u"test"_s;
-    s.database = database;
-    return s;
-}
+using testsupport::serverSettings;
 
 QString loadDemo(const QString& database) {
     const db::ConnectionSettings s = serverSettings();
@@ -56,12 +47,6 @@ unsigned closedPort() {
     ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &length);
     ::close(s);
     return ntohs(a.sin_port);
-}
-
-void recreateDatabase(const QString& name) {
-    db::Connection c(serverSettings());
-    c.execute(u"drop database if exists "_s + name);
-    c.execute(u"create database "_s + name + u" character set cp1250"_s);
 }
 
 QString sourceFolder() {

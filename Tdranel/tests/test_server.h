@@ -2,6 +2,8 @@
 // Test helpers of the document generator: the private test server, the demo forwarding
 // database loaded into it, and PDFs read back.
 
+#include "testsupport/test_server.h"
+
 #include "db/connection.h"
 
 #include <QByteArray>
@@ -9,9 +11,9 @@
 
 namespace tdraneltest {
 
-// The private server of the test harness (127.0.0.1, its port, user "test"); throws when the
-// harness gave none.
-db::ConnectionSettings serverSettings(const QString& database = QString());
+// The private server of the test harness and a fresh database on it.
+using testsupport::recreateDatabase;
+using testsupport::serverSettings;
 
 // Loads the demo with demo/load.sh; the forwarding database is named `database` and the two
 // catalogue databases of the loader database + "_firma" and database + "_tanvik". An error
@@ -22,7 +24,6 @@ QString loadDemo(const QString& database);
 unsigned closedPort();
 
 // Drops and creates an empty database (cp1250).
-void recreateDatabase(const QString& name);
 
 // The source folder of the generator (its delivered files: dranel.ini, fr3/), ending in '/'.
 QString sourceFolder();

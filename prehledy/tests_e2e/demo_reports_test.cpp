@@ -37,6 +37,10 @@ protected:
         // The demo loader, as scripts/demo.sh uses it, into the test server.
         const db::ConnectionSettings s = testsupport::serverSettings();
         QProcess load;
+        // Test binaries load the demo at the same time: each into databases of its own.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"DEMO_DRANEL_DB"_s, u"e2e_demo_dranel"_s);
+        load.setProcessEnvironment(env);
         load.start(u"bash"_s,
                    {qEnvironmentVariable("PREHLEDY_SOURCE_DIR") + u"/demo/load.sh"_s, s.host,
                     QString::number(s.port), s.user, s.password, companyDb, directoryDb});

@@ -24,6 +24,10 @@ protected:
         const db::ConnectionSettings s = testsupport::serverSettings();
         port = QString::number(s.port);
         QProcess load;
+        // Test binaries load the demo at the same time: each into databases of its own.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"DEMO_DRANEL_DB"_s, u"cat_demo_dranel"_s);
+        load.setProcessEnvironment(env);
         load.start(qEnvironmentVariable("PREHLEDY_SOURCE_DIR") + u"/demo/load.sh"_s,
                    {s.host, port, s.user, s.password, u"cat_demo_firma"_s, u"cat_demo_tanvik"_s});
         loaded = load.waitForFinished(120000) && load.exitStatus() == QProcess::NormalExit &&
