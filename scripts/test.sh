@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Set-up, the layout check of the sources, configure, build and run every test. BUILD_DIR (default build) may be set.
+# Set-up, the format check of the sources, configure, build and run every test. BUILD_DIR (default build) may be set.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
