@@ -42,30 +42,9 @@ QString tablePrefixOf(const QString& text) {
 }
 
 QString escapeXml(const QString& value) {
-    QString out;
-    out.reserve(value.size());
-    for (const QChar c : value) {
-        switch (c.unicode()) {
-        case u'&':
-            out += u"&amp;"_s;
-            break;
-        case u'<':
-            out += u"&lt;"_s;
-            break;
-        case u'>':
-            out += u"&gt;"_s;
-            break;
-        case u'"':
-            out += u"&quot;"_s;
-            break;
-        case u'\'':
-            out += u"&apos;"_s;
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
+    // Qt's escaping covers & < > and the double quote; the apostrophe is added for attributes
+    // in single quotes.
+    return value.toHtmlEscaped().replace(u'\'', u"&apos;"_s);
 }
 
 QString fillFields(const QString& text, const RowValues& row) {
