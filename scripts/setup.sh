@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   poppler-utils fonts-liberation2 fonts-dejavu fontconfig
   python3 python3-openpyxl xdg-utils
+  qt6-translations-l10n
 )
 
 sudo_cmd=()
