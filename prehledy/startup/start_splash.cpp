@@ -24,8 +24,10 @@ using namespace Qt::StringLiterals;
 namespace prehledy {
 namespace {
 
+// Tahoma, or where it is not installed its nearest metric neighbour.
 QFont tahoma(int points) {
     QFont font(u"Tahoma"_s);
+    font.setFamilies({u"Tahoma"_s, u"Liberation Sans"_s});
     font.setStyleHint(QFont::SansSerif);
     font.setPointSize(std::max(1, points));
     return font;
