@@ -1,7 +1,10 @@
 #pragma once
 // The named skins of the program as Qt style sheets. Each skin is a palette laid over one common
 // sheet (skins/skin.qss, built in); a file "skins/NAME.qss" in the program folder replaces the
-// built-in sheet of that skin, so a site can restyle the program without building it.
+// built-in sheet of that skin, so a site can restyle the program without building it. Such a
+// file is read as UTF-8 and used as it is (it names its colours itself); an empty or unreadable
+// one keeps the built-in sheet. The installation ships no such folder: a site makes it, and
+// can start from the built-in sheet with the skin's colours in place of its markers.
 
 #include <QString>
 

@@ -162,17 +162,20 @@ TEST(DesktopInteraction, InputBoxShowsPasswordsAsStarsAndCanBeCancelled) {
     request.password = true;
 
     QString echoed;
+    QColor typed;
     Seen seen;
-    answer(seen, [&echoed](QWidget* box) {
+    answer(seen, [&echoed, &typed](QWidget* box) {
         auto* field = box->findChild<QLineEdit*>();
         QTest::keyClicks(field, u"ab1"_s);
         echoed = field->displayText();
+        typed = field->palette().color(QPalette::Text);
         click(box, u"OK"_s);
     });
     EXPECT_EQ(person.input(request), std::optional<QString>(u"ab1"_s));
     ASSERT_TRUE(seen.shown);
     EXPECT_TRUE(seen.modal);
     EXPECT_EQ(echoed, u"***"_s);
+    EXPECT_EQ(typed, QColor(u"#22301f"_s)); // the skin's text colour reaches the field too
     EXPECT_EQ(seen.caption, u"Přehledy"_s);
     EXPECT_TRUE(seen.buttons.contains(u"OK"_s) && seen.buttons.contains(u"storno"_s));
     EXPECT_EQ(seen.styleSheet, skins::styleSheet(skins::diamondGreen));
