@@ -1,11 +1,15 @@
-// The hot key of the design request and the indicator window that stands in for it.
+// The hot key of the design request, the indicator window that stands in for it, and the wait
+// that keeps the windows alive.
 #include "prehledy/startup/design_hot_key.h"
 #include "prehledy/startup/indicator_window.h"
+#include "prehledy/ui/wait_with_messages.h"
 #include "testsupport/application_environment.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -54,4 +58,14 @@ TEST(IndicatorWindow, SitsAtTheBottomRightOfTheWorkAreaOnTopWithoutFrame) {
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->text(), u"GENERACE SESTAVY"_s);
     EXPECT_EQ(panel->alignment(), Qt::AlignCenter);
+}
+
+TEST(WaitWithMessages, LetsTimersFireWhileItWaits) {
+    bool fired = false;
+    QTimer::singleShot(20, [&fired] { fired = true; });
+    QElapsedTimer clock;
+    clock.start();
+    waitWithMessages(150);
+    EXPECT_TRUE(fired);
+    EXPECT_GE(clock.elapsed(), 140);
 }
