@@ -189,13 +189,14 @@ TEST_F(CatalogueWindowTest, VisibilityIsASubstringTestOfThePcNumber) {
 
 TEST_F(CatalogueWindowTest, GroupIndexShowsOneTabOfTheSelectedReportsByTitle) {
     add({{1, u"Zeta"_s, u"Prodej"_s, u"00"_s, {}, {}, 3},
-         {2, u"Alfa"_s, u"Sklad"_s, u"00"_s, {}, {}, 3},
+         {2, u"Alfa & Omega"_s, u"Sklad"_s, u"00"_s, {}, {}, 3},
          {3, u"Beta"_s, u"Prodej"_s, u"00"_s, {}, {}, 2},
          {4, u"Skrytá"_s, u"Prodej"_s, u"05"_s, {}, {}, 3}});
     session->options().group_index = 3;
     auto w = open();
     EXPECT_EQ(visibleCaptions(*w), QStringList{u"Seznam vybraných sestav"_s});
-    EXPECT_EQ(buttonCaptions(*w), (QStringList{u"Alfa (2)"_s, u"Zeta (1)"_s}));
+    // An "&" of a title is shown, not taken as a shortcut mark.
+    EXPECT_EQ(buttonCaptions(*w), (QStringList{u"Alfa && Omega (2)"_s, u"Zeta (1)"_s}));
 }
 
 TEST_F(CatalogueWindowTest, QuotesAndBackslashesInPcNumberAndGroupChangeNoStatement) {
@@ -408,6 +409,17 @@ TEST_F(CatalogueWindowTest, WithoutTheCatalogueTableTheWindowHasNoTabsAndTellsTh
     person.inputAnswers = {u"1"_s};
     w->search();
     EXPECT_EQ(person.messageTexts(), QStringList{u"Neznámý index přehledu!"_s});
+}
+
+TEST_F(CatalogueWindowTest, AnErrorWhileFillingATabIsShownAndTheTabStaysEmpty) {
+    add({{1, u"První"_s, u"G"_s}, {2, u"Jiná"_s, u"H"_s}});
+    auto w = open();
+    admin->execute(u"drop table def_prehledy"_s);
+    w->pageControl()->setCurrentIndex(1);
+    EXPECT_TRUE(w->reportButtons().isEmpty());
+    ASSERT_EQ(person.messages.size(), 1u);
+    EXPECT_TRUE(person.messages[0].text.contains(u"def_prehledy"_s));
+    EXPECT_EQ(person.messages[0].icon, MessageIcon::Stop);
 }
 
 TEST_F(CatalogueWindowTest, PictureOfADemoCatalogue) {
