@@ -20,7 +20,7 @@ public:
 
     // The named skin of message and input boxes (hostSkins(host).messages); empty for the
     // default look. Start-up gives it once the host is known.
-    void setSkin(const QString& skin) { skin_ = skin; }
+    void setSkin(const QString& skin) override { skin_ = skin; }
 
     // Message and input boxes are modal, centred on the screen and skinned; each is made for
     // its message and released after it.
