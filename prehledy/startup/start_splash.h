@@ -43,7 +43,7 @@ struct SplashProperties {
     SplashAlignment Text2zarovnani = SplashAlignment::Right;
     SplashAlignment Text3zarovnani = SplashAlignment::Right;
     bool Vypisverze = true;     // show the version line
-    bool FreeOnClose = false;   // the splash deletes itself (deleteLater) when it closes
+    bool FreeOnClose = false;   // deletes itself (deleteLater) when closed: own it by a QPointer
     bool AutoZmiz = false;      // closes by itself once the program waits for input
     bool KryciForm = false;     // cover the whole screen behind the splash
     int KryciFormPruhled = 255; // opacity of the cover, clamped to 0..255
@@ -106,6 +106,7 @@ public:
     QString status() const { return status_; }
 
 signals:
+    // The splash has closed (its windows are gone); a slot must not delete the splash directly.
     void closed();
 
 private:
