@@ -10,9 +10,24 @@
 #   DEMO_REPORT  the report run (default 1, the customer list; see demo/README.md)
 #   DEMO_FORMAT  pdf or html (default pdf)
 #   DEMO_KEEP_SERVER=1 leaves the private server running afterwards
+#
+#   scripts/demo.sh --catalogue opens the catalogue window on the demo database instead, as
+#   workstation 01 of a Kalvor05 installation (needs a display: DISPLAY or WAYLAND_DISPLAY);
+#   the program runs until its window is closed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
+catalogue=0
+if [ "${1:-}" = --catalogue ]; then
+  catalogue=1
+  if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    echo "demo: --catalogue needs a display (DISPLAY or WAYLAND_DISPLAY is not set)" >&2
+    exit 2
+  fi
+elif [ $# -gt 0 ]; then
+  echo "usage: $0 [--catalogue]" >&2
+  exit 2
+fi
 scripts/setup.sh
 build=${BUILD_DIR:-build}
 cmake -S . -B "$build" -G Ninja >/dev/null
@@ -57,6 +72,16 @@ PY
 set_ini "$program/prehledy.INI" Directory host=127.0.0.1 port="$port" user=test password=test
 
 mkdir -p "$demo/work"
+if [ "$catalogue" = 1 ]; then
+  # The host's settings file lies beside the program folder; its password is the private
+  # server's test password.
+  printf '[LogOn]\r\nIP=127.0.0.1\r\nSQLport=%s\r\nUser=test\r\nPassword=test\r\nDatabase=demo_firma\r\nCisloPC=01\r\n' \
+    "$port" >"$demo/kalvor05.ini"
+  status=0
+  (cd "$demo/work" && "$program/prehledy") || status=$?
+  rm -f "$demo/kalvor05.ini"
+  exit "$status"
+fi
 if [ "${DEMO_PROGRAM:-prehledy}" = tdranel ]; then
   # The forwarding database "dranel" on the private server; the copy goes to program/kopie.
   document=${DEMO_DOCUMENT:-2204002}

@@ -1,22 +1,26 @@
-// Entry of the report catalogue program: the command line into start options, the controller's
-// start-up, then either the web-mode run (already done inside start-up), the one-report run two
-// seconds later, or the catalogue.
+// Entry of the report catalogue program: a web front end's run without any window, or the
+// program with windows (catalogue, or one report two seconds after start-up).
 
 #include "prehledy/base/start_options.h"
 #include "prehledy/startup/controller.h"
 #include "prehledy/startup/desktop_interaction.h"
-#include "prehledy/ui/texts.h"
+#include "prehledy/startup/desktop_program.h"
 #include "prehledy/ui/web_interaction.h"
 
 #include <QApplication>
-#include <QCursor>
-#include <QTimer>
-
-#include <memory>
 
 using namespace Qt::StringLiterals;
-
 using namespace prehledy;
+
+namespace {
+
+int webRun(const StartOptions& options) {
+    WebInteraction person;
+    Controller controller(options, person);
+    return controller.startUp().exitCode;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     QStringList arguments;
@@ -28,31 +32,11 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(u"prehledy"_s);
-
-    StartOptions options = parseStartOptions(arguments);
-    if (options.param_mode)
-        options.cursor_pos = QCursor::pos();
-    std::unique_ptr<Interaction> person;
+    const StartOptions options = parseStartOptions(arguments);
     if (web)
-        person = std::make_unique<WebInteraction>();
-    else
-        person = std::make_unique<DesktopInteraction>();
+        return webRun(options);
 
-    Controller controller(options, *person);
-    const Ending started = controller.startUp();
-    if (started.endProgram)
-        return started.exitCode;
-
-    if (options.report_id.isEmpty()) {
-        person->message(texts::notAvailable.pick(options.english) + u"katalog sestav"_s,
-                        texts::captionPrehledy, MessageIcon::Stop);
-        return 1;
-    }
-
-    // One report: the run starts two seconds after start-up and ends the program.
-    QTimer::singleShot(2000, &controller, [&controller] {
-        const Ending ended = controller.runReport(0);
-        QCoreApplication::exit(ended.endProgram ? ended.exitCode : 0);
-    });
-    return QApplication::exec();
+    DesktopInteraction person;
+    DesktopProgram program(options, person);
+    return program.exec();
 }
