@@ -26,6 +26,11 @@ inline const QString baseCatalogue =
     "param text, iniho text, pripr text, dotaz text, graf char(1), sesta blob, "
     "generovat_xls char(1), vyber char(1), pro_pc text)"_s;
 
+// The host's history table in its loosest form: start-up writes its record there.
+inline const QString historyTable =
+    u"create table historiem (a int, modul text, pc text, stredisko text, x text, "
+    "datumcas text, ipadr text, computeruser text, computername text)"_s;
+
 // A program folder "prog/" inside a temporary folder, with the delivered files; the program
 // folder of the process points at it while the object lives.
 class ProgramFolder {
@@ -72,6 +77,16 @@ public:
         setSetting(u"LogOn"_s, u"User"_s, s.user);
         setSetting(u"LogOn"_s, u"Password"_s, s.password);
         setSetting(u"LogOn"_s, u"Database"_s, database);
+    }
+
+    // A Kalvor05 host beside the program: "..\kalvor05.ini" with the server's connection to
+    // `database` and the workstation number `pc`.
+    void kalvorHostOn(const QString& database, const QString& pc) const {
+        const db::ConnectionSettings s = serverSettings(database);
+        write(u"../kalvor05.ini"_s, u"[LogOn]\r\nIP=%1\r\nSQLport=%2\r\nUser=%3\r\nPassword=%4\r\n"
+                                    u"Database=%5\r\nCisloPC=%6\r\n"_s.arg(s.host)
+                                        .arg(s.port)
+                                        .arg(s.user, s.password, database, pc));
     }
 
     // Points section Directory at a database of the test server.

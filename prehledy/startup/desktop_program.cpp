@@ -66,8 +66,8 @@ bool DesktopProgram::start() {
 
     // The catalogue is built also when it will not be shown (one-report runs); after an SQL
     // error of start-up it stays without tabs and does not report the error a second time.
-    catalogue_ = std::make_unique<CatalogueWindow>(
-        *controller_, [this](int tag) { runReport(tag); });
+    catalogue_ =
+        std::make_unique<CatalogueWindow>(*controller_, [this](int tag) { runReport(tag); });
     if (!catalogue_->buildError().isEmpty() && !controller_->startUpFailed())
         controller_->showError(catalogue_->buildError());
     connect(catalogue_.get(), &CatalogueWindow::closed, this, [this] { end(0); });

@@ -32,8 +32,7 @@ TEST(DesktopStart, WithoutAReportTheCatalogueStaysOpenAfterTheVersionCheck) {
     db::Connection c(testsupport::serverSettings(companyDb));
     c.execute(testsupport::baseCatalogue);
     prehledy::checkAndUpgradeCatalogue(c);
-    c.execute(u"create table historiem (a int, modul text, pc text, stredisko text, x text, "
-              u"datumcas text, ipadr text, computeruser text, computername text)"_s);
+    c.execute(testsupport::historyTable);
     c.execute(u"insert into def_prehledy (id, titul, skupina, dotaz, pro_pc) values "
               u"(1, 'Zboží', 'Sklad', 'select 1', '00')"_s);
 

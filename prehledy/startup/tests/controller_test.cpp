@@ -83,12 +83,7 @@ TEST_F(StartUp, AnSqlErrorAfterTheConnectionIsShownAndTheProgramGoesOn) {
     // A Kalvor05 host with a PC number looks its dealer up in dealertopc, which this database
     // lacks: the error text is shown once, the rest of start-up is skipped, nothing ends.
     testsupport::ProgramFolder folder;
-    const db::ConnectionSettings server = testsupport::serverSettings(startDb);
-    folder.write(u"../kalvor05.ini"_s,
-                 u"[LogOn]\r\nIP=%1\r\nSQLport=%2\r\nUser=%3\r\n"
-                 u"Password=%4\r\nDatabase=%5\r\nCisloPC=05\r\n"_s.arg(server.host)
-                     .arg(server.port)
-                     .arg(server.user, server.password, startDb));
+    folder.kalvorHostOn(startDb, u"05"_s);
     ScriptedInteraction person;
     Controller controller(parseStartOptions({}), person, folder.path() + u"monitor.log"_s);
     int detected = 0;
@@ -106,9 +101,7 @@ TEST_F(StartUp, AnSqlErrorAfterTheConnectionIsShownAndTheProgramGoesOn) {
 TEST_F(StartUp, WithoutCatalogueTableFolderModeListsTheFolders) {
     const QString folderDb = u"core_startup_folders"_s;
     testsupport::recreateDatabase(folderDb);
-    db::Connection(testsupport::serverSettings(folderDb))
-        .execute(u"create table historiem (a int, modul text, pc text, stredisko text, x text, "
-                 u"datumcas text, ipadr text, computeruser text, computername text)"_s);
+    db::Connection(testsupport::serverSettings(folderDb)).execute(testsupport::historyTable);
     testsupport::ProgramFolder folder;
     folder.logOnTo(folderDb);
     folder.write(u"Tržby/param.dat"_s);

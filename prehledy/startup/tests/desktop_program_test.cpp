@@ -32,8 +32,8 @@ const QString company = u"desk_demo_firma"_s;
 class DesktopProgramTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        loadError = testsupport::loadDemoDatabases(company, u"desk_demo_tanvik"_s,
-                                                   u"desk_demo_dranel"_s);
+        loadError =
+            testsupport::loadDemoDatabases(company, u"desk_demo_tanvik"_s, u"desk_demo_dranel"_s);
     }
 
     void SetUp() override {
@@ -42,14 +42,7 @@ protected:
     }
 
     // The host's settings file beside the program folder: the server, the database and PC 01.
-    void hostIni(const QString& database) {
-        const db::ConnectionSettings s = testsupport::serverSettings(database);
-        folder.write(u"../kalvor05.ini"_s,
-                     u"[LogOn]\r\nIP=%1\r\nSQLport=%2\r\nUser=%3\r\nPassword=%4\r\nDatabase=%5\r\n"
-                     u"CisloPC=01\r\n"_s.arg(s.host)
-                         .arg(s.port)
-                         .arg(s.user, s.password, database));
-    }
+    void hostIni(const QString& database) { folder.kalvorHostOn(database, u"01"_s); }
 
     std::unique_ptr<DesktopProgram> program(const QStringList& arguments) {
         auto p = std::make_unique<DesktopProgram>(parseStartOptions(arguments), person,
@@ -132,8 +125,8 @@ TEST_F(DesktopProgramTest, TheCatalogueStartsAReportWithItsDialogOverTheButtonAn
         dialog.render(&screen, dialog.geometry().topLeft() - origin);
         QPainter frame(&screen); // offscreen windows have no frames: outline the dialog
         frame.setPen(QColor(0x2e, 0x8b, 0x57));
-        frame.drawRect(QRect(dialog.geometry().topLeft() - origin, dialog.size())
-                           .adjusted(0, 0, -1, -1));
+        frame.drawRect(
+            QRect(dialog.geometry().topLeft() - origin, dialog.size()).adjusted(0, 0, -1, -1));
         frame.end();
         screen.save(picturesFolder() + u"prehledy-parameter-dialog.png"_s);
         dialog.close();
@@ -193,7 +186,7 @@ TEST_F(DesktopProgramTest, OneReportRunsTwoSecondsAfterStartUpBehindTheIndicator
     ASSERT_TRUE(finished.wait(15000));
     EXPECT_EQ(finished[0][0].toInt(), 0);
     ASSERT_EQ(previews.size(), 1u);
-    EXPECT_TRUE(previews[0].modal); // the one-report preview is modal
+    EXPECT_TRUE(previews[0].modal);     // the one-report preview is modal
     EXPECT_EQ(p->indicator(), nullptr); // closed when the run ended
     EXPECT_FALSE(p->catalogue()->isVisible());
     EXPECT_FALSE(p->controller().catalogue_shown);
@@ -221,9 +214,7 @@ TEST_F(DesktopProgramTest, AnSqlErrorOfStartUpIsShownOnceAndLeavesAnEmptyCatalog
     // A database without the host's dealer table: the dealer lookup of PC 01 fails.
     const QString broken = u"desk_broken"_s;
     testsupport::recreateDatabase(broken);
-    db::Connection(testsupport::serverSettings(broken))
-        .execute(u"create table historiem (a int, modul text, pc text, stredisko text, x text, "
-                 u"datumcas text, ipadr text, computeruser text, computername text)"_s);
+    db::Connection(testsupport::serverSettings(broken)).execute(testsupport::historyTable);
     hostIni(broken);
     auto p = program({});
     ASSERT_TRUE(p->start());
