@@ -83,9 +83,8 @@ void SelectionDialog::invert() {
     const QModelIndex current = grid_->currentIndex();
     QItemSelectionModel* selection = grid_->selectionModel();
     // Whole rows, one range: the painting is not repeated per row.
-    selection->select(
-        QItemSelection(model_->index(0, 0), model_->index(rows - 1, columns - 1)),
-        QItemSelectionModel::Toggle);
+    selection->select(QItemSelection(model_->index(0, 0), model_->index(rows - 1, columns - 1)),
+                      QItemSelectionModel::Toggle);
     if (current.isValid())
         selection->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
 }

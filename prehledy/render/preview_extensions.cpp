@@ -92,8 +92,8 @@ void PreviewExtensions::addButtons(engine::preview::PreviewWindow& window) {
     panel->setFixedSize(250, std::max(22, bar->height()));
     panel->setAttribute(Qt::WA_TranslucentBackground);
     if (run_.editing) {
-        QPushButton* b = toolButton(texts::highlightEditing.pick(run_.english),
-                                    u"highlightEditing"_s, 5, panel);
+        QPushButton* b =
+            toolButton(texts::highlightEditing.pick(run_.english), u"highlightEditing"_s, 5, panel);
         QObject::connect(b, &QPushButton::clicked, &window,
                          [this, &window] { guarded([&] { toggleHighlight(window); }); });
     }

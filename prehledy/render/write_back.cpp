@@ -75,9 +75,8 @@ void WriteBack::click(engine::preview::ClickEvent& event) {
     const EditorSetting setting = editorSetting(lines_, item.name);
     request.type = setting.type;
     request.optionSource = setting.optionSource;
-    const int width = request.type == u'D'
-                          ? dateEditorWidth
-                          : std::max(minimumEditorWidth, int(std::lround(item.w)));
+    const int width = request.type == u'D' ? dateEditorWidth
+                                           : std::max(minimumEditorWidth, int(std::lround(item.w)));
     request.place = QRect(event.globalPos.x(), event.globalPos.y() + 20, width, 0);
     request.connection = &s_.mainConnection();
 
@@ -102,8 +101,7 @@ void WriteBack::click(engine::preview::ClickEvent& event) {
         }
     } catch (const common::Error& error) {
         // Shown here: an error must not leave through the preview's event handling.
-        s_.interaction().message(error.text(), prehledy::texts::captionPrehledy,
-                                 MessageIcon::Stop);
+        s_.interaction().message(error.text(), prehledy::texts::captionPrehledy, MessageIcon::Stop);
         return;
     }
     item.text = *taken;
