@@ -72,10 +72,11 @@ TEST(PagesFile, HighlightToggleOnFileText) {
     f.close();
     ASSERT_TRUE(r.loadPreparedPages(path));
     for (const auto& it : r.pages().page(0)->items) {
-        if (it.cursor == -21)
+        if (it.cursor == -21) {
             EXPECT_EQ(it.mark, QColor(0xEE, 0xEE, 0xEE)) << it.name.toStdString();
-        else
+        } else {
             EXPECT_FALSE(it.mark.isValid() || r.pages().styleAt(it.style).fill.isValid());
+        }
         if (it.name == u"MemoOwn")
             EXPECT_EQ(r.pages().styleAt(it.style).fill, QColor(255, 0, 0));
     }

@@ -59,12 +59,11 @@ QString xmlAttribute(const QString& text) {
 // A memo of the band; MemoCastka has a colour of its own.
 QString memo(const QString& name, const QString& text, int left, int width) {
     return u"<TfrxMemoView Name=\"%1\" Left=\"%2\" Top=\"0\" Width=\"%3\" Height=\"18\" "
-           u"Font.Name=\"Arial\" Font.Height=\"-13\" Frame.Typ=\"15\" %4Text=\"%5\"/>"_s
-        .arg(name)
-        .arg(left)
-        .arg(width)
-        .arg(name == u"MemoCastka" ? u"Color=\"13434879\" "_s : QString())
-        .arg(xmlAttribute(text));
+           u"Font.Name=\"Arial\" Font.Height=\"-13\" Frame.Typ=\"15\" %4Text=\"%5\"/>"_s.arg(name)
+               .arg(left)
+               .arg(width)
+               .arg(name == u"MemoCastka" ? u"Color=\"13434879\" "_s : QString())
+               .arg(xmlAttribute(text));
 }
 
 // A template of one master data band over frxDBDataset1 with the memos and the band's
@@ -199,13 +198,17 @@ TEST(ReportActions, StateByTypeCode) {
         bool set;
         QString written;
     } cases[] = {
-        {u"AN", u"A"_s, true, u"N"_s},        {u"AN", u"n"_s, true, u"N"_s},
-        {u"AN", u"N"_s, false, u"A"_s},       {u"AN", QString(), false, u"A"_s},
-        {u"AN", u""_s, false, u"A"_s},        {u"DA", u"2024-01-02"_s, true, QString()},
+        {u"AN", u"A"_s, true, u"N"_s},
+        {u"AN", u"n"_s, true, u"N"_s},
+        {u"AN", u"N"_s, false, u"A"_s},
+        {u"AN", QString(), false, u"A"_s},
+        {u"AN", u""_s, false, u"A"_s},
+        {u"DA", u"2024-01-02"_s, true, QString()},
         {u"DA", QString(), false, u"2024-03-05"_s},
         {u"DT", QString(), false, u"2024-03-05 08:30:15"_s},
         {u"ID", QString(), false, u"0107240305083015"_s},
-        {u"ID", u""_s, true, QString()},      {u"XX", u"cokoli"_s, false, u""_s},
+        {u"ID", u""_s, true, QString()},
+        {u"XX", u"cokoli"_s, false, u""_s},
     };
     for (const auto& c : cases) {
         const render::ActionState s =
@@ -243,24 +246,21 @@ TEST_F(WriteBack, ZapisAndTestInTheTemplateScriptForEveryColumnType) {
         const char16_t* zapis;  // what Zapis said
         const char16_t* column; // the column's value after
     } cases[] = {
-        {u"zaplaceno;AN;id;Zaplatit?;Zrušit?", u"'n'", true, u"Zrušit?", u"ano", u"zapsano",
-         u"N"},
+        {u"zaplaceno;AN;id;Zaplatit?;Zrušit?", u"'n'", true, u"Zrušit?", u"ano", u"zapsano", u"N"},
         {u"zaplaceno;AN;id;Zaplatit?;Zrušit?", u"NULL", true, u"Zaplatit?", u"ne", u"zapsano",
          u"A"},
-        {u"zaplaceno;AN;id;Zaplatit?;Zrušit?", u"'N'", false, u"Zaplatit?", u"ne", u"beze",
-         u"N"},
+        {u"zaplaceno;AN;id;Zaplatit?;Zrušit?", u"'N'", false, u"Zaplatit?", u"ne", u"beze", u"N"},
         {u"datum;DA;id;Datovat?;Smazat datum?", u"'2024-01-02'", true, u"Smazat datum?", u"ano",
          u"zapsano", nullptr},
         {u"datum;DA;id;Datovat?;Smazat datum?", u"NULL", true, u"Datovat?", u"ne", u"zapsano",
          u"2024-03-05"},
         {u"cas;DT;id;Orazítkovat?;Smazat?", u"NULL", true, u"Orazítkovat?", u"ne", u"zapsano",
          u"2024-03-05 08:30:15"},
-        {u"razitko;ID;id;Orazítkovat?;Smazat?", u"NULL", true, u"Orazítkovat?", u"ne",
-         u"zapsano", u"0107240305083015"},
-        {u"razitko;ID;id;Orazítkovat?;Smazat?", u"'x'", false, u"Smazat?", u"ano", u"beze",
-         u"x"},
-        {u"poznamka;XX;id;Vyprázdnit?;Nikdy", u"'něco'", true, u"Vyprázdnit?", u"ne",
-         u"zapsano", u""},
+        {u"razitko;ID;id;Orazítkovat?;Smazat?", u"NULL", true, u"Orazítkovat?", u"ne", u"zapsano",
+         u"0107240305083015"},
+        {u"razitko;ID;id;Orazítkovat?;Smazat?", u"'x'", false, u"Smazat?", u"ano", u"beze", u"x"},
+        {u"poznamka;XX;id;Vyprázdnit?;Nikdy", u"'něco'", true, u"Vyprázdnit?", u"ne", u"zapsano",
+         u""},
     };
     const QString memos = memo(u"MemoTest"_s, QString(), 0, 100) +
                           memo(u"MemoZapis"_s, QString(), 100, 100) +
@@ -272,11 +272,11 @@ TEST_F(WriteBack, ZapisAndTestInTheTemplateScriptForEveryColumnType) {
         database.connection().execute(u"update faktury set "_s + column + u" = "_s +
                                       QString::fromUtf16(c.before) + u" where id = 1"_s);
         start(reportTemplate(
-                  memos, u"  if Test('%1', <frxDBDataset1.\"id\">) then MemoTest.Text := 'ano'\n"
-                         u"  else MemoTest.Text := 'ne';\n"
-                         u"  if Zapis('%1', IntToStr(<frxDBDataset1.\"id\">)) then\n"
-                         u"    MemoZapis.Text := 'zapsano' else MemoZapis.Text := 'beze';"_s.arg(
-                             action)),
+                  memos,
+                  u"  if Test('%1', <frxDBDataset1.\"id\">) then MemoTest.Text := 'ano'\n"
+                  u"  else MemoTest.Text := 'ne';\n"
+                  u"  if Zapis('%1', IntToStr(<frxDBDataset1.\"id\">)) then\n"
+                  u"    MemoZapis.Text := 'zapsano' else MemoZapis.Text := 'beze';"_s.arg(action)),
               QString(), {}, u"select * from faktury where id = 1"_s);
         person.questions.clear();
         person.questionAnswers = {c.answer};
@@ -350,21 +350,20 @@ const QString editingLines = u"Castka|faktury|id|castka|id|N\r\n"
 // The template of the editing report: every editable memo but MemoCislo gets the row's key in
 // its Tag; MemoCastka through the host's answer while proindex names it.
 QByteArray editingTemplate() {
-    const QString memos =
-        memo(u"MemoCislo"_s, u"[frxDBDataset1.\"cislo\"]"_s, 0, 80) +
-        memo(u"MemoCastka"_s, u"[frxDBDataset1.\"castka\"]"_s, 80, 120) +
-        memo(u"MemoZaplaceno"_s, u"[frxDBDataset1.\"zaplaceno\"]"_s, 200, 60) +
-        memo(u"MemoPoznamka"_s, u"[frxDBDataset1.\"poznamka\"]"_s, 260, 300) +
-        memo(u"MemoChybna"_s, u"chyba"_s, 560, 60) + memo(u"MemoJen"_s, u"jen náhled"_s, 620, 90);
-    return reportTemplate(
-        memos, u"  Set('proindex', 'MemoCastka');\n"
-               u"  MemoCastka.Tag := klic;\n"
-               u"  Set('proindex', '');\n"
-               u"  MemoZaplaceno.Tag := <frxDBDataset1.\"id\">;\n"
-               u"  MemoPoznamka.Tag := <frxDBDataset1.\"id\">;\n"
-               u"  MemoChybna.Tag := <frxDBDataset1.\"id\">;\n"
-               u"  MemoJen.Tag := <frxDBDataset1.\"id\">;\n"
-               u"  Test('faktury;zaplaceno;AN;id;;', <frxDBDataset1.\"id\">);"_s);
+    const QString memos = memo(u"MemoCislo"_s, u"[frxDBDataset1.\"cislo\"]"_s, 0, 80) +
+                          memo(u"MemoCastka"_s, u"[frxDBDataset1.\"castka\"]"_s, 80, 120) +
+                          memo(u"MemoZaplaceno"_s, u"[frxDBDataset1.\"zaplaceno\"]"_s, 200, 60) +
+                          memo(u"MemoPoznamka"_s, u"[frxDBDataset1.\"poznamka\"]"_s, 260, 300) +
+                          memo(u"MemoChybna"_s, u"chyba"_s, 560, 60) +
+                          memo(u"MemoJen"_s, u"jen náhled"_s, 620, 90);
+    return reportTemplate(memos, u"  Set('proindex', 'MemoCastka');\n"
+                                 u"  MemoCastka.Tag := klic;\n"
+                                 u"  Set('proindex', '');\n"
+                                 u"  MemoZaplaceno.Tag := <frxDBDataset1.\"id\">;\n"
+                                 u"  MemoPoznamka.Tag := <frxDBDataset1.\"id\">;\n"
+                                 u"  MemoChybna.Tag := <frxDBDataset1.\"id\">;\n"
+                                 u"  MemoJen.Tag := <frxDBDataset1.\"id\">;\n"
+                                 u"  Test('faktury;zaplaceno;AN;id;;', <frxDBDataset1.\"id\">);"_s);
 }
 
 // The engine's preview window of the run, decorated by the stage as the program shows it, but
@@ -576,8 +575,7 @@ TEST_F(WriteBack, EmailSendsAPdfCopyFromTheReportFolderAndRestoresThePreview) {
     EXPECT_EQ(arguments[2], u"--attach"_s);
     const QString file = arguments[3];
     EXPECT_EQ(QFileInfo(file).absolutePath() + u'/', x.report_folder);
-    EXPECT_EQ(QFileInfo(file).fileName(),
-              u"Úhrady 1_2 ("_s + arguments[1].mid(12) + u".pdf"_s);
+    EXPECT_EQ(QFileInfo(file).fileName(), u"Úhrady 1_2 ("_s + arguments[1].mid(12) + u".pdf"_s);
     ASSERT_TRUE(QFileInfo::exists(file));
     EXPECT_TRUE(qpdfCheck(file));
     EXPECT_TRUE(pdfText(file).contains(u"upraveno"_s));
@@ -586,9 +584,8 @@ TEST_F(WriteBack, EmailSendsAPdfCopyFromTheReportFolderAndRestoresThePreview) {
     EXPECT_EQ(textAfter, u"upraveno"_s);
     EXPECT_EQ(textBefore, textAfter);
     EXPECT_EQ(selectsAfter, selectsBefore);
-    EXPECT_EQ(person.messageTexts(),
-              (QStringList{u"Chyba při generování emailu! (3)"_s,
-                           u"Chyba při generování emailu! (-1)"_s}));
+    EXPECT_EQ(person.messageTexts(), (QStringList{u"Chyba při generování emailu! (3)"_s,
+                                                  u"Chyba při generování emailu! (-1)"_s}));
 }
 
 TEST_F(WriteBack, APreviewWithoutEditingHasOnlyTheEmailButton) {
