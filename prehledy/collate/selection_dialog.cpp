@@ -5,7 +5,9 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -15,6 +17,27 @@ using namespace Qt::StringLiterals;
 
 namespace prehledy::collate {
 namespace {
+
+// Paints the whole focused row green (over the yellow of a marked one).
+class FocusedRowDelegate : public QStyledItemDelegate {
+public:
+    explicit FocusedRowDelegate(QTableView* view) : QStyledItemDelegate(view), view_(view) {}
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        if (index.row() != view_->currentIndex().row()) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem o(option);
+        o.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
+        painter->fillRect(o.rect, QColor(0, 192, 0));
+        o.backgroundBrush = Qt::NoBrush;
+        QStyledItemDelegate::paint(painter, o, index);
+    }
+
+private:
+    QTableView* view_;
+};
 
 QPushButton* button(const QString& text, QWidget* parent) {
     auto* b = new QPushButton(text, parent);
@@ -43,8 +66,10 @@ SelectionDialog::SelectionDialog(db::Query& query, QWidget* parent) : QDialog(pa
     grid_->verticalHeader()->setFixedWidth(14);
     // Selected rows yellow, the focused row green.
     grid_->setStyleSheet(
-        u"QTableView { selection-background-color: yellow; selection-color: black; }"
-        u"QTableView::item:focus { background-color: #00c000; color: black; }"_s);
+        u"QTableView { selection-background-color: yellow; selection-color: black; }"_s);
+    grid_->setItemDelegate(new FocusedRowDelegate(grid_));
+    connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, grid_->viewport(),
+            [this] { grid_->viewport()->update(); });
 
     invert_ = button(u"obrátit výběr"_s, this);
     continue_ = button(u"pokračovat"_s, this);
@@ -60,7 +85,7 @@ SelectionDialog::SelectionDialog(db::Query& query, QWidget* parent) : QDialog(pa
     buttons->addWidget(continue_);
     buttons->addWidget(cancel_);
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 4, 4);
+    layout->setContentsMargins(4, 0, 4, 4);
     layout->addWidget(grid_, 1);
     layout->addLayout(buttons);
 }
