@@ -77,8 +77,9 @@ TEST(PagesFile, HighlightToggleOnFileText) {
         } else {
             EXPECT_FALSE(it.mark.isValid() || r.pages().styleAt(it.style).fill.isValid());
         }
-        if (it.name == u"MemoOwn")
+        if (it.name == u"MemoOwn") {
             EXPECT_EQ(r.pages().styleAt(it.style).fill, QColor(255, 0, 0));
+        }
     }
     EXPECT_EQ(QString::fromUtf8(writePagesText(r.pages())), highlighted);
     // and back

@@ -107,7 +107,7 @@ TEST_F(Selection, DialogMarksInvertsAndContinues) {
     EXPECT_EQ(dialog.marked(), (QList<qint64>{2, 5, 6, 7}));
     const QModelIndex current = grid->currentIndex();
     dialog.grab().save(qEnvironmentVariable("PREHLEDY_BINARY_DIR") +
-                               u"/prehledy/collate/record_selection.png"_s);
+                       u"/prehledy/collate/record_selection.png"_s);
     dialog.invert();
     EXPECT_EQ(dialog.marked(), (QList<qint64>{1, 3, 4, 8, 9, 10}));
     EXPECT_EQ(grid->currentIndex().row(), current.row()); // the current row stays
