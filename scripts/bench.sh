@@ -2,7 +2,8 @@
 # Builds the benchmarks, starts a private MariaDB, loads the bench_rows data sets and runs every
 # bench/*/run.sh. Each run.sh gets BENCH_BUILD, BENCH_HOST, BENCH_PORT, BENCH_USER, BENCH_PASSWORD
 # and BENCH_DB (databases bench_10k, bench_100k and bench_1m hold 10k, 100k and 1M rows).
-# BENCH_SIZES (default "10000 100000 1000000") picks the data sets; arguments pick bench folders.
+# BENCH_SIZES (default "10000 100000 1000000") picks the data sets; arguments pick bench folders
+# (e.g. `scripts/bench.sh catalogue`: the catalogue window makes its own catalogue table).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh

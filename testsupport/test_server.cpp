@@ -1,6 +1,7 @@
 #include "testsupport/test_server.h"
 
 #include <QFile>
+#include <QProcess>
 
 #include <optional>
 #include <stdexcept>
@@ -49,6 +50,23 @@ QString serverSocket() {
     if (!socket)
         throw std::runtime_error("PREHLEDY_TESTDB_DIR/socket is missing");
     return *socket;
+}
+
+QString loadDemoDatabases(const QString& company, const QString& directory, const QString& dranel) {
+    const std::optional<db::ConnectionSettings> s = findServer(QString());
+    if (!s)
+        return u"no test server (PREHLEDY_TESTDB_DIR)"_s;
+    QProcess load;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"DEMO_DRANEL_DB"_s, dranel);
+    load.setProcessEnvironment(env);
+    load.start(u"bash"_s,
+               {qEnvironmentVariable("PREHLEDY_SOURCE_DIR") + u"/demo/load.sh"_s, s->host,
+                QString::number(s->port), s->user, s->password, company, directory});
+    if (!load.waitForFinished(120000) || load.exitStatus() != QProcess::NormalExit ||
+        load.exitCode() != 0)
+        return u"demo/load.sh failed: "_s + QString::fromLocal8Bit(load.readAllStandardError());
+    return QString();
 }
 
 void recreateDatabase(const QString& name) {

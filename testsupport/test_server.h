@@ -21,6 +21,12 @@ QString serverSocket();
 // Drops the database `name` if it exists and creates it anew (cp1250).
 void recreateDatabase(const QString& name);
 
+// Loads the demo databases with demo/load.sh, as scripts/demo.sh does: the company database
+// `company` (catalogue and business data), the web directory `directory` and the forwarding
+// database `dranel`. Test binaries run at the same time, so each loads under names of its own.
+// Returns an empty text, or what went wrong.
+QString loadDemoDatabases(const QString& company, const QString& directory, const QString& dranel);
+
 // A fresh database `name` (cp1250) on the server, connected, for as long as the object lives;
 // dropped at the end. Without a known server it holds no connection (ok() is false) rather
 // than throwing, so that a test fixture can assert on it. `trace` (not owned) records the

@@ -4,7 +4,6 @@
 
 #include <QFile>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -23,17 +22,8 @@ namespace tdraneltest {
 using testsupport::serverSettings;
 
 QString loadDemo(const QString& database) {
-    const db::ConnectionSettings s = serverSettings();
-    QProcess load;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(u"DEMO_DRANEL_DB"_s, database);
-    load.setProcessEnvironment(env);
-    load.start(u"bash"_s, {qEnvironmentVariable("PREHLEDY_SOURCE_DIR") + u"/demo/load.sh"_s, s.host,
-                           QString::number(s.port), s.user, s.password, database + u"_firma"_s,
-                           database + u"_tanvik"_s});
-    if (!load.waitForFinished(120000) || load.exitCode() != 0)
-        return u"demo/load.sh failed: "_s + QString::fromLocal8Bit(load.readAllStandardError());
-    return {};
+    return testsupport::loadDemoDatabases(database + u"_firma"_s, database + u"_tanvik"_s,
+                                          database);
 }
 
 unsigned closedPort() {

@@ -5,7 +5,8 @@
 
 namespace prehledy {
 
-void rewriteWithoutDiacritics(db::Query& query, const QString& mainTable) {
+void rewriteWithoutDiacritics(db::Query& query, const QString& mainTable,
+                              const std::function<void(int row, int rows)>& progress) {
     // The table name as the query's fields carry it (a database prefix and backticks dropped).
     QString table = mainTable;
     table.remove(u'`');
@@ -20,10 +21,15 @@ void rewriteWithoutDiacritics(db::Query& query, const QString& mainTable) {
     }
     if (columns.isEmpty())
         return;
-    for (query.first(); !query.eof(); query.next())
+    const int rows = static_cast<int>(query.rowCount());
+    int row = 0;
+    for (query.first(); !query.eof(); query.next()) {
         for (int column : columns)
             if (!query.isNull(column))
                 query.setValue(column, common::withoutDiacritics(query.text(column)));
+        if (++row % 10 == 0 && progress)
+            progress(row, rows);
+    }
     query.first();
 }
 

@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace db {
 class Query;
 }
@@ -11,7 +13,9 @@ namespace prehledy {
 
 // English mode: every value of every plain text column of mainTable in the fetched rows of
 // the open query loses its diacritics; the table itself is not changed. Columns of other
-// tables and expressions stay.
-void rewriteWithoutDiacritics(db::Query& query, const QString& mainTable);
+// tables and expressions stay. progress, when given, hears (row number, row count) after every
+// 10th row.
+void rewriteWithoutDiacritics(db::Query& query, const QString& mainTable,
+                              const std::function<void(int row, int rows)>& progress = {});
 
 } // namespace prehledy

@@ -25,6 +25,19 @@ void Session::setStatusText(const QString& text) {
     QCoreApplication::processEvents();
 }
 
+void Session::setProgress(int value, int maximum) {
+    emit progressChanged(value, maximum, true);
+    QCoreApplication::processEvents();
+}
+
+void Session::hideProgress() {
+    emit progressChanged(0, 100, false);
+}
+
+void Session::announceRun(int originatorTag) {
+    emit runStarting(originatorTag);
+}
+
 void Session::showError(const QString& text) {
     interaction_.message(text, texts::captionPrehledy, MessageIcon::Stop);
 }

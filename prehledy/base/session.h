@@ -15,6 +15,7 @@
 #include "db/statement_trace.h"
 
 #include <QObject>
+#include <QRect>
 #include <QStringList>
 
 namespace prehledy {
@@ -52,15 +53,34 @@ public:
     bool design_request = false;  // the next run opens the definition for editing
     bool catalogue_shown = false; // the catalogue window has been shown
 
+    // Where the run's originator sits: the catalogue window's frame and the top of the clicked
+    // button within it (page control top + button top). The parameter dialog is placed over it;
+    // an empty frame places nothing.
+    struct OriginatorPlace {
+        QRect catalogue;
+        int buttonTop = 0;
+    };
+    OriginatorPlace originator_place;
+
     // The first status panel; every change lets the event loop paint it.
     void setStatusText(const QString& text);
     const QString& statusText() const { return statusText_; }
+
+    // The progress bar of the status bars: shown with a value of maximum, or hidden.
+    void setProgress(int value, int maximum);
+    void hideProgress();
+
+    // Said by the run driver when a run begins (after its preview guard): the catalogue marks
+    // the button of the originator.
+    void announceRun(int originatorTag);
 
     // Shows an error that a run or start-up did not handle (the general error handler).
     void showError(const QString& text);
 
 signals:
     void statusTextChanged(const QString& text);
+    void progressChanged(int value, int maximum, bool visible);
+    void runStarting(int originatorTag);
 
 protected:
     StartOptions options_;

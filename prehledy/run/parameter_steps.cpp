@@ -1,10 +1,12 @@
 #include "prehledy/run/parameter_steps.h"
 
+#include "prehledy/base/host_skins.h"
 #include "prehledy/base/program_settings.h"
 #include "prehledy/base/session.h"
 #include "prehledy/params/param_language.h"
 #include "prehledy/params/parameter_dialog.h"
 #include "prehledy/params/parameter_stage.h"
+#include "prehledy/ui/skins.h"
 #include "prehledy/ui/wait_cursor.h"
 
 #include <QDate>
@@ -42,6 +44,9 @@ bool askParameters(Session& session, RunContext& context) {
     options.designRequest = &session.design_request;
     options.connection = &main;
     options.settingsPath = ownSettingsPath();
+    options.catalogue = session.originator_place.catalogue;
+    options.buttonTop = session.originator_place.buttonTop;
+    options.styleSheet = skins::styleSheet(hostSkins(session.host()).messages);
     return session.interaction().parameterDialog(*entries, options);
 }
 

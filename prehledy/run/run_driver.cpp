@@ -144,8 +144,11 @@ RunResult RunDriver::stages(int originatorTag) {
         return RunResult::Refused;
     }
 
-    // 3.-4. Defaults (RunContext) and, in folder mode, the chosen folder. 5. Marking the
-    // catalogue's buttons belongs to the catalogue window.
+    // 5. The catalogue marks the button of the run (not in an unattended run).
+    if (!o.unattended && !o.web_mode)
+        s_.announceRun(originatorTag);
+
+    // 3.-4. Defaults (RunContext) and, in folder mode, the chosen folder.
     if (o.folder_mode) {
         x.report_folder_name = s_.folderList().value(originatorTag);
         x.report_folder = reportFolderPath(x.report_folder_name);
@@ -207,9 +210,10 @@ RunResult RunDriver::stages(int originatorTag) {
     // 21. The report object and its script functions.
     render_.prepareReportObject(x);
 
-    // 22. English mode: the fetched rows of the main table lose their diacritics.
+    // 22. English mode: the fetched rows of the main table lose their diacritics; the
+    // catalogue's progress bar follows while it is showing.
     if (english())
-        rewriteWithoutDiacritics(query, x.main_table);
+        rewriteEnglish(query, x.main_table);
 
     // 23. Hand-off.
     query.first();
@@ -224,7 +228,7 @@ RunResult RunDriver::stages(int originatorTag) {
     query.setSql(x.main_sql_text);
     query.open();
     if (english())
-        rewriteWithoutDiacritics(query, x.main_table);
+        rewriteEnglish(query, x.main_table);
     for (const char16_t* name : {u"PDF", u"PDF2", u"PDF3"})
         if (query.fieldIndex(QString::fromUtf16(name)) >= 0) {
             render_.mergePdfAttachments(x);
@@ -245,6 +249,17 @@ RunResult RunDriver::stages(int originatorTag) {
 
     // 28. End.
     return RunResult::Finished;
+}
+
+void RunDriver::rewriteEnglish(db::Query& query, const QString& mainTable) {
+    if (!s_.catalogue_shown) {
+        rewriteWithoutDiacritics(query, mainTable);
+        return;
+    }
+    s_.setProgress(0, static_cast<int>(query.rowCount()));
+    rewriteWithoutDiacritics(query, mainTable,
+                             [this](int row, int rows) { s_.setProgress(row, rows); });
+    s_.hideProgress();
 }
 
 void RunDriver::loadDefinition(int originatorTag) {

@@ -9,6 +9,9 @@
 namespace common {
 class Error;
 }
+namespace db {
+class Query;
+}
 
 namespace prehledy {
 
@@ -55,6 +58,7 @@ private:
     void askPin();
     void logRun();
     void emptyResult();
+    void rewriteEnglish(db::Query& query, const QString& mainTable);
     Ending ending(RunResult result);
     // A run ended by an error: its text shown (and recorded in the statement trace).
     void fail(const common::Error& error);

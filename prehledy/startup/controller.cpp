@@ -26,6 +26,7 @@ Ending Controller::startUp() {
     // Steps 1-5: the options are parsed; the hot key, the indicator window and the taskbar
     // button belong to the catalogue window's side of the program.
     host_ = HostProfile();
+    startUpFailed_ = false;
     catalogue_shown = false;
     design_request = false;
     return options_.web_mode ? startUpWeb() : startUpDesktop();
@@ -46,7 +47,7 @@ Ending Controller::startUpWeb() {
 
 Ending Controller::startUpDesktop() {
     host_ = detectHost(!options_.report_id.isEmpty());
-    // The host splashes (host_.splashes) are shown by the splash window when it is present.
+    emit hostDetected();
 
     db::ConnectionSettings settings = defaultConnectionSettings();
     applyHostSettings(host_, settings);
@@ -57,15 +58,18 @@ Ending Controller::startUpDesktop() {
             lookupDealer(main_, host_.raw_pc_number, host_);
         if (!connectAndLog(main_, QString::number(settings.port), settings.database, u"Přehledy"_s,
                            host_.centre, host_.pc_number)) {
+            emit connectionFailed();
             interaction_.message(texts::connectionError(settings.database), texts::captionReports,
                                  MessageIcon::Stop);
             return {true, 1};
         }
         options_.folder_mode = checkAndUpgradeCatalogue(main_, tableNames_);
     } catch (const common::Error& error) {
-        // An SQL error stops the rest of start-up; without a catalogue nothing can follow.
+        // An SQL error (a table that start-up reads is missing, say) stops the rest of
+        // start-up; the windows are still created and the program stays open.
         showError(error.text());
-        return {true, 1};
+        startUpFailed_ = true;
+        return {false, 0};
     }
     if (options_.folder_mode)
         folderList_ = reportFolderList(common::programFolder());

@@ -23,8 +23,13 @@ public:
 
     // The start-up sequence: host profile or company profile, connection test and history
     // record, catalogue check, folder list; in web mode also the report run. The result says
-    // whether the program ends here (web mode always; a failed start-up as well).
+    // whether the program ends here (web mode always; a failed connection as well). An SQL error
+    // after the connection is shown and stops the rest of the sequence, but the program goes on
+    // (startUpFailed() then says so).
     Ending startUp();
+
+    // Whether start-up stopped at an SQL error (already shown to the person).
+    bool startUpFailed() const { return startUpFailed_; }
 
     // The report run entry (the click of a report button; tag: the button's number, the
     // report identifier or in folder mode the position in the folder list).
@@ -33,11 +38,18 @@ public:
     // The report engine objects of the runs (the pages of the last run stay in them).
     render::RenderStage& renderStage() { return renderStage_; }
 
+signals:
+    // The host beside the program is known (early detection): its splashes may be shown.
+    void hostDetected();
+    // The connection test failed; the error message follows and the program ends.
+    void connectionFailed();
+
 private:
     Ending startUpWeb();
     Ending startUpDesktop();
 
     render::RenderStage renderStage_;
+    bool startUpFailed_ = false;
 };
 
 } // namespace prehledy

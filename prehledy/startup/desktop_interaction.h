@@ -3,10 +3,27 @@
 
 #include "prehledy/ui/interaction.h"
 
+#include <QString>
+
+#include <memory>
+
+class QTranslator;
+
 namespace prehledy {
 
 class DesktopInteraction : public Interaction {
 public:
+    // Loads Qt's own Czech texts (qtbase_cs from Qt's translations folder) when they are
+    // installed, for the texts of Qt's dialogs; they are removed again with the object.
+    DesktopInteraction();
+    ~DesktopInteraction() override;
+
+    // The named skin of message and input boxes (hostSkins(host).messages); empty for the
+    // default look. Start-up gives it once the host is known.
+    void setSkin(const QString& skin) override { skin_ = skin; }
+
+    // Message and input boxes are modal, centred on the screen and skinned; each is made for
+    // its message and released after it.
     void message(const QString& text, const QString& caption, MessageIcon icon) override;
     bool question(const QuestionRequest& request) override;
     std::optional<QString> input(const InputRequest& request) override;
@@ -16,6 +33,10 @@ public:
     std::optional<QString> editValue(const ValueEditRequest& request) override;
     bool openFile(const QString& path) override;
     bool attended() const override { return true; }
+
+private:
+    QString skin_;
+    std::unique_ptr<QTranslator> qtTexts_;
 };
 
 } // namespace prehledy

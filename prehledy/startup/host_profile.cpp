@@ -1,5 +1,6 @@
 #include "prehledy/startup/host_profile.h"
 
+#include "prehledy/base/host_skins.h"
 #include "prehledy/base/program_settings.h"
 
 #include "common/inifile.h"
@@ -45,20 +46,6 @@ void readConnection(const common::IniFile& ini, db::ConnectionSettings& settings
     settings.database = ini.value(logOn, u"Database"_s, settings.database);
 }
 
-const char16_t* skinOf(Host host) {
-    switch (host) {
-    case Host::Brovex:
-        return u"SportsCyan";
-    case Host::Lomira:
-        return u"DiamondGreen";
-    case Host::Ternio:
-    case Host::Dranel:
-        return u"SilverColor1";
-    default:
-        return u"EmeraldColor2";
-    }
-}
-
 } // namespace
 
 UnknownCompany::UnknownCompany(const QString& companyId)
@@ -92,7 +79,7 @@ void applyHostSettings(HostProfile& profile, db::ConnectionSettings& settings) {
 
     if (profile.kalvor05) {
         profile.caption_host = Host::Kalvor05;
-        profile.skin = QString::fromUtf16(skinOf(Host::Kalvor05));
+        profile.skin = siblingSkin(Host::Kalvor05);
         return;
     }
 
@@ -117,7 +104,7 @@ void applyHostSettings(HostProfile& profile, db::ConnectionSettings& settings) {
     // The skin follows the order Lomira, Brovex, Ternio, DRANEL, a later find winning.
     for (Host host : {Host::Lomira, Host::Brovex, Host::Ternio, Host::Dranel})
         if (profile.siblings.contains(host))
-            profile.skin = QString::fromUtf16(skinOf(host));
+            profile.skin = siblingSkin(host);
     profile.pc_placeholder = profile.raw_pc_number;
 }
 

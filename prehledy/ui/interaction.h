@@ -81,6 +81,10 @@ public:
 
     // False when nobody can answer (web mode): prompts are then refused.
     virtual bool attended() const = 0;
+
+    // The named skin of the host for message boxes and input boxes (empty: the default look).
+    // Where nothing is shown it is of no use and ignored.
+    virtual void setSkin(const QString& skin) { (void)skin; }
 };
 
 } // namespace prehledy

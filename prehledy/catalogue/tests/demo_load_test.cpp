@@ -7,8 +7,6 @@
 #include "engine/template/reader.h"
 #include "testsupport/test_server.h"
 
-#include <QProcess>
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -21,19 +19,12 @@ namespace {
 class DemoDatabase : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        const db::ConnectionSettings s = testsupport::serverSettings();
-        port = QString::number(s.port);
-        QProcess load;
-        // Test binaries load the demo at the same time: each into databases of its own.
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(u"DEMO_DRANEL_DB"_s, u"cat_demo_dranel"_s);
-        load.setProcessEnvironment(env);
-        load.start(qEnvironmentVariable("PREHLEDY_SOURCE_DIR") + u"/demo/load.sh"_s,
-                   {s.host, port, s.user, s.password, u"cat_demo_firma"_s, u"cat_demo_tanvik"_s});
-        loaded = load.waitForFinished(120000) && load.exitStatus() == QProcess::NormalExit &&
-                 load.exitCode() == 0;
-        loadOutput =
-            QString::fromLocal8Bit(load.readAllStandardError() + load.readAllStandardOutput());
+        const QString error = testsupport::loadDemoDatabases(
+            u"cat_demo_firma"_s, u"cat_demo_tanvik"_s, u"cat_demo_dranel"_s);
+        loaded = error.isEmpty();
+        loadOutput = error;
+        if (loaded)
+            port = QString::number(testsupport::serverSettings().port);
     }
     static void TearDownTestSuite() {
         if (port.isEmpty())
@@ -43,7 +34,6 @@ protected:
         admin.execute(u"drop database if exists cat_demo_tanvik"_s);
     }
     void SetUp() override {
-        ASSERT_FALSE(port.isEmpty()) << "no test server (PREHLEDY_TESTDB_DIR)";
         ASSERT_TRUE(loaded) << loadOutput.toStdString();
         conn = std::make_unique<db::Connection>(testsupport::serverSettings(u"cat_demo_firma"_s),
                                                 &trace);

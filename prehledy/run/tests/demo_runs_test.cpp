@@ -33,16 +33,9 @@ struct Program : Session {
 class DemoRuns : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        const db::ConnectionSettings s = testsupport::serverSettings();
-        QProcess load;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(u"DEMO_DRANEL_DB"_s, u"run_demo_dranel"_s);
-        load.setProcessEnvironment(env);
-        load.start(u"bash"_s,
-                   {qEnvironmentVariable("PREHLEDY_SOURCE_DIR") + u"/demo/load.sh"_s, s.host,
-                    QString::number(s.port), s.user, s.password, demoDb, u"run_demo_tanvik"_s});
-        ASSERT_TRUE(load.waitForFinished(120000));
-        ASSERT_EQ(load.exitCode(), 0) << load.readAllStandardError().toStdString();
+        const QString error =
+            testsupport::loadDemoDatabases(demoDb, u"run_demo_tanvik"_s, u"run_demo_dranel"_s);
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
     }
 
     // An interactive run of report `id` (the catalogue's button); `shown` sees the preview.
@@ -109,8 +102,7 @@ TEST_F(DemoRuns, Report7WritesTheValuesEditedInItsPreview) {
     EXPECT_EQ(person.valueEdits[2].type, u'T');
     EXPECT_EQ(value(u"select castka from faktury where id = "_s + id), u"12345.60"_s);
     EXPECT_EQ(value(u"select zaplaceno from faktury where id = "_s + id), u"A"_s);
-    EXPECT_EQ(value(u"select poznamka from faktury where id = "_s + id),
-              u"Zaplaceno \"hotově\""_s);
+    EXPECT_EQ(value(u"select poznamka from faktury where id = "_s + id), u"Zaplaceno \"hotově\""_s);
     EXPECT_TRUE(person.messages.empty()) << person.messageTexts().join(u'|').toStdString();
 }
 

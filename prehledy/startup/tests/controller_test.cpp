@@ -79,6 +79,30 @@ TEST_F(StartUp, ConnectionFailureShowsTheDatabaseAndEnds) {
     EXPECT_EQ(person.messages[0].icon, MessageIcon::Stop);
 }
 
+TEST_F(StartUp, AnSqlErrorAfterTheConnectionIsShownAndTheProgramGoesOn) {
+    // A Kalvor05 host with a PC number looks its dealer up in dealertopc, which this database
+    // lacks: the error text is shown once, the rest of start-up is skipped, nothing ends.
+    testsupport::ProgramFolder folder;
+    const db::ConnectionSettings server = testsupport::serverSettings(startDb);
+    folder.write(u"../kalvor05.ini"_s,
+                 u"[LogOn]\r\nIP=%1\r\nSQLport=%2\r\nUser=%3\r\n"
+                 u"Password=%4\r\nDatabase=%5\r\nCisloPC=05\r\n"_s.arg(server.host)
+                     .arg(server.port)
+                     .arg(server.user, server.password, startDb));
+    ScriptedInteraction person;
+    Controller controller(parseStartOptions({}), person, folder.path() + u"monitor.log"_s);
+    int detected = 0;
+    QObject::connect(&controller, &Controller::hostDetected, [&detected] { ++detected; });
+    const Ending ending = controller.startUp();
+    EXPECT_FALSE(ending.endProgram);
+    EXPECT_TRUE(controller.startUpFailed());
+    EXPECT_EQ(detected, 1);
+    ASSERT_EQ(person.messages.size(), 1u);
+    EXPECT_TRUE(person.messages[0].text.contains(u"dealertopc"_s))
+        << person.messages[0].text.toStdString();
+    EXPECT_EQ(person.messages[0].icon, MessageIcon::Stop);
+}
+
 TEST_F(StartUp, WithoutCatalogueTableFolderModeListsTheFolders) {
     const QString folderDb = u"core_startup_folders"_s;
     testsupport::recreateDatabase(folderDb);

@@ -1,0 +1,54 @@
+#include "prehledy/startup/update_settings.h"
+
+#include "common/inifile.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+namespace prehledy {
+namespace {
+
+const QString logOn = u"LogOn"_s;
+
+} // namespace
+
+QString FtpSettings::effectiveProxyPort() const {
+    return proxyPort.trimmed().isEmpty() ? u"21"_s : proxyPort.trimmed();
+}
+
+QString ownSettingsFileIn(const QString& programFolder) {
+    const QString upper = programFolder + u"prehledy.INI"_s;
+    const QString lower = programFolder + u"prehledy.ini"_s;
+    if (!QFileInfo::exists(upper) && QFileInfo::exists(lower))
+        return lower;
+    return upper;
+}
+
+FtpSettings readFtpSettings(const QString& programFolder) {
+    const common::IniFile own(ownSettingsFileIn(programFolder));
+    const common::IniFile host(QDir::cleanPath(programFolder + u"../kalvor05.ini"_s));
+    FtpSettings s;
+    s.host = host.value(logOn, u"FTP"_s, own.value(u"Defaults"_s, u"FTP"_s));
+    s.port = host.value(logOn, u"FTPport"_s, u"21"_s);
+    s.user = host.value(logOn, u"FTPuser"_s, u"tanvik"_s);
+    s.password = host.value(logOn, u"FTPpassword"_s, own.value(u"Defaults"_s, u"FTPpassword"_s));
+    // A boolean of the INI form is a whole number; text that is not one keeps the default.
+    bool number = false;
+    const int passive = host.value(logOn, u"FTPpassive"_s).toInt(&number);
+    if (number)
+        s.passive = passive != 0;
+    s.proxyHost = host.value(logOn, u"FTPprox"_s);
+    s.proxyPort = host.value(logOn, u"FTPproxport"_s);
+    s.directory = host.value(logOn, u"FTPdir"_s, u"tanvik/kalvor05"_s);
+    return s;
+}
+
+QString readUpdatePublicKey(const QString& programFolder) {
+    return common::IniFile(ownSettingsFileIn(programFolder))
+        .value(u"Update"_s, u"PublicKey"_s)
+        .trimmed();
+}
+
+} // namespace prehledy
