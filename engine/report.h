@@ -55,6 +55,9 @@ public:
     // Sets a report variable to an expression (created when the template lacks it).
     void setVariable(const QString& name, const QString& expression);
     QString variable(const QString& name) const;
+    // The value a variable holds now, as set (a script's Set included, also while the pages
+    // are prepared); Null when absent.
+    expr::Value variableValue(const QString& name) const { return m_variables.raw(name); }
 
     // Functions templates may call; the handler answers them (upper-cased name, arguments).
     void addFunction(const QString& signature, const QString& category = {},

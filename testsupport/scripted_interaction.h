@@ -26,6 +26,10 @@ public:
     std::function<bool(params::ParameterEntries&, const params::ParameterDialogOptions&)>
         onParameterDialog;
     bool isAttended = true;
+    // Called for the record selection; without it the selection continues with no row marked.
+    std::function<std::optional<QList<qint64>>(db::Query&)> onSelectRecords;
+    // Answers of the value editor, used in order; without one the editor is cancelled.
+    std::deque<std::optional<QString>> valueAnswers;
 
     // What happened.
     std::vector<Shown> messages;
@@ -33,6 +37,8 @@ public:
     std::vector<InputRequest> inputs;
     QStringList openedFiles;
     int parameterDialogs = 0;
+    int recordSelections = 0;
+    std::vector<ValueEditRequest> valueEdits;
 
     void message(const QString& text, const QString& caption, MessageIcon icon) override {
         messages.push_back({text, caption, icon});
@@ -60,6 +66,18 @@ public:
                          const params::ParameterDialogOptions& options) override {
         ++parameterDialogs;
         return onParameterDialog ? onParameterDialog(entries, options) : true;
+    }
+    std::optional<QList<qint64>> selectRecords(db::Query& query) override {
+        ++recordSelections;
+        return onSelectRecords ? onSelectRecords(query) : QList<qint64>();
+    }
+    std::optional<QString> editValue(const ValueEditRequest& request) override {
+        valueEdits.push_back(request);
+        if (valueAnswers.empty())
+            return std::nullopt;
+        const std::optional<QString> answer = valueAnswers.front();
+        valueAnswers.pop_front();
+        return answer;
     }
     bool openFile(const QString& path) override {
         openedFiles << path;

@@ -187,10 +187,15 @@ void drawPicture(QPainter& p, const PageItem& it, const ItemStyle& s) {
     p.restore();
 }
 
+// The item's mark, when it has one, else its style's fill.
+QColor fillOf(const PageItem& it, const ItemStyle& s) {
+    return it.mark.isValid() ? it.mark : s.fill;
+}
+
 void drawShape(QPainter& p, const PageItem& it, const ItemStyle& s, bool fill) {
     QRectF r(it.x, it.y, it.w, it.h);
     p.setPen(framePen(s.frame));
-    p.setBrush(fill && s.fill.isValid() ? QBrush(s.fill) : Qt::NoBrush);
+    p.setBrush(fill && fillOf(it, s).isValid() ? QBrush(fillOf(it, s)) : Qt::NoBrush);
     switch (s.shape) {
     case ShapeKind::Rectangle:
         p.drawRect(r);
@@ -261,8 +266,8 @@ void paintPage(QPainter& p, const PreparedPage& page, const PreparedPages& pages
         switch (it.kind) {
         case ItemKind::Text: {
             QRectF r(it.x, it.y, it.w, it.h);
-            if (options.backgrounds && s.fill.isValid())
-                p.fillRect(r, s.fill);
+            if (options.backgrounds && fillOf(it, s).isValid())
+                p.fillRect(r, fillOf(it, s));
             drawText(p, it, s, st);
             if (s.frame.sides) {
                 drawFrame(p, r, s.frame);
@@ -283,8 +288,8 @@ void paintPage(QPainter& p, const PreparedPage& page, const PreparedPages& pages
             break;
         case ItemKind::Picture: {
             QRectF r(it.x, it.y, it.w, it.h);
-            if (options.backgrounds && s.fill.isValid())
-                p.fillRect(r, s.fill);
+            if (options.backgrounds && fillOf(it, s).isValid())
+                p.fillRect(r, fillOf(it, s));
             drawPicture(p, it, s);
             drawFrame(p, r, s.frame);
             break;
@@ -296,8 +301,8 @@ void paintPage(QPainter& p, const PreparedPage& page, const PreparedPages& pages
             if (const CustomObjectHandler* h = customObject(it.customClass); h && h->paint) {
                 QRectF r(it.x, it.y, it.w, it.h);
                 p.save();
-                if (options.backgrounds && s.fill.isValid())
-                    p.fillRect(r, s.fill);
+                if (options.backgrounds && fillOf(it, s).isValid())
+                    p.fillRect(r, fillOf(it, s));
                 h->paint(p, it);
                 p.restore();
                 drawFrame(p, r, s.frame);

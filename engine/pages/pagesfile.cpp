@@ -107,6 +107,8 @@ struct Element {
     QString tag;
     bool closing = false;
     QHash<QString, QString> attrs; // first occurrence of a name wins
+    // Every attribute in the order written, repeated names included.
+    std::vector<std::pair<QString, QString>> ordered;
     QString value(const QString& k, const QString& d = {}) const { return attrs.value(k, d); }
 };
 
@@ -161,8 +163,10 @@ public:
                 qsizetype q2 = t.indexOf(t[q1], q1 + 1);
                 if (q2 < 0)
                     return false;
+                QString value = unescape(QStringView(t).mid(q1 + 1, q2 - q1 - 1));
                 if (!e.attrs.contains(name))
-                    e.attrs.insert(name, unescape(QStringView(t).mid(q1 + 1, q2 - q1 - 1)));
+                    e.attrs.insert(name, value);
+                e.ordered.emplace_back(std::move(name), std::move(value));
                 pos = q2 + 1;
             }
             return false;
@@ -192,6 +196,8 @@ QByteArray writePagesText(const PreparedPages& pages) {
             attr(out, u"Name", it.name);
             if (it.cursor != 0)
                 attr(out, u"Cursor", QString::number(it.cursor));
+            if (it.mark.isValid())
+                attr(out, u"Color", QString::number(colorToInt(it.mark)));
             attr(out, u"Tag", QString::number(it.tag));
             if (s.fill.isValid())
                 attr(out, u"Color", QString::number(colorToInt(s.fill)));
@@ -290,7 +296,20 @@ bool readPagesText(const QByteArray& bytes, PreparedPages& pages) {
         it.name = e.value(u"Name"_s);
         it.cursor = e.value(u"Cursor"_s).toInt();
         it.tag = e.value(u"Tag"_s).toInt();
-        s.fill = parseColor(e.value(u"Color"_s));
+        // A Color before Tag is the mark; the object's own colour follows Tag.
+        bool tagSeen = false;
+        QString mark, own;
+        for (const auto& [name, value] : e.ordered) {
+            if (name == u"Tag")
+                tagSeen = true;
+            else if (name == u"Color" && tagSeen && own.isNull())
+                own = value;
+            else if (name == u"Color" && !tagSeen && mark.isNull())
+                mark = value;
+        }
+        s.fill = parseColor(own);
+        if (!mark.isNull())
+            it.mark = parseColor(mark);
         it.x = parseNumber(e.value(u"X"_s));
         it.y = parseNumber(e.value(u"Y"_s));
         it.w = parseNumber(e.value(u"W"_s));

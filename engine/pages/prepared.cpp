@@ -62,7 +62,7 @@ void writePage(QDataStream& s, const PreparedPage& p) {
     for (const auto& it : p.items)
         s << quint8(it.kind) << it.checked << qint32(it.style) << qint32(it.tag)
           << qint32(it.cursor) << it.x << it.y << it.w << it.h << it.name << it.text << it.image
-          << it.customClass;
+          << it.customClass << it.mark;
 }
 
 PreparedPage readPage(QDataStream& s) {
@@ -74,7 +74,7 @@ PreparedPage readPage(QDataStream& s) {
         quint8 kind = 0;
         qint32 style = 0, tag = 0, cursor = 0;
         s >> kind >> it.checked >> style >> tag >> cursor >> it.x >> it.y >> it.w >> it.h >>
-            it.name >> it.text >> it.image >> it.customClass;
+            it.name >> it.text >> it.image >> it.customClass >> it.mark;
         it.kind = ItemKind(kind);
         it.style = style;
         it.tag = tag;

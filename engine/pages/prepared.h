@@ -44,6 +44,9 @@ struct PageItem {
     int style = 0;        // index into PreparedPages::styles()
     int tag = 0;
     int cursor = 0; // Windows cursor id; -21 is the hand cursor
+    // A fill drawn instead of the style's, kept apart from it: in the pages file a Color right
+    // after Cursor (before Tag), so that taking it out again gives back the object's own.
+    QColor mark;
     double x = 0, y = 0, w = 0, h = 0;
     QString name; // name of the template object
     QString text;

@@ -50,8 +50,8 @@ TEST(PagesFile, RoundTrip) {
     EXPECT_EQ(writePagesText(back), text);
 }
 
-// The preview's highlight toggle edits the file text; a second Color attribute is accepted and
-// the first one counts.
+// The preview's highlight toggle edits the file text; a Color right after Cursor is the mark,
+// drawn over the object's own colour, and both survive saving the pages again.
 TEST(PagesFile, HighlightToggleOnFileText) {
     Report r;
     MemoryDataSource ds = numbers(2);
@@ -72,12 +72,16 @@ TEST(PagesFile, HighlightToggleOnFileText) {
     f.close();
     ASSERT_TRUE(r.loadPreparedPages(path));
     for (const auto& it : r.pages().page(0)->items) {
-        QColor fill = r.pages().styleAt(it.style).fill;
-        if (it.cursor == -21)
-            EXPECT_EQ(fill, QColor(0xEE, 0xEE, 0xEE)) << it.name.toStdString();
-        else
-            EXPECT_FALSE(fill.isValid());
+        if (it.cursor == -21) {
+            EXPECT_EQ(it.mark, QColor(0xEE, 0xEE, 0xEE)) << it.name.toStdString();
+        } else {
+            EXPECT_FALSE(it.mark.isValid() || r.pages().styleAt(it.style).fill.isValid());
+        }
+        if (it.name == u"MemoOwn") {
+            EXPECT_EQ(r.pages().styleAt(it.style).fill, QColor(255, 0, 0));
+        }
     }
+    EXPECT_EQ(QString::fromUtf8(writePagesText(r.pages())), highlighted);
     // and back
     QString restored = highlighted;
     restored.replace(u"Cursor=\"-21\" Color=\"15658734\" "_s, u"Cursor=\"-21\" "_s,

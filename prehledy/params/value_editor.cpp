@@ -4,10 +4,14 @@
 #include "prehledy/params/date_field.h"
 #include "prehledy/params/option_list.h"
 
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -31,9 +35,18 @@ bool acceptableNumber(const QString& text) {
     t.remove(u';');
     if (t.trimmed().isEmpty())
         return true;
+    // Blanks group the thousands ("1 234,50"); the decimal separator is the desktop's, or the
+    // Czech comma, or a point.
+    t.remove(u' ');
+    t.remove(QChar(0x00A0));
+    t.remove(QChar(0x202F));
     bool ok = false;
-    QLocale().toDouble(t.trimmed(), &ok);
-    return ok;
+    for (const QLocale& locale : {QLocale(), QLocale(QLocale::Czech), QLocale::c()}) {
+        locale.toDouble(t, &ok);
+        if (ok)
+            return true;
+    }
+    return false;
 }
 
 ValueEditor::ValueEditor(QWidget* parent) : QDialog(parent) {
@@ -61,8 +74,32 @@ ValueEditor::ValueEditor(QWidget* parent) : QDialog(parent) {
     connect(option_, &QPushButton::clicked, this, &ValueEditor::pickOption);
 }
 
+void ValueEditor::placeOnScreen(const QRect& place) {
+    resize(std::max(place.width(), 1), height());
+    const QRect frame = frameGeometry();
+    const QSize extra = frame.size() - size(); // the window frame around the client area
+    QScreen* screen = QGuiApplication::screenAt(place.topLeft());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    QPoint at = place.topLeft();
+    if (screen) {
+        const QRect room = screen->availableGeometry();
+        const int w = width() + extra.width();
+        const int h = height() + extra.height();
+        at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() + 1 - w)));
+        at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() + 1 - h)));
+    }
+    move(at);
+}
+
 void ValueEditor::prepare() {
-    const int right = width() - 90; // "X" of an option value stands 90 pixels left of the edge
+    // The buttons keep their distance from the right edge and the text field stretches, so
+    // that the caller's width (the clicked value's) lays out as the design width 553 does.
+    const int w = width();
+    text_->resize(std::max(60, w - 93), 24);
+    take_->move(w - 194, 72);
+    cancel_->move(w - 104, 72);
+    option_->move(w - 45, 39);
     text_->setVisible(type_ != u'D');
     text_->setReadOnly(type_ == u'V');
     text_->setText(value_);
@@ -71,12 +108,12 @@ void ValueEditor::prepare() {
     if (type_ == u'D') {
         date_->move(6, 42);
         date_->setText(value_);
-        clear_->move(508, 39);
+        clear_->move(w - 45, 39);
     } else if (type_ == u'V') {
-        clear_->move(right, 39);
+        clear_->move(w - 90, 39); // "X" of an option value stands 90 pixels left of the edge
     } else {
         date_->move(6, 75);
-        clear_->move(508, 39);
+        clear_->move(w - 45, 39);
     }
 }
 

@@ -45,6 +45,10 @@ public:
         pickOption_ = std::move(picker);
     }
 
+    // Places the dialog at left/top with the width of `place` (its height stays), moved as
+    // far as needed to lie whole on the screen that holds that point.
+    void placeOnScreen(const QRect& place);
+
     // Lays the controls out for the value type and shows the value (exec() calls it).
     void prepare();
     int exec() override;
@@ -76,8 +80,8 @@ private:
     QPushButton* option_;
 };
 
-// The check of value type 'N': the text without ";" reads as a number of the desktop's
-// number format, or it is blank.
+// The check of value type 'N': the text without ";" and without blanks reads as a number of
+// the desktop's number format, the Czech one or with a decimal point, or it is blank.
 bool acceptableNumber(const QString& text);
 
 } // namespace params

@@ -5,7 +5,10 @@
 #include "prehledy/base/web_output.h"
 #include "prehledy/render/auto_columns.h"
 #include "prehledy/render/pdf_attachments.h"
+#include "prehledy/render/preview_extensions.h"
+#include "prehledy/render/report_actions.h"
 #include "prehledy/render/template_storage.h"
+#include "prehledy/render/write_back.h"
 #include "prehledy/ui/not_available.h"
 #include "prehledy/ui/texts.h"
 #include "prehledy/ui/wait_cursor.h"
@@ -39,25 +42,35 @@ const QString defaultChartName = u"AutoGraf"_s; // the chart of "vzor_graf.fr3"
 } // namespace
 
 // The report engine objects of the process (components of the original main window): the
-// report, its data set over the main query, the editing list of the last run.
+// report, its data set over the main query, the script functions, the editing list of the last
+// run and the preview's own buttons.
 struct detail::Renderer {
-    explicit Renderer(Session& s) : session(s), dataset(s.mainQuery()) {
+    explicit Renderer(Session& s) : session(s), dataset(s.mainQuery()), actions(s), writeBack(s) {
         engine::graphics::registerObjects();
         report.setDataSource(datasetName, &dataset);
+        registerFunctions(report);
+        report.setFunctionHandler(
+            [this](const QString& name, std::span<const engine::expr::Value> args) {
+                return actions.call(name, args);
+            });
+        report.setValueHandler([this](const QString&, engine::expr::Value& out) {
+            return writeBack.recordKey(report, out);
+        });
+    }
+
+    // The function forms, so that a template's "if Test(...)" gets the function's value.
+    static void registerFunctions(engine::Report& report) {
         report.addFunction(u"function Zapis(akce, akce_id: string): boolean"_s);
         report.addFunction(u"function Test(akce, akce_id: string): boolean"_s);
-        report.setFunctionHandler(
-            [](const QString& name, std::span<const engine::expr::Value>) -> engine::expr::Value {
-                if (name == u"ZAPIS" || name == u"TEST")
-                    throw NotAvailable(u"funkce sestavy Zapis a Test (report functions)"_s);
-                return {};
-            });
     }
 
     Session& session;
     engine::Report report;
     engine::DbDataSource dataset;
-    QStringList editingList;
+    ReportActions actions;
+    WriteBack writeBack;
+    PreviewRun run; // of the last rendering, for the preview's buttons
+    std::unique_ptr<PreviewExtensions> extensions;
     bool reportRendered = false; // this run wrote report_folder + "prehled.pdf"
     QString caption;             // of the preview window
     PreviewPresenter presenter;
@@ -74,13 +87,6 @@ QString textConstant(const QString& text) {
     QString quoted = text;
     quoted.replace(u'\'', u"''"_s);
     return u"'"_s + quoted + u"'"_s;
-}
-
-bool editingListEmpty(const QStringList& lines) {
-    QString all = lines.join(QString());
-    all.remove(u'\r');
-    all.remove(u'\n');
-    return all.trimmed().isEmpty();
 }
 
 // Gives every template object "Memo" + field 1 of an editing line the hand cursor.
@@ -195,6 +201,18 @@ void webOutput(Renderer& r, const RunContext& x) {
     }
 }
 
+// The engine's preview window with the program's buttons and the write-back of clicks.
+void decorate(Renderer& r, engine::preview::PreviewWindow& window, const PreviewRequest& request) {
+    if (request.extensions) {
+        r.extensions = std::make_unique<PreviewExtensions>(r.session.interaction(), r.run);
+        window.onPreview = [&r](engine::preview::PreviewWindow& w) { r.extensions->addButtons(w); };
+    }
+    if (request.editing)
+        window.onClickObject = [&r](engine::preview::ClickEvent& event) {
+            r.writeBack.click(event);
+        };
+}
+
 void present(Renderer& r, const PreviewRequest& request) {
     // A modal preview is worked in: the run's busy cursor would hide the hand over the values.
     std::optional<CursorPause> normal;
@@ -209,6 +227,7 @@ void present(Renderer& r, const PreviewRequest& request) {
     r.window = new engine::preview::PreviewWindow(r.report);
     r.window->setAttribute(Qt::WA_DeleteOnClose);
     r.window->setWindowTitle(r.caption);
+    decorate(r, *r.window, request);
     r.window->showPreview(request.modal, request.maximized);
 }
 
@@ -271,10 +290,12 @@ void graphReport(Renderer& r, RunContext& x, bool pdfColumnMode, WaitCursor& wai
 void plainReport(Renderer& r, RunContext& x, bool pdfColumnMode, WaitCursor& wait) {
     Session& c = r.session;
     const StartOptions& o = c.options();
-    r.editingList = common::splitLines(common::readCp1250File(x.report_folder + u"editace.dat"_s));
-    const bool editing = !editingListEmpty(r.editingList);
+    r.writeBack.setEditingList(
+        common::splitLines(common::readCp1250File(x.report_folder + u"editace.dat"_s)));
+    const bool editing = r.writeBack.editing();
     if (editing)
-        markEditableMemos(r.report, r.editingList);
+        markEditableMemos(r.report, r.writeBack.editingList());
+    r.run = {x.report_title, x.report_folder, pdfOptions(x), o.english, editing};
     const bool prepared = r.report.prepare();
     wait.end();
     if (!prepared)
@@ -335,6 +356,22 @@ void RenderStage::prepareReportObject(RunContext&) {
     r.reportRendered = false;
     r.report.addFunction(u"procedure Zapis(akce, akce_id: string)"_s);
     r.report.addFunction(u"procedure Test(akce, akce_id: string)"_s);
+    // The procedure forms replace the function forms; registered again, the functions give
+    // their values to templates that test them.
+    Renderer::registerFunctions(r.report);
+}
+
+void RenderStage::decoratePreview(engine::preview::PreviewWindow& window,
+                                  const PreviewRequest& request) {
+    decorate(*r_, window, request);
+}
+
+ReportActions& RenderStage::actions() {
+    return r_->actions;
+}
+
+PreviewExtensions* RenderStage::extensions() {
+    return r_->extensions.get();
 }
 
 void RenderStage::renderReport(RunContext& x) {
@@ -350,6 +387,7 @@ void RenderStage::renderReport(RunContext& x) {
 
     WaitCursor wait;
     r.report.clear();
+    r.writeBack.setEditingList({}); // a graph report has none; a plain one loads its own
     r.caption = x.report_caption;
     loadTemplate(r, x.report_folder + u"sesta.fr3"_s, engine::Report::Pages::Replace);
     common::createFolder(common::programFolder() + u"pdf"_s);

@@ -15,7 +15,10 @@ class Query;
 }
 namespace engine {
 class Report;
+namespace preview {
+class PreviewWindow;
 }
+} // namespace engine
 
 namespace prehledy {
 class Session;
@@ -26,6 +29,8 @@ namespace prehledy::render {
 namespace detail {
 struct Renderer;
 }
+class PreviewExtensions;
+class ReportActions;
 
 // How a preview is to be shown.
 struct PreviewRequest {
@@ -72,6 +77,16 @@ public:
     void showEmptyPreview();
 
     void setPreviewPresenter(PreviewPresenter presenter);
+
+    // Gives a preview window of the report what the request asks for: the program's buttons
+    // (extensions) and the write-back of clicked values (editing). The default presenter does
+    // it; a presenter of its own may.
+    void decoratePreview(engine::preview::PreviewWindow& window, const PreviewRequest& request);
+
+    // The script functions Zapis and Test of the report.
+    ReportActions& actions();
+    // The buttons of the last decorated preview; nullptr before one.
+    PreviewExtensions* extensions();
 
     // The report object (prepared pages of the last run stay in it).
     engine::Report& report();

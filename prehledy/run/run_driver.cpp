@@ -202,7 +202,8 @@ RunResult RunDriver::stages(int originatorTag) {
 
     // 20. Record selection.
     if (x.record_selection && (o.report_id.isEmpty() || o.select_records)) {
-        collate::selectRecords(s_, x);
+        if (!collate::selectRecords(s_, x))
+            return RunResult::Cancelled; // "storno"
         x.main_table = findMainTable(query.sql());
     }
 

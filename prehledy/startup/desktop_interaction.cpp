@@ -1,6 +1,8 @@
 #include "prehledy/startup/desktop_interaction.h"
 
+#include "prehledy/collate/selection_dialog.h"
 #include "prehledy/params/parameter_dialog.h"
+#include "prehledy/params/value_editor.h"
 #include "prehledy/ui/skins.h"
 
 #include <QCoreApplication>
@@ -95,6 +97,27 @@ std::optional<QString> DesktopInteraction::input(const InputRequest& request) {
 bool DesktopInteraction::parameterDialog(params::ParameterEntries& entries,
                                          const params::ParameterDialogOptions& options) {
     return params::showParameterDialog(entries, options);
+}
+
+std::optional<QList<qint64>> DesktopInteraction::selectRecords(db::Query& query) {
+    collate::SelectionDialog dialog(query);
+    skins::apply(&dialog, skin_);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.marked();
+}
+
+std::optional<QString> DesktopInteraction::editValue(const ValueEditRequest& request) {
+    params::ValueEditor editor;
+    editor.setValueType(request.type);
+    editor.setOptionSource(request.optionSource);
+    editor.setValue(request.value);
+    editor.setConnection(request.connection);
+    skins::apply(&editor, skin_);
+    editor.placeOnScreen(request.place);
+    if (editor.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return editor.value();
 }
 
 bool DesktopInteraction::openFile(const QString& path) {

@@ -29,6 +29,8 @@ public:
     std::optional<QString> input(const InputRequest& request) override;
     bool parameterDialog(params::ParameterEntries& entries,
                          const params::ParameterDialogOptions& options) override;
+    std::optional<QList<qint64>> selectRecords(db::Query& query) override;
+    std::optional<QString> editValue(const ValueEditRequest& request) override;
     bool openFile(const QString& path) override;
     bool attended() const override { return true; }
 

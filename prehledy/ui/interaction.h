@@ -3,9 +3,16 @@
 // person only through this interface: the desktop implementation shows Qt dialogs, the web
 // mode one answers without anybody (and logs what it would have shown), tests script it.
 
+#include <QList>
+#include <QRect>
 #include <QString>
 
 #include <optional>
+
+namespace db {
+class Connection;
+class Query;
+} // namespace db
 
 namespace params {
 class ParameterEntries;
@@ -34,6 +41,16 @@ struct QuestionRequest {
     QString rejectButton;
 };
 
+// The value editor for one value clicked in the preview.
+struct ValueEditRequest {
+    QChar type = u'T';    // 'T' text, 'N' number, 'D' date, 'V' value from an option list
+    QString optionSource; // 'V': "table,order column,result column"
+    QString value;        // the current value
+    QRect place;          // left, top and width on the screen (height: the editor's own)
+    // The option list's connection (the main connection); not owned.
+    db::Connection* connection = nullptr;
+};
+
 class Interaction {
 public:
     virtual ~Interaction() = default;
@@ -50,6 +67,14 @@ public:
     // The parameter dialog of a run (the validation loop included); false for "storno".
     virtual bool parameterDialog(params::ParameterEntries& entries,
                                  const params::ParameterDialogOptions& options) = 0;
+
+    // The record selection over the open rows of query: the marked rows as record numbers
+    // (from 1, ascending; empty when none is marked), or no value for "storno". The query's
+    // current row may move.
+    virtual std::optional<QList<qint64>> selectRecords(db::Query& query) = 0;
+
+    // The value editor; the value taken, or no value when it is cancelled.
+    virtual std::optional<QString> editValue(const ValueEditRequest& request) = 0;
 
     // Opens a file with the desktop's default application; false when that failed.
     virtual bool openFile(const QString& path) = 0;

@@ -41,6 +41,15 @@ bool WebInteraction::parameterDialog(params::ParameterEntries&,
     return true; // never shown in web mode: nobody cancels, the initial values stand
 }
 
+std::optional<QList<qint64>> WebInteraction::selectRecords(db::Query&) {
+    // Never shown in web mode: nobody marks rows, so the report holds every row.
+    return QList<qint64>();
+}
+
+std::optional<QString> WebInteraction::editValue(const ValueEditRequest&) {
+    return std::nullopt; // there is no preview to click in
+}
+
 bool WebInteraction::openFile(const QString&) {
     return false;
 }

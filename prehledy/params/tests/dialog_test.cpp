@@ -21,6 +21,9 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <QGuiApplication>
+#include <QScreen>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -364,6 +367,20 @@ TEST_F(Window, ValueEditorLayoutPerType) {
     EXPECT_EQ(v.clearButton()->pos(), QPoint(553 - 90, 39));
     QTest::mouseClick(v.clearButton(), Qt::LeftButton);
     EXPECT_TRUE(v.textField()->text().isEmpty());
+
+    // Placed at a value near the screen's corner it stays whole on the screen, at the value's
+    // width, its buttons kept at the right edge.
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    v.setValueType(u'T');
+    v.placeOnScreen(QRect(screen.right() - 10, screen.bottom() - 5, 300, 0));
+    v.prepare();
+    EXPECT_EQ(v.width(), 300);
+    EXPECT_TRUE(screen.contains(v.frameGeometry())) << v.frameGeometry().x();
+    EXPECT_EQ(v.takeButton()->pos(), QPoint(300 - 194, 72));
+    EXPECT_EQ(v.clearButton()->pos(), QPoint(300 - 45, 39));
+    EXPECT_EQ(v.textField()->width(), 300 - 93);
+    v.placeOnScreen(QRect(screen.left() + 40, screen.top() + 30, 553, 0));
+    EXPECT_EQ(v.pos(), QPoint(screen.left() + 40, screen.top() + 30));
 }
 
 TEST_F(Window, ValueEditorTakesAndChecksNumbers) {
@@ -376,11 +393,9 @@ TEST_F(Window, ValueEditorTakesAndChecksNumbers) {
         const char* typed;
         bool taken;
         const char* value;
-    } cases[] = {{"12;5", true, "12;5"},
-                 {"   ", true, ""},
-                 {" 7.5 ", true, "7.5"},
-                 {"abc", false, ""},
-                 {"1x", false, ""}};
+    } cases[] = {{"12;5", true, "12;5"},         {"   ", true, ""},  {" 7.5 ", true, "7.5"},
+                 {"1 234,50", true, "1 234,50"}, // the Czech form, whatever the desktop's
+                 {"1,5,0", false, ""},           {"abc", false, ""}, {"1x", false, ""}};
     for (const Case& c : cases) {
         errors.clear();
         v.setValueType(u'N');

@@ -11,6 +11,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstring>
@@ -189,20 +191,20 @@ TEST_F(Driver, DefinitionFilesLandInTheTrimmedTitleAndTheOpeningScriptRuns) {
 }
 
 TEST_F(Driver, AStageNotBuiltYetEndsTheRunWithAnError) {
-    // Record selection is not part of this version: a web run that asks for it (/vyber) ends
-    // with that error, the error page and a failure exit code.
+    // The designer is not part of this version: a web run that asks for it ends with that
+    // error, the error page and a failure exit code.
     const int id = define({{u"titul"_s, u"Nedostupná"_s},
-                           {u"vyber"_s, u"a"_s},
+                           {u"graf"_s, u"N"_s},
                            {u"pripr"_s, u"select 1;"_s},
                            {u"dotaz"_s, u"select 1 as x"_s}});
-    auto c = controller(
-        {u"/php=pdf"_s, u"/idfile=nedostupna"_s, u"/vyber"_s, u"/id="_s + QString::number(id)});
+    auto c = controller({u"/php=pdf"_s, u"/idfile=nedostupna"_s, u"/id="_s + QString::number(id)});
+    c->design_request = true;
     RunDriver driver = driverOf(*c);
     const Ending ending = driver.run(0);
     EXPECT_EQ(driver.result(), RunResult::Failed);
     ASSERT_FALSE(person.messages.empty());
     EXPECT_EQ(person.messages.back().text,
-              u"Tato část programu zatím není k dispozici: výběr před tiskem (record selection)"_s);
+              u"Tato část programu zatím není k dispozici: návrhář sestavy (report designer)"_s);
     EXPECT_TRUE(ending.endProgram);
     EXPECT_EQ(ending.exitCode, 2);
     EXPECT_TRUE(QFileInfo(folder.path() + u"nedostupna.pdf"_s).size() > 0);
@@ -361,3 +363,134 @@ TEST_F(Driver, EnglishModeRewritesTheRowsTheReportReadsNotTheTable) {
     EXPECT_EQ(previewRow, u"Zluta repa"_s);
     EXPECT_EQ(c.queryValue(u"select nazev from _anglicky"_s), u"Žlutá řepa"_s);
 }
+
+namespace {
+
+// Runs of a report of ten rows with record selection; its preparation script makes the rows.
+class Selection : public Driver {
+protected:
+    int report(const QString& title, const QString& xls = u"N"_s) {
+        return define({{u"titul"_s, title},
+                       {u"graf"_s, u"N"_s},
+                       {u"vyber"_s, u"a"_s},
+                       {u"generovat_xls"_s, xls},
+                       {u"pripr"_s, u"drop table if exists vyber_radky;\r\n"
+                                    u"create table vyber_radky (id int, nazev varchar(20));\r\n"
+                                    u"insert into vyber_radky select seq, concat('Řádek ', seq) "
+                                    u"from seq_1_to_10;"_s},
+                       {u"dotaz"_s, u"select id, nazev\r\nfrom vyber_radky order by id"_s}});
+    }
+    // The rows "Řádek N" in the text of a PDF.
+    static QList<int> rowsIn(const QString& pdf) {
+        QProcess p;
+        p.start(u"pdftotext"_s, {pdf, u"-"_s});
+        p.waitForFinished();
+        const QString text = QString::fromUtf8(p.readAllStandardOutput());
+        QList<int> rows;
+        for (int i = 1; i <= 10; ++i)
+            if (text.contains(QRegularExpression(u"Řádek %1\\b"_s.arg(i))))
+                rows << i;
+        return rows;
+    }
+    // Marks these record numbers, after checking what the dialog is given.
+    void mark(const QList<qint64>& rows) {
+        person.onSelectRecords = [rows](db::Query& query) -> std::optional<QList<qint64>> {
+            EXPECT_EQ(query.rowCount(), 10);
+            return rows;
+        };
+    }
+};
+
+TEST_F(Selection, TheMarkedRowsAloneGoIntoTheReport) {
+    const int id = report(u"Výběr řádků"_s);
+    mark({2, 5, 9});
+    auto c = controller({});
+    RunDriver driver = driverOf(*c);
+    driver.run(id);
+    EXPECT_EQ(driver.result(), RunResult::Finished)
+        << person.messageTexts().join(u'|').toStdString();
+    EXPECT_EQ(person.recordSelections, 1);
+    EXPECT_EQ(driver.context().main_table, u"_uvyber"_s);
+    EXPECT_EQ(driver.context().main_sql_text,
+              u"select id, nazev\r\nfrom _uvyber order by id\r\n"_s);
+    EXPECT_EQ(rowsIn(folder.path() + u"Výběr řádků/prehled.pdf"_s), (QList<int>{2, 5, 9}));
+    EXPECT_EQ(previewRow, u"2"_s);
+    // The definition's table keeps every row.
+    EXPECT_EQ(value(u"select count(*) from vyber_radky"_s), u"10"_s);
+    EXPECT_TRUE(folder.read(u"monitor.log"_s)
+                    .contains(u"create temporary table _uvyber select id, nazev"_s));
+}
+
+TEST_F(Selection, NothingMarkedKeepsEveryRowAndStornoStopsTheRun) {
+    const int id = report(u"Výběr storno"_s);
+    auto c = controller({});
+    RunDriver all = driverOf(*c);
+    all.run(id); // the scripted person continues without marking
+    EXPECT_EQ(all.result(), RunResult::Finished);
+    EXPECT_EQ(all.context().main_table, u"vyber_radky"_s);
+    EXPECT_EQ(rowsIn(folder.path() + u"Výběr storno/prehled.pdf"_s),
+              (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+
+    QFile::remove(folder.path() + u"Výběr storno/prehled.pdf"_s);
+    previews = 0;
+    person.onSelectRecords = [](db::Query&) { return std::optional<QList<qint64>>(); };
+    RunDriver cancelled = driverOf(*c);
+    const Ending ending = cancelled.run(id);
+    EXPECT_EQ(cancelled.result(), RunResult::Cancelled);
+    EXPECT_FALSE(ending.endProgram);
+    EXPECT_EQ(previews, 0);
+    EXPECT_FALSE(QFileInfo::exists(folder.path() + u"Výběr storno/prehled.pdf"_s));
+}
+
+TEST_F(Selection, AnUnattendedRunSelectsOnlyWithVyber) {
+    const int id = report(u"Výběr bez obsluhy"_s);
+    const QString idArg = u"/id="_s + QString::number(id);
+    mark({3});
+    auto plain = controller({idArg});
+    RunDriver without = driverOf(*plain);
+    without.run(0);
+    EXPECT_EQ(without.result(), RunResult::Finished);
+    EXPECT_EQ(person.recordSelections, 0);
+
+    auto asked = controller({idArg, u"/vyber"_s});
+    RunDriver with = driverOf(*asked);
+    with.run(0);
+    EXPECT_EQ(with.result(), RunResult::Finished);
+    EXPECT_EQ(person.recordSelections, 1);
+    EXPECT_EQ(rowsIn(folder.path() + u"Výběr bez obsluhy/prehled.pdf"_s), QList<int>{3});
+}
+
+TEST_F(Selection, EnglishModeAndTheWorkbookSeeTheSelection) {
+    const int id = report(u"Výběr XLS"_s, u"A"_s);
+    mark({4, 6});
+    auto c = controller({u"/aj"_s});
+    RunDriver driver = driverOf(*c);
+    driver.run(id);
+    EXPECT_EQ(driver.result(), RunResult::Finished)
+        << person.messageTexts().join(u'|').toStdString();
+    // The report reads the selected rows without diacritics.
+    EXPECT_EQ(previewRow, u"4"_s);
+    QProcess pdf;
+    pdf.start(u"pdftotext"_s, {folder.path() + u"Výběr XLS/prehled.pdf"_s, u"-"_s});
+    pdf.waitForFinished();
+    const QString report = QString::fromUtf8(pdf.readAllStandardOutput());
+    EXPECT_TRUE(report.contains(u"Radek 4"_s) && report.contains(u"Radek 6"_s))
+        << report.toStdString();
+    EXPECT_FALSE(report.contains(u"Řádek"_s) || report.contains(u"Radek 5"_s));
+    const QString workbook = folder.path() + u"Výběr XLS.xlsx"_s;
+    ASSERT_TRUE(QFileInfo::exists(workbook)) << person.messageTexts().join(u'|').toStdString();
+    QString sheet;
+    for (const QString& part : {u"xl/worksheets/sheet1.xml"_s, u"xl/sharedStrings.xml"_s}) {
+        QProcess unzip;
+        unzip.start(u"unzip"_s, {u"-p"_s, workbook, part});
+        unzip.waitForFinished();
+        sheet += QString::fromUtf8(unzip.readAllStandardOutput());
+    }
+    // The workbook holds the two selected rows only.
+    EXPECT_TRUE(sheet.contains(u"dek 4<"_s)) << sheet.toStdString();
+    EXPECT_TRUE(sheet.contains(u"dek 6<"_s));
+    EXPECT_FALSE(sheet.contains(u"dek 5<"_s));
+    EXPECT_EQ(value(u"select nazev from vyber_radky where id = 4"_s), u"Řádek 4"_s);
+}
+
+} // namespace

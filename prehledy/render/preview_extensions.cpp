@@ -1,0 +1,142 @@
+#include "prehledy/render/preview_extensions.h"
+
+#include "prehledy/render/render_texts.h"
+#include "prehledy/ui/interaction.h"
+
+#include "common/error.h"
+#include "common/paths.h"
+#include "common/text.h"
+#include "engine/preview/preview_window.h"
+#include "engine/report.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QToolBar>
+#include <QWidget>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace prehledy::render {
+namespace {
+
+const QString handCursor = u"Cursor=\"-21\" "_s;
+
+QString colourAttribute() {
+    return u"Color=\""_s + QString::number(highlightColour) + u"\""_s;
+}
+
+QPushButton* toolButton(const QString& text, const QString& name, int left, QWidget* panel) {
+    auto* b = new QPushButton(text, panel);
+    b->setObjectName(name);
+    b->setGeometry(left, 0, 120, 22);
+    QFont f = b->font();
+    f.setPointSize(8);
+    b->setFont(f);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setFlat(true);
+    return b;
+}
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+QString toggleHighlight(const QString& pagesText) {
+    const QString marked = handCursor + colourAttribute() + u' ';
+    if (!pagesText.contains(colourAttribute()))
+        return common::replaceAll(pagesText, handCursor, marked);
+    return common::replaceAll(pagesText, marked, handCursor);
+}
+
+int sendWithMailClient(const QString& subject, const QString& attachment) {
+    const QString program = QStandardPaths::findExecutable(u"xdg-email"_s);
+    if (program.isEmpty())
+        return -1;
+    QProcess process;
+    process.start(program, {u"--subject"_s, subject, u"--attach"_s, attachment});
+    if (!process.waitForStarted())
+        return -1;
+    process.waitForFinished(-1);
+    if (process.exitStatus() != QProcess::NormalExit)
+        return -1;
+    return process.exitCode();
+}
+
+PreviewExtensions::PreviewExtensions(Interaction& person, PreviewRun run)
+    : person_(person), run_(std::move(run)) {}
+
+QString PreviewExtensions::savedPagesPath() {
+    return common::programFolder() + u"_obj.fp3"_s;
+}
+
+void PreviewExtensions::guarded(const std::function<void()>& action) {
+    // A file that cannot be written is shown here, not left to the event loop.
+    try {
+        action();
+    } catch (const common::Error& error) {
+        person_.message(error.text(), prehledy::texts::captionPrehledy, MessageIcon::Stop);
+    }
+}
+
+void PreviewExtensions::addButtons(engine::preview::PreviewWindow& window) {
+    QToolBar* bar = window.toolBar();
+    auto* panel = new QWidget(bar);
+    panel->setObjectName(u"programButtons"_s);
+    panel->setFixedSize(250, std::max(22, bar->height()));
+    panel->setAttribute(Qt::WA_TranslucentBackground);
+    if (run_.editing) {
+        QPushButton* b =
+            toolButton(texts::highlightEditing.pick(run_.english), u"highlightEditing"_s, 5, panel);
+        QObject::connect(b, &QPushButton::clicked, &window,
+                         [this, &window] { guarded([&] { toggleHighlight(window); }); });
+    }
+    QPushButton* mail =
+        toolButton(texts::sendByMail.pick(run_.english), u"sendByMail"_s, 130, panel);
+    QObject::connect(mail, &QPushButton::clicked, &window,
+                     [this, &window] { guarded([&] { sendByMail(window); }); });
+    bar->addWidget(panel);
+}
+
+void PreviewExtensions::toggleHighlight(engine::preview::PreviewWindow& window) {
+    engine::Report& report = window.report();
+    const QString path = savedPagesPath();
+    QFile::remove(path);
+    report.savePreparedPages(path);
+    const QString text = render::toggleHighlight(QString::fromUtf8(readAll(path)));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    f.write(text.toUtf8());
+    f.close();
+    report.loadPreparedPages(path);
+    window.refresh();
+}
+
+QString PreviewExtensions::sendByMail(engine::preview::PreviewWindow& window) {
+    engine::Report& report = window.report();
+    const QDateTime now = now_.isValid() ? now_ : QDateTime::currentDateTime();
+    const QString subject = run_.title + u" ("_s + now.toString(u"dd.MM.yyyy hhmmss"_s) + u")"_s;
+    // The title is data: it becomes one file name inside the report folder.
+    const QString file = run_.folder + common::safeFileName(subject + u".pdf"_s);
+    const QString pages = savedPagesPath();
+    report.savePreparedPages(pages);
+    // The pages as they are shown (edits and highlight included) are exported; the report is
+    // not prepared again, so its script functions do not run a second time.
+    report.exportPdf(file, run_.pdf);
+    const int result = mail_(subject, file);
+    if (result != 0)
+        person_.message(texts::mailError(result, run_.english), prehledy::texts::captionPrehledy,
+                        MessageIcon::Stop);
+    report.loadPreparedPages(pages);
+    window.refresh();
+    return file;
+}
+
+} // namespace prehledy::render
