@@ -3,8 +3,11 @@
 #include "engine/expr/detail/evaluator.h"
 #include "engine/expr/format.h"
 #include "engine/script/detail/program.h"
+#include "engine/script/detail/rtl.h"
+#include "engine/script/detail/sets.h"
 
 #include <cmath>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -44,6 +47,7 @@ struct State {
 namespace {
 
 constexpr int kMaxDepth = 200;
+constexpr qint64 kMaxArrayElements = 1'000'000;
 
 enum class Flow { Normal, Break, Continue, Exit };
 
@@ -71,49 +75,162 @@ public:
     void runMain() {
         if (m_p.main < 0)
             return;
-        std::vector<Value> none;
-        run(m_p.main, none, u"main block"_s);
+        std::vector<Value> locals = initialLocals(m_p.mainLocals);
+        run(-1, m_p.main, locals, u"main block"_s);
     }
 
     Value call(int index, std::span<const Value> args) {
         const Routine& r = m_p.routines[static_cast<size_t>(index)];
-        if (static_cast<int>(args.size()) != r.paramCount)
-            throw Error(
-                u"%1 needs %2 arguments, not %3"_s.arg(r.name).arg(r.paramCount).arg(args.size()),
-                -1, -1, r.name);
-        std::vector<Value> locals = initialLocals(r);
+        checkArgumentCount(r, static_cast<int>(args.size()));
+        std::vector<Value> locals = initialLocals(r.locals);
         for (size_t k = 0; k < args.size(); ++k)
-            locals[k] = args[k];
-        run(r.body, locals, r.name);
+            locals[static_cast<size_t>(r.base) + k] = args[k];
+        fillDefaults(r, static_cast<int>(args.size()), locals, nullptr);
+        run(index, r.body, locals, r.name);
         return r.resultSlot >= 0 ? locals[static_cast<size_t>(r.resultSlot)] : Value();
     }
 
     Value callRoutine(const Node& call, Evaluator& caller) override {
-        const Routine& r = m_p.routines[static_cast<size_t>(call.ref)];
-        if (call.argc != r.paramCount)
-            throw Error(
-                u"%1 needs %2 arguments, not %3"_s.arg(r.name).arg(r.paramCount).arg(call.argc));
-        std::vector<Value> locals = initialLocals(r);
+        switch (static_cast<CallKind>(call.sub)) {
+        case CallKind::Routine:
+            return callScriptRoutine(call, caller);
+        case CallKind::Rtl: {
+            std::vector<Value> args = evalArgs(call, caller);
+            return rtl(call.ref).fn(args, m_ctx);
+        }
+        case CallKind::WithName:
+        case CallKind::WithNameStmt:
+            return withName(call, caller);
+        case CallKind::SetCtor: {
+            std::vector<Value> pairs;
+            for (int k = 0; k < call.argc; k += 2) {
+                const int low = m_p.exprs.args[static_cast<size_t>(call.firstArg + k)];
+                const int high = m_p.exprs.args[static_cast<size_t>(call.firstArg + k + 1)];
+                pairs.push_back(caller.eval(low));
+                pairs.push_back(high == low ? pairs.back() : caller.eval(high));
+            }
+            return setFromRanges(pairs);
+        }
+        case CallKind::ExceptionMessage:
+            return Value(m_handling.empty() ? QString() : m_handling.back().message());
+        }
+        throw Error(u"Unsupported call"_s);
+    }
+
+private:
+    static std::vector<Value> initialLocals(const std::vector<VarDecl>& decls) {
+        std::vector<Value> locals(decls.size());
+        for (size_t k = 0; k < decls.size(); ++k)
+            locals[k] = decls[k].initial;
+        return locals;
+    }
+
+    static void checkArgumentCount(const Routine& r, int argc) {
+        if (argc < r.minParams || argc > r.paramCount) {
+            const QString wanted = r.minParams == r.paramCount
+                                       ? QString::number(r.paramCount)
+                                       : u"%1 to %2"_s.arg(r.minParams).arg(r.paramCount);
+            throw Error(u"%1 needs %2 arguments, not %3"_s.arg(r.name, wanted).arg(argc), -1, -1,
+                        r.name);
+        }
+    }
+
+    // Parameters left out take their default values.
+    void fillDefaults(const Routine& r, int argc, std::vector<Value>& locals, Evaluator* caller) {
+        for (int k = argc; k < r.paramCount; ++k) {
+            const int node = r.defaults[static_cast<size_t>(k)];
+            if (node < 0)
+                continue;
+            Frame f{locals.data(), m_st.globals.data(), this};
+            Evaluator ev(m_p.exprs, m_ctx, caller ? caller->frame() : &f);
+            locals[static_cast<size_t>(r.base + k)] = ev.eval(node);
+        }
+    }
+
+    std::vector<Value> evalArgs(const Node& call, Evaluator& caller) const {
+        std::vector<Value> args;
+        args.reserve(static_cast<size_t>(call.argc));
         for (int k = 0; k < call.argc; ++k)
-            locals[static_cast<size_t>(k)] =
+            args.push_back(caller.eval(m_p.exprs.args[static_cast<size_t>(call.firstArg + k)]));
+        return args;
+    }
+
+    // The innermost running frame of a routine (a nested routine's parent), or null.
+    Value* frameOf(int routine) const {
+        for (auto it = m_frames.rbegin(); it != m_frames.rend(); ++it)
+            if (it->first == routine)
+                return it->second;
+        return nullptr;
+    }
+
+    Value callScriptRoutine(const Node& call, Evaluator& caller) {
+        const Routine& r = m_p.routines[static_cast<size_t>(call.ref)];
+        checkArgumentCount(r, call.argc);
+        std::vector<Value> locals = initialLocals(r.locals);
+        // a nested routine works on its parent's variables: copied in, and back after the call
+        Value* parent = r.parent >= 0 ? frameOf(r.parent) : nullptr;
+        if (parent)
+            std::copy(parent, parent + r.base, locals.begin());
+        for (int k = 0; k < call.argc; ++k)
+            locals[static_cast<size_t>(r.base + k)] =
                 caller.eval(m_p.exprs.args[static_cast<size_t>(call.firstArg + k)]);
-        run(r.body, locals, r.name);
+        fillDefaults(r, call.argc, locals, &caller);
+        run(call.ref, r.body, locals, r.name);
+        if (parent)
+            std::copy(locals.begin(), locals.begin() + r.base, parent);
         // var parameters: the values go back to the caller's variables
         for (int k = 0; k < call.argc; ++k) {
             if (!r.varParams[static_cast<size_t>(k)])
                 continue;
-            if (Value* slot = caller.slot(m_p.exprs.args[static_cast<size_t>(call.firstArg + k)]))
-                *slot = locals[static_cast<size_t>(k)];
+            const int arg = m_p.exprs.args[static_cast<size_t>(call.firstArg + k)];
+            if (assignable(arg))
+                assign(arg, locals[static_cast<size_t>(r.base + k)], caller);
         }
         return r.resultSlot >= 0 ? locals[static_cast<size_t>(r.resultSlot)] : Value();
     }
 
-private:
-    std::vector<Value> initialLocals(const Routine& r) const {
-        std::vector<Value> locals(r.locals.size());
-        for (size_t k = 0; k < r.locals.size(); ++k)
-            locals[k] = r.locals[k].initial;
-        return locals;
+    bool assignable(int node) const {
+        const Node& n = m_p.exprs.nodes[static_cast<size_t>(node)];
+        if (n.op == Op::ScriptCall)
+            return n.sub == static_cast<quint8>(CallKind::WithName) && n.c == 0;
+        return n.op == Op::Local || n.op == Op::Global || n.op == Op::Member || n.op == Op::Index;
+    }
+
+    // A name inside "with": a member (or method) of the innermost with object that has it,
+    // else what the name means outside.
+    Value withName(const Node& call, Evaluator& caller) {
+        const std::vector<int>& chain = m_p.withChains[static_cast<size_t>(call.b)];
+        std::optional<Error> memberError;
+        std::vector<Value> args;
+        if (call.c)
+            args = evalArgs(call, caller);
+        for (int slot : chain) {
+            const Value obj = caller.frame()->locals[slot];
+            if (obj.type() != ValueType::Object)
+                continue;
+            try {
+                Value out;
+                if (call.c || static_cast<CallKind>(call.sub) == CallKind::WithNameStmt) {
+                    if (m_ctx.callMethod(obj, call.name, args, out))
+                        return out;
+                    if (call.c)
+                        continue;
+                }
+                return m_ctx.getMember(obj, call.name);
+            } catch (const Error& e) {
+                if (m_st.stopped)
+                    throw;
+                if (!memberError)
+                    memberError = e;
+            }
+        }
+        try {
+            return caller.eval(call.a);
+        } catch (const Error&) {
+            if (memberError && !m_st.stopped)
+                throw *memberError;
+            throw;
+        }
     }
 
     void locate(Error& e, const QString& where) const {
@@ -126,21 +243,32 @@ private:
         e.setWhere(where);
     }
 
-    void run(int body, std::vector<Value>& locals, const QString& where) {
+    void run(int routine, int body, std::vector<Value>& locals, const QString& where) {
         if (m_st.depth >= kMaxDepth)
             throw Error(u"Routine calls nested deeper than %1 levels"_s.arg(kMaxDepth));
         countStep(-1);
         ++m_st.depth;
+        m_frames.emplace_back(routine, locals.data());
         Frame f{locals.data(), m_st.globals.data(), this};
         Evaluator ev(m_p.exprs, m_ctx, &f);
         try {
+            // local variables with an initial value ("var n: Integer = 1")
+            const std::vector<VarDecl>& decls =
+                routine >= 0 ? m_p.routines[static_cast<size_t>(routine)].locals : m_p.mainLocals;
+            const size_t first =
+                routine >= 0 ? static_cast<size_t>(m_p.routines[static_cast<size_t>(routine)].base) : 0;
+            for (size_t k = first; k < decls.size(); ++k)
+                if (decls[k].initExpr >= 0)
+                    locals[k] = ev.eval(decls[k].initExpr);
             exec(body, ev);
         } catch (Error& e) {
             --m_st.depth;
+            m_frames.pop_back();
             locate(e, where);
             throw;
         }
         --m_st.depth;
+        m_frames.pop_back();
     }
 
     void countIteration(qint64& count, const Stmt& s) const {
@@ -171,17 +299,22 @@ private:
         }
     }
 
+    // Statements of a loop body in order; stops at the first break, continue or exit.
+    Flow execList(const std::vector<int>& list, Evaluator& ev) {
+        for (int c : list) {
+            const Flow f = exec(c, ev);
+            if (f != Flow::Normal)
+                return f;
+        }
+        return Flow::Normal;
+    }
+
     Flow execStmt(const Stmt& s, Evaluator& ev) {
         switch (s.kind) {
         case StmtKind::Empty:
             return Flow::Normal;
         case StmtKind::Block:
-            for (int c : s.children) {
-                const Flow f = exec(c, ev);
-                if (f != Flow::Normal)
-                    return f;
-            }
-            return Flow::Normal;
+            return execList(s.children, ev);
         case StmtKind::Assign:
             assign(s.target, ev.eval(s.expr), ev);
             return Flow::Normal;
@@ -218,12 +351,7 @@ private:
             qint64 count = 0;
             for (;;) {
                 countIteration(count, s);
-                Flow f = Flow::Normal;
-                for (int c : s.children) {
-                    f = exec(c, ev);
-                    if (f != Flow::Normal)
-                        break;
-                }
+                const Flow f = execList(s.children, ev);
                 if (f == Flow::Break)
                     break;
                 if (f == Flow::Exit)
@@ -233,54 +361,26 @@ private:
             }
             return Flow::Normal;
         }
-        case StmtKind::For: {
-            const qint64 from = ev.eval(s.expr).toInt();
-            const qint64 to = ev.eval(s.expr2).toInt();
-            Value* var = ev.slot(s.target);
-            qint64 count = 0;
-            for (qint64 i = from; s.flag ? i >= to : i <= to; s.flag ? --i : ++i) {
-                countIteration(count, s);
-                *var = Value(i);
-                const Flow f = exec(s.children[0], ev);
-                if (f == Flow::Break)
-                    break;
-                if (f == Flow::Exit)
-                    return f;
+        case StmtKind::For:
+            return execFor(s, ev);
+        case StmtKind::Case:
+            return execCase(s, ev);
+        case StmtKind::Try:
+            return execTry(s, ev);
+        case StmtKind::With:
+            for (size_t k = 0; k < s.args.size(); ++k)
+                ev.frame()->locals[s.withSlots[k]] = ev.eval(s.args[k]);
+            return exec(s.children[0], ev);
+        case StmtKind::Raise:
+            if (s.expr < 0) {
+                if (m_handling.empty())
+                    throw Error(u"'raise' without an error to raise again"_s, s.pos);
+                throw m_handling.back();
             }
-            return Flow::Normal;
-        }
-        case StmtKind::Case: {
-            const Value v = ev.eval(s.expr);
-            for (const CaseBranch& b : s.branches)
-                for (int valueNode : b.values)
-                    if (expr::detail::valuesEqual(v, ev.eval(valueNode)))
-                        return exec(b.stmt, ev);
-            return exec(s.elseStmt, ev);
-        }
-        case StmtKind::Try: {
-            if (s.flag) {
-                Flow f = Flow::Normal;
-                try {
-                    f = exec(s.children[0], ev);
-                } catch (const Error&) {
-                    if (!m_st.stopped)
-                        exec(s.children[1], ev);
-                    throw;
-                }
-                const Flow g = exec(s.children[1], ev);
-                return g != Flow::Normal ? g : f;
-            }
-            const int depth = m_st.depth;
-            try {
-                return exec(s.children[0], ev);
-            } catch (const Error&) {
-                if (m_st.stopped)
-                    throw; // a script that ran too long ends, whatever it catches
-                m_st.depth = depth;
-                return exec(s.children[1], ev);
-            }
-        }
+            throw Error(ev.eval(s.expr).toString(m_ctx.formatSettings()), s.pos);
         case StmtKind::Exit:
+            if (s.expr >= 0)
+                assign(s.target, ev.eval(s.expr), ev);
             return Flow::Exit;
         case StmtKind::Break:
             return Flow::Break;
@@ -291,6 +391,86 @@ private:
             return Flow::Normal;
         }
         return Flow::Normal;
+    }
+
+    Flow execFor(const Stmt& s, Evaluator& ev) {
+        const Value fromValue = ev.eval(s.expr);
+        const Value toValue = ev.eval(s.expr2);
+        // for c := 'a' to 'z': a loop over characters
+        const bool chars = fromValue.isString() && fromValue.stringValue().size() == 1;
+        auto ordinal = [&](const Value& v) {
+            return chars && v.isString() && v.stringValue().size() == 1
+                       ? static_cast<qint64>(v.stringValue()[0].unicode())
+                       : v.toInt();
+        };
+        const qint64 from = ordinal(fromValue);
+        const qint64 to = ordinal(toValue);
+        Value* var = ev.slot(s.target);
+        qint64 count = 0;
+        for (qint64 i = from; s.flag ? i >= to : i <= to; s.flag ? --i : ++i) {
+            countIteration(count, s);
+            *var = chars ? Value(QString(QChar(static_cast<char16_t>(i)))) : Value(i);
+            const Flow f = exec(s.children[0], ev);
+            if (f == Flow::Break)
+                break;
+            if (f == Flow::Exit)
+                return f;
+        }
+        return Flow::Normal;
+    }
+
+    Flow execCase(const Stmt& s, Evaluator& ev) {
+        const Value v = ev.eval(s.expr);
+        for (const CaseBranch& b : s.branches) {
+            for (size_t k = 0; k < b.values.size(); ++k) {
+                const Value low = ev.eval(b.values[k]);
+                const bool hit =
+                    b.highs[k] < 0
+                        ? expr::detail::valuesEqual(v, low)
+                        : !v.isNull() && expr::detail::compareValues(v, low) >= 0 &&
+                              expr::detail::compareValues(v, ev.eval(b.highs[k])) <= 0;
+                if (hit)
+                    return exec(b.stmt, ev);
+            }
+        }
+        return exec(s.elseStmt, ev);
+    }
+
+    Flow execTry(const Stmt& s, Evaluator& ev) {
+        if (s.flag) {
+            Flow f = Flow::Normal;
+            try {
+                f = exec(s.children[0], ev);
+            } catch (const Error&) {
+                if (!m_st.stopped)
+                    exec(s.children[1], ev);
+                throw;
+            }
+            const Flow g = exec(s.children[1], ev);
+            return g != Flow::Normal ? g : f;
+        }
+        const int depth = m_st.depth;
+        const size_t frames = m_frames.size();
+        try {
+            return exec(s.children[0], ev);
+        } catch (const Error& e) {
+            if (m_st.stopped)
+                throw; // a script that ran too long ends, whatever it catches
+            m_st.depth = depth;
+            m_frames.resize(frames);
+            m_handling.push_back(e);
+            struct Pop {
+                std::vector<Error>& v;
+                ~Pop() { v.pop_back(); }
+            } pop{m_handling};
+            if (s.handlers.empty())
+                return exec(s.children[1], ev);
+            // every class matches: the first handler takes the error
+            const ExceptionHandler& h = s.handlers.front();
+            if (h.slot >= 0)
+                ev.frame()->locals[h.slot] = Value(e.message());
+            return exec(h.stmt, ev);
+        }
     }
 
     void assign(int target, const Value& value, Evaluator& ev) {
@@ -314,77 +494,159 @@ private:
             }
             return;
         }
-        case Op::Index: {
-            std::vector<Value> index;
-            for (int k = 0; k < n.argc; ++k)
-                index.push_back(ev.eval(m_p.exprs.args[static_cast<size_t>(n.firstArg + k)]));
-            if (Value* slot = ev.slot(n.a); slot && slot->isString()) {
-                QString s = slot->stringValue();
-                const qint64 i = index[0].toInt();
-                if (i < 1 || i > s.size())
-                    throw Error(u"Index %1 out of range"_s.arg(i), n.pos);
-                const QString c = value.toString(m_ctx.formatSettings());
-                if (c.size() != 1)
-                    throw Error(u"A character is expected"_s, n.pos);
-                s[i - 1] = c[0];
-                *slot = Value(s);
+        case Op::Index:
+            assignIndexed(n, value, ev);
+            return;
+        case Op::ScriptCall:
+            if (static_cast<CallKind>(n.sub) == CallKind::WithName) {
+                assignWithName(n, value, ev);
                 return;
             }
-            const Value obj = ev.eval(n.a);
+            break;
+        default:
+            break;
+        }
+        throw Error(u"Cannot assign to this"_s, n.pos);
+    }
+
+    void assignWithName(const Node& n, const Value& value, Evaluator& ev) {
+        std::optional<Error> memberError;
+        for (int slot : m_p.withChains[static_cast<size_t>(n.b)]) {
+            const Value obj = ev.frame()->locals[slot];
             if (obj.type() != ValueType::Object)
-                throw Error(u"Cannot assign to an element of %1"_s.arg(obj.debugString()), n.pos);
-            m_ctx.setIndexed(obj, index, value);
+                continue;
+            try {
+                m_ctx.setMember(obj, n.name, value);
+                return;
+            } catch (const Error& e) {
+                if (!memberError)
+                    memberError = e;
+            }
+        }
+        if (assignable(n.a)) {
+            assign(n.a, value, ev);
             return;
         }
-        default:
-            throw Error(u"Cannot assign to this"_s, n.pos);
+        if (memberError)
+            throw *memberError;
+        throw Error(u"Cannot assign to '%1'"_s.arg(n.name), n.pos);
+    }
+
+    // s[i] := c (from 1), a[i] := v (from 0, or the low bound the compiler took off),
+    // a[i][j] := v, Object[i] := v.
+    void assignIndexed(const Node& n, const Value& value, Evaluator& ev) {
+        const Value index = ev.eval(m_p.exprs.args[static_cast<size_t>(n.firstArg)]);
+        const Node& base = m_p.exprs.nodes[static_cast<size_t>(n.a)];
+        const bool variable = base.op == Op::Local || base.op == Op::Global || base.op == Op::Index;
+        const Value current = ev.eval(n.a);
+        if (variable && current.isString()) {
+            QString s = current.stringValue();
+            const qint64 i = index.toInt();
+            if (i < 1 || i > s.size())
+                throw Error(u"Index %1 out of range"_s.arg(i), n.pos);
+            const QString c = value.toString(m_ctx.formatSettings());
+            if (c.size() != 1)
+                throw Error(u"A character is expected"_s, n.pos);
+            s[i - 1] = c[0];
+            assign(n.a, Value(s), ev);
+            return;
         }
+        if (variable && current.type() == ValueType::Array) {
+            std::vector<Value> items = current.items();
+            const qint64 i = index.toInt();
+            if (i < 0 || i >= static_cast<qint64>(items.size()))
+                throw Error(u"Index %1 out of range"_s.arg(i), n.pos);
+            items[static_cast<size_t>(i)] = value;
+            assign(n.a, Value::array(std::move(items)), ev);
+            return;
+        }
+        if (current.type() != ValueType::Object)
+            throw Error(u"Cannot assign to an element of %1"_s.arg(current.debugString()), n.pos);
+        std::vector<Value> indexes{index};
+        for (int k = 1; k < n.argc; ++k)
+            indexes.push_back(ev.eval(m_p.exprs.args[static_cast<size_t>(n.firstArg + k)]));
+        m_ctx.setIndexed(current, indexes, value);
+    }
+
+    static Value resized(const Value& current, qint64 size, const Value& element) {
+        if (size < 0 || size > kMaxArrayElements)
+            throw Error(u"Arrays may have at most %1 elements"_s.arg(kMaxArrayElements));
+        if (current.isString()) {
+            QString s = current.stringValue();
+            s.resize(size, u' ');
+            return Value(s);
+        }
+        std::vector<Value> items = current.items();
+        items.resize(static_cast<size_t>(size), element);
+        return Value::array(std::move(items));
     }
 
     void varProc(const Stmt& s, Evaluator& ev) {
         auto arg = [&](size_t k) { return ev.eval(s.args[k]); };
-        auto out = [&](size_t k) { return ev.slot(s.args[k]); };
+        auto set = [&](size_t k, const Value& v) { assign(s.args[k], v, ev); };
         switch (static_cast<VarProc>(s.sub)) {
         case VarProc::Inc:
         case VarProc::Dec: {
-            Value* v = out(0);
             const qint64 step = s.args.size() > 1 ? arg(1).toInt() : 1;
             const qint64 sign = static_cast<VarProc>(s.sub) == VarProc::Inc ? 1 : -1;
-            *v = Value(v->toInt() + sign * step);
+            set(0, Value(arg(0).toInt() + sign * step));
             return;
         }
         case VarProc::DecodeDate: {
             const QDate d = expr::fromDays(arg(0).toDateTime()).date();
-            *out(1) = Value(d.year());
-            *out(2) = Value(d.month());
-            *out(3) = Value(d.day());
+            set(1, Value(d.year()));
+            set(2, Value(d.month()));
+            set(3, Value(d.day()));
             return;
         }
         case VarProc::DecodeTime: {
             const QTime t = expr::fromDays(arg(0).toDateTime()).time();
-            *out(1) = Value(t.hour());
-            *out(2) = Value(t.minute());
-            *out(3) = Value(t.second());
-            *out(4) = Value(t.msec());
+            set(1, Value(t.hour()));
+            set(2, Value(t.minute()));
+            set(3, Value(t.second()));
+            set(4, Value(t.msec()));
             return;
         }
         case VarProc::Delete: {
-            Value* v = out(0);
-            QString str = v->toString(m_ctx.formatSettings());
+            QString str = arg(0).toString(m_ctx.formatSettings());
             const qint64 from = arg(1).toInt(), count = arg(2).toInt();
             if (from >= 1 && from <= str.size() && count > 0)
                 str.remove(from - 1, count);
-            *v = Value(str);
+            set(0, Value(str));
             return;
         }
         case VarProc::Insert: {
-            Value* v = out(1);
-            QString str = v->toString(m_ctx.formatSettings());
+            QString str = arg(1).toString(m_ctx.formatSettings());
             const QString sub = arg(0).toString(m_ctx.formatSettings());
-            qint64 at = arg(2).toInt();
-            at = std::clamp<qint64>(at, 1, str.size() + 1);
+            const qint64 at = std::clamp<qint64>(arg(2).toInt(), 1, str.size() + 1);
             str.insert(at - 1, sub);
-            *v = Value(str);
+            set(1, Value(str));
+            return;
+        }
+        case VarProc::SetLength: {
+            const Value element = ev.eval(s.expr2);
+            if (s.args.size() > 2) { // SetLength(a, rows, columns)
+                const Value row = resized(Value::array({}), arg(2).toInt(), element);
+                set(0, resized(arg(0), arg(1).toInt(), row));
+            } else {
+                set(0, resized(arg(0), arg(1).toInt(), element));
+            }
+            return;
+        }
+        case VarProc::Include:
+        case VarProc::Exclude: {
+            const Value member = arg(1);
+            std::vector<Value> items;
+            bool found = false;
+            for (const Value& v : arg(0).items()) {
+                const bool same = expr::detail::valuesEqual(v, member);
+                found = found || same;
+                if (!same || static_cast<VarProc>(s.sub) == VarProc::Include)
+                    items.push_back(v);
+            }
+            if (!found && static_cast<VarProc>(s.sub) == VarProc::Include)
+                items.push_back(member);
+            set(0, Value::array(std::move(items)));
             return;
         }
         }
@@ -393,6 +655,8 @@ private:
     const Program& m_p;
     State& m_st;
     Context& m_ctx;
+    std::vector<std::pair<int, Value*>> m_frames; // running routines (-1: main) and locals
+    std::vector<Error> m_handling;                // errors whose except block runs
 };
 
 } // namespace
@@ -456,7 +720,8 @@ QStringList Script::routines() const {
     QStringList out;
     if (m_program)
         for (const detail::Routine& r : m_program->routines)
-            out.append(r.name);
+            if (r.parent < 0)
+                out.append(r.name);
     return out;
 }
 
