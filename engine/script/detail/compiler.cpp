@@ -854,20 +854,20 @@ int Compiler::parseTry(Stmt s) {
 int Compiler::parseWith(Stmt s) {
     m_lx.advance();
     s.kind = StmtKind::With;
-    std::vector<int> scope;
+    // with A, B do: B is read inside A's scope
+    const size_t outer = m_with.size();
     for (;;) {
         s.args.push_back(parseExpr());
         const int slot = hiddenLocal(u"\x01with"_s + QString::number(tok().pos));
         s.withSlots.push_back(slot);
-        scope.push_back(slot);
+        m_with.push_back({slot});
         if (!tok().is(u","))
             break;
         m_lx.advance();
     }
     expectWord(u"DO", u"do"_s);
-    m_with.push_back(scope);
     s.children.push_back(parseStatement());
-    m_with.pop_back();
+    m_with.resize(outer);
     return m_p.addStmt(std::move(s));
 }
 

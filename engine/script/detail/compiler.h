@@ -78,7 +78,7 @@ private:
     int parseIdentifier();
     int parseCall(const Token& name);
     int parseDelegated(int start);
-    int parseSetConstructor();
+    int parseSetConstructor(bool setOperand);
     int parsePostfix(int node);
     int parseAngleReference();
     void parseArguments(std::vector<int>& args, QStringView close);
@@ -93,6 +93,7 @@ private:
     const VarDecl* declOf(int node) const;
     int skipToClose(int openPos) const; // offset after the ')' matching the '(' at openPos
     int m_exprNesting = 0;
+    bool m_setOperand = false; // the operand after "in" is being read
     QHash<int, int> m_depth; // tree depth of operator nodes
 
     Program& m_p;

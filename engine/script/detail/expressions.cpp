@@ -8,6 +8,8 @@
 #include "engine/script/detail/rtl.h"
 #include "engine/script/detail/sets.h"
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace engine::script::detail {
@@ -42,6 +44,28 @@ bool isReservedWord(const QString& u) {
     for (const char16_t* w : words)
         if (u == QStringView(w))
             return true;
+    return false;
+}
+
+// Windows system colours that templates name (clBtnFace and a few more are built in): the
+// value the template format stores for them.
+bool systemColour(const QString& upper, Value& out) {
+    static const char16_t* const names[] = {
+        u"CLSCROLLBAR",     u"CLBACKGROUND",      u"CLACTIVECAPTION",   u"CLINACTIVECAPTION",
+        u"CLMENU",          u"CLWINDOW",          u"CLWINDOWFRAME",     u"CLMENUTEXT",
+        u"CLWINDOWTEXT",    u"CLCAPTIONTEXT",     u"CLACTIVEBORDER",    u"CLINACTIVEBORDER",
+        u"CLAPPWORKSPACE",  u"CLHIGHLIGHT",       u"CLHIGHLIGHTTEXT",   u"CLBTNFACE",
+        u"CLBTNSHADOW",     u"CLGRAYTEXT",        u"CLBTNTEXT",         u"CLINACTIVECAPTIONTEXT",
+        u"CLBTNHIGHLIGHT",  u"CL3DDKSHADOW",      u"CL3DLIGHT",         u"CLINFOTEXT",
+        u"CLINFOBK",        nullptr,              u"CLHOTLIGHT",        u"CLGRADIENTACTIVECAPTION",
+        u"CLGRADIENTINACTIVECAPTION", u"CLMENUHIGHLIGHT", u"CLMENUBAR"};
+    constexpr qint64 kSystemColour = -16777216; // 0xFF000000 as a signed 32-bit value
+    for (size_t k = 0; k < std::size(names); ++k) {
+        if (names[k] && upper == QStringView(names[k])) {
+            out = Value(kSystemColour + static_cast<qint64>(k));
+            return true;
+        }
+    }
     return false;
 }
 
@@ -125,8 +149,10 @@ int Compiler::parseExpr() {
             op = BinOp::Le;
         else if (t.is(u">="))
             op = BinOp::Ge;
-        else if (t.isWord(u"IN"))
+        else if (t.isWord(u"IN")) {
             op = BinOp::In;
+            m_setOperand = true;
+        }
         else if (t.isWord(u"IS")) {
             // Sender is TfrxMemoView: true for any host object
             const int pos = t.pos;
@@ -237,6 +263,7 @@ int Compiler::parseFactor() {
 
 int Compiler::parsePrimary() {
     const Token t = tok();
+    const bool setOperand = std::exchange(m_setOperand, false);
     switch (t.kind) {
     case Tok::Integer:
         m_lx.advance();
@@ -258,7 +285,7 @@ int Compiler::parsePrimary() {
             return parsePostfix(inner);
         }
         if (t.is(u"["))
-            return parseSetConstructor();
+            return parseSetConstructor(setOperand);
         if (t.is(u"<"))
             return parseAngleReference();
         break;
@@ -269,8 +296,9 @@ int Compiler::parsePrimary() {
          t.pos);
 }
 
-// [a, b], [fsBold], ['a'..'z', '_']: a set (an array of its members).
-int Compiler::parseSetConstructor() {
+// [a, b], [fsBold], ['a'..'z', '_']: a set (an array of its members). Outside "in", a lone
+// field in brackets is the field's value: older templates write [ds."x"] in scripts as in memos.
+int Compiler::parseSetConstructor(bool setOperand) {
     const int pos = tok().pos;
     m_lx.advance();
     std::vector<int> pairs;
@@ -292,6 +320,9 @@ int Compiler::parseSetConstructor() {
         }
     }
     expectSymbol(u"]");
+    if (!ranges && !setOperand && pairs.size() == 2 &&
+        m_p.exprs.nodes[static_cast<size_t>(pairs[0])].op == Op::Field)
+        return parsePostfix(pairs[0]);
     if (!ranges) {
         std::vector<int> items;
         for (size_t k = 0; k < pairs.size(); k += 2)
@@ -406,8 +437,10 @@ int Compiler::parseIdentifier() {
     if (resolveRoutine(t.upper, routine))
         return parsePostfix(scriptCall(CallKind::Routine, routine, t.text, t.pos, {}));
     Value constant;
-    if (expr::detail::findConstant(t.upper, constant))
+    if (expr::detail::findConstant(t.upper, constant) || systemColour(t.upper, constant))
         return constNode(constant, t.pos);
+    if (t.upper == u"EXCEPTIONMESSAGE"_s)
+        return scriptCall(CallKind::ExceptionMessage, -1, t.text, t.pos, {});
     int fallback = -1;
     expr::SystemVariable sv;
     const int b = expr::detail::findBuiltin(t.upper);
