@@ -113,6 +113,11 @@ public:
         }
         case CallKind::ExceptionMessage:
             return Value(m_handling.empty() ? QString() : m_handling.back().message());
+        case CallKind::Element: {
+            const Value array = caller.eval(call.a);
+            const qint64 index = caller.eval(call.b).toInt();
+            return array.items()[elementIndex(array, index, call.ref)];
+        }
         }
         throw Error(u"Unsupported call"_s);
     }
@@ -192,7 +197,8 @@ private:
     bool assignable(int node) const {
         const Node& n = m_p.exprs.nodes[static_cast<size_t>(node)];
         if (n.op == Op::ScriptCall)
-            return n.sub == static_cast<quint8>(CallKind::WithName) && n.c == 0;
+            return (n.sub == static_cast<quint8>(CallKind::WithName) && n.c == 0) ||
+                   n.sub == static_cast<quint8>(CallKind::Element);
         return n.op == Op::Local || n.op == Op::Global || n.op == Op::Member || n.op == Op::Index;
     }
 
@@ -233,6 +239,17 @@ private:
         }
     }
 
+    // The position in `array` of a[index] of an array whose first element is a[low].
+    static size_t elementIndex(const Value& array, qint64 index, qint64 low) {
+        if (array.type() != ValueType::Array)
+            throw Error(u"%1 is not an array"_s.arg(array.debugString()));
+        const auto size = static_cast<qint64>(array.items().size());
+        if (index < low || index - low >= size)
+            throw Error(u"Index %1 is outside the array (%2..%3)"_s.arg(index).arg(low).arg(
+                low + size - 1));
+        return static_cast<size_t>(index - low);
+    }
+
     void locate(Error& e, const QString& where) const {
         if (e.line() >= 0)
             return; // an inner routine has already named itself
@@ -256,7 +273,8 @@ private:
             const std::vector<VarDecl>& decls =
                 routine >= 0 ? m_p.routines[static_cast<size_t>(routine)].locals : m_p.mainLocals;
             const size_t first =
-                routine >= 0 ? static_cast<size_t>(m_p.routines[static_cast<size_t>(routine)].base) : 0;
+                routine >= 0 ? static_cast<size_t>(m_p.routines[static_cast<size_t>(routine)].base)
+                             : 0;
             for (size_t k = first; k < decls.size(); ++k)
                 if (decls[k].initExpr >= 0)
                     locals[k] = ev.eval(decls[k].initExpr);
@@ -424,11 +442,10 @@ private:
         for (const CaseBranch& b : s.branches) {
             for (size_t k = 0; k < b.values.size(); ++k) {
                 const Value low = ev.eval(b.values[k]);
-                const bool hit =
-                    b.highs[k] < 0
-                        ? expr::detail::valuesEqual(v, low)
-                        : !v.isNull() && expr::detail::compareValues(v, low) >= 0 &&
-                              expr::detail::compareValues(v, ev.eval(b.highs[k])) <= 0;
+                const bool hit = b.highs[k] < 0
+                                     ? expr::detail::valuesEqual(v, low)
+                                     : !v.isNull() && expr::detail::compareValues(v, low) >= 0 &&
+                                           expr::detail::compareValues(v, ev.eval(b.highs[k])) <= 0;
                 if (hit)
                     return exec(b.stmt, ev);
             }
@@ -502,6 +519,10 @@ private:
                 assignWithName(n, value, ev);
                 return;
             }
+            if (static_cast<CallKind>(n.sub) == CallKind::Element) {
+                storeElement(n.a, ev.eval(n.b).toInt(), n.ref, value, ev, n.pos);
+                return;
+            }
             break;
         default:
             break;
@@ -532,32 +553,12 @@ private:
         throw Error(u"Cannot assign to '%1'"_s.arg(n.name), n.pos);
     }
 
-    // s[i] := c (from 1), a[i] := v (from 0, or the low bound the compiler took off),
-    // a[i][j] := v, Object[i] := v.
+    // s[i] := c, a[i] := v, a[i][j] := v, Object[i] := v.
     void assignIndexed(const Node& n, const Value& value, Evaluator& ev) {
         const Value index = ev.eval(m_p.exprs.args[static_cast<size_t>(n.firstArg)]);
-        const Node& base = m_p.exprs.nodes[static_cast<size_t>(n.a)];
-        const bool variable = base.op == Op::Local || base.op == Op::Global || base.op == Op::Index;
         const Value current = ev.eval(n.a);
-        if (variable && current.isString()) {
-            QString s = current.stringValue();
-            const qint64 i = index.toInt();
-            if (i < 1 || i > s.size())
-                throw Error(u"Index %1 out of range"_s.arg(i), n.pos);
-            const QString c = value.toString(m_ctx.formatSettings());
-            if (c.size() != 1)
-                throw Error(u"A character is expected"_s, n.pos);
-            s[i - 1] = c[0];
-            assign(n.a, Value(s), ev);
-            return;
-        }
-        if (variable && current.type() == ValueType::Array) {
-            std::vector<Value> items = current.items();
-            const qint64 i = index.toInt();
-            if (i < 0 || i >= static_cast<qint64>(items.size()))
-                throw Error(u"Index %1 out of range"_s.arg(i), n.pos);
-            items[static_cast<size_t>(i)] = value;
-            assign(n.a, Value::array(std::move(items)), ev);
+        if ((current.isString() || current.type() == ValueType::Array) && assignable(n.a)) {
+            storeElement(n.a, index.toInt(), 0, value, ev, n.pos);
             return;
         }
         if (current.type() != ValueType::Object)
@@ -566,6 +567,35 @@ private:
         for (int k = 1; k < n.argc; ++k)
             indexes.push_back(ev.eval(m_p.exprs.args[static_cast<size_t>(n.firstArg + k)]));
         m_ctx.setIndexed(current, indexes, value);
+    }
+
+    // Sets one character of a text (from 1) or one element of an array (from `low`) held by
+    // `base`, and stores the changed whole back into it.
+    void storeElement(int base, qint64 index, qint64 low, const Value& value, Evaluator& ev,
+                      int pos) {
+        const Value current = ev.eval(base);
+        if (current.isString()) {
+            QString s = current.stringValue();
+            if (index < 1 || index > s.size())
+                throw Error(u"Index %1 out of range"_s.arg(index), pos);
+            const QString c = value.toString(m_ctx.formatSettings());
+            if (c.size() != 1)
+                throw Error(u"A character is expected"_s, pos);
+            s[index - 1] = c[0];
+            assign(base, Value(s), ev);
+            return;
+        }
+        std::vector<Value> items;
+        size_t at = 0;
+        try {
+            at = elementIndex(current, index, low);
+        } catch (Error& e) {
+            e.setPosition(pos);
+            throw;
+        }
+        items = current.items();
+        items[at] = value;
+        assign(base, Value::array(std::move(items)), ev);
     }
 
     static Value resized(const Value& current, qint64 size, const Value& element) {

@@ -36,9 +36,9 @@ Value initialValueOf(const QString& upperType) {
                                            u"LONGWORD", u"DWORD",    u"UINT64",   u"NATIVEINT"};
     static const char16_t* const floats[] = {u"REAL", u"DOUBLE", u"EXTENDED", u"SINGLE",
                                              u"CURRENCY"};
-    static const char16_t* const strings[] = {
-        u"STRING", u"CHAR", u"WIDESTRING", u"ANSISTRING", u"WIDECHAR", u"ANSICHAR", u"SHORTSTRING",
-        u"UNICODESTRING"};
+    static const char16_t* const strings[] = {u"STRING",      u"CHAR",         u"WIDESTRING",
+                                              u"ANSISTRING",  u"WIDECHAR",     u"ANSICHAR",
+                                              u"SHORTSTRING", u"UNICODESTRING"};
     for (const char16_t* t : ints)
         if (upperType == QStringView(t))
             return Value(0);
@@ -641,7 +641,8 @@ void Compiler::parseStatementList(std::vector<int>& out,
 bool Compiler::isAssignable(int node) const {
     const Node& n = m_p.exprs.nodes[static_cast<size_t>(node)];
     if (n.op == Op::ScriptCall)
-        return n.sub == static_cast<quint8>(CallKind::WithName) && n.c == 0;
+        return (n.sub == static_cast<quint8>(CallKind::WithName) && n.c == 0) ||
+               n.sub == static_cast<quint8>(CallKind::Element);
     return n.op == Op::Local || n.op == Op::Global || n.op == Op::Member || n.op == Op::Index;
 }
 

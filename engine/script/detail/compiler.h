@@ -94,7 +94,7 @@ private:
     int skipToClose(int openPos) const; // offset after the ')' matching the '(' at openPos
     int m_exprNesting = 0;
     bool m_setOperand = false; // the operand after "in" is being read
-    QHash<int, int> m_depth; // tree depth of operator nodes
+    QHash<int, int> m_depth;   // tree depth of operator nodes
 
     Program& m_p;
     expr::detail::Lexer m_lx;

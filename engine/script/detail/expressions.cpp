@@ -36,11 +36,11 @@ bool isAggregateName(const QString& upper) {
 // Words that end an operand; met where a value is expected they are an error.
 bool isReservedWord(const QString& u) {
     static const char16_t* const words[] = {
-        u"AND",    u"OR",    u"XOR",   u"DIV",      u"MOD",       u"SHL",    u"SHR",
-        u"IN",     u"THEN",  u"ELSE",  u"DO",       u"OF",        u"TO",     u"DOWNTO",
-        u"BEGIN",  u"END",   u"IF",    u"WHILE",    u"FOR",       u"REPEAT", u"UNTIL",
-        u"VAR",    u"CONST", u"TYPE",  u"PROCEDURE", u"FUNCTION", u"CASE",   u"TRY",
-        u"EXCEPT", u"FINALLY", u"WITH", u"RAISE",   u"IS",        u"AS",     u"ARRAY"};
+        u"AND",    u"OR",      u"XOR",  u"DIV",       u"MOD",      u"SHL",    u"SHR",
+        u"IN",     u"THEN",    u"ELSE", u"DO",        u"OF",       u"TO",     u"DOWNTO",
+        u"BEGIN",  u"END",     u"IF",   u"WHILE",     u"FOR",      u"REPEAT", u"UNTIL",
+        u"VAR",    u"CONST",   u"TYPE", u"PROCEDURE", u"FUNCTION", u"CASE",   u"TRY",
+        u"EXCEPT", u"FINALLY", u"WITH", u"RAISE",     u"IS",       u"AS",     u"ARRAY"};
     for (const char16_t* w : words)
         if (u == QStringView(w))
             return true;
@@ -50,15 +50,37 @@ bool isReservedWord(const QString& u) {
 // Windows system colours that templates name (clBtnFace and a few more are built in): the
 // value the template format stores for them.
 bool systemColour(const QString& upper, Value& out) {
-    static const char16_t* const names[] = {
-        u"CLSCROLLBAR",     u"CLBACKGROUND",      u"CLACTIVECAPTION",   u"CLINACTIVECAPTION",
-        u"CLMENU",          u"CLWINDOW",          u"CLWINDOWFRAME",     u"CLMENUTEXT",
-        u"CLWINDOWTEXT",    u"CLCAPTIONTEXT",     u"CLACTIVEBORDER",    u"CLINACTIVEBORDER",
-        u"CLAPPWORKSPACE",  u"CLHIGHLIGHT",       u"CLHIGHLIGHTTEXT",   u"CLBTNFACE",
-        u"CLBTNSHADOW",     u"CLGRAYTEXT",        u"CLBTNTEXT",         u"CLINACTIVECAPTIONTEXT",
-        u"CLBTNHIGHLIGHT",  u"CL3DDKSHADOW",      u"CL3DLIGHT",         u"CLINFOTEXT",
-        u"CLINFOBK",        nullptr,              u"CLHOTLIGHT",        u"CLGRADIENTACTIVECAPTION",
-        u"CLGRADIENTINACTIVECAPTION", u"CLMENUHIGHLIGHT", u"CLMENUBAR"};
+    static const char16_t* const names[] = {u"CLSCROLLBAR",
+                                            u"CLBACKGROUND",
+                                            u"CLACTIVECAPTION",
+                                            u"CLINACTIVECAPTION",
+                                            u"CLMENU",
+                                            u"CLWINDOW",
+                                            u"CLWINDOWFRAME",
+                                            u"CLMENUTEXT",
+                                            u"CLWINDOWTEXT",
+                                            u"CLCAPTIONTEXT",
+                                            u"CLACTIVEBORDER",
+                                            u"CLINACTIVEBORDER",
+                                            u"CLAPPWORKSPACE",
+                                            u"CLHIGHLIGHT",
+                                            u"CLHIGHLIGHTTEXT",
+                                            u"CLBTNFACE",
+                                            u"CLBTNSHADOW",
+                                            u"CLGRAYTEXT",
+                                            u"CLBTNTEXT",
+                                            u"CLINACTIVECAPTIONTEXT",
+                                            u"CLBTNHIGHLIGHT",
+                                            u"CL3DDKSHADOW",
+                                            u"CL3DLIGHT",
+                                            u"CLINFOTEXT",
+                                            u"CLINFOBK",
+                                            nullptr,
+                                            u"CLHOTLIGHT",
+                                            u"CLGRADIENTACTIVECAPTION",
+                                            u"CLGRADIENTINACTIVECAPTION",
+                                            u"CLMENUHIGHLIGHT",
+                                            u"CLMENUBAR"};
     constexpr qint64 kSystemColour = -16777216; // 0xFF000000 as a signed 32-bit value
     for (size_t k = 0; k < std::size(names); ++k) {
         if (names[k] && upper == QStringView(names[k])) {
@@ -97,8 +119,7 @@ int Compiler::scriptCall(CallKind kind, int ref, const QString& name, int pos,
 }
 
 // A name inside "with": the members of the with objects first, else `fallback`.
-int Compiler::withName(const Token& name, int fallback, const std::vector<int>& args,
-                       bool call) {
+int Compiler::withName(const Token& name, int fallback, const std::vector<int>& args, bool call) {
     std::vector<int> chain;
     for (auto scope = m_with.rbegin(); scope != m_with.rend(); ++scope)
         chain.insert(chain.end(), scope->rbegin(), scope->rend());
@@ -119,9 +140,8 @@ const VarDecl* Compiler::declOf(int node) const {
     if (n.op == Op::Global)
         return &m_p.globals[static_cast<size_t>(n.ref)];
     if (n.op == Op::Local) {
-        const std::vector<VarDecl>& locals = m_routine >= 0
-                                                 ? m_p.routines[static_cast<size_t>(m_routine)].locals
-                                                 : m_p.mainLocals;
+        const std::vector<VarDecl>& locals =
+            m_routine >= 0 ? m_p.routines[static_cast<size_t>(m_routine)].locals : m_p.mainLocals;
         if (n.ref >= 0 && static_cast<size_t>(n.ref) < locals.size())
             return &locals[static_cast<size_t>(n.ref)];
     }
@@ -152,8 +172,7 @@ int Compiler::parseExpr() {
         else if (t.isWord(u"IN")) {
             op = BinOp::In;
             m_setOperand = true;
-        }
-        else if (t.isWord(u"IS")) {
+        } else if (t.isWord(u"IS")) {
             // Sender is TfrxMemoView: true for any host object
             const int pos = t.pos;
             m_lx.advance();
@@ -292,8 +311,7 @@ int Compiler::parsePrimary() {
     case Tok::End:
         fail(u"Expected a value but found end of text"_s, t.pos);
     }
-    fail(u"Expected a value but found '%1'"_s.arg(m_p.exprs.text.mid(t.pos, t.end - t.pos)),
-         t.pos);
+    fail(u"Expected a value but found '%1'"_s.arg(m_p.exprs.text.mid(t.pos, t.end - t.pos)), t.pos);
 }
 
 // [a, b], [fsBold], ['a'..'z', '_']: a set (an array of its members). Outside "in", a lone
@@ -643,22 +661,23 @@ int Compiler::parsePostfix(int node) {
                 continue;
             }
             for (int index : args) {
-                // a[i, j] is a[i][j]; indexes of arrays with a low bound count from 0
-                if (array && dim < decl->type.lows.size() && decl->type.lows[dim] != 0) {
-                    Node sub;
-                    sub.op = Op::Binary;
-                    sub.sub = static_cast<quint8>(BinOp::Sub);
-                    sub.pos = pos;
-                    sub.a = index;
-                    sub.b = constNode(Value(decl->type.lows[dim]), pos);
-                    index = m_p.exprs.add(std::move(sub));
-                }
+                // a[i, j] is a[i][j]; arrays declared with a low bound other than 0 count
+                // from it
+                const qint64 low = array && dim < decl->type.lows.size() ? decl->type.lows[dim] : 0;
                 ++dim;
                 Node n;
-                n.op = Op::Index;
                 n.pos = pos;
                 n.a = node;
-                node = addArgs(std::move(n), {index});
+                if (low != 0) {
+                    n.op = Op::ScriptCall;
+                    n.sub = static_cast<quint8>(CallKind::Element);
+                    n.b = index;
+                    n.ref = static_cast<int>(low);
+                    node = m_p.exprs.add(std::move(n));
+                } else {
+                    n.op = Op::Index;
+                    node = addArgs(std::move(n), {index});
+                }
             }
         } else if (t.is(u"^") || t.is(u"@")) {
             fail(u"Pointers are not supported"_s, t.pos);

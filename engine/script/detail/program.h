@@ -48,6 +48,7 @@ enum class CallKind : quint8 {
     WithNameStmt, // the same as a statement: a method of the object is called
     SetCtor,      // [a..b, c]: args in pairs (low, high); a single value is its own pair
     ExceptionMessage,
+    Element, // a[i] of an array declared with a low bound: a array, b index, ref low bound
 };
 
 struct CaseBranch {
@@ -103,14 +104,14 @@ struct Routine {
     bool defined = false;
     bool declared = false; // header read (forward or definition)
     int pos = 0;
-    int parent = -1;   // enclosing routine of a nested routine
-    int base = 0;      // locals taken over from the parent (its frame's first slots)
+    int parent = -1; // enclosing routine of a nested routine
+    int base = 0;    // locals taken over from the parent (its frame's first slots)
     int paramCount = 0;
-    int minParams = 0;               // parameters without a default value
-    std::vector<bool> varParams;     // per parameter
-    std::vector<int> defaults;       // per parameter: default value node or -1
-    std::vector<VarDecl> locals;     // parent's, parameters, Result (functions), locals
-    QHash<QString, int> nested;      // routines declared inside, by upper-cased name
+    int minParams = 0;           // parameters without a default value
+    std::vector<bool> varParams; // per parameter
+    std::vector<int> defaults;   // per parameter: default value node or -1
+    std::vector<VarDecl> locals; // parent's, parameters, Result (functions), locals
+    QHash<QString, int> nested;  // routines declared inside, by upper-cased name
     int resultSlot = -1;
     int body = -1;
 };
@@ -122,7 +123,7 @@ struct Program {
     QHash<QString, int> routineIndex; // top-level routines by upper-cased name
     std::vector<VarDecl> globals;
     QHash<QString, int> globalIndex;
-    std::vector<VarDecl> mainLocals; // hidden locals of the main block (with, on E)
+    std::vector<VarDecl> mainLocals;          // hidden locals of the main block (with, on E)
     std::vector<std::vector<int>> withChains; // slots of with objects, innermost first
     int main = -1;
     std::vector<int> lineStarts; // offsets where lines start

@@ -33,7 +33,8 @@ Value setFromRanges(std::span<const Value> pairs) {
             throw Error(u"A range of a set needs two numbers or two characters"_s);
         const qint64 from = chars ? low.stringValue()[0].unicode() : low.intValue();
         const qint64 to = chars ? high.stringValue()[0].unicode() : high.intValue();
-        if (to - from >= kMaxMembers || static_cast<qint64>(members.size()) + to - from >= kMaxMembers)
+        if (to - from >= kMaxMembers ||
+            static_cast<qint64>(members.size()) + to - from >= kMaxMembers)
             throw Error(u"A set may have at most %1 members"_s.arg(kMaxMembers));
         for (qint64 v = from; v <= to; ++v)
             members.push_back(chars ? Value(QString(QChar(static_cast<char16_t>(v)))) : Value(v));

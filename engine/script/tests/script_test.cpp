@@ -377,6 +377,12 @@ TEST(ScriptTest, CompileErrorsNameTheLine) {
         {u"procedure P;\nbegin\nend;\nprocedure P;\nbegin\nend;\nbegin end.", 4, u"defined twice"},
         {u"var s: string;\nbegin\n  s := 'abc\nend.", 3, u"not closed"},
         {u"var x: integer;\nbegin\n  x := 1;", 3, u"'end'"},
+        {u"procedure P;\nbegin\n  exit(1);\nend;\nbegin end.", 3, u"outside of a function"},
+        {u"procedure P; forward;\nprocedure Q;\nbegin\nend;\nbegin end.", 1, u"has no body"},
+        {u"var\n  a: array[5..1] of integer;\nbegin end.", 2, u"below its lower bound"},
+        {u"var\n  a: array[1..2000, 1..2000] of integer;\nbegin end.", 2, u"at most"},
+        {u"var b: boolean;\nbegin\n  b := 5 in [1..100000];\nend.", 3, u"at most 65536"},
+        {u"begin\n  goto x;\nend.", 2, u"'goto' is not supported"},
     };
     for (const auto& c : cases) {
         const QString source = QString::fromUtf16(c.source);
@@ -459,6 +465,71 @@ end.)"_s);
         FAIL();
     } catch (const Error& e) {
         EXPECT_TRUE(e.message().contains(u"nested"_s)) << e.what();
+    }
+}
+
+// Errors that scripts raise or run into end the handler with the routine, the line and a
+// message that names the cause.
+TEST(ScriptTest, RaisedAndRuntimeErrorsNameTheirPlace) {
+    const struct {
+        const char16_t* source;
+        int line;
+        const char16_t* where;
+        const char16_t* message;
+    } cases[] = {
+        {u"procedure Kontrola(n: integer);\nbegin\n  if n < 0 then\n    raise Exception.Create("
+         u"'záporné množství');\nend;\nbegin Kontrola(-1); end.",
+         4, u"Kontrola", u"záporné množství"},
+        {u"var a: array[1..3] of integer;\nbegin\n  a[0] := 1;\nend.", 3, u"main block",
+         u"Index 0 is outside the array (1..3)"},
+        {u"var a: array[1..3] of integer; n: integer;\nbegin\n  n := a[4];\nend.", 3, u"main block",
+         u"Index 4 is outside the array (1..3)"},
+        {u"var d: array of string;\nbegin\n  SetLength(d, 2000000);\nend.", 3, u"main block",
+         u"at most"},
+        {u"var s: string;\nbegin\n  s := 'ab';\n  s[3] := 'c';\nend.", 4, u"main block",
+         u"Index 3 out of range"},
+        {u"begin\n  with Memo1 do\n    Nic := 1;\nend.", 3, u"main block", u"Nic"},
+        {u"begin\n  try\n    raise;\n  except\n    raise;\n  end;\nend.", 3, u"main block",
+         u"without an error"},
+    };
+    for (const auto& c : cases) {
+        const QString source = QString::fromUtf16(c.source);
+        TestContext ctx;
+        ctx.objects = {u"MEMO1"_s};
+        Script s = Script::compile(source);
+        try {
+            s.runMain(ctx);
+            ADD_FAILURE() << "no error for " << source.toStdString();
+        } catch (const Error& e) {
+            EXPECT_EQ(e.line(), c.line) << source.toStdString() << ": " << e.what();
+            EXPECT_EQ(e.where(), QString::fromUtf16(c.where)) << e.what();
+            EXPECT_TRUE(e.message().contains(QString::fromUtf16(c.message))) << e.what();
+        }
+    }
+}
+
+// The step budget holds inside the new constructs too: a with block and an except handler
+// that loop for ever, and recursion through a nested routine.
+TEST(ScriptTest, RunawayScriptsInNewConstructsEnd) {
+    TestContext ctx;
+    ctx.objects = {u"MEMO1"_s};
+    const char16_t* scripts[] = {
+        u"var n: Integer; begin with Memo1 do repeat n := n + 1 until False; end.",
+        u"var n: Integer; begin try raise Exception.Create('x'); except while True do "
+        u"n := n + 1; end; end.",
+        u"procedure P; procedure Q(d: Integer); begin if d < 60 then begin Q(d + 1); "
+        u"Q(d + 1); end; end; begin Q(0); end; begin P; end.",
+    };
+    for (const char16_t* text : scripts) {
+        SCOPED_TRACE(QString::fromUtf16(text).toStdString());
+        Script s = Script::compile(QString::fromUtf16(text));
+        s.setIterationLimit(1000);
+        try {
+            s.runMain(ctx);
+            ADD_FAILURE() << "no error";
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.message().contains(u"stopped"_s)) << e.what();
+        }
     }
 }
 
