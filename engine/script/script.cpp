@@ -6,6 +6,7 @@
 #include "engine/script/detail/rtl.h"
 #include "engine/script/detail/sets.h"
 
+#include <QSet>
 #include <cmath>
 #include <optional>
 
@@ -42,6 +43,10 @@ struct State {
     qint64 steps = 0;
     bool stopped = false;
     qint64 stepLimit() const { return iterationLimit * 10; }
+    // Inside "with": object and member names (upper-cased) the object refused while a later
+    // with object or the outer meaning took the name. They are not asked again: a refusal
+    // costs an exception, and designer-made handlers run "with Memo1, Engine do" on every row.
+    QSet<QString> notMembers;
 };
 
 namespace {
@@ -207,6 +212,7 @@ private:
     Value withName(const Node& call, Evaluator& caller) {
         const std::vector<int>& chain = m_p.withChains[static_cast<size_t>(call.b)];
         std::optional<Error> memberError;
+        QStringList refused;
         std::vector<Value> args;
         if (call.c)
             args = evalArgs(call, caller);
@@ -214,29 +220,50 @@ private:
             const Value obj = caller.frame()->locals[slot];
             if (obj.type() != ValueType::Object)
                 continue;
+            const QString key = memberKey(u"get"_s, obj, call.name);
+            if (m_st.notMembers.contains(key))
+                continue;
             try {
                 Value out;
                 if (call.c || static_cast<CallKind>(call.sub) == CallKind::WithNameStmt) {
-                    if (m_ctx.callMethod(obj, call.name, args, out))
+                    if (m_ctx.callMethod(obj, call.name, args, out)) {
+                        remember(refused);
                         return out;
+                    }
                     if (call.c)
                         continue;
                 }
-                return m_ctx.getMember(obj, call.name);
+                out = m_ctx.getMember(obj, call.name);
+                remember(refused);
+                return out;
             } catch (const Error& e) {
                 if (m_st.stopped)
                     throw;
+                refused.append(key);
                 if (!memberError)
                     memberError = e;
             }
         }
         try {
-            return caller.eval(call.a);
+            Value out = caller.eval(call.a);
+            remember(refused);
+            return out;
         } catch (const Error&) {
             if (memberError && !m_st.stopped)
                 throw *memberError;
             throw;
         }
+    }
+
+    static QString memberKey(const QString& access, const Value& obj, const QString& name) {
+        return access + u'\n' + obj.stringValue().toUpper() + u'\n' + name.toUpper();
+    }
+
+    // The refusals of a name that was then found elsewhere (bounded: names are few).
+    void remember(const QStringList& refused) {
+        for (const QString& key : refused)
+            if (m_st.notMembers.size() < 10000)
+                m_st.notMembers.insert(key);
     }
 
     // The position in `array` of a[index] of an array whose first element is a[low].
@@ -532,20 +559,29 @@ private:
 
     void assignWithName(const Node& n, const Value& value, Evaluator& ev) {
         std::optional<Error> memberError;
+        QStringList refused;
         for (int slot : m_p.withChains[static_cast<size_t>(n.b)]) {
             const Value obj = ev.frame()->locals[slot];
             if (obj.type() != ValueType::Object)
                 continue;
+            const QString key = memberKey(u"set"_s, obj, n.name);
+            if (m_st.notMembers.contains(key))
+                continue;
             try {
                 m_ctx.setMember(obj, n.name, value);
+                remember(refused);
                 return;
             } catch (const Error& e) {
+                if (m_st.stopped)
+                    throw;
+                refused.append(key);
                 if (!memberError)
                     memberError = e;
             }
         }
         if (assignable(n.a)) {
             assign(n.a, value, ev);
+            remember(refused);
             return;
         }
         if (memberError)

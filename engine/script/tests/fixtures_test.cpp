@@ -164,10 +164,24 @@ TEST(FixtureScriptsTest, EveryTemplateOfTheProjectHasAScriptThatCompiles) {
     EXPECT_TRUE(failures.isEmpty()) << failures.join(u'\n').toStdString();
 }
 
+// A test host that counts what the script asks of the engine object.
+struct CountingContext : TestContext {
+    int engineAsked = 0;
+    Value getMember(const Value& object, const QString& name) override {
+        engineAsked += object.stringValue() == u"Engine"_s;
+        return TestContext::getMember(object, name);
+    }
+    void setMember(const Value& object, const QString& name, const Value& value) override {
+        engineAsked += object.stringValue() == u"Engine"_s;
+        TestContext::setMember(object, name, value);
+    }
+};
+
 // Forms that template designers write (report-idioms.pas): a with block over a memo and the
-// engine, an older field in brackets, a system colour.
+// engine, an older field in brackets, a system colour. The engine is asked for the memo's
+// names once, not on every row.
 TEST(FixtureScriptsTest, DesignerWithBlocksReachTheMemoThroughTheEngine) {
-    TestContext ctx;
+    CountingContext ctx;
     ctx.objects = {u"ENGINE"_s, u"MEMO31"_s};
     ctx.subObjects = {};
     ctx.properties.insert(u"MEMO31.FONT"_s, Value::object(u"Memo31.Font"_s));
@@ -190,6 +204,10 @@ TEST(FixtureScriptsTest, DesignerWithBlocksReachTheMemoThroughTheEngine) {
     Value total;
     ASSERT_TRUE(s.global(u"Soucet"_s, total));
     EXPECT_EQ(total, Value(5)); // counted in the final pass only
+    const int asked = ctx.engineAsked;
+    for (int row = 0; row < 10; ++row)
+        s.call(u"Memo31OnBeforePrint"_s, sender, ctx);
+    EXPECT_EQ(ctx.engineAsked - asked, 10); // FinalPass, once a row
 }
 
 } // namespace

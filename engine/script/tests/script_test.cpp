@@ -222,6 +222,10 @@ TEST(ScriptTest, LanguageOfReportScripts) {
         {u"var R: string; begin R := LeftStr('abcdef', 2) + RightStr('abcdef', 2) + "
          u"VarToStr(Null) + IntToStr(Succ(1)) + BoolToStr(StrToBool('true'), True); end.",
          Value(u"abef2True"_s)},
+        {u"var R: string; begin R := FloatToStr(Frac(2.75) + Int(1.9)) + TrimLeft('  a ') + "
+         u"TrimRight(' b  ') + IntToStr(Ord((Date <= Now) and (Time < 1))) + "
+         u"FloatToStr(StrToFloat('2,5') * 2) + IntToStr(Ord(Chr(65)[1])); end.",
+         Value(u"1,75a  b1565"_s)},
         // local var and const blocks with values
         {u"var R: integer; procedure P; const K = 5; var n: integer = 2; begin R := K * n; "
          u"n := 100; end; begin P; P; end.",
