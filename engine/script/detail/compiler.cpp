@@ -999,8 +999,15 @@ int Compiler::parseExprStatement(Stmt s) {
     Node& n = m_p.exprs.nodes[static_cast<size_t>(node)];
     switch (n.op) {
     case Op::ScriptCall:
-        if (n.sub == static_cast<quint8>(CallKind::WithName) && n.c == 0)
+        if (n.sub == static_cast<quint8>(CallKind::WithName) && n.c == 0) {
+            // a statement: a method of a with object, else a procedure of the host
             n.sub = static_cast<quint8>(CallKind::WithNameStmt);
+            const int fallback = n.a;
+            if (m_p.exprs.nodes[static_cast<size_t>(fallback)].op == Op::Name) {
+                const int call = hostProcedureCall(fallback);
+                m_p.exprs.nodes[static_cast<size_t>(node)].a = call;
+            }
+        }
         break;
     case Op::Builtin:
     case Op::UserCall:
@@ -1013,7 +1020,8 @@ int Compiler::parseExprStatement(Stmt s) {
         fail(u"Expected a statement"_s, s.pos);
     }
     s.kind = StmtKind::Call;
-    s.expr = n.op == Op::Name ? hostProcedureCall(node) : node;
+    s.expr =
+        m_p.exprs.nodes[static_cast<size_t>(node)].op == Op::Name ? hostProcedureCall(node) : node;
     return m_p.addStmt(std::move(s));
 }
 

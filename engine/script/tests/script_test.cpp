@@ -203,6 +203,8 @@ TEST(ScriptTest, LanguageOfReportScripts) {
         {u"var R: string; begin with Memo1 do begin Text := 'w'; R := Text + Name; end; "
          u"with Memo1, Font do R := R + IntToStr(Size); end.",
          Value(u"wMemo110"_s)},
+        {u"var R: boolean; begin with Memo1 do begin Zapis('a', 'b'); Test; end; R := True; end.",
+         Value(true)},
         // library functions
         {u"var R: string; begin R := Copy('abcdef', 2, 3) + IntToStr(Pos('d', 'abcd')) + "
          u"Trim('  x ') + UpperCase('y') + LowerCase('Z') + QuotedStr('q'); end.",
@@ -235,6 +237,8 @@ TEST(ScriptTest, LanguageOfReportScripts) {
     for (const auto& c : cases) {
         TestContext ctx;
         ctx.objects = {u"MEMO1"_s};
+        ctx.userFunctions.add(u"function Zapis(akce, akce_id: string): boolean"_s);
+        ctx.userFunctions.add(u"procedure Test"_s);
         ctx.properties.insert(u"MEMO1.TEXT"_s, Value(u""_s));
         ctx.properties.insert(u"MEMO1.NAME"_s, Value(u"Memo1"_s));
         ctx.properties.insert(u"MEMO1.FONT.SIZE"_s, Value(10));
