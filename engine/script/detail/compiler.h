@@ -1,6 +1,6 @@
 #pragma once
-// The compiler of scripts: declarations and statements (compiler.cpp), expressions
-// (expressions.cpp). Internal to the script module.
+// The compiler of scripts: statements (compiler.cpp), declarations (declarations.cpp),
+// expressions (expressions.cpp). Internal to the script module.
 
 #include "engine/expr/detail/lexer.h"
 #include "engine/expr/detail/parser.h"
