@@ -405,7 +405,7 @@ int Compiler::nameNode(const QString& name, int pos) {
     return m_p.exprs.add(std::move(n));
 }
 
-// <ds."field">, <ds.field>, <Variable>
+// <ds."field">, <ds.field>, <Variable>, <expression with a call>
 int Compiler::parseAngleReference() {
     const int pos = tok().pos;
     QString content;
@@ -422,6 +422,18 @@ int Compiler::parseAngleReference() {
             return fieldNode(head.chopped(1).trimmed(),
                              trimmed.mid(quote + 1, trimmed.size() - quote - 2), pos);
         fail(u"Bad field reference <%1>"_s.arg(trimmed), pos);
+    }
+    if (trimmed.contains(u'(')) {
+        // <COUNT(MasterData2)>, <SUM(<ds."x">, MasterData1)>: an expression in angle brackets
+        const int end = cpos + static_cast<int>(content.size());
+        Lexer sub(m_p.exprs.text, cpos, end);
+        expr::detail::Parser parser(sub, m_p.exprs, this);
+        const int node = parser.parseExpression();
+        if (sub.current().kind != Tok::End)
+            fail(u"Unexpected '%1'"_s.arg(
+                     m_p.exprs.text.mid(sub.current().pos, sub.current().end - sub.current().pos)),
+                 sub.current().pos);
+        return node;
     }
     const qsizetype dot = trimmed.indexOf(u'.');
     if (dot > 0 && dot + 1 < trimmed.size())

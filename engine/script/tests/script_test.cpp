@@ -239,6 +239,7 @@ TEST(ScriptTest, LanguageOfReportScripts) {
         ctx.objects = {u"MEMO1"_s};
         ctx.userFunctions.add(u"function Zapis(akce, akce_id: string): boolean"_s);
         ctx.userFunctions.add(u"procedure Test"_s);
+        ctx.system[SystemVariable::LineN] = Value(4);
         ctx.properties.insert(u"MEMO1.TEXT"_s, Value(u""_s));
         ctx.properties.insert(u"MEMO1.NAME"_s, Value(u"Memo1"_s));
         ctx.properties.insert(u"MEMO1.FONT.SIZE"_s, Value(10));
@@ -249,6 +250,23 @@ TEST(ScriptTest, LanguageOfReportScripts) {
             ADD_FAILURE() << source.toStdString() << ": " << e.what();
         }
     }
+}
+
+// Aggregates in scripts, also written in angle brackets as memos write them.
+TEST(ScriptTest, AggregatesReachTheHost) {
+    TestContext ctx;
+    Script s = Script::compile(
+        u"var R: integer; begin R := <COUNT(MasterData2)> + SUM(<ds.\"n\">, MasterData1) + "
+        u"Max(2, 5); end."_s);
+    s.runMain(ctx);
+    ASSERT_EQ(ctx.aggregatesAsked.size(), 2u);
+    EXPECT_EQ(ctx.aggregatesAsked[0]->kind, AggregateKind::Count);
+    EXPECT_EQ(ctx.aggregatesAsked[0]->band, u"MasterData2"_s);
+    EXPECT_EQ(ctx.aggregatesAsked[1]->kind, AggregateKind::Sum);
+    EXPECT_EQ(ctx.aggregatesAsked[1]->band, u"MasterData1"_s);
+    Value r;
+    ASSERT_TRUE(s.global(u"R"_s, r));
+    EXPECT_EQ(r, Value(5)); // the host answers 0 for both; Max of two values is 5
 }
 
 TEST(ScriptTest, HandlersWorkOnHostObjects) {
