@@ -228,6 +228,12 @@ TEST(ScriptTest, LanguageOfReportScripts) {
          u"TrimRight(' b  ') + IntToStr(Ord((Date <= Now) and (Time < 1))) + "
          u"FloatToStr(StrToFloat('2,5') * 2) + IntToStr(Ord(Chr(65)[1])); end.",
          Value(u"1,75a  b1565"_s)},
+        {u"function Nibble(c: Char): Integer; begin if (c >= '0') and (c <= '9') then "
+         u"Result := Ord(c) - Ord('0') else if (c >= 'A') and (c <= 'F') then Result := Ord(c) - "
+         u"Ord('A') + 10 else Result := -1; end; var R: integer; s: string; begin s := "
+         u"'#1A2B3C'; R := (Nibble(s[6]) * 16 + Nibble(s[7])) shl 16 or (Nibble(s[2]) * 16 + "
+         u"Nibble(s[3])) + Nibble('x'); end.",
+         Value(3932185)},
         // local var and const blocks with values
         {u"var R: integer; procedure P; const K = 5; var n: integer = 2; begin R := K * n; "
          u"n := 100; end; begin P; P; end.",
