@@ -41,8 +41,8 @@ private:
     void parseConstSection(std::vector<VarDecl>& into, QHash<QString, int>* index);
     TypeInfo parseType();
     expr::Value constantValue(int node) const;
-    TypeInfo arrayType(std::vector<std::pair<qint64, qint64>> bounds, int dynamicDims,
-                       const TypeInfo& element, int pos) const;
+    TypeInfo arrayType(std::vector<std::pair<qint64, qint64>> bounds, const TypeInfo& element,
+                       int pos) const;
     void parseRoutine();
     void parseParameters(Routine& r);
     void declareSections(int routineIndex);

@@ -140,11 +140,10 @@ Value Compiler::constantValue(int node) const {
     fail(u"A constant value is expected"_s, n.pos);
 }
 
-TypeInfo Compiler::arrayType(std::vector<std::pair<qint64, qint64>> bounds, int dynamicDims,
-                             const TypeInfo& element, int pos) const {
+TypeInfo Compiler::arrayType(std::vector<std::pair<qint64, qint64>> bounds, const TypeInfo& element,
+                             int pos) const {
     TypeInfo t;
     t.kind = bounds.empty() ? TypeKind::DynamicArray : TypeKind::StaticArray;
-    t.dimensions = static_cast<int>(bounds.size()) + dynamicDims + element.dimensions;
     t.element = element.initial;
     if (bounds.empty()) {
         t.lows.push_back(0);
@@ -202,7 +201,7 @@ TypeInfo Compiler::parseType() {
             m_lx.advance();
         else
             element = parseType();
-        return arrayType(std::move(bounds), 0, element, t.pos);
+        return arrayType(std::move(bounds), element, t.pos);
     }
     if (t.isWord(u"SET")) {
         m_lx.advance();

@@ -85,7 +85,6 @@ enum class TypeKind : quint8 { Plain, StaticArray, DynamicArray, Set, Exception 
 struct TypeInfo {
     TypeKind kind = TypeKind::Plain;
     std::vector<qint64> lows; // static arrays: the low bound of each dimension
-    int dimensions = 0;       // array dimensions (static or dynamic)
     expr::Value initial;
     expr::Value element; // arrays: the initial value of a new element (SetLength)
 };
