@@ -572,6 +572,16 @@ TEST(ScriptTest, DeeplyNestedStatementsAreAnError) {
     EXPECT_THROW(Script::compile(text), Error);
     EXPECT_NO_THROW(Script::compile(u"begin "_s + QString(u"begin "_s).repeated(100) +
                                     QString(u"end; "_s).repeated(100) + u"end."_s));
+    // expressions too: parentheses, signs, operator chains, calls and sets
+    const QString deep[] = {
+        QString(u"("_s).repeated(50000) + u"1"_s + QString(u")"_s).repeated(50000),
+        QString(u"-"_s).repeated(50000) + u"1"_s,
+        u"1"_s + QString(u" + 1"_s).repeated(50000),
+        QString(u"Abs("_s).repeated(50000) + u"1"_s + QString(u")"_s).repeated(50000),
+        QString(u"["_s).repeated(50000) + u"1"_s + QString(u"]"_s).repeated(50000),
+    };
+    for (const QString& e : deep)
+        EXPECT_THROW(Script::compile(u"var x: integer; begin x := "_s + e + u"; end."_s), Error);
 }
 
 // Scripts that would run (nearly) for ever end with an error, even when they catch errors:
