@@ -18,15 +18,19 @@ struct Program;
 struct State;
 } // namespace detail
 
-// Supported: global var/const sections (with "= value" initialisers), procedures and
-// functions with value, var and const parameters and local var/const sections, the main
-// begin..end. block; statements := if/then/else, begin/end, for/to/downto, while, repeat/until,
-// case/of/else, try/except/finally, exit, break, continue, calls; expressions as in
-// engine/expr/expression.h (fields <ds."x">, variables <Line#>, Set/Get, user functions);
-// properties and methods of host objects through the context (Memo1.Font.Color := clRed,
-// Engine.ShowBand(Child1)); constants clRed.., fsBold.., mrOk.., [fsBold] sets. Types are
-// only used to give variables their initial value (0, '', False, Null). "uses", "with" and
-// class declarations are not supported: compile() names them as errors.
+// The Pascal of report scripts: "program", "uses" of units (a quoted file is refused), var,
+// const (typed, arrays as (a, b)) and type sections (aliases, enumerations), procedures and
+// functions with value, var, const and default parameters, nested and forward routines, local
+// sections, the main begin..end. block. Statements: := (also to s[i], a[i, j], properties),
+// if, case (lists, ranges a..b, else), for to/downto (also over characters), while, repeat,
+// with, try/except (on E: Exception do, else) and try/finally, raise, exit (exit(value)),
+// break, continue, calls. Types: numbers, texts, Booleans, dates, static arrays
+// array[a..b] of T (several dimensions), dynamic arrays (SetLength, Length, High, Low), sets
+// (set of T, [1, 3..5], ['a'..'z'], in, Include, Exclude); records and classes are not
+// supported. Expressions as in engine/expr/expression.h (fields <ds."x">, variables <Line#>,
+// Set/Get, user functions, aggregates) with the script library (detail/rtl.h); properties and
+// methods of host objects through the context (Memo1.Font.Color := clRed,
+// Engine.ShowBand(Child1)); constants clRed.., fsBold.., mrOk...
 //
 // A Script holds the compiled program (shared by copies) and its own global variables.
 class Script {

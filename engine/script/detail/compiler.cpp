@@ -1,7 +1,10 @@
-#include "engine/expr/detail/lexer.h"
-#include "engine/expr/detail/parser.h"
+// Statements of scripts, and the compiler's entry.
+
+#include "engine/script/detail/compiler.h"
+
+#include "engine/expr/detail/builtins.h"
+#include "engine/expr/detail/evaluator.h"
 #include "engine/expr/error.h"
-#include "engine/script/detail/program.h"
 
 #include <algorithm>
 
@@ -11,13 +14,9 @@ namespace engine::script::detail {
 
 using expr::Error;
 using expr::Value;
-using expr::detail::Lexer;
-using expr::detail::NameResolver;
 using expr::detail::Node;
 using expr::detail::Op;
-using expr::detail::Parser;
 using expr::detail::Tok;
-using expr::detail::Token;
 
 void Program::lineOf(int pos, int& line, int& column) const {
     const auto it = std::upper_bound(lineStarts.begin(), lineStarts.end(), pos);
@@ -28,336 +27,108 @@ void Program::lineOf(int pos, int& line, int& column) const {
 
 namespace {
 
-Value initialValueOf(const QString& upperType) {
-    static const char16_t* const ints[] = {u"INTEGER",  u"LONGINT",  u"CARDINAL", u"WORD",
-                                           u"BYTE",     u"SMALLINT", u"SHORTINT", u"INT64",
-                                           u"LONGWORD", u"DWORD"};
-    static const char16_t* const floats[] = {u"REAL", u"DOUBLE", u"EXTENDED", u"SINGLE",
-                                             u"CURRENCY"};
-    static const char16_t* const strings[] = {
-        u"STRING", u"CHAR", u"WIDESTRING", u"ANSISTRING", u"WIDECHAR", u"ANSICHAR", u"SHORTSTRING"};
-    for (const char16_t* t : ints)
-        if (upperType == QStringView(t))
-            return Value(0);
-    for (const char16_t* t : floats)
-        if (upperType == QStringView(t))
-            return Value(0.0);
-    for (const char16_t* t : strings)
-        if (upperType == QStringView(t))
-            return Value(QString());
-    if (upperType == u"BOOLEAN"_s)
-        return Value(false);
-    if (upperType == u"TDATETIME"_s || upperType == u"TDATE"_s || upperType == u"TTIME"_s)
-        return Value::dateTime(0);
-    return Value();
-}
-
 // Built-in procedures whose arguments receive values (Inc(x), DecodeDate(d, y, m, d), ...).
 struct VarProcSpec {
     const char16_t* name;
     VarProc proc;
     int minArgs, maxArgs;
+    std::initializer_list<int> outs; // arguments that receive a value
 };
 
-const VarProcSpec kVarProcs[] = {{u"INC", VarProc::Inc, 1, 2},
-                                 {u"DEC", VarProc::Dec, 1, 2},
-                                 {u"DECODEDATE", VarProc::DecodeDate, 4, 4},
-                                 {u"DECODETIME", VarProc::DecodeTime, 5, 5},
-                                 {u"DELETE", VarProc::Delete, 3, 3},
-                                 {u"INSERT", VarProc::Insert, 3, 3}};
+const VarProcSpec kVarProcs[] = {{u"INC", VarProc::Inc, 1, 2, {0}},
+                                 {u"DEC", VarProc::Dec, 1, 2, {0}},
+                                 {u"DECODEDATE", VarProc::DecodeDate, 4, 4, {1, 2, 3}},
+                                 {u"DECODETIME", VarProc::DecodeTime, 5, 5, {1, 2, 3, 4}},
+                                 {u"DELETE", VarProc::Delete, 3, 3, {0}},
+                                 {u"INSERT", VarProc::Insert, 3, 3, {1}},
+                                 {u"SETLENGTH", VarProc::SetLength, 2, 3, {0}},
+                                 {u"INCLUDE", VarProc::Include, 2, 2, {0}},
+                                 {u"EXCLUDE", VarProc::Exclude, 2, 2, {0}}};
 
-// Which arguments of a procedure receive a value.
-std::vector<int> outArguments(VarProc proc) {
-    switch (proc) {
-    case VarProc::Inc:
-    case VarProc::Dec:
-        return {0};
-    case VarProc::DecodeDate:
-        return {1, 2, 3};
-    case VarProc::DecodeTime:
-        return {1, 2, 3, 4};
-    case VarProc::Delete:
-        return {0};
-    case VarProc::Insert:
-        return {1};
-    }
-    return {};
-}
+} // namespace
 
-class Compiler : public NameResolver {
-public:
-    explicit Compiler(Program& p) : m_p(p), m_lx(p.exprs.text), m_parser(m_lx, p.exprs, this) {}
+Compiler::Compiler(Program& p) : m_p(p), m_lx(p.exprs.text) {}
 
-    void compile();
-
-    bool resolveVariable(const QString& upper, Op& op, int& slot) override {
-        if (m_routine) {
-            for (size_t k = 0; k < m_routine->locals.size(); ++k) {
-                if (m_routine->locals[k].name.compare(upper, Qt::CaseInsensitive) == 0) {
-                    op = Op::Local;
-                    slot = static_cast<int>(k);
-                    return true;
-                }
-            }
-        }
-        const auto it = m_p.globalIndex.constFind(upper);
-        if (it != m_p.globalIndex.constEnd()) {
-            op = Op::Global;
-            slot = it.value();
+bool Compiler::resolveVariable(const QString& upper, Op& op, int& slot) {
+    const std::vector<VarDecl>& locals =
+        m_routine >= 0 ? m_p.routines[static_cast<size_t>(m_routine)].locals : m_p.mainLocals;
+    // from the last: a nested routine's names hide its parent's
+    for (size_t k = locals.size(); k-- > 0;) {
+        if (locals[k].name.compare(upper, Qt::CaseInsensitive) == 0) {
+            op = Op::Local;
+            slot = static_cast<int>(k);
             return true;
         }
-        return false;
     }
-
-    bool resolveRoutine(const QString& upper, int& index) override {
-        const auto it = m_p.routineIndex.constFind(upper);
-        if (it == m_p.routineIndex.constEnd())
-            return false;
-        index = it.value();
+    const auto it = m_p.globalIndex.constFind(upper);
+    if (it != m_p.globalIndex.constEnd()) {
+        op = Op::Global;
+        slot = it.value();
         return true;
     }
-
-private:
-    const Token& tok() const { return m_lx.current(); }
-    [[noreturn]] void fail(const QString& message, int pos) const { throw Error(message, pos); }
-    [[noreturn]] void unexpected(const QString& expected) const {
-        const Token& t = tok();
-        const QString found = t.kind == Tok::End
-                                  ? u"end of script"_s
-                                  : u"'%1'"_s.arg(m_p.exprs.text.mid(t.pos, t.end - t.pos));
-        fail(u"Expected %1 but found %2"_s.arg(expected, found), t.pos);
-    }
-    void expectSymbol(QStringView s) {
-        if (!tok().is(s))
-            unexpected(u"'%1'"_s.arg(s.toString()));
-        m_lx.advance();
-    }
-    void expectWord(QStringView upper, const QString& shown) {
-        if (!tok().isWord(upper))
-            unexpected(u"'%1'"_s.arg(shown));
-        m_lx.advance();
-    }
-    QString identifier(const QString& what) {
-        if (tok().kind != Tok::Ident)
-            unexpected(what);
-        QString s = tok().text;
-        m_lx.advance();
-        return s;
-    }
-    bool atWord(QStringView upper) const { return tok().isWord(upper); }
-
-    void collectRoutineNames();
-    void scanRoutineNames();
-    void parseVarSection(std::vector<VarDecl>& into, QHash<QString, int>* index, bool global);
-    void parseConstSection(std::vector<VarDecl>& into, QHash<QString, int>* index);
-    QString parseType();
-    void parseRoutine();
-    int parseBlock(); // begin ... end
-    int parseStatement();
-    int parseIf(Stmt s);
-    int parseWhile(Stmt s);
-    int parseRepeat(Stmt s);
-    int parseFor(Stmt s);
-    int parseCase(Stmt s);
-    int parseTry(Stmt s);
-    const VarProcSpec* varProcAt(const QString& upper);
-    int parseVarProc(Stmt s, const Token& t, const VarProcSpec& vp);
-    int parseResultAssign(Stmt s, const Token& t);
-    int parseExprStatement(Stmt s);
-    int hostProcedureCall(int nameNode);
-    int m_nesting = 0; // statements being parsed inside each other
-    void parseStatementList(std::vector<int>& out, std::initializer_list<QStringView> enders);
-    int parseExpr() { return m_parser.parseExpression(); }
-    bool isAssignable(int node) const;
-
-    Program& m_p;
-    Lexer m_lx;
-    Parser m_parser;
-    Routine* m_routine = nullptr;
-    int m_routineIndex = -1;
-};
-
-void Compiler::collectRoutineNames() {
-    // Routines may be called before they are defined. Errors of the text are reported by the
-    // parse that follows; the scan stops at the first one (e.g. text after "end.").
-    try {
-        scanRoutineNames();
-    } catch (const Error&) {
-    }
+    return false;
 }
 
-void Compiler::scanRoutineNames() {
-    Lexer scan(m_p.exprs.text);
-    while (scan.current().kind != Tok::End) {
-        if (scan.current().isWord(u"PROCEDURE") || scan.current().isWord(u"FUNCTION")) {
-            const bool isFunction = scan.current().isWord(u"FUNCTION");
-            const int pos = scan.current().pos;
-            scan.advance();
-            if (scan.current().kind == Tok::Ident &&
-                !m_p.routineIndex.contains(scan.current().upper)) {
-                Routine r;
-                r.name = scan.current().text;
-                r.upper = scan.current().upper;
-                r.isFunction = isFunction;
-                r.pos = pos;
-                m_p.routines.push_back(std::move(r));
-                m_p.routineIndex.insert(scan.current().upper,
-                                        static_cast<int>(m_p.routines.size()) - 1);
-            }
-        }
-        scan.advance();
-    }
-}
-
-QString Compiler::parseType() {
-    if (atWord(u"ARRAY") || atWord(u"RECORD") || atWord(u"SET") || atWord(u"CLASS"))
-        fail(u"Type '%1' is not supported"_s.arg(tok().text), tok().pos);
-    QString t = identifier(u"a type"_s);
-    while (tok().is(u".")) { // unit-qualified names
-        m_lx.advance();
-        t = identifier(u"a type"_s);
-    }
-    return t.toUpper();
-}
-
-void Compiler::parseVarSection(std::vector<VarDecl>& into, QHash<QString, int>* index,
-                               bool global) {
-    // after 'var': name {, name} : type [= value] ; ...
-    while (tok().kind == Tok::Ident && !atWord(u"BEGIN") && !atWord(u"PROCEDURE") &&
-           !atWord(u"FUNCTION") && !atWord(u"VAR") && !atWord(u"CONST")) {
-        std::vector<std::pair<QString, int>> names;
-        names.emplace_back(tok().text, tok().pos);
-        m_lx.advance();
-        while (tok().is(u",")) {
-            m_lx.advance();
-            const int pos = tok().pos;
-            names.emplace_back(identifier(u"a variable name"_s), pos);
-        }
-        expectSymbol(u":");
-        const Value initial = initialValueOf(parseType());
-        int initExpr = -1;
-        if (tok().is(u"=")) {
-            if (!global)
-                fail(u"Local variables cannot have an initial value"_s, tok().pos);
-            m_lx.advance();
-            initExpr = parseExpr();
-        }
-        expectSymbol(u";");
-        for (const auto& [name, pos] : names) {
-            const QString upper = name.toUpper();
-            if (index && index->contains(upper))
-                fail(u"'%1' is declared twice"_s.arg(name), pos);
-            if (!index) {
-                for (const VarDecl& d : into)
-                    if (d.name.compare(name, Qt::CaseInsensitive) == 0)
-                        fail(u"'%1' is declared twice"_s.arg(name), pos);
-            }
-            into.push_back({name, initial, initExpr});
-            if (index)
-                index->insert(upper, static_cast<int>(into.size()) - 1);
+bool Compiler::resolveRoutine(const QString& upper, int& index) {
+    for (int r = m_routine; r >= 0; r = m_p.routines[static_cast<size_t>(r)].parent) {
+        const auto it = m_p.routines[static_cast<size_t>(r)].nested.constFind(upper);
+        if (it != m_p.routines[static_cast<size_t>(r)].nested.constEnd()) {
+            index = it.value();
+            return true;
         }
     }
+    const auto it = m_p.routineIndex.constFind(upper);
+    if (it == m_p.routineIndex.constEnd())
+        return false;
+    index = it.value();
+    return true;
 }
 
-void Compiler::parseConstSection(std::vector<VarDecl>& into, QHash<QString, int>* index) {
-    while (tok().kind == Tok::Ident && !atWord(u"BEGIN") && !atWord(u"PROCEDURE") &&
-           !atWord(u"FUNCTION") && !atWord(u"VAR") && !atWord(u"CONST")) {
-        const QString name = tok().text;
-        m_lx.advance();
-        Value initial;
-        if (tok().is(u":")) {
-            m_lx.advance();
-            initial = initialValueOf(parseType());
-        }
-        expectSymbol(u"=");
-        const int initExpr = parseExpr();
-        expectSymbol(u";");
-        into.push_back({name, initial, initExpr});
-        if (index)
-            index->insert(name.toUpper(), static_cast<int>(into.size()) - 1);
-    }
+void Compiler::fail(const QString& message, int pos) const {
+    throw Error(message, pos);
 }
 
-void Compiler::parseRoutine() {
-    const bool isFunction = atWord(u"FUNCTION");
+void Compiler::unexpected(const QString& expected) const {
+    const Token& t = tok();
+    const QString found = t.kind == Tok::End
+                              ? u"end of script"_s
+                              : u"'%1'"_s.arg(m_p.exprs.text.mid(t.pos, t.end - t.pos));
+    fail(u"Expected %1 but found %2"_s.arg(expected, found), t.pos);
+}
+
+void Compiler::expectSymbol(QStringView s) {
+    if (!tok().is(s))
+        unexpected(u"'%1'"_s.arg(s.toString()));
     m_lx.advance();
-    const int namePos = tok().pos;
-    const QString name = identifier(u"a routine name"_s);
-    m_routineIndex = m_p.routineIndex.value(name.toUpper(), -1);
-    Routine& r = m_p.routines[static_cast<size_t>(m_routineIndex)];
-    if (r.defined)
-        fail(u"Routine '%1' is defined twice"_s.arg(name), namePos);
-    r.defined = true;
-    r.isFunction = isFunction;
-    m_routine = &r;
-    if (tok().is(u"(")) {
-        m_lx.advance();
-        while (!tok().is(u")")) {
-            bool isVar = false;
-            if (atWord(u"VAR") || atWord(u"OUT")) {
-                isVar = true;
-                m_lx.advance();
-            } else if (atWord(u"CONST")) {
-                m_lx.advance();
-            }
-            std::vector<QString> group{identifier(u"a parameter name"_s)};
-            while (tok().is(u",")) {
-                m_lx.advance();
-                group.push_back(identifier(u"a parameter name"_s));
-            }
-            Value initial;
-            if (tok().is(u":")) {
-                m_lx.advance();
-                initial = initialValueOf(parseType());
-            }
-            for (const QString& p : group) {
-                r.locals.push_back({p, initial, -1});
-                r.varParams.push_back(isVar);
-            }
-            if (tok().is(u";")) {
-                m_lx.advance();
-                continue;
-            }
-            if (!tok().is(u")"))
-                unexpected(u"';' or ')'"_s);
-        }
-        m_lx.advance();
-    }
-    r.paramCount = static_cast<int>(r.locals.size());
-    if (isFunction) {
-        expectSymbol(u":");
-        r.locals.push_back({u"Result"_s, initialValueOf(parseType()), -1});
-        r.resultSlot = static_cast<int>(r.locals.size()) - 1;
-    }
-    expectSymbol(u";");
-    if (atWord(u"FORWARD"))
-        fail(u"Forward declarations are not supported"_s, tok().pos);
-    for (;;) {
-        if (atWord(u"VAR")) {
-            m_lx.advance();
-            parseVarSection(r.locals, nullptr, false);
-        } else if (atWord(u"CONST")) {
-            m_lx.advance();
-            // a local constant is a local variable with its value set on entry
-            const size_t first = r.locals.size();
-            parseConstSection(r.locals, nullptr);
-            for (size_t k = first; k < r.locals.size(); ++k) {
-                const Node& n = m_p.exprs.nodes[static_cast<size_t>(r.locals[k].initExpr)];
-                if (n.op != Op::Const)
-                    fail(u"A local constant must be a plain value"_s, n.pos);
-                r.locals[k].initial = n.value;
-                r.locals[k].initExpr = -1;
-            }
-        } else if (atWord(u"PROCEDURE") || atWord(u"FUNCTION")) {
-            fail(u"Nested routines are not supported"_s, tok().pos);
-        } else {
-            break;
-        }
-    }
-    r.body = parseBlock();
-    expectSymbol(u";");
-    m_routine = nullptr;
-    m_routineIndex = -1;
+}
+
+void Compiler::expectWord(QStringView upper, const QString& shown) {
+    if (!tok().isWord(upper))
+        unexpected(u"'%1'"_s.arg(shown));
+    m_lx.advance();
+}
+
+QString Compiler::identifier(const QString& what) {
+    if (tok().kind != Tok::Ident)
+        unexpected(what);
+    QString s = tok().text;
+    m_lx.advance();
+    return s;
+}
+
+bool Compiler::atSectionEnd() const {
+    return tok().kind != Tok::Ident || atWord(u"BEGIN") || atWord(u"PROCEDURE") ||
+           atWord(u"FUNCTION") || atWord(u"VAR") || atWord(u"CONST") || atWord(u"TYPE");
+}
+
+std::vector<VarDecl>& Compiler::frameLocals() {
+    return m_routine >= 0 ? m_p.routines[static_cast<size_t>(m_routine)].locals : m_p.mainLocals;
+}
+
+int Compiler::hiddenLocal(const QString& name, TypeInfo type) {
+    std::vector<VarDecl>& locals = frameLocals();
+    locals.push_back({name, type.initial, -1, std::move(type)});
+    return static_cast<int>(locals.size()) - 1;
 }
 
 int Compiler::parseBlock() {
@@ -397,6 +168,9 @@ void Compiler::parseStatementList(std::vector<int>& out,
 
 bool Compiler::isAssignable(int node) const {
     const Node& n = m_p.exprs.nodes[static_cast<size_t>(node)];
+    if (n.op == Op::ScriptCall)
+        return (n.sub == static_cast<quint8>(CallKind::WithName) && n.c == 0) ||
+               n.sub == static_cast<quint8>(CallKind::Element);
     return n.op == Op::Local || n.op == Op::Global || n.op == Op::Member || n.op == Op::Index;
 }
 
@@ -433,20 +207,31 @@ int Compiler::parseStatement() {
             return parseCase(std::move(s));
         if (u == u"TRY"_s)
             return parseTry(std::move(s));
-        if (u == u"EXIT"_s || u == u"BREAK"_s || u == u"CONTINUE"_s) {
+        if (u == u"WITH"_s)
+            return parseWith(std::move(s));
+        if (u == u"RAISE"_s)
+            return parseRaise(std::move(s));
+        if (u == u"EXIT"_s)
+            return parseExit(std::move(s));
+        if (u == u"BREAK"_s || u == u"CONTINUE"_s) {
             m_lx.advance();
-            s.kind = u == u"EXIT"_s    ? StmtKind::Exit
-                     : u == u"BREAK"_s ? StmtKind::Break
-                                       : StmtKind::Continue;
+            s.kind = u == u"BREAK"_s ? StmtKind::Break : StmtKind::Continue;
             return m_p.addStmt(std::move(s));
         }
-        if (u == u"WITH"_s || u == u"RAISE"_s || u == u"GOTO"_s || u == u"ASM"_s)
+        if (u == u"GOTO"_s || u == u"ASM"_s)
             fail(u"'%1' is not supported"_s.arg(t.text), t.pos);
-        if (const VarProcSpec* vp = varProcAt(u))
-            return parseVarProc(std::move(s), t, *vp);
+        int routine = -1;
+        if (m_lx.peek().is(u"(") && !resolveRoutine(u, routine)) {
+            for (const VarProcSpec& vp : kVarProcs)
+                if (u == QStringView(vp.name))
+                    return parseVarProc(std::move(s), t, vp.proc);
+        }
         // FunctionName := value inside that function sets its result
-        if (m_routine && m_routine->isFunction && u == m_routine->upper && m_lx.peek().is(u":="))
-            return parseResultAssign(std::move(s), t);
+        if (m_routine >= 0) {
+            const Routine& r = m_p.routines[static_cast<size_t>(m_routine)];
+            if (r.isFunction && u == r.upper && m_lx.peek().is(u":="))
+                return parseResultAssign(std::move(s), t);
+        }
     }
     return parseExprStatement(std::move(s));
 }
@@ -510,12 +295,16 @@ int Compiler::parseCase(Stmt s) {
     s.kind = StmtKind::Case;
     s.expr = parseExpr();
     expectWord(u"OF", u"of"_s);
-    while (!atWord(u"END") && !atWord(u"ELSE")) {
+    while (!atWord(u"END") && !atWord(u"ELSE") && !atWord(u"OTHERWISE")) {
         CaseBranch b;
         for (;;) {
             b.values.push_back(parseExpr());
-            if (tok().is(u".."))
-                fail(u"Ranges in case labels are not supported"_s, tok().pos);
+            if (tok().is(u"..")) {
+                m_lx.advance();
+                b.highs.push_back(parseExpr());
+            } else {
+                b.highs.push_back(-1);
+            }
             if (!tok().is(u","))
                 break;
             m_lx.advance();
@@ -525,10 +314,10 @@ int Compiler::parseCase(Stmt s) {
         s.branches.push_back(std::move(b));
         if (tok().is(u";"))
             m_lx.advance();
-        else if (!atWord(u"END") && !atWord(u"ELSE"))
+        else if (!atWord(u"END") && !atWord(u"ELSE") && !atWord(u"OTHERWISE"))
             unexpected(u"';'"_s);
     }
-    if (atWord(u"ELSE")) {
+    if (atWord(u"ELSE") || atWord(u"OTHERWISE")) {
         m_lx.advance();
         Stmt e;
         e.kind = StmtKind::Block;
@@ -549,49 +338,155 @@ int Compiler::parseTry(Stmt s) {
     parseStatementList(body.children, {u"EXCEPT", u"FINALLY"});
     s.flag = atWord(u"FINALLY");
     m_lx.advance();
-    if (atWord(u"ON"))
-        fail(u"'on ... do' exception handlers are not supported"_s, tok().pos);
     Stmt handler;
     handler.kind = StmtKind::Block;
     handler.pos = tok().pos;
-    parseStatementList(handler.children, {u"END"});
+    if (!s.flag && atWord(u"ON")) {
+        // on E: Exception do ...; on Exception do ...; else ...
+        while (atWord(u"ON")) {
+            m_lx.advance();
+            ExceptionHandler h;
+            const int pos = tok().pos;
+            const QString first = identifier(u"an exception class"_s);
+            std::vector<VarDecl>* locals = nullptr;
+            if (tok().is(u":")) {
+                m_lx.advance();
+                identifier(u"an exception class"_s);
+                TypeInfo type;
+                type.kind = TypeKind::Exception;
+                type.initial = Value(QString());
+                h.slot = hiddenLocal(first, type);
+                locals = &frameLocals();
+            }
+            expectWord(u"DO", u"do"_s);
+            h.stmt = parseStatement();
+            if (locals) // the variable is known in its handler only
+                (*locals)[static_cast<size_t>(h.slot)].name = u"\x01on"_s + QString::number(pos);
+            s.handlers.push_back(h);
+            if (tok().is(u";"))
+                m_lx.advance();
+        }
+        if (atWord(u"ELSE")) {
+            m_lx.advance();
+            parseStatementList(handler.children, {u"END"});
+        }
+    } else {
+        parseStatementList(handler.children, {u"END"});
+    }
     expectWord(u"END", u"end"_s);
     s.children.push_back(m_p.addStmt(std::move(body)));
     s.children.push_back(m_p.addStmt(std::move(handler)));
     return m_p.addStmt(std::move(s));
 }
 
-// The built-in procedure with variable arguments that the current token calls, if any: a
-// routine of the script with the same name hides it.
-const VarProcSpec* Compiler::varProcAt(const QString& upper) {
-    for (const VarProcSpec& vp : kVarProcs) {
-        if (upper == QStringView(vp.name) && m_lx.peek().is(u"(") &&
-            !m_p.routineIndex.contains(upper))
-            return &vp;
-    }
-    return nullptr;
-}
-
-// Inc(x), DecodeDate(d, y, m, d) ...: the arguments that receive a value must be variables.
-int Compiler::parseVarProc(Stmt s, const Token& t, const VarProcSpec& vp) {
+// with Memo1, Memo1.Font do ...: the objects are evaluated once, into hidden locals.
+int Compiler::parseWith(Stmt s) {
     m_lx.advance();
-    m_lx.advance();
-    s.kind = StmtKind::VarProc;
-    s.sub = static_cast<quint8>(vp.proc);
+    s.kind = StmtKind::With;
+    // with A, B do: B is read inside A's scope
+    const size_t outer = m_with.size();
     for (;;) {
         s.args.push_back(parseExpr());
+        const int slot = hiddenLocal(u"\x01with"_s + QString::number(tok().pos));
+        s.withSlots.push_back(slot);
+        m_with.push_back({slot});
         if (!tok().is(u","))
             break;
         m_lx.advance();
     }
+    expectWord(u"DO", u"do"_s);
+    s.children.push_back(parseStatement());
+    m_with.resize(outer);
+    return m_p.addStmt(std::move(s));
+}
+
+// raise; raise Exception.Create('...'); raise Exception.CreateFmt('%d', [n]); raise 'text'
+int Compiler::parseRaise(Stmt s) {
+    m_lx.advance();
+    s.kind = StmtKind::Raise;
+    if (tok().is(u";") || atWord(u"END") || atWord(u"ELSE") || atWord(u"EXCEPT") ||
+        atWord(u"FINALLY") || atWord(u"UNTIL"))
+        return m_p.addStmt(std::move(s));
+    const int start = tok().pos;
+    if (tok().kind == Tok::Ident && m_lx.peek().is(u".")) {
+        m_lx.advance();
+        m_lx.advance();
+        const Token method = tok();
+        if ((method.isWord(u"CREATE") || method.isWord(u"CREATEFMT")) && m_lx.peek().is(u"(")) {
+            m_lx.advance();
+            m_lx.advance();
+            std::vector<int> args;
+            parseArguments(args, u")");
+            if (method.isWord(u"CREATE")) {
+                if (args.size() != 1)
+                    fail(u"Exception.Create needs a message"_s, method.pos);
+                s.expr = args[0];
+            } else {
+                if (args.size() != 2)
+                    fail(u"Exception.CreateFmt needs a format and its values"_s, method.pos);
+                Node n;
+                n.op = Op::Builtin;
+                n.ref = expr::detail::findBuiltin(u"FORMAT");
+                n.pos = method.pos;
+                n.name = u"Format"_s;
+                s.expr = addArgs(std::move(n), args);
+            }
+            return m_p.addStmt(std::move(s));
+        }
+        m_lx.reset(start);
+    }
+    s.expr = parseExpr();
+    return m_p.addStmt(std::move(s));
+}
+
+// exit; exit(value) in a function
+int Compiler::parseExit(Stmt s) {
+    m_lx.advance();
+    s.kind = StmtKind::Exit;
+    if (!tok().is(u"("))
+        return m_p.addStmt(std::move(s));
+    m_lx.advance();
+    if (tok().is(u")")) {
+        m_lx.advance();
+        return m_p.addStmt(std::move(s));
+    }
+    const Routine* r = m_routine >= 0 ? &m_p.routines[static_cast<size_t>(m_routine)] : nullptr;
+    if (!r || !r->isFunction)
+        fail(u"exit with a value outside of a function"_s, s.pos);
+    Node target;
+    target.op = Op::Local;
+    target.ref = r->resultSlot;
+    target.pos = s.pos;
+    s.target = m_p.exprs.add(std::move(target));
+    s.expr = parseExpr();
     expectSymbol(u")");
+    return m_p.addStmt(std::move(s));
+}
+
+// Inc(x), DecodeDate(d, y, m, d) ...: the arguments that receive a value must be assignable.
+int Compiler::parseVarProc(Stmt s, const Token& t, VarProc proc) {
+    const VarProcSpec* spec = nullptr;
+    for (const VarProcSpec& vp : kVarProcs)
+        if (vp.proc == proc)
+            spec = &vp;
+    m_lx.advance();
+    m_lx.advance();
+    s.kind = StmtKind::VarProc;
+    s.sub = static_cast<quint8>(proc);
+    parseArguments(s.args, u")");
     const int n = static_cast<int>(s.args.size());
-    if (n < vp.minArgs || n > vp.maxArgs)
+    if (n < spec->minArgs || n > spec->maxArgs)
         fail(u"Wrong number of arguments for %1"_s.arg(t.text), t.pos);
-    for (int k : outArguments(vp.proc)) {
-        const Node& a = m_p.exprs.nodes[static_cast<size_t>(s.args[static_cast<size_t>(k)])];
-        if (a.op != Op::Local && a.op != Op::Global)
-            fail(u"Argument %1 of %2 must be a variable"_s.arg(k + 1).arg(t.text), a.pos);
+    for (int k : spec->outs) {
+        const int arg = s.args[static_cast<size_t>(k)];
+        if (!isAssignable(arg))
+            fail(u"Argument %1 of %2 must be a variable"_s.arg(k + 1).arg(t.text),
+                 m_p.exprs.nodes[static_cast<size_t>(arg)].pos);
+    }
+    if (proc == VarProc::SetLength) {
+        // new elements start as the declared element type does
+        const VarDecl* d = declOf(s.args[0]);
+        s.expr2 = constNode(d ? d->type.element : Value(), t.pos);
     }
     return m_p.addStmt(std::move(s));
 }
@@ -602,7 +497,7 @@ int Compiler::parseResultAssign(Stmt s, const Token& t) {
     m_lx.advance();
     Node n;
     n.op = Op::Local;
-    n.ref = m_routine->resultSlot;
+    n.ref = m_p.routines[static_cast<size_t>(m_routine)].resultSlot;
     n.pos = t.pos;
     s.kind = StmtKind::Assign;
     s.target = m_p.exprs.add(std::move(n));
@@ -629,9 +524,19 @@ int Compiler::parseExprStatement(Stmt s) {
         s.expr = parseExpr();
         return m_p.addStmt(std::move(s));
     }
-    const Node& n = m_p.exprs.nodes[static_cast<size_t>(node)];
+    Node& n = m_p.exprs.nodes[static_cast<size_t>(node)];
     switch (n.op) {
     case Op::ScriptCall:
+        if (n.sub == static_cast<quint8>(CallKind::WithName) && n.c == 0) {
+            // a statement: a method of a with object, else a procedure of the host
+            n.sub = static_cast<quint8>(CallKind::WithNameStmt);
+            const int fallback = n.a;
+            if (m_p.exprs.nodes[static_cast<size_t>(fallback)].op == Op::Name) {
+                const int call = hostProcedureCall(fallback);
+                m_p.exprs.nodes[static_cast<size_t>(node)].a = call;
+            }
+        }
+        break;
     case Op::Builtin:
     case Op::UserCall:
     case Op::Method:
@@ -643,7 +548,8 @@ int Compiler::parseExprStatement(Stmt s) {
         fail(u"Expected a statement"_s, s.pos);
     }
     s.kind = StmtKind::Call;
-    s.expr = n.op == Op::Name ? hostProcedureCall(node) : node;
+    s.expr =
+        m_p.exprs.nodes[static_cast<size_t>(node)].op == Op::Name ? hostProcedureCall(node) : node;
     return m_p.addStmt(std::move(s));
 }
 
@@ -666,25 +572,28 @@ int Compiler::hostProcedureCall(int nameNode) {
 }
 
 void Compiler::compile() {
-    collectRoutineNames();
+    try {
+        scanRoutineNames();
+    } catch (const Error&) {
+    }
     if (atWord(u"PROGRAM")) {
         m_lx.advance();
         identifier(u"a program name"_s);
         expectSymbol(u";");
     }
-    if (atWord(u"USES"))
-        fail(u"'uses' is not supported"_s, tok().pos);
     for (;;) {
-        if (atWord(u"VAR")) {
+        if (atWord(u"USES")) {
+            parseUses();
+        } else if (atWord(u"VAR")) {
             m_lx.advance();
-            parseVarSection(m_p.globals, &m_p.globalIndex, true);
+            parseVarSection(m_p.globals, &m_p.globalIndex);
         } else if (atWord(u"CONST")) {
             m_lx.advance();
             parseConstSection(m_p.globals, &m_p.globalIndex);
+        } else if (atWord(u"TYPE")) {
+            parseTypeSection();
         } else if (atWord(u"PROCEDURE") || atWord(u"FUNCTION")) {
             parseRoutine();
-        } else if (atWord(u"TYPE")) {
-            fail(u"Type declarations are not supported"_s, tok().pos);
         } else {
             break;
         }
@@ -696,8 +605,6 @@ void Compiler::compile() {
         unexpected(u"'.' after the main block"_s);
     // anything after "end." is ignored
 }
-
-} // namespace
 
 std::shared_ptr<Program> compileScript(const QString& source) {
     auto p = std::make_shared<Program>();
