@@ -34,7 +34,8 @@ std::optional<double> numberOf(const QString& text) {
     const QString t = text.trimmed();
     if (!plainNumber.match(t).hasMatch())
         return std::nullopt;
-    const qsizetype digits = std::count_if(t.cbegin(), t.cend(), [](QChar c) { return c.isDigit(); });
+    const qsizetype digits =
+        std::count_if(t.cbegin(), t.cend(), [](QChar c) { return c.isDigit(); });
     if (digits > exactDigits)
         return std::nullopt;
     bool ok = false;

@@ -30,12 +30,12 @@ QString python(const QString& script, const QString& argument) {
 // (None for an empty cell).
 QString readWorkbook(const QString& path) {
     return python(u"import sys, openpyxl\n"
-                   u"wb = openpyxl.load_workbook(sys.argv[1])\n"
-                   u"for ws in wb.worksheets:\n"
-                   u"  print('sheet', ws.title)\n"
-                   u"  for row in ws.iter_rows(values_only=True):\n"
-                   u"    print(' | '.join('None' if v is None else type(v).__name__ + ':' + str(v) "
-                   u"for v in row))\n"_s,
+                  u"wb = openpyxl.load_workbook(sys.argv[1])\n"
+                  u"for ws in wb.worksheets:\n"
+                  u"  print('sheet', ws.title)\n"
+                  u"  for row in ws.iter_rows(values_only=True):\n"
+                  u"    print(' | '.join('None' if v is None else type(v).__name__ + ':' + str(v) "
+                  u"for v in row))\n"_s,
                   path);
 }
 
@@ -77,8 +77,8 @@ TEST(ExportXlsx, OneCellPerMemoByPositionWithPlainNumbersAsNumbers) {
         {u"-3,50", u"float:-3.5"},
         {u"0.25", u"float:0.25"},
         {u"0", u"int:0"},
-        {u"007", u"str:007"},                             // a code keeps its zeros
-        {u"1 234,50", u"str:1 234,50"},                   // space-grouped
+        {u"007", u"str:007"},                               // a code keeps its zeros
+        {u"1 234,50", u"str:1 234,50"},                     // space-grouped
         {u"123456789012345678", u"str:123456789012345678"}, // more digits than a double holds
         {u"1e5", u"str:1e5"},
         {u"12 ks", u"str:12 ks"},
@@ -88,8 +88,8 @@ TEST(ExportXlsx, OneCellPerMemoByPositionWithPlainNumbersAsNumbers) {
     MemoryDataSource data({u"kod"_s, u"nazev"_s, u"castka"_s});
     int row = 0;
     for (const auto& c : cases)
-        data.addRow({u"0%1"_s.arg(++row), u"Novák & syn <%1>"_s.arg(row),
-                     QString::fromUtf16(c.shown)});
+        data.addRow(
+            {u"0%1"_s.arg(++row), u"Novák & syn <%1>"_s.arg(row), QString::fromUtf16(c.shown)});
     Report report;
     prepareList(report, data);
     ASSERT_EQ(report.pages().count(), 1);
@@ -105,8 +105,8 @@ TEST(ExportXlsx, OneCellPerMemoByPositionWithPlainNumbersAsNumbers) {
     row = 0;
     for (const auto& c : cases) {
         ++row;
-        expected += u"str:0%1 | str:Novák & syn <%1> | %2\n"_s.arg(row).arg(
-            QString::fromUtf16(c.cell));
+        expected +=
+            u"str:0%1 | str:Novák & syn <%1> | %2\n"_s.arg(row).arg(QString::fromUtf16(c.cell));
     }
     expected += u"str:Strana 1 | None | None\n"_s;
     EXPECT_EQ(readWorkbook(path).toStdString(), expected.toStdString());
