@@ -76,7 +76,9 @@ void exportXls(Session& session, RunContext& context) {
         sql = session.mainQuery().sql();
     db::Query query(session.mainConnection(), sql);
     session.setStatusText(texts::stageXls.pick(english));
-    query.open();
+    // Read row by row as the workbook is written: a result of a million rows is never held
+    // in memory as a whole.
+    query.openForward();
 
     const QString name =
         xlsTargetName(context.xls_path, common::programFolder(), context.report_folder_name);
