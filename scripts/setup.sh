@@ -10,7 +10,7 @@ packages=(
   libxlsxwriter-dev libqpdf-dev qpdf libcurl4-openssl-dev libzint-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   poppler-utils fonts-liberation2 fonts-dejavu fontconfig
-  python3 python3-openpyxl xdg-utils
+  python3 python3-openpyxl python3-xlib xdg-utils xvfb
 )
 
 sudo_cmd=()
