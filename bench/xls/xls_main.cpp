@@ -142,8 +142,8 @@ qint64 plainLoop(const Args& a) {
         std::fprintf(stderr, "workbook not written\n");
         std::exit(1);
     }
-    std::printf("floor rows=%lld sheets=%d time_s=%.2f peak_mb=%ld\n",
-                static_cast<long long>(rows), sheets, clock.elapsed() / 1000.0, peakMemoryMb());
+    std::printf("floor rows=%lld sheets=%d time_s=%.2f peak_mb=%ld\n", static_cast<long long>(rows),
+                sheets, clock.elapsed() / 1000.0, peakMemoryMb());
     return rows;
 }
 
@@ -155,7 +155,12 @@ int main(int argc, char** argv) {
                      argv[0]);
         return 2;
     }
-    Args a{argv[1], argv[2], argv[4], argv[5], argv[6], argv[7],
+    Args a{argv[1],
+           argv[2],
+           argv[4],
+           argv[5],
+           argv[6],
+           argv[7],
            static_cast<unsigned int>(std::strtoul(argv[3], nullptr, 10))};
     try {
         if (a.mode == "stage")

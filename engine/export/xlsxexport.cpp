@@ -165,8 +165,8 @@ private:
     }
 
     void writeCell(int column, const QString& text) {
-        if (sheet_ == nullptr || column >= LXW_COL_MAX)
-            return;
+        if (sheet_ == nullptr || column >= LXW_COL_MAX || text.isEmpty())
+            return; // a memo of tags alone shows nothing
         const auto r = static_cast<lxw_row_t>(row_);
         const auto c = static_cast<lxw_col_t>(column);
         if (const std::optional<double> number = numberOf(text)) {

@@ -186,7 +186,7 @@ TEST_F(ExportReports, Report5LeavesTheInvoiceBookAsAWorkbookOfTypedCells) {
     ASSERT_FALSE(rows.isEmpty());
 
     // Row 1: the titles of the XLS query, its first field (id) left out.
-    const QStringList titles = {u"Číslo"_s, u"Druh"_s,   u"Datum"_s,  u"IČO"_s,      u"Odběratel"_s,
+    const QStringList titles = {u"Číslo"_s,   u"Druh"_s, u"Datum"_s,  u"IČO"_s,      u"Odběratel"_s,
                                 u"Bez DPH"_s, u"DPH"_s,  u"Celkem"_s, u"Zaplaceno"_s};
     QStringList header;
     for (const QJsonValue& c : rows[0].toArray())
@@ -259,7 +259,7 @@ TEST_F(ExportReports, Report6WritesTheInvoicesAsWellFormedXml) {
 
     const QJsonArray body = xml[u"body"_s].toArray();
     ASSERT_EQ(body.size(), q.rowCount());
-    const QStringList attributes = {u"cislo"_s, u"druh"_s,  u"datum"_s, u"ico"_s,
+    const QStringList attributes = {u"cislo"_s,     u"druh"_s,   u"datum"_s, u"ico"_s,
                                     u"odberatel"_s, u"zaklad"_s, u"dph"_s,   u"celkem"_s};
     bool ampersand = false;
     int i = 0;
