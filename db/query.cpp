@@ -6,6 +6,8 @@
 
 #include <charconv>
 #include <cstdint>
+#include <deque>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -125,9 +127,24 @@ QTime parseTime(const char* p, unsigned long len) {
 struct TextCache {
     static constexpr size_t maxEntries = 4096;
     static constexpr unsigned long maxLength = 255;
-    std::unordered_map<std::string_view, QString> texts; // views into the stored result
+    // Views into the stored result; a forward read reuses its row buffer, so its keys are
+    // copies kept in `owned`.
+    std::unordered_map<std::string_view, QString> texts;
+    std::deque<std::string> owned;
     bool enabled = true; // off once the column shows too many different texts
 };
+
+// Reads and drops the results after the first (the status result of a procedure call); the
+// first result must be read to its end. Returns the client library's error, 0 for none.
+unsigned int dropFurtherResults(MYSQL* m) {
+    for (int more; (more = mysql_next_result(m)) >= 0;) {
+        if (more > 0)
+            return mysql_errno(m);
+        if (MYSQL_RES* extra = mysql_store_result(m))
+            mysql_free_result(extra);
+    }
+    return 0;
+}
 
 // A number as the server writes it ("-1234.56", "17", "1e300"). Up to 15 digits the value is
 // the digits as a whole number divided by a power of ten, both exact in a double, so the
@@ -167,6 +184,11 @@ double parseNumber(const char* p, unsigned long len) {
 
 struct Query::Result {
     MYSQL_RES* res = nullptr;
+    // Forward reading: the connection the rows come from, and whether the last row has been
+    // passed (the connection is free again).
+    bool forward = false;
+    bool finished = false;
+    MYSQL* mysql = nullptr;
     QList<Field> fields;
     qint64 rowCount = 0;
     // Where each row lies in the stored result, filled as the rows are first reached, so that
@@ -192,23 +214,29 @@ struct Query::Result {
             return it->second;
         QString decoded = common::fromCp1250(p, static_cast<qsizetype>(length));
         if (cache.texts.size() < TextCache::maxEntries) {
-            cache.texts.emplace(key, decoded);
+            if (forward)
+                cache.texts.emplace(cache.owned.emplace_back(key), decoded);
+            else
+                cache.texts.emplace(key, decoded);
         } else {
             cache.enabled = false;
             cache.texts.clear();
+            cache.owned.clear();
         }
         return decoded;
     }
 
     ~Result() {
         if (res)
-            mysql_free_result(res);
+            mysql_free_result(res); // a forward read's rows not reached are read and dropped
+        if (forward && !finished && mysql)
+            dropFurtherResults(mysql);
     }
 
     qint64 count() const { return rowCount; }
 
     void load() {
-        if (loaded == position)
+        if (loaded == position || forward)
             return;
         const auto known = static_cast<qint64>(rows.size());
         if (position < known) {
@@ -244,6 +272,14 @@ Query::Query(Connection& connection, const QString& sql) : connection_(&connecti
 Query::~Query() = default;
 
 void Query::open() {
+    start(false);
+}
+
+void Query::openForward() {
+    start(true);
+}
+
+void Query::start(bool forward) {
     close();
     MYSQL* m = connection_->handle();
     connection_->traceEvent(StatementTrace::Kind::Query, sql_);
@@ -251,16 +287,14 @@ void Query::open() {
     if (mysql_real_query(m, bytes.constData(), static_cast<unsigned long>(bytes.size())) != 0)
         connection_->throwError(sql_);
     auto result = std::make_unique<Result>();
-    result->res = mysql_store_result(m);
+    result->res = forward ? mysql_use_result(m) : mysql_store_result(m);
     if (!result->res && mysql_field_count(m) != 0)
         connection_->throwError(sql_);
-    // A procedure call ends with a status result; read and drop anything after the first.
-    for (int more; (more = mysql_next_result(m)) >= 0;) {
-        if (more > 0)
+    // A procedure call ends with a status result; read and drop anything after the first
+    // (after its last row, when it is read forward).
+    if (!forward || !result->res)
+        if (dropFurtherResults(m) != 0)
             connection_->throwError(sql_);
-        if (MYSQL_RES* extra = mysql_store_result(m))
-            mysql_free_result(extra);
-    }
     if (MYSQL_RES* res = result->res) {
         const unsigned int n = mysql_num_fields(res);
         const MYSQL_FIELD* fs = mysql_fetch_fields(res);
@@ -282,16 +316,50 @@ void Query::open() {
             field.isUnsigned = f.flags & UNSIGNED_FLAG;
             result->fields.append(field);
         }
+        result->caches.resize(n);
+        if (forward) {
+            result->forward = true;
+            result->mysql = m;
+            result_ = std::move(result);
+            result_->position = 0;
+            fetchForward();
+            if (result_->rowCount == 0)
+                result_->position = -1;
+            return;
+        }
         result->rowCount = static_cast<qint64>(mysql_num_rows(res));
         result->rows.reserve(static_cast<size_t>(result->rowCount));
-        result->caches.resize(n);
         result->position = result->rowCount ? 0 : -1;
     }
     result_ = std::move(result);
 }
 
+void Query::fetchForward() {
+    Result& r = *result_;
+    r.row = mysql_fetch_row(r.res);
+    if (r.row) {
+        r.lengths = mysql_fetch_lengths(r.res);
+        r.loaded = r.position;
+        r.rowCount = r.position + 1;
+        return;
+    }
+    r.row = nullptr;
+    r.lengths = nullptr;
+    if (mysql_errno(r.mysql) != 0)
+        connection_->throwError(sql_);
+    r.finished = true;
+    if (dropFurtherResults(r.mysql) != 0)
+        connection_->throwError(sql_);
+}
+
+void Query::refuseInForward(const char* move) const {
+    if (result_ && result_->forward)
+        throw Error(0, u"%1 is not possible in a query read forward"_s.arg(QLatin1StringView(move)),
+                    sql_);
+}
+
 void Query::reopen() {
-    open();
+    start(result_ && result_->forward);
 }
 
 void Query::close() {
@@ -343,21 +411,28 @@ qint64 Query::rowCount() const {
 }
 
 void Query::first() {
+    if (result_ && result_->forward && result_->position > 0)
+        refuseInForward("Going back to the first row");
     if (result_)
         result_->position = result_->count() ? 0 : -1;
 }
 
 void Query::next() {
-    if (result_ && result_->position < result_->count())
+    if (result_ && result_->position < result_->count()) {
         ++result_->position;
+        if (result_->forward)
+            fetchForward();
+    }
 }
 
 void Query::prior() {
+    refuseInForward("Going back");
     if (result_ && result_->position >= 0)
         --result_->position;
 }
 
 void Query::last() {
+    refuseInForward("Going to the last row");
     if (result_)
         result_->position = result_->count() - 1;
 }
@@ -375,6 +450,7 @@ qint64 Query::recNo() const {
 }
 
 void Query::setRecNo(qint64 n) {
+    refuseInForward("Going to a record number");
     if (!result_ || n < 1 || n > result_->count())
         throw Error(0, u"Record number %1 out of range"_s.arg(n), sql_);
     result_->position = n - 1;
@@ -389,6 +465,7 @@ bool Query::isValidBookmark(Bookmark bookmark) const {
 }
 
 void Query::gotoBookmark(Bookmark bookmark) {
+    refuseInForward("Going to a bookmark");
     if (!isValidBookmark(bookmark))
         throw Error(0, u"Invalid bookmark"_s, sql_);
     result_->position = bookmark;

@@ -1,8 +1,9 @@
 #pragma once
 // A query and its navigable result set. open() sends the SQL and stores the whole result
 // on the client (mysql_store_result); rows are then walked without the server: first/next/
-// prior/last, a record number, bookmarks. Field values are read as text (cp1250 decoded),
-// as bytes, or as typed QVariant values; decoding happens only for the fields read.
+// prior/last, a record number, bookmarks. openForward() reads very long results row by row
+// instead, for one walk from the first row to the last. Field values are read as text (cp1250
+// decoded), as bytes, or as typed QVariant values; decoding happens only for the fields read.
 //
 // Usage:
 //     db::Query q(connection, u"select id, name from t"_s);
@@ -48,7 +49,14 @@ public:
     // result set (UPDATE ...) leaves the query open with no fields and no rows.
     // Opening an open query closes it first.
     void open();
-    // Closes the current result and runs the SQL again; the current row is the first one.
+    // Opens for one walk from the first row to the last: rows are read from the server one at a
+    // time as next() reaches them (mysql_use_result), so memory stays that of one row however
+    // many rows there are. Only first() before any next(), next(), eof() and the values of the
+    // current row work; other moves throw db::Error. rowCount() counts the rows reached so far.
+    // Until the last row is passed or the query closed, the connection runs no other statement.
+    void openForward();
+    // Closes the current result and runs the SQL again (read forward when it was); the current
+    // row is the first one.
     // Values changed in memory (setValue) are lost.
     void reopen();
     void close();
@@ -113,6 +121,10 @@ public:
 
 private:
     struct Result;
+    void start(bool forward);
+    // Forward reading: the row after the current one, or the end.
+    void fetchForward();
+    void refuseInForward(const char* move) const;
     void requireRow() const;
     void checkIndex(int index) const;
     // checkIndex and requireRow in one test (the path of every value read).

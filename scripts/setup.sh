@@ -10,7 +10,7 @@ packages=(
   libxlsxwriter-dev libqpdf-dev qpdf libcurl4-openssl-dev libzint-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   poppler-utils fonts-liberation2 fonts-dejavu fontconfig
-  python3 python3-openpyxl python3-pyftpdlib openssl xdg-utils
+  python3 python3-openpyxl python3-pyftpdlib python3-xlib openssl xdg-utils xvfb
   qt6-translations-l10n
 )
 

@@ -299,4 +299,62 @@ TEST_F(QueryTest, StatementWithoutResultOpensEmpty) {
     EXPECT_EQ(c.queryValue(u"select n from nores"_s), u"7"_s);
 }
 
+TEST_F(QueryTest, ForwardReadWalksEveryRowOnceAndFreesTheConnection) {
+    db::Connection& c = *connection;
+    c.execute(u"drop table if exists fwd"_s);
+    c.execute(u"create table fwd (n int, jmeno varchar(20), den date) default charset=cp1250"_s);
+    // Few texts, repeated: decoded once and shared while the row buffer is reused.
+    c.execute(u"insert into fwd select seq, elt(1 + seq % 4, 'Žluťoučký', 'Kůň', 'Ďábel', "
+              u"'Řízek'), if(seq % 7 = 0, null, '2011-03-05') from seq_1_to_3000"_s);
+    const QStringList names = {u"Žluťoučký"_s, u"Kůň"_s, u"Ďábel"_s, u"Řízek"_s};
+
+    db::Query q(c, u"select n, jmeno, den from fwd order by n"_s);
+    q.openForward();
+    EXPECT_EQ(q.fieldCount(), 3);
+    EXPECT_EQ(q.rowCount(), 1); // the rows reached so far
+    qint64 expected = 0;
+    for (q.first(); !q.eof(); q.next()) {
+        ++expected;
+        ASSERT_EQ(q.value(0).toLongLong(), expected);
+        ASSERT_EQ(q.text(1), names[expected % 4]);
+        ASSERT_EQ(q.isNull(2), expected % 7 == 0);
+        ASSERT_EQ(q.recNo(), expected);
+    }
+    EXPECT_EQ(expected, 3000);
+    EXPECT_EQ(q.rowCount(), 3000);
+    EXPECT_THROW(q.text(0), db::Error); // no current row at the end
+    // Only forward: no way back.
+    EXPECT_THROW(q.first(), db::Error);
+    EXPECT_THROW(q.prior(), db::Error);
+    EXPECT_THROW(q.last(), db::Error);
+    EXPECT_THROW(q.setRecNo(1), db::Error);
+    EXPECT_EQ(c.queryValue(u"select count(*) from fwd"_s), u"3000"_s); // the connection is free
+
+    // Closed halfway, and abandoned halfway by a new open: the connection serves the next
+    // statement.
+    q.openForward();
+    q.next();
+    EXPECT_EQ(q.text(0), u"2"_s);
+    q.close();
+    EXPECT_EQ(c.queryValue(u"select max(n) from fwd"_s), u"3000"_s);
+    q.openForward();
+    q.reopen(); // read forward again
+    EXPECT_THROW(q.last(), db::Error);
+    q.open(); // stored: every move
+    q.last();
+    EXPECT_EQ(q.text(0), u"3000"_s);
+
+    db::Query empty(c, u"select n from fwd where n > 5000"_s);
+    empty.openForward();
+    EXPECT_TRUE(empty.eof());
+    EXPECT_TRUE(empty.bof());
+    EXPECT_EQ(empty.rowCount(), 0);
+    empty.first();
+    EXPECT_TRUE(empty.eof());
+
+    db::Query bad(c, u"select nothing from fwd"_s);
+    EXPECT_THROW(bad.openForward(), db::Error);
+    EXPECT_EQ(c.queryValue(u"select 1"_s), u"1"_s);
+}
+
 } // namespace

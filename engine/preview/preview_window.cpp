@@ -1,6 +1,7 @@
 #include "engine/preview/preview_window.h"
 
 #include "engine/export/painter.h"
+#include "engine/export/xlsxexport.h"
 #include "engine/preview/page_view.h"
 #include "engine/preview/printing.h"
 #include "engine/write_error.h"
@@ -293,6 +294,10 @@ void PreviewWindow::exportHtml(const QString& path) {
     m_report.exportHtml(path);
 }
 
+void PreviewWindow::exportXlsx(const QString& path) {
+    engine::exportXlsx(m_report.pages(), path);
+}
+
 bool PreviewWindow::print(QPrinter& printer, int fromPage, int toPage) {
     return printPages(m_report.pages(), printer, fromPage, toPage);
 }
@@ -339,15 +344,19 @@ void PreviewWindow::loadWithDialog() {
 
 void PreviewWindow::exportWithDialog() {
     QString filter;
-    const QString path = QFileDialog::getSaveFileName(this, u"Export"_s, QString(),
-                                                      u"PDF (*.pdf);;HTML (*.html)"_s, &filter);
+    const QString path = QFileDialog::getSaveFileName(
+        this, u"Export"_s, QString(), u"PDF (*.pdf);;HTML (*.html);;XLSX (*.xlsx)"_s, &filter);
     if (path.isEmpty())
         return;
     const bool html =
         path.endsWith(u".html"_s, Qt::CaseInsensitive) || filter.startsWith(u"HTML"_s);
+    const bool xlsx =
+        path.endsWith(u".xlsx"_s, Qt::CaseInsensitive) || filter.startsWith(u"XLSX"_s);
     try {
         if (html)
             exportHtml(path);
+        else if (xlsx)
+            exportXlsx(path);
         else
             exportPdf(path);
     } catch (const WriteError& error) {

@@ -1,6 +1,6 @@
 #pragma once
 // The preview window of a report: its prepared pages at a chosen zoom, page navigation with
-// thumbnails, find, print, save and load of the pages file, export to PDF and HTML. The host
+// thumbnails, find, print, save and load of the pages file, export to PDF, HTML and XLSX. The host
 // adds its own tool-bar buttons through onPreview (called after the window is built, before it
 // is shown) and learns of clicks on page objects through onClickObject; a click handler that
 // sets `modified` has the changed object written back into the page, which is then redrawn.
@@ -85,6 +85,7 @@ public:
     bool loadPages(const QString& path);
     void exportPdf(const QString& path);
     void exportHtml(const QString& path);
+    void exportXlsx(const QString& path);
     // Prints every page (or fromPage..toPage, from 1) on the printer.
     bool print(QPrinter& printer, int fromPage = 0, int toPage = 0);
 

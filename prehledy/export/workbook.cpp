@@ -93,10 +93,11 @@ private:
     }
 
     void writeText(lxw_row_t row, int field, const QString& text) {
-        // The longest line counts for the width.
-        qsizetype longest = 0;
-        for (const QStringView line : QStringView(text).split(u'\n'))
-            longest = std::max(longest, line.size());
+        // The longest line counts for the width (counted in place: this runs for every cell).
+        qsizetype longest = 0, start = 0;
+        for (qsizetype end; (end = text.indexOf(u'\n', start)) >= 0; start = end + 1)
+            longest = std::max(longest, end - start);
+        longest = std::max(longest, text.size() - start);
         measure(field, longest);
         const QByteArray utf8 = text.left(maxCellText).toUtf8();
         worksheet_write_string(sheet_, row, static_cast<lxw_col_t>(field - 1), utf8.constData(),

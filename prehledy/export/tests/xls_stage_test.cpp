@@ -4,6 +4,9 @@
 #include "prehledy/ui/texts.h"
 
 #include <QDir>
+#include <QProcess>
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 using namespace exporttest;
@@ -106,19 +109,91 @@ TEST_F(XlsStage, WithoutANameOrQueryTheMainRowsGoToTheFolderName) {
               u"sheet Sheet1 A2\nstr:nazev\nstr:Žluťoučký kůň & <spol.> \"A\"\n"_s.toStdString());
 }
 
-TEST_F(XlsStage, ATargetInUseIsNotOverwritten) {
-    const QString target = folder.path() + u"zamceny.xlsx"_s;
-    folder.write(u"zamceny.xlsx"_s, u"open elsewhere"_s);
-    folder.write(u".~lock.zamceny.xlsx#"_s, u"someone"_s);
-    EXPECT_EQ(run(definition(u"Zamčený"_s, target)), RunResult::Finished);
-    EXPECT_EQ(lastMessage(), u"Chyba generace XLS. Excel není nainstalován, nebo je spuštěn?"_s);
-    EXPECT_EQ(bytesOf(target), QByteArray("open elsewhere"));
+// Another process holding a write lock (fcntl) on a file until it is killed.
+class LockHolder {
+public:
+    explicit LockHolder(const QString& path) {
+        process_.start(u"python3"_s, {u"-c"_s,
+                                      u"import fcntl, sys, time\n"
+                                      u"f = open(sys.argv[1], 'r+')\n"
+                                      u"fcntl.lockf(f, fcntl.LOCK_EX)\n"
+                                      u"print('locked', flush=True)\n"
+                                      u"time.sleep(60)\n"_s,
+                                      path});
+        process_.waitForReadyRead(10000);
+        locked_ = process_.readAllStandardOutput().startsWith("locked");
+    }
+    ~LockHolder() {
+        process_.kill();
+        process_.waitForFinished();
+    }
+    bool locked() const { return locked_; }
 
-    // A one-report run shows nothing.
+private:
+    QProcess process_;
+    bool locked_ = false;
+};
+
+TEST_F(XlsStage, ATargetInUseIsNotOverwrittenAndTheXmlStageStillRuns) {
+    enum class Holder { ReadOnlyMode, OfficeLockFile, ProcessLock };
+    const struct {
+        Holder holder;
+        const char* what;
+    } cases[] = {{Holder::ReadOnlyMode, "no write bit"},
+                 {Holder::OfficeLockFile, "office lock file"},
+                 {Holder::ProcessLock, "write lock of another process"}};
+    const QString target = folder.path() + u"zamceny.xlsx"_s;
+    const QString xml = folder.path() + u"zamceny.xml"_s;
+    db::ColumnValues withXml = definition(u"Zamčený"_s, target);
+    withXml.append({u"xml_generace"_s, u"A"_s});
+    withXml.append({u"xml_table"_s, u"prodej"_s});
+    withXml.append({u"xml_hlava"_s, u"<prodej>"_s});
+    withXml.append({u"xml_telo"_s, u"<r>%id%</r>"_s});
+    withXml.append({u"xml_pata"_s, u"</prodej>"_s});
+    withXml.append({u"xml_cesta"_s, xml});
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(target);
+        QFile::remove(xml);
+        folder.write(u"zamceny.xlsx"_s, u"open elsewhere"_s);
+        std::optional<LockHolder> lock;
+        switch (c.holder) {
+        case Holder::ReadOnlyMode:
+            QFile::setPermissions(target, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+            break;
+        case Holder::OfficeLockFile:
+            folder.write(u".~lock.zamceny.xlsx#"_s, u"someone"_s);
+            break;
+        case Holder::ProcessLock:
+            lock.emplace(target);
+            ASSERT_TRUE(lock->locked());
+            break;
+        }
+        person.messages.clear();
+        EXPECT_EQ(run(withXml), RunResult::Finished) << lastMessage().toStdString();
+        EXPECT_EQ(lastMessage(),
+                  u"Chyba generace XLS. Excel není nainstalován, nebo je spuštěn?"_s);
+        EXPECT_EQ(bytesOf(target), QByteArray("open elsewhere"));
+        EXPECT_FALSE(QFileInfo::exists(target + u'_'));
+        EXPECT_EQ(bytesOf(xml),
+                  QByteArray("<prodej>\r\n\r\n<r>1</r>\r\n<r>2</r>\r\n</prodej>\r\n"));
+
+        // A one-report run shows nothing and leaves the target alone as well.
+        person.messages.clear();
+        EXPECT_EQ(run(withXml, {}, true), RunResult::Finished);
+        EXPECT_TRUE(person.messages.empty()) << lastMessage().toStdString();
+        EXPECT_EQ(bytesOf(target), QByteArray("open elsewhere"));
+
+        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+        QFile::remove(folder.path() + u".~lock.zamceny.xlsx#"_s);
+    }
+
+    // Released, the same target is replaced.
     person.messages.clear();
-    EXPECT_EQ(run(definition(u"Zamčený"_s, target), {}, true), RunResult::Finished);
-    EXPECT_TRUE(person.messages.empty()) << lastMessage().toStdString();
-    EXPECT_EQ(bytesOf(target), QByteArray("open elsewhere"));
+    EXPECT_EQ(run(withXml), RunResult::Finished);
+    EXPECT_EQ(person.messages.front().text, u"XLS soubor: "_s + target + u" byl uložen!"_s);
+    EXPECT_TRUE(bytesOf(target).startsWith("PK"));
 }
 
 TEST_F(XlsStage, RowsBeyondASheetGoOnToTheNextSheet) {
