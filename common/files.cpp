@@ -50,7 +50,12 @@ bool fileInUse(const QString& path) {
     QFileInfo info(path);
     if (!info.exists())
         return false;
-    if (!info.isWritable())
+    // Read-only: a mode that grants writing to nobody counts even for root, whom the system
+    // lets write anyway.
+    // (WriteUser is left out: it says what this process may do.)
+    constexpr QFile::Permissions anyWrite =
+        QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+    if (!info.isWritable() || !(info.permissions() & anyWrite))
         return true;
     QString lock = info.absolutePath() + u"/.~lock."_s + info.fileName() + u'#';
     if (QFileInfo::exists(lock))

@@ -53,10 +53,9 @@ TEST(Files, InUseWhenReadOnlyLockedOrOfficeLockFile) {
     write(path, "data");
     EXPECT_FALSE(fileInUse(path));
 
+    // Read-only by its mode, also for root (whom the system lets write anything).
     QFile::setPermissions(path, QFile::ReadOwner);
-    if (::geteuid() != 0) { // root may write anything
-        EXPECT_TRUE(fileInUse(path));
-    }
+    EXPECT_TRUE(fileInUse(path));
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
 
     write(dir.filePath(u".~lock.x.xlsx#"_s), "lock");

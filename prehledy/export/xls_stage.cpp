@@ -14,27 +14,10 @@
 
 #include <optional>
 
-#include <sys/stat.h>
-
 using namespace Qt::StringLiterals;
 
 namespace prehledy::exports {
 namespace {
-
-// A file whose mode grants writing to nobody is read-only. Checked by its mode because a
-// process of root may write it anyway (access() allows root everything).
-bool readOnlyByMode(const QString& path) {
-    struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return false;
-    return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
-}
-
-// The target may not be replaced: read-only, locked by another process or open in an office
-// program (the shared in-use test), also when this process runs as root.
-bool targetInUse(const QString& path) {
-    return readOnlyByMode(path) || common::fileInUse(path);
-}
 
 // Writes the workbook under a temporary name beside target and renames it over target, so
 // that nobody opens half a workbook. Before that, the target's "x" twin is removed (a stale
@@ -83,7 +66,7 @@ void exportXls(Session& session, RunContext& context) {
     const QString name =
         xlsTargetName(context.xls_path, common::programFolder(), context.report_folder_name);
     std::optional<WorkbookSummary> saved;
-    if (common::createFolder(QFileInfo(name).absolutePath()) && !targetInUse(name)) {
+    if (common::createFolder(QFileInfo(name).absolutePath()) && !common::fileInUse(name)) {
         try {
             saved = writeTarget(query, name);
         } catch (const ExportError& error) {
