@@ -26,6 +26,7 @@ public:
     std::function<bool(params::ParameterEntries&, const params::ParameterDialogOptions&)>
         onParameterDialog;
     bool isAttended = true;
+    bool filesOpen = true; // whether the desktop has a program that opens a file
     // Called for the record selection; without it the selection continues with no row marked.
     std::function<std::optional<QList<qint64>>(db::Query&)> onSelectRecords;
     // Answers of the value editor, used in order; without one the editor is cancelled.
@@ -81,7 +82,7 @@ public:
     }
     bool openFile(const QString& path) override {
         openedFiles << path;
-        return true;
+        return filesOpen;
     }
     bool attended() const override { return isAttended; }
 

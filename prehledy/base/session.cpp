@@ -38,6 +38,15 @@ void Session::announceRun(int originatorTag) {
     emit runStarting(originatorTag);
 }
 
+bool Session::openFile(const QString& path) {
+    if (interaction_.openFile(path))
+        return true;
+    if (interaction_.attended())
+        interaction_.message(texts::cannotOpenFile.pick(options_.english) + path,
+                             texts::captionPrehledy, MessageIcon::Stop);
+    return false;
+}
+
 void Session::showError(const QString& text) {
     interaction_.message(text, texts::captionPrehledy, MessageIcon::Stop);
 }

@@ -77,6 +77,10 @@ public:
     // Shows an error that a run or start-up did not handle (the general error handler).
     void showError(const QString& text);
 
+    // Opens a file with the desktop's program for it; when none opens it, the person is told
+    // (a PDF that silently does not appear looks like a run that did nothing). False then.
+    bool openFile(const QString& path);
+
 signals:
     void statusTextChanged(const QString& text);
     void progressChanged(int value, int maximum, bool visible);

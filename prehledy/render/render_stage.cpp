@@ -240,7 +240,7 @@ void oneReportOutputs(Renderer& r, const RunContext& x) {
         if (o.preview_mode)
             present(r, {.modal = true});
         else
-            r.session.interaction().openFile(x.report_folder + u"prehled.pdf"_s);
+            r.session.openFile(x.report_folder + u"prehled.pdf"_s);
     } else {
         present(r, {.modal = true});
     }
@@ -402,7 +402,7 @@ void RenderStage::mergePdfAttachments(RunContext& x) {
     Renderer& r = *r_;
     render::mergePdfAttachments(r.session.mainQuery(), x.report_folder, r.reportRendered);
     if (r.session.options().report_id.isEmpty())
-        r.session.interaction().openFile(x.report_folder + u"prehled.pdf"_s);
+        r.session.openFile(x.report_folder + u"prehled.pdf"_s);
 }
 
 void RenderStage::showEmptyPreview() {

@@ -360,7 +360,7 @@ void RunDriver::emptyResult() {
         return;
     }
     if (!o.report_id.isEmpty() && o.param_mode && !o.preview_mode) {
-        s_.interaction().openFile(common::programFolder() + u"zadnyvystup.pdf"_s);
+        s_.openFile(common::programFolder() + u"zadnyvystup.pdf"_s);
         return;
     }
     if (!o.report_id.isEmpty())

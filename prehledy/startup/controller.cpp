@@ -53,18 +53,24 @@ Ending Controller::startUpDesktop() {
     applyHostSettings(host_, settings);
     main_.disconnect();
     main_.setSettings(settings);
+    const auto connectionFailure = [this, &settings]() -> Ending {
+        emit connectionFailed();
+        interaction_.message(texts::connectionError(settings.database), texts::captionReports,
+                             MessageIcon::Stop);
+        return {true, 1};
+    };
     try {
         if (needsDealerLookup(host_))
             lookupDealer(main_, host_.raw_pc_number, host_);
         if (!connectAndLog(main_, QString::number(settings.port), settings.database, u"Přehledy"_s,
-                           host_.centre, host_.pc_number)) {
-            emit connectionFailed();
-            interaction_.message(texts::connectionError(settings.database), texts::captionReports,
-                                 MessageIcon::Stop);
-            return {true, 1};
-        }
+                           host_.centre, host_.pc_number))
+            return connectionFailure();
         options_.folder_mode = checkAndUpgradeCatalogue(main_, tableNames_);
     } catch (const common::Error& error) {
+        // The dealer lookup is the first to open the connection: when it cannot, that is the
+        // failed connection, which ends the program, not an SQL error.
+        if (!main_.isConnected())
+            return connectionFailure();
         // An SQL error (a table that start-up reads is missing, say) stops the rest of
         // start-up; the windows are still created and the program stays open.
         showError(error.text());

@@ -6,6 +6,7 @@
 #include "prehledy/startup/indicator_window.h"
 #include "prehledy/startup/start_splash.h"
 #include "prehledy/startup/version_check.h"
+#include "prehledy/ui/texts.h"
 #include "prehledy/ui/wait_with_messages.h"
 
 #include "common/paths.h"
@@ -50,6 +51,11 @@ bool DesktopProgram::start() {
         hotKey_ = std::make_unique<DesignHotKey>(controller_->design_request,
                                                  [this] { return normalWindowState(); });
         hotKey_->activate(); // without it the program runs on
+        // The key has no other sign: the status bar says what the next runs will do.
+        connect(hotKey_.get(), &DesignHotKey::toggled, this, [this](bool design) {
+            const bool english = controller_->options().english;
+            controller_->setStatusText((design ? texts::designOn : texts::designOff).pick(english));
+        });
     } else {
         indicator_ = std::make_unique<IndicatorWindow>();
         indicator_->showIndicator();

@@ -39,6 +39,15 @@ inline QString connectionError(const QString& database) {
     return u"Chyba připojení k SQL!\r"_s + database;
 }
 
+// The status text after the hot key switched the design of the next runs on or off.
+inline const Wording designOn{u"Další sestavy se otevřou k úpravám (Ctrl+Shift+F10 vypne)"_s,
+                              u"The next reports open for design (Ctrl+Shift+F10 ends it)"_s};
+inline const Wording designOff{u"Další sestavy se vytvoří"_s, u"The next reports are made"_s};
+
+// A file handed to the desktop that no program opened.
+inline const Wording cannotOpenFile{u"Soubor nelze otevřít (chybí program, který ho zobrazí): "_s,
+                                    u"The file cannot be opened (no program to show it): "_s};
+
 // Buttons.
 inline const QString buttonOk = u"OK"_s;
 inline const QString buttonStorno = u"storno"_s;

@@ -65,18 +65,29 @@ TEST_F(StartUp, ConnectsLogsAndUpgradesTheCatalogue) {
 }
 
 TEST_F(StartUp, ConnectionFailureShowsTheDatabaseAndEnds) {
-    testsupport::ProgramFolder folder;
-    folder.logOnTo(u"core_neni_databaze"_s);
-    ScriptedInteraction person;
-    Controller controller(parseStartOptions({u"/id=3"_s}), person,
-                          folder.path() + u"monitor.log"_s);
-    const Ending ending = controller.startUp();
-    EXPECT_TRUE(ending.endProgram);
-    EXPECT_NE(ending.exitCode, 0);
-    ASSERT_EQ(person.messages.size(), 1u);
-    EXPECT_EQ(person.messages[0].text, u"Chyba připojení k SQL!\rcore_neni_databaze"_s);
-    EXPECT_EQ(person.messages[0].caption, u"Přehledové sestavy"_s);
-    EXPECT_EQ(person.messages[0].icon, MessageIcon::Stop);
+    // Without a host, and with a Kalvor05 host whose PC number is first looked up in the
+    // dealer table (that lookup is the first to open the connection).
+    for (const bool kalvor : {false, true}) {
+        SCOPED_TRACE(kalvor ? "Kalvor05 host" : "no host");
+        testsupport::ProgramFolder folder;
+        if (kalvor)
+            folder.kalvorHostOn(u"core_neni_databaze"_s, u"05"_s);
+        else
+            folder.logOnTo(u"core_neni_databaze"_s);
+        ScriptedInteraction person;
+        Controller controller(parseStartOptions({u"/id=3"_s}), person,
+                              folder.path() + u"monitor.log"_s);
+        int failed = 0;
+        QObject::connect(&controller, &Controller::connectionFailed, [&failed] { ++failed; });
+        const Ending ending = controller.startUp();
+        EXPECT_TRUE(ending.endProgram);
+        EXPECT_NE(ending.exitCode, 0);
+        EXPECT_EQ(failed, 1);
+        ASSERT_EQ(person.messages.size(), 1u) << person.messageTexts().join(u'|').toStdString();
+        EXPECT_EQ(person.messages[0].text, u"Chyba připojení k SQL!\rcore_neni_databaze"_s);
+        EXPECT_EQ(person.messages[0].caption, u"Přehledové sestavy"_s);
+        EXPECT_EQ(person.messages[0].icon, MessageIcon::Stop);
+    }
 }
 
 TEST_F(StartUp, AnSqlErrorAfterTheConnectionIsShownAndTheProgramGoesOn) {

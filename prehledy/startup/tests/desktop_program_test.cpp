@@ -202,12 +202,14 @@ TEST_F(DesktopProgramTest, TheHotKeyTogglesTheDesignRequestOnlyInTheNormalWindow
     EXPECT_FALSE(design);
     QTest::keyClick(catalogue, Qt::Key_F10, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_TRUE(design);
+    EXPECT_TRUE(p->controller().statusText().startsWith(u"Další sestavy se otevřou"_s));
     catalogue->setWindowState(Qt::WindowMinimized);
     QTest::keyClick(catalogue, Qt::Key_F10, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_TRUE(design);
     catalogue->setWindowState(Qt::WindowNoState);
     QTest::keyClick(catalogue, Qt::Key_F10, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_FALSE(design);
+    EXPECT_EQ(p->controller().statusText(), u"Další sestavy se vytvoří"_s);
 }
 
 TEST_F(DesktopProgramTest, AnSqlErrorOfStartUpIsShownOnceAndLeavesAnEmptyCatalogue) {
