@@ -54,6 +54,8 @@ public:
 
     // Sets a report variable to an expression (created when the template lacks it).
     void setVariable(const QString& name, const QString& expression);
+    // The variable's value as last set: by the host, the template, or the script while the
+    // pages were prepared (Report.Variables['x'] := ...); an expression text stays as written.
     QString variable(const QString& name) const;
 
     // Functions templates may call; the handler answers them (upper-cased name, arguments).
@@ -69,8 +71,16 @@ public:
     // Whether a preparation replaces the prepared pages or adds its pages after them.
     enum class Pages { Replace, Append };
     // Prepares the pages. False when cancelled (by the progress callback or cancel()). Errors
-    // of host functions leave this call.
+    // of host functions and PageLimitError (engine/layout/layout.h) leave this call; warnings()
+    // then lists what was found until the error.
     bool prepare(Pages pages = Pages::Replace);
+    // Two passes for every template, as if it asked for them (EngineOptions.DoublePass).
+    void setDoublePass(bool on) { m_doublePass = on; }
+    // The most pages one preparation may make (0: no limit); a template that never ends stops
+    // with PageLimitError instead of filling the disk.
+    void setMaxPages(int pages) { m_maxPages = pages; }
+    int maxPages() const { return m_maxPages; }
+    static constexpr int DefaultMaxPages = 200000;
     void setProgress(std::function<bool(int pages)> progress) { m_progress = std::move(progress); }
     void cancel() { m_cancel = true; }
     // The date and time the report prints as Date and Time (default: the current time).
@@ -102,6 +112,8 @@ private:
     std::atomic<bool> m_cancel{false};
     QDateTime m_now;
     PreparedPages m_pages;
+    bool m_doublePass = false;
+    int m_maxPages = DefaultMaxPages;
 };
 
 } // namespace engine
