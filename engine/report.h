@@ -72,7 +72,8 @@ public:
     enum class Pages { Replace, Append };
     // Prepares the pages. False when cancelled (by the progress callback or cancel()). Errors
     // of host functions and PageLimitError (engine/layout/layout.h) leave this call; warnings()
-    // then lists what was found until the error.
+    // then lists what was found until the error, and the pages made so far stay, as after a
+    // cancel.
     bool prepare(Pages pages = Pages::Replace);
     // Two passes for every template, as if it asked for them (EngineOptions.DoublePass).
     void setDoublePass(bool on) { m_doublePass = on; }

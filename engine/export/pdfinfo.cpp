@@ -49,7 +49,8 @@ void addDocumentInfo(const QString& path, const DocumentInfo& info) {
             for (const std::string& key : old.getKeys())
                 dict.replaceKey(key, old.getKey(key));
         if (!info.author.isEmpty())
-            dict.replaceKey("/Author", QPDFObjectHandle::newUnicodeString(info.author.toStdString()));
+            dict.replaceKey("/Author",
+                            QPDFObjectHandle::newUnicodeString(info.author.toStdString()));
         if (!info.subject.isEmpty())
             dict.replaceKey("/Subject",
                             QPDFObjectHandle::newUnicodeString(info.subject.toStdString()));
@@ -66,10 +67,9 @@ void addDocumentInfo(const QString& path, const DocumentInfo& info) {
         const qint64 xrefAt = file.size() + update.size();
         update += "xref\n" + QByteArray::number(number) + " 1\n" +
                   QByteArray::number(objectAt).rightJustified(10, '0') + " 00000 n \n";
-        update += "trailer\n<< /Size " + QByteArray::number(number + 1) +
-                  " /Root " + QByteArray::fromStdString(trailer.getKey("/Root").unparse()) +
-                  " /Info " + QByteArray::number(number) + " 0 R /Prev " +
-                  QByteArray::number(previous);
+        update += "trailer\n<< /Size " + QByteArray::number(number + 1) + " /Root " +
+                  QByteArray::fromStdString(trailer.getKey("/Root").unparse()) + " /Info " +
+                  QByteArray::number(number) + " 0 R /Prev " + QByteArray::number(previous);
         if (trailer.hasKey("/ID"))
             update += " /ID " + QByteArray::fromStdString(trailer.getKey("/ID").unparseResolved());
         update += " >>\nstartxref\n" + QByteArray::number(xrefAt) + "\n%%EOF\n";
