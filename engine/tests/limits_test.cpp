@@ -43,11 +43,10 @@ TEST(Limits, ChildBandsThatLeadBackAreCut) {
 // A band of Height="1e300" is taken as MaxLength (and said so); the page limit stops a run
 // that would go beyond it, as it stops a band of rows without end, with an error that says so.
 TEST(Limits, AbsurdHeightsAndEndlessRowsStopAtThePageLimit) {
-    const QString tall =
-        band(u"ReportTitle"_s, u"T"_s, 0, memo(u"Ti"_s, u"title"_s), {}, 0)
-            .replace(u"Height=\"0\""_s, u"Height=\"1e300\""_s);
-    const QString endless = band(u"MasterData"_s, u"MasterData1"_s, 20,
-                                 memo(u"M"_s, u"[Line#]"_s), u"RowCount=\"1e300\""_s);
+    const QString tall = band(u"ReportTitle"_s, u"T"_s, 0, memo(u"Ti"_s, u"title"_s), {}, 0)
+                             .replace(u"Height=\"0\""_s, u"Height=\"1e300\""_s);
+    const QString endless = band(u"MasterData"_s, u"MasterData1"_s, 20, memo(u"M"_s, u"[Line#]"_s),
+                                 u"RowCount=\"1e300\""_s);
     for (const QString& bands : {tall, endless}) {
         Report r;
         r.loadFromData(templateXml(bands));
@@ -68,18 +67,20 @@ TEST(Limits, AbsurdHeightsAndEndlessRowsStopAtThePageLimit) {
         << r.warnings().join(u"\n"_s).toStdString();
     EXPECT_EQ(r.reportTemplate().pages[0].bands[0].height, MaxLength);
     ASSERT_TRUE(r.prepare());
-    EXPECT_EQ(r.pages().count(), int(std::ceil(MaxLength / (287 * PixelsPerMm - 10 * PixelsPerMm))));
+    EXPECT_EQ(r.pages().count(),
+              int(std::ceil(MaxLength / (287 * PixelsPerMm - 10 * PixelsPerMm))));
     EXPECT_EQ(Report().maxPages(), Report::DefaultMaxPages);
 }
 
 // Barcodes and charts become pictures in HTML at twice the page resolution, but never more
 // than HtmlPictureMaxSide pixels a side.
 TEST(Limits, HtmlPicturesOfHugeObjectsAreCapped) {
-    registerCustomObject(u"TfrxHugeView"_s,
-                         {[](const ReportObject&, const CustomObjectContext&) { return QByteArray("x"); },
-                          [](QPainter& p, const PageItem& it) {
-                              p.fillRect(QRectF(it.x, it.y, it.w, it.h), Qt::black);
-                          }});
+    registerCustomObject(
+        u"TfrxHugeView"_s,
+        {[](const ReportObject&, const CustomObjectContext&) { return QByteArray("x"); },
+         [](QPainter& p, const PageItem& it) {
+             p.fillRect(QRectF(it.x, it.y, it.w, it.h), Qt::black);
+         }});
     PreparedPages pages;
     PreparedPage page;
     page.width = 800;
@@ -114,10 +115,10 @@ TEST(Limits, HtmlPicturesOfHugeObjectsAreCapped) {
 TEST(Limits, StyleTableFindsEachColourAgain) {
     const QString script = u"procedure MOnBeforePrint(Sender: TfrxComponent);\nbegin\n"
                            "  M.Color := <ds.\"n\"> mod 500;\nend;\nbegin end."_s;
-    const QString bands = band(
-        u"MasterData"_s, u"MasterData1"_s, 1,
-        memo(u"M"_s, u"[ds.\"n\"]"_s, 0, 0, 100, 1, u"OnBeforePrint=\"MOnBeforePrint\""_s),
-        u"DataSetName=\"ds\""_s);
+    const QString bands =
+        band(u"MasterData"_s, u"MasterData1"_s, 1,
+             memo(u"M"_s, u"[ds.\"n\"]"_s, 0, 0, 100, 1, u"OnBeforePrint=\"MOnBeforePrint\""_s),
+             u"DataSetName=\"ds\""_s);
     Report r;
     r.loadFromData(templateXml(bands, script));
     MemoryDataSource ds = numbers(1500);
@@ -129,7 +130,8 @@ TEST(Limits, StyleTableFindsEachColourAgain) {
         for (const PageItem& it : r.pages().page(p)->items) {
             const int colour = it.text.toInt() % 500;
             const QColor fill = r.pages().styleAt(it.style).fill;
-            EXPECT_EQ(fill, QColor(colour & 0xFF, (colour >> 8) & 0xFF, 0)) << it.text.toStdString();
+            EXPECT_EQ(fill, QColor(colour & 0xFF, (colour >> 8) & 0xFF, 0))
+                << it.text.toStdString();
             EXPECT_EQ(styleOfColour.value(colour, it.style), it.style);
             styleOfColour.insert(colour, it.style);
         }

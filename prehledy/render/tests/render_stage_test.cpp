@@ -37,6 +37,12 @@ QByteArray bytesOf(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+void writeFileOrFail(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
 QString pageText(const QString& pdf, int first, int last) {
     QProcess p;
     p.start(u"pdftotext"_s,
@@ -320,3 +326,45 @@ TEST_F(RenderStage, TheRealPreviewWindowStaysOpenAndGuardsTheNextRun) {
 }
 
 } // namespace
+
+// What the engine did not render goes to monitor.log ("warning report: ..."), also when the
+// preparation stops; the page limit of one preparation is prehledy.INI [Engine] MaxPages.
+TEST_F(RenderStage, EngineWarningsGoToTheTraceAndThePageLimitComesFromTheSettings) {
+    const auto sesta = [](const QString& band) {
+        return u"<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<TfrxReport Version=\"4.11.4\" "
+               "ScriptLanguage=\"PascalScript\" ScriptText.Text=\"begin if then end.\">"
+               "<TfrxReportPage Name=\"Page1\">"_s +
+               band +
+               u"<TfrxRichView Name=\"Rich1\" Left=\"0\" Top=\"0\" Width=\"10\" Height=\"10\"/>"
+               "</TfrxReportPage></TfrxReport>"_s;
+    };
+    const QString rows =
+        u"<TfrxMasterData Name=\"MasterData1\" Height=\"20\" Top=\"40\" Width=\"700\" "
+        "DataSetName=\"frxDBDataset1\"><TfrxMemoView Name=\"M\" Width=\"300\" Height=\"20\" "
+        "Text=\"[frxDBDataset1.&#34;firma&#34;]\"/></TfrxMasterData>"_s;
+    start({u"/php=pdf"_s, u"/idfile=web_out"_s, u"/id=12"_s});
+    writeFileOrFail(x.report_folder + u"sesta.fr3"_s, sesta(rows).toUtf8());
+    render();
+    EXPECT_TRUE(pageText(program + u"web_out.pdf"_s, 1, 9).contains(u"Odběratel č. 70"_s));
+    QString log = common::readCp1250File(program + u"monitor.log"_s);
+    EXPECT_TRUE(log.contains(u"warning report: script error"_s)) << log.toStdString();
+    EXPECT_TRUE(log.contains(u"warning report: "_s) && log.contains(u"Rich1"_s))
+        << log.toStdString();
+
+    const QString endless =
+        u"<TfrxMasterData Name=\"Endless\" Height=\"20\" Top=\"40\" Width=\"700\" "
+        "RowCount=\"1e300\"><TfrxMemoView Name=\"L\" Width=\"300\" Height=\"20\" "
+        "Text=\"[Line#]\"/></TfrxMasterData>"_s;
+    writeFileOrFail(program + u"prehledy.INI"_s, "[Engine]\r\nMaxPages=3\r\n");
+    start({u"/php=pdf"_s, u"/idfile=web_out2"_s, u"/id=12"_s});
+    writeFileOrFail(x.report_folder + u"sesta.fr3"_s, sesta(endless).toUtf8());
+    try {
+        render();
+        ADD_FAILURE() << "the endless report ended";
+    } catch (const common::Error& e) {
+        EXPECT_TRUE(e.text().contains(u"more than 3 pages"_s)) << e.text().toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(program + u"web_out2.pdf"_s));
+    log = common::readCp1250File(program + u"monitor.log"_s);
+    EXPECT_EQ(log.count(u"warning report: script error"_s), 2) << log.toStdString();
+}
