@@ -37,7 +37,8 @@ public:
     Report(const Report&) = delete;
     Report& operator=(const Report&) = delete;
 
-    // Empty template, no variables, no pages. Data sources and functions stay registered.
+    // Empty template, no variables, no pages. Data sources, functions, the double pass and the
+    // page limit stay.
     void clear();
     // Loads a template (variables are reset, prepared pages stay). A missing file leaves the
     // report empty and is no error; a file that is not a template throws TemplateError. What the

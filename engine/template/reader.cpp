@@ -303,10 +303,11 @@ struct Reader {
         o.className = n.tag;
         o.attributes = n.attributes;
         o.name = a.str(u"Name"_s);
-        o.left = length(a, u"Left"_s, where);
-        o.top = length(a, u"Top"_s, where);
-        o.width = length(a, u"Width"_s, where);
-        o.height = length(a, u"Height"_s, where);
+        const QString place = where + u"/"_s + o.name;
+        o.left = length(a, u"Left"_s, place);
+        o.top = length(a, u"Top"_s, place);
+        o.width = length(a, u"Width"_s, place);
+        o.height = length(a, u"Height"_s, place);
         o.visible = a.flag(u"Visible"_s, true);
         o.tag = a.integer(u"Tag"_s, 0);
         QString cursor = a.str(u"Cursor"_s);
