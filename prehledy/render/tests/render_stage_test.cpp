@@ -22,6 +22,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -325,8 +326,6 @@ TEST_F(RenderStage, TheRealPreviewWindowStaysOpenAndGuardsTheNextRun) {
     EXPECT_FALSE(stage->previewShowing());
 }
 
-} // namespace
-
 // What the engine did not render goes to monitor.log ("warning report: ..."), also when the
 // preparation stops; the page limit of one preparation is prehledy.INI [Engine] MaxPages.
 TEST_F(RenderStage, EngineWarningsGoToTheTraceAndThePageLimitComesFromTheSettings) {
@@ -368,3 +367,36 @@ TEST_F(RenderStage, EngineWarningsGoToTheTraceAndThePageLimitComesFromTheSetting
     log = common::readCp1250File(program + u"monitor.log"_s);
     EXPECT_EQ(log.count(u"warning report: script error"_s), 2) << log.toStdString();
 }
+
+// The demo's customer list (demo report 1: "select ico, nazev, ulice, mesto, psc, email from
+// zakaznici order by nazev", table as in demo/schema.sql, rows as in demo/data.sql) with the
+// default template: every IČO and postcode prints whole, and no header wraps.
+TEST_F(RenderStage, DemoCustomerListPrintsEveryIcoAndPostcodeWhole) {
+    db::Connection& c = database.connection();
+    c.execute(u"CREATE TABLE zakaznici (`id` int(11) NOT NULL AUTO_INCREMENT, "
+              u"`ico` char(8) NOT NULL DEFAULT \"\", `nazev` varchar(60) NOT NULL, "
+              u"`ulice` varchar(60) NOT NULL DEFAULT \"\", `mesto` varchar(40) NOT NULL DEFAULT "
+              u"\"\", `psc` varchar(6) NOT NULL DEFAULT \"\", `email` varchar(60) NOT NULL "
+              u"DEFAULT \"\", PRIMARY KEY (`id`)) ENGINE=InnoDB DEFAULT CHARSET=cp1250"_s);
+    c.execute(
+        u"INSERT INTO zakaznici (id, ico, nazev, ulice, mesto, psc, email) VALUES "
+        u"(1, \"27148611\", \"Řeznictví Šťastný s.r.o.\", \"Náměstí Míru 12\", \"Písek\", "
+        u"\"39701\", \"objednavky@rezeni-stastny.cz\"), "
+        u"(2, \"28731522\", \"Žlutý kůň a.s.\", \"Koněvova 2660/141\", \"Praha 3\", \"13000\", "
+        u"\"info@zlutykun.cz\"), "
+        u"(4, \"60720844\", \"Ústecká stavební, spol. s r.o.\", \"Hrnčířská 1520\", "
+        u"\"Ústí nad Labem\", \"40001\", \"faktury@ustecka-stavebni.cz\")"_s);
+    start({u"/php=pdf"_s, u"/idfile=zakaznici"_s, u"/id=1"_s},
+          u"select ico, nazev, ulice, mesto, psc, email\nfrom zakaznici\norder by nazev"_s);
+    render();
+    const QString out = program + u"zakaznici.pdf"_s;
+    ASSERT_TRUE(QFileInfo::exists(out));
+    const QStringList words = pageText(out, 1, 1).split(QRegularExpression(u"\\s+"_s));
+    for (const QString& whole :
+         {u"ico"_s, u"nazev"_s, u"ulice"_s, u"mesto"_s, u"psc"_s, u"email"_s, u"27148611"_s,
+          u"28731522"_s, u"60720844"_s, u"39701"_s, u"13000"_s, u"40001"_s})
+        EXPECT_TRUE(words.contains(whole)) << whole.toStdString() << "\n"
+                                           << words.join(u' ').toStdString();
+}
+
+} // namespace
