@@ -17,7 +17,7 @@ namespace engine {
 namespace {
 
 // The offset that the file's last "startxref" names: the cross-reference section the update
-// points back to.
+// points back to (Qt's writer makes a classic table, as the update's own section is).
 qint64 lastXrefOffset(QFile& file) {
     const qint64 tail = std::min<qint64>(file.size(), 1024);
     file.seek(file.size() - tail);
