@@ -57,6 +57,8 @@ void Report::setVariable(const QString& name, const QString& expression) {
 }
 
 QString Report::variable(const QString& name) const {
+    if (m_variables.contains(name))
+        return m_variables.raw(name).toString();
     const VariableDef* v = m_template.findVariable(name);
     return v ? v->value : QString();
 }
@@ -99,13 +101,24 @@ bool Report::prepare(Pages pages) {
     env.progress = m_progress;
     env.cancel = &m_cancel;
     env.now = m_now;
+    env.doublePass = m_doublePass;
+    env.maxPages = m_maxPages;
     Layout layout(m_template, env);
-    bool ok = layout.run(m_pages);
-    m_warnings = m_loadWarnings;
-    for (const QString& w : layout.warnings())
-        if (!m_warnings.contains(w))
-            m_warnings << w;
-    return ok;
+    // The warnings are kept also when an error ends the preparation: they may tell why.
+    auto keepWarnings = [&] {
+        m_warnings = m_loadWarnings;
+        for (const QString& w : layout.warnings())
+            if (!m_warnings.contains(w))
+                m_warnings << w;
+    };
+    try {
+        const bool ok = layout.run(m_pages);
+        keepWarnings();
+        return ok;
+    } catch (...) {
+        keepWarnings();
+        throw;
+    }
 }
 
 bool Report::exportPdf(const QString& path, const PdfOptions& options) const {

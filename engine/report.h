@@ -37,7 +37,8 @@ public:
     Report(const Report&) = delete;
     Report& operator=(const Report&) = delete;
 
-    // Empty template, no variables, no pages. Data sources and functions stay registered.
+    // Empty template, no variables, no pages. Data sources, functions, the double pass and the
+    // page limit stay.
     void clear();
     // Loads a template (variables are reset, prepared pages stay). A missing file leaves the
     // report empty and is no error; a file that is not a template throws TemplateError. What the
@@ -54,6 +55,8 @@ public:
 
     // Sets a report variable to an expression (created when the template lacks it).
     void setVariable(const QString& name, const QString& expression);
+    // The variable's value as last set: by the host, the template, or the script while the
+    // pages were prepared (Report.Variables['x'] := ...); an expression text stays as written.
     QString variable(const QString& name) const;
     // The value a variable holds now, as set (a script's Set included, also while the pages
     // are prepared); Null when absent.
@@ -72,8 +75,17 @@ public:
     // Whether a preparation replaces the prepared pages or adds its pages after them.
     enum class Pages { Replace, Append };
     // Prepares the pages. False when cancelled (by the progress callback or cancel()). Errors
-    // of host functions leave this call.
+    // of host functions and PageLimitError (engine/layout/layout.h) leave this call; warnings()
+    // then lists what was found until the error, and the pages made so far stay, as after a
+    // cancel.
     bool prepare(Pages pages = Pages::Replace);
+    // Two passes for every template, as if it asked for them (EngineOptions.DoublePass).
+    void setDoublePass(bool on) { m_doublePass = on; }
+    // The most pages one preparation may make (0: no limit); a template that never ends stops
+    // with PageLimitError instead of filling the disk.
+    void setMaxPages(int pages) { m_maxPages = pages; }
+    int maxPages() const { return m_maxPages; }
+    static constexpr int DefaultMaxPages = 200000;
     void setProgress(std::function<bool(int pages)> progress) { m_progress = std::move(progress); }
     void cancel() { m_cancel = true; }
     // The date and time the report prints as Date and Time (default: the current time).
@@ -105,6 +117,8 @@ private:
     std::atomic<bool> m_cancel{false};
     QDateTime m_now;
     PreparedPages m_pages;
+    bool m_doublePass = false;
+    int m_maxPages = DefaultMaxPages;
 };
 
 } // namespace engine

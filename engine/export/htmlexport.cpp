@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -190,18 +191,24 @@ QString pictureItem(const PageItem& it, const ItemStyle& s, PictureFiles& pictur
            u"\" src=\""_s + file.toHtmlEscaped() + u"\" alt=\"\">\n"_s;
 }
 
-// Barcodes and charts go in as pictures drawn at twice the page resolution.
+// Barcodes and charts go in as pictures drawn at twice the page resolution, at most
+// HtmlPictureMaxSide pixels a side (a huge object is drawn coarser, not with gigabytes).
 QString customItem(const PageItem& it, const ItemStyle& s, PictureFiles& pictures) {
     const CustomObjectHandler* handler = customObject(it.customClass);
-    if (!handler || !handler->paint || it.w <= 0 || it.h <= 0)
+    if (!handler || !handler->paint || !(it.w > 0) || !(it.h > 0) || !std::isfinite(it.w * it.h))
         return {};
-    QImage img(QSize(int(std::ceil(it.w * 2)), int(std::ceil(it.h * 2))),
-               QImage::Format_ARGB32_Premultiplied);
+    const double side = HtmlPictureMaxSide;
+    const double scale = std::min({2.0, side / it.w, side / it.h});
+    const QSize size(std::clamp(int(std::ceil(it.w * scale)), 1, HtmlPictureMaxSide),
+                     std::clamp(int(std::ceil(it.h * scale)), 1, HtmlPictureMaxSide));
+    QImage img(size, QImage::Format_ARGB32_Premultiplied);
+    if (img.isNull())
+        return {};
     img.fill(s.fill.isValid() ? s.fill : QColor(Qt::transparent));
     {
         QPainter painter(&img);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.scale(2, 2);
+        painter.scale(scale, scale);
         painter.translate(-it.x, -it.y);
         handler->paint(painter, it);
     }

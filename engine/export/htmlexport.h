@@ -8,6 +8,9 @@
 
 namespace engine {
 
+// Barcodes and charts go in as PNG pictures of at most this many pixels a side.
+inline constexpr int HtmlPictureMaxSide = 4096;
+
 struct HtmlOptions {
     QString title;
     bool backgrounds = false;

@@ -2,6 +2,7 @@
 
 #include "common/files.h"
 #include "engine/export/painter.h"
+#include "engine/export/pdfinfo.h"
 #include "engine/template/values.h"
 #include "engine/write_error.h"
 
@@ -97,6 +98,12 @@ bool exportPdf(const PreparedPages& pages, const QString& path, const PdfOptions
         if (!ok)
             return false;
         throw WriteError(path, reason);
+    }
+    try {
+        addDocumentInfo(temporary, {options.author, options.subject});
+    } catch (const WriteError& e) {
+        QFile::remove(temporary);
+        throw WriteError(path, e.reason());
     }
     if (!common::replaceFile(temporary, path)) {
         const QString reason = QString::fromLocal8Bit(std::strerror(errno));

@@ -10,6 +10,8 @@
 
 namespace engine {
 
+// Title, author, subject and creator go into the document information dictionary, which
+// readers show, and into the XMP metadata.
 struct PdfOptions {
     QString title;
     QString author;

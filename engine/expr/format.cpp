@@ -623,12 +623,16 @@ struct FormatSpec {
     QChar type; // lower case
 };
 
+// Widths and precisions beyond this are taken as this: a text padded to millions of
+// characters is a mistake, and it would exhaust memory.
+constexpr int kMaxWidth = 256;
+
 // Reads a specifier from `i` (just after the '%') and moves `i` past it; a '*' width or
 // precision takes the next argument.
 FormatSpec readSpec(QStringView f, qsizetype& i, FormatArgs& args) {
     auto readNumber = [&](int& n) -> bool {
         if (i < f.size() && f[i] == u'*') {
-            n = static_cast<int>(args.take().toInt());
+            n = static_cast<int>(std::clamp<qint64>(args.take().toInt(), -1, kMaxWidth));
             ++i;
             return true;
         }
@@ -637,7 +641,9 @@ FormatSpec readSpec(QStringView f, qsizetype& i, FormatArgs& args) {
             ++i;
         if (s == i)
             return false;
-        n = f.mid(s, i - s).toInt();
+        bool ok = false;
+        const qint64 value = f.mid(s, i - s).toLongLong(&ok);
+        n = ok ? static_cast<int>(std::min<qint64>(value, kMaxWidth)) : kMaxWidth;
         return true;
     };
     FormatSpec spec;

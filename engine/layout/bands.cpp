@@ -269,8 +269,9 @@ void Layout::Impl::buildMemo(ObjState& s, const Band& b, bool measureOnly, Pendi
     const ReportObject& o = *s.obj;
     PageItem& it = p.item;
     it.kind = ItemKind::Text;
+    // A MaxHeight memo grows with its text too, and then reaches down to the band's bottom.
     const bool stretches =
-        b.stretched && o.stretchMode == StretchMode::ActualHeight && o.rotation == 0;
+        b.stretched && o.stretchMode != StretchMode::DontStretch && o.rotation == 0;
     if (measureOnly && !stretches) {
         runHandler(o.onAfterData, o.name);
         return;

@@ -1,7 +1,7 @@
 // Data bands and groups: a data band prints once for each of its rows that passes its filter
 // (and has details, unless asked to print without), with its header before the first row,
 // group headers and footers where a group's value changes, its detail bands under each row,
-// and its footer after the last row; totals count each printed row.
+// and its footer after the last row; totals count each printed row (not one its script hid).
 //
 // Invariants: `running` lists the data bands being iterated, outermost first, and each one's
 // `cursor` is how many rows its source has moved past since first(), so a source moved by
@@ -201,8 +201,9 @@ void Layout::Impl::printRow(BandState& d, bool first, bool keepingHeader, Keep& 
     if (d.band->keepFooter)
         lastRow = keepHere(d.footer);
     const bool keeping = d.band->keepTogether && startKeeping(&d);
-    printChain(&d);
-    accumulate(&d);
+    // A row the script hid (Visible := False) is not counted in the totals.
+    if (printChain(&d))
+        accumulate(&d);
     for (BandState* det : d.details)
         runDataBand(*det);
     if (keeping)

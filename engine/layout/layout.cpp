@@ -1,12 +1,17 @@
-// Layout and its passes: set-up once, then one pass over every page of the report, or two when
-// the report prints the total page count (the first only counts pages).
+// Layout and its passes: set-up once, the script's main block once, then one pass over every
+// page of the report, or two when the report prints the total page count or the template or
+// the host asks for two (the first only measures).
 //
-// Before a pass: the set-up states exist and the template copy is as written (the measuring
-// pass may have changed it through the script; restoreTemplate puts back what the script may
-// set, and the texts it compiled). A pass starts with no page open, no kept block, no
-// reprinted headers and zeroed totals, runs the script's main block and OnStartReport, prints
-// each visible page that is not a subreport's, and ends with its last page finished. Only the
-// final pass adds pages to the caller's PreparedPages; a cancel leaves the pages added so far.
+// The script's global variables live across the passes, as report authors expect: a sum taken
+// under `if not Engine.FinalPass` in the first pass prints in the second.
+//
+// Before a pass: the set-up states exist and the template copy is as the main block left it
+// (the measuring pass may have changed it through the script; restoreTemplate puts back what
+// the script may set, and the texts it compiled). A pass starts with no page open, no kept
+// block, no reprinted headers and zeroed totals, runs OnStartReport, prints each visible page
+// that is not a subreport's, and ends with its last page finished. Only the final pass adds
+// pages to the caller's PreparedPages; a cancel leaves the pages added so far. A pass that
+// begins more than env.maxPages pages stops with PageLimitError.
 
 #include "engine/layout/layout.h"
 
@@ -29,13 +34,6 @@ void Layout::Impl::runPass() {
     currentData = nullptr;
     for (auto& a : accumulators)
         a.reset();
-    if (script) {
-        try {
-            script->runMain(*scope);
-        } catch (const expr::Error& e) {
-            warn(u"script error in the main block: %1"_s.arg(e.text()));
-        }
-    }
     runHandler(tpl.onStartReport, u"Report"_s);
     for (auto& p : pageStates) {
         if (!p->page->visible || subPageStates.contains(p->page->name.toUpper()))
@@ -53,8 +51,18 @@ void Layout::Impl::runPass() {
     runHandler(tpl.onStopReport, u"Report"_s);
 }
 
+void Layout::Impl::runMain() {
+    if (!script)
+        return;
+    try {
+        script->runMain(*scope);
+    } catch (const expr::Error& e) {
+        warn(u"script error in the main block: %1"_s.arg(e.text()));
+    }
+}
+
 bool Layout::Impl::usesTotalPages() const {
-    if (tpl.doublePass)
+    if (tpl.doublePass || env.doublePass)
         return true;
     auto check = [](const ReportObject& o) {
         return o.text.contains(u"TotalPages"_s, Qt::CaseInsensitive);
@@ -79,10 +87,12 @@ bool Layout::Impl::run(PreparedPages& pages) {
     setupSubreports();
     setupAggregates();
     setupScript();
-    const Template pristine = tpl;
+    const bool twoPasses = usesTotalPages();
     try {
-        if (usesTotalPages()) {
-            finalPass = false;
+        finalPass = !twoPasses;
+        runMain();
+        const Template pristine = tpl;
+        if (twoPasses) {
             runPass();
             totalPages = pagesStarted;
             // The final pass starts from the template as written and from the first rows, as
@@ -98,6 +108,12 @@ bool Layout::Impl::run(PreparedPages& pages) {
     }
     return true;
 }
+
+PageLimitError::PageLimitError(int maxPages)
+    : common::Error(
+          u"the report makes more than %1 pages; preparation was stopped at the page limit"_s.arg(
+              maxPages)),
+      maxPages_(maxPages) {}
 
 void Layout::Impl::restoreTemplate(const Template& pristine) {
     for (size_t i = 0; i < tpl.pages.size(); ++i) {
@@ -119,11 +135,14 @@ void Layout::Impl::restoreTemplate(const Template& pristine) {
 
 void Layout::Impl::restoreObject(ReportObject& o, const ReportObject& s) {
     if (o.text != s.text) {
-        o.text = s.text;
-        if (ObjState* st = objStates.value(o.name.toUpper())) {
+        ObjState* st = objStates.value(o.name.toUpper());
+        if (st && st->originalText == s.text) {
+            o.text = s.text;
             st->memo = st->original;
             st->compiled = st->originalCompiled;
             st->singleExpr = st->compiled && st->memo.partCount() == 1 && !st->memo.isLiteral(0);
+        } else {
+            setText(&o, s.text); // the text the main block set
         }
     }
     o.visible = s.visible;

@@ -4,6 +4,7 @@
 // data with details, footers, summary, page footer); memos and bands stretch; pages break;
 // a report that prints the total page count is laid out twice.
 
+#include "common/error.h"
 #include "engine/expr/userfunctions.h"
 #include "engine/expr/value.h"
 #include "engine/expr/variables.h"
@@ -36,6 +37,21 @@ struct LayoutEnvironment {
     std::function<bool(int pages)> progress;
     const std::atomic<bool>* cancel = nullptr;
     QDateTime now; // the report's date and time; invalid: the current time
+    // Two passes even when the template does not ask for them (the first only measures).
+    bool doublePass = false;
+    // The most pages one pass may make; beyond it the run stops with PageLimitError. 0: no limit.
+    int maxPages = 0;
+};
+
+// A preparation that would make more pages than LayoutEnvironment::maxPages (a template that
+// never ends, such as a band of absurd height or data without end).
+class PageLimitError : public common::Error {
+public:
+    explicit PageLimitError(int maxPages);
+    int maxPages() const { return maxPages_; }
+
+private:
+    int maxPages_;
 };
 
 // Not copyable (it holds the script's state and data source positions); movable, and a
@@ -52,7 +68,8 @@ public:
 
     // Appends the prepared pages to `pages`. False when cancelled (pages added so far stay).
     // Script, expression and data problems are reported in warnings(); errors that a host
-    // function throws leave this call.
+    // function throws and PageLimitError leave this call (warnings() still tells what was
+    // found until then).
     bool run(PreparedPages& pages);
 
     QStringList warnings() const;

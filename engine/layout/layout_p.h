@@ -47,6 +47,7 @@ struct ObjState {
     // while the script sets other texts, and a new pass goes back to it.
     expr::MemoText original;
     bool originalCompiled = false;
+    QString originalText; // the text `original` was compiled from
     expr::DisplayFormat format;
     std::vector<expr::Expression> highlightConditions;
     expr::Expression checkExpression;
@@ -292,7 +293,7 @@ struct Layout::Impl : public expr::Context {
     void place(BuiltBand& built, double y, double dx = 0);
     void afterPrint(BandState& bs);
     bool isPageBand(const BandState& bs) const;
-    void printChain(BandState* bs);
+    bool printChain(BandState* bs);
     bool printCell(BandState& bs, BuiltBand& built);
     void checkCancel() {
         if (env.cancel && env.cancel->load())
@@ -328,6 +329,7 @@ struct Layout::Impl : public expr::Context {
     // ---- passes (layout.cpp) ------------------------------------------------------------------
 
     bool run(PreparedPages& pages);
+    void runMain();
     void runPass();
     bool usesTotalPages() const;
     void restoreTemplate(const Template& pristine);

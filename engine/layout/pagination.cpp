@@ -48,10 +48,18 @@ bool Layout::Impl::isPageBand(const BandState& bs) const {
 }
 
 // Prints a band and its chain of child bands at the current position, breaking the page
-// first when the band does not fit.
-void Layout::Impl::printChain(BandState* bs) {
-    while (bs) {
+// first when the band does not fit. True when the first band printed (it was visible after its
+// OnBeforePrint).
+bool Layout::Impl::printChain(BandState* bs) {
+    bool first = true, printed = false;
+    // Child links that lead back are dropped when reading; a template built otherwise stops here.
+    size_t links = 0;
+    for (; bs; first = false) {
         checkCancel();
+        if (++links > size_t(bandsByName.size()) + 1) {
+            warn(u"%1: child bands lead back to it; the chain stops"_s.arg(bs->band->name));
+            break;
+        }
         Band& b = *bs->band;
         runHandler(b.onBeforePrint, b.name);
         if (!b.visible) {
@@ -59,8 +67,9 @@ void Layout::Impl::printChain(BandState* bs) {
                 bs = bs->child;
                 continue;
             }
-            return;
+            break;
         }
+        printed = printed || first;
         BuiltBand built = buildBand(*bs, !finalPass);
         if (printCell(*bs, built)) {
             bs = bs->child;
@@ -104,6 +113,7 @@ void Layout::Impl::printChain(BandState* bs) {
         resetAccumulators(bs);
         bs = bs->child;
     }
+    return printed;
 }
 
 // A data band with columns prints its rows across, then down: a row after the first of a
@@ -125,6 +135,8 @@ bool Layout::Impl::printCell(BandState& bs, BuiltBand& built) {
 }
 
 void Layout::Impl::startPage() {
+    if (env.maxPages > 0 && pagesStarted >= env.maxPages)
+        throw PageLimitError(env.maxPages);
     ++pageNo;
     ++pagesStarted;
     ++area;

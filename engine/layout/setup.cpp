@@ -85,6 +85,7 @@ void Layout::Impl::compileMemo(ObjState& s, const QString& where) {
         s.compiled = true;
         s.original = s.memo;
         s.originalCompiled = true;
+        s.originalText = o.text;
     } catch (const expr::Error& e) {
         warn(u"%1: %2: expression error: %3"_s.arg(where, o.name, e.text()));
     }

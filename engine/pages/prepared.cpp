@@ -4,6 +4,7 @@
 
 #include <QDataStream>
 #include <QDir>
+#include <QHashFunctions>
 #include <QTemporaryFile>
 
 using namespace Qt::StringLiterals;
@@ -16,18 +17,30 @@ PreparedPages::~PreparedPages() = default;
 void PreparedPages::clear() {
     m_slots.clear();
     m_styles.clear();
+    m_styleIndex.clear();
     m_inMemory = 0;
     m_nextSpill = 0;
     m_cache.reset();
 }
 
+size_t qHash(const ItemStyle& s, size_t seed) {
+    // The parts that tell the styles of one report apart; equality decides the rest.
+    return qHashMulti(seed, s.font.name, s.font.height, s.font.style, s.font.color.rgba(),
+                      s.fill.isValid() ? s.fill.rgba() : 0u, s.frame.sides, s.frame.color.rgba(),
+                      int(s.hAlign) | int(s.vAlign) << 4 | int(s.shape) << 8, s.rotation);
+}
+
 int PreparedPages::style(const ItemStyle& s) {
-    // Reports use a handful of styles; the most recent ones are the likeliest match.
-    for (size_t i = m_styles.size(); i-- > 0;)
-        if (m_styles[i] == s)
-            return int(i);
+    // A script may give every row a colour of its own: the table can grow to thousands.
+    const size_t key = qHash(s);
+    const auto [from, to] = m_styleIndex.equal_range(key);
+    for (auto it = from; it != to; ++it)
+        if (m_styles[size_t(it->second)] == s)
+            return it->second;
     m_styles.push_back(s);
-    return int(m_styles.size() - 1);
+    const int index = int(m_styles.size() - 1);
+    m_styleIndex.emplace(key, index);
+    return index;
 }
 
 void PreparedPages::add(PreparedPage page) {

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class QFile;
@@ -37,6 +38,9 @@ struct ItemStyle {
 
     bool operator==(const ItemStyle&) const = default;
 };
+
+// For the style table's index: equal styles hash equal.
+size_t qHash(const ItemStyle& s, size_t seed = 0);
 
 struct PageItem {
     ItemKind kind = ItemKind::Text;
@@ -92,6 +96,7 @@ private:
     void spill();
     std::vector<Slot> m_slots;
     std::vector<ItemStyle> m_styles;
+    std::unordered_multimap<size_t, int> m_styleIndex; // hash of a style -> its indexes
     int m_limit = 64;
     int m_inMemory = 0;
     int m_nextSpill = 0;

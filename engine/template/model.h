@@ -17,6 +17,10 @@ namespace engine {
 
 using namespace Qt::StringLiterals;
 
+// The largest position or size (pixels) a template may give, about 26 m; larger values are
+// taken as this.
+inline constexpr double MaxLength = 100000;
+
 // An element of the template file that the model does not interpret; kept so that the
 // writer can give it back unchanged.
 struct RawNode {

@@ -9,7 +9,12 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <QXmlStreamReader>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -170,7 +175,14 @@ public:
         auto it = map.constFind(k);
         return it == map.cend() ? def : parseNumber(*it, def);
     }
-    int integer(const QString& k, int def) const { return int(num(k, def)); }
+    // A number beyond int (RowCount="1e300") is taken as the nearest int.
+    int integer(const QString& k, int def) const {
+        const double v = num(k, def);
+        if (std::isnan(v))
+            return def;
+        return int(std::clamp(v, double(std::numeric_limits<int>::min()),
+                              double(std::numeric_limits<int>::max())));
+    }
     bool flag(const QString& k, bool def) const {
         auto it = map.constFind(k);
         return it == map.cend() ? def : parseBool(*it, def);
@@ -202,6 +214,43 @@ struct Reader {
     void warn(const QString& text) {
         if (!warnings.contains(text))
             warnings << text;
+    }
+
+    // A position or size in pixels; one beyond MaxLength (Height="1e300") would make pages
+    // without end and is taken as MaxLength.
+    double length(const Attrs& a, const QString& key, const QString& where) {
+        const double v = a.num(key, 0);
+        if (std::isnan(v))
+            return 0;
+        if (std::abs(v) <= MaxLength)
+            return v;
+        warn(u"%1: %2 %3 is out of range and is taken as %4"_s.arg(where, key, a.str(key))
+                 .arg(v < 0 ? -MaxLength : MaxLength));
+        return v < 0 ? -MaxLength : MaxLength;
+    }
+
+    // A child band that leads back to itself (Child1 -> Child2 -> Child1) would print without
+    // end: the link that closes the circle is dropped.
+    void breakChildCycles(Template& t) {
+        QHash<QString, Band*> byName;
+        for (auto& p : t.pages)
+            for (auto& b : p.bands)
+                byName.insert(b.name.toUpper(), &b);
+        for (auto& p : t.pages)
+            for (auto& start : p.bands) {
+                QSet<const Band*> seen{&start};
+                for (Band* b = &start; b && !b->childName.isEmpty();) {
+                    Band* next = byName.value(b->childName.toUpper());
+                    if (next && seen.contains(next)) {
+                        warn(u"%1/%2: child band %3 leads back to %2; the link is ignored"_s.arg(
+                            p.name, b->name, b->childName));
+                        b->childName.clear();
+                        break;
+                    }
+                    seen.insert(next);
+                    b = next;
+                }
+            }
     }
 
     FontSpec font(const Attrs& a, const QString& prefix, const FontSpec& parent) {
@@ -254,10 +303,11 @@ struct Reader {
         o.className = n.tag;
         o.attributes = n.attributes;
         o.name = a.str(u"Name"_s);
-        o.left = a.num(u"Left"_s, 0);
-        o.top = a.num(u"Top"_s, 0);
-        o.width = a.num(u"Width"_s, 0);
-        o.height = a.num(u"Height"_s, 0);
+        const QString place = where + u"/"_s + o.name;
+        o.left = length(a, u"Left"_s, place);
+        o.top = length(a, u"Top"_s, place);
+        o.width = length(a, u"Width"_s, place);
+        o.height = length(a, u"Height"_s, place);
         o.visible = a.flag(u"Visible"_s, true);
         o.tag = a.integer(u"Tag"_s, 0);
         QString cursor = a.str(u"Cursor"_s);
@@ -388,10 +438,11 @@ struct Reader {
         b.className = n.tag;
         b.attributes = n.attributes;
         b.name = a.str(u"Name"_s);
-        b.left = a.num(u"Left"_s, 0);
-        b.top = a.num(u"Top"_s, 0);
-        b.width = a.num(u"Width"_s, 0);
-        b.height = a.num(u"Height"_s, 0);
+        const QString where = pageName + u"/"_s + b.name;
+        b.left = length(a, u"Left"_s, where);
+        b.top = length(a, u"Top"_s, where);
+        b.width = length(a, u"Width"_s, where);
+        b.height = length(a, u"Height"_s, where);
         b.visible = a.flag(u"Visible"_s, true);
         b.stretched = a.flag(u"Stretched"_s, false);
         b.startNewPage = a.flag(u"StartNewPage"_s, false);
@@ -419,7 +470,6 @@ struct Reader {
         b.onAfterData = a.str(u"OnAfterData"_s);
         b.fill = fillColor(a);
         b.frame = frame(a);
-        const QString where = pageName + u"/"_s + b.name;
         if (a.flag(u"Vertical"_s, false))
             warn(u"%1: vertical bands are not supported"_s.arg(where));
         FontSpec bandFont = font(a, u"Font."_s, pageFont);
@@ -558,6 +608,7 @@ struct Reader {
                     warn(u"data component %1 (%2) is not opened; data come from the host"_s.arg(
                         comp.attribute(u"Name"_s), comp.tag));
         }
+        breakChildCycles(t);
         return t;
     }
 };

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -89,6 +90,44 @@ TEST(ExportPdf, CzechTextIsEmbeddedAndReadable) {
     QByteArray bytes = f.readAll();
     EXPECT_TRUE(bytes.contains("/FontFile2")); // embedded TrueType subsets
     EXPECT_TRUE(bytes.contains("Kalvor05"));
+}
+
+// Readers show the document information dictionary: title, author, subject and creator are
+// there (Czech text included), and the file stays sound.
+TEST(ExportPdf, DocumentInformationHasAuthorAndSubject) {
+    Report r;
+    MemoryDataSource ds = numbers(3);
+    prepareCzech(r, ds);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"prehled.pdf"_s);
+    PdfOptions o;
+    o.title = u"Přehled tržeb"_s;
+    o.author = u"Kalvor05"_s;
+    o.subject = u"Faktury – červen"_s;
+    o.creator = u"Kalvor05"_s;
+    ASSERT_TRUE(r.exportPdf(path, o));
+    QString check;
+    EXPECT_EQ(qpdfCheck(path, &check), 0) << check.toStdString();
+    QProcess info;
+    info.start(u"pdfinfo"_s, {u"-enc"_s, u"UTF-8"_s, path});
+    ASSERT_TRUE(info.waitForFinished(60000));
+    const QString out = QString::fromUtf8(info.readAllStandardOutput());
+    for (const QString& line :
+         {u"Title: *Přehled tržeb"_s, u"Author: *Kalvor05"_s, u"Subject: *Faktury – červen"_s,
+          u"Creator: *Kalvor05"_s, u"Pages: *1"_s})
+        EXPECT_TRUE(out.contains(
+            QRegularExpression(u"^"_s + line + u"$"_s, QRegularExpression::MultilineOption)))
+            << line.toStdString() << "\n"
+            << out.toStdString();
+    EXPECT_TRUE(pdfText(path).contains(u"Řádek 3"_s));
+
+    // Without author and subject the file is as the writer made it.
+    const QString plain = dir.filePath(u"plain.pdf"_s);
+    ASSERT_TRUE(r.exportPdf(plain, {}));
+    EXPECT_EQ(qpdfCheck(plain), 0);
+    QFile f(plain);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll().count("startxref"), 1);
 }
 
 // A file that cannot be written fails with an error naming it and the reason; HTML fails at

@@ -790,3 +790,23 @@ TEST(Layout, ScriptChangesAlignmentPerRow) {
     EXPECT_EQ(r.pages().styleAt(rows[1].style).hAlign, HAlign::Right);
     EXPECT_EQ(r.pages().styleAt(rows[2].style).hAlign, HAlign::Left);
 }
+
+// A memo that stretches to the band's bottom (MaxHeight) grows with its own text too, as the
+// designer's memos do; its neighbours reach down to the new bottom.
+TEST(Layout, MaxHeightMemoGrowsWithItsText) {
+    const QString extra = u"StretchMode=\"smMaxHeight\""_s;
+    const QString content =
+        memo(u"Short"_s, u"[ds.\"n\"]"_s, 0, 0, 60, 17, extra) +
+        memo(u"Long"_s, u"[ds.\"name\"] one two three four five six seven eight"_s, 0, 60, 60, 17,
+             extra);
+    Prepared run(templateXml(band(u"MasterData"_s, u"MasterData1"_s, 17, content,
+                                  u"DataSetName=\"ds\" Stretched=\"True\""_s)),
+                 numbers(2));
+    ASSERT_TRUE(run.ok);
+    const auto longs = named(run.pages(), 0, u"Long"_s);
+    const auto shorts = named(run.pages(), 0, u"Short"_s);
+    ASSERT_EQ(longs.size(), 2u);
+    EXPECT_GT(longs[0].h, 3 * 17);
+    EXPECT_NEAR(shorts[0].h, longs[0].h, 0.01);
+    EXPECT_NEAR(longs[1].y, longs[0].y + longs[0].h, 0.01);
+}

@@ -1,3 +1,4 @@
+#include "common/error.h"
 #include "engine/report.h"
 #include "helpers.h"
 
@@ -108,4 +109,101 @@ TEST(Script, ErrorsAndMissingHandlersAreReported) {
     broken.setDataSource(u"ds"_s, &ds);
     ASSERT_TRUE(broken.prepare());
     EXPECT_TRUE(broken.warnings().join(u"\n"_s).contains(u"script error"_s));
+}
+
+// The summing idiom of two-pass reports: the first pass adds up under `if not
+// Engine.FinalPass`, the title prints the sum in the second. Two passes run when the template
+// or the host asks for them; the script's globals live across both.
+TEST(Script, GlobalsSummedInTheFirstPassPrintInTheSecond) {
+    const QString script = u"var Total: Extended;\n"
+                           "procedure MasterData1OnBeforePrint(Sender: TfrxComponent);\nbegin\n"
+                           "  if not Engine.FinalPass then Total := Total + <ds.\"amount\">;\n"
+                           "end;\nbegin Total := 0; end."_s;
+    const QString bands =
+        band(u"ReportTitle"_s, u"T"_s, 20, memo(u"Sum"_s, u"sum [Total]"_s)) +
+        band(u"MasterData"_s, u"MasterData1"_s, 20, memo(u"M"_s, u"[ds.\"n\"]"_s),
+             u"DataSetName=\"ds\" OnBeforePrint=\"MasterData1OnBeforePrint\""_s, 50);
+    const struct {
+        const char* what;
+        QString rootAttrs;
+        bool hostDoublePass;
+        QString expected;
+    } cases[] = {
+        {"the template asks", u"EngineOptions.DoublePass=\"True\""_s, false, u"sum 9"_s},
+        {"the host asks", {}, true, u"sum 9"_s},
+        {"one pass: nothing is summed", {}, false, u"sum 0"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Report r;
+        r.loadFromData(templateXml(bands, script, c.rootAttrs));
+        r.setDoublePass(c.hostDoublePass);
+        MemoryDataSource ds = numbers(3); // amounts 1.5, 3, 4.5
+        r.setDataSource(u"ds"_s, &ds);
+        ASSERT_TRUE(r.prepare());
+        EXPECT_EQ(allTexts(r.pages()), (QStringList{c.expected, u"1"_s, u"2"_s, u"3"_s}))
+            << r.warnings().join(u"\n"_s).toStdString();
+    }
+}
+
+// Rows that the script hides do not count in SUM, COUNT and AVG, in the footer and the summary.
+TEST(Script, RowsHiddenByTheScriptAreNotCounted) {
+    const QString script = u"procedure MasterData1OnBeforePrint(Sender: TfrxComponent);\nbegin\n"
+                           "  MasterData1.Visible := <ds.\"n\"> mod 2 = 1;\nend;\nbegin end."_s;
+    const QString totals =
+        u"[SUM(<ds.\"n\">,MasterData1)] [COUNT(MasterData1)] [AVG(<ds.\"n\">,MasterData1)]"_s;
+    const QString bands =
+        band(u"MasterData"_s, u"MasterData1"_s, 20, memo(u"M"_s, u"[ds.\"n\"]"_s),
+             u"DataSetName=\"ds\" OnBeforePrint=\"MasterData1OnBeforePrint\""_s, 10) +
+        band(u"Footer"_s, u"F"_s, 20, memo(u"Ft"_s, totals), {}, 50) +
+        band(u"ReportSummary"_s, u"S"_s, 20, memo(u"Sm"_s, totals), {}, 100);
+    Report r;
+    r.loadFromData(templateXml(bands, script));
+    MemoryDataSource ds = numbers(5);
+    r.setDataSource(u"ds"_s, &ds);
+    ASSERT_TRUE(r.prepare());
+    // rows 1, 3 and 5 print: sum 9, count 3, average 3
+    EXPECT_EQ(allTexts(r.pages()), (QStringList{u"1"_s, u"3"_s, u"5"_s, u"9 3 3"_s, u"9 3 3"_s}))
+        << r.warnings().join(u"\n"_s).toStdString();
+}
+
+// variable() answers what the script set while preparing (the write-back reads proindex so),
+// and before that what the host or the template set.
+TEST(Script, VariableGivesTheValueSetWhilePreparing) {
+    const QString script = u"procedure MOnBeforePrint(Sender: TfrxComponent);\nbegin\n"
+                           "  Report.Variables['proindex'] := 'Memo' + IntToStr(<ds.\"n\">);\n"
+                           "end;\nbegin end."_s;
+    const QString bands =
+        band(u"MasterData"_s, u"MasterData1"_s, 20,
+             memo(u"M"_s, u"[ds.\"n\"]"_s, 0, 0, 200, 20, u"OnBeforePrint=\"MOnBeforePrint\""_s),
+             u"DataSetName=\"ds\""_s);
+    Report r;
+    r.loadFromData(templateXml(bands, script));
+    r.setVariable(u"proindex"_s, u"''"_s);
+    EXPECT_EQ(r.variable(u"proindex"_s), u"''"_s);
+    MemoryDataSource ds = numbers(2);
+    r.setDataSource(u"ds"_s, &ds);
+    ASSERT_TRUE(r.prepare());
+    EXPECT_EQ(r.variable(u"PROINDEX"_s), u"Memo2"_s);
+    EXPECT_EQ(r.variable(u"nothing"_s), QString());
+}
+
+// An error that ends the preparation leaves the warnings found until then: they may be why.
+TEST(Script, WarningsStayWhenThePreparationFails) {
+    const QString bands = band(u"MasterData"_s, u"MasterData1"_s, 20,
+                               memo(u"M"_s, u"[Fail(<ds.\"n\">)]"_s), u"DataSetName=\"ds\""_s) +
+                          band(u"MasterData"_s, u"MasterData2"_s, 20, memo(u"M2"_s, u"x"_s),
+                               u"DataSetName=\"gone\""_s, 100);
+    Report r;
+    r.loadFromData(templateXml(bands, u"begin if then end."_s));
+    r.addFunction(u"function Fail(n: Integer): Integer"_s);
+    r.setFunctionHandler([](const QString&, std::span<const expr::Value>) -> expr::Value {
+        throw common::Error(u"the host function failed"_s);
+    });
+    MemoryDataSource ds = numbers(1);
+    r.setDataSource(u"ds"_s, &ds);
+    EXPECT_THROW(r.prepare(), common::Error);
+    const QString w = r.warnings().join(u"\n"_s);
+    EXPECT_TRUE(w.contains(u"script error"_s)) << w.toStdString();
+    EXPECT_TRUE(w.contains(u"dataset gone is not available"_s)) << w.toStdString();
 }

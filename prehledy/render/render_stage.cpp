@@ -1,6 +1,7 @@
 #include "prehledy/render/render_stage.h"
 
 #include "prehledy/base/english_rows.h"
+#include "prehledy/base/program_settings.h"
 #include "prehledy/base/session.h"
 #include "prehledy/base/web_output.h"
 #include "prehledy/render/auto_columns.h"
@@ -15,6 +16,7 @@
 
 #include "common/codec.h"
 #include "common/files.h"
+#include "common/inifile.h"
 #include "common/paths.h"
 #include "common/text.h"
 #include "db/query.h"
@@ -47,6 +49,7 @@ const QString defaultChartName = u"AutoGraf"_s; // the chart of "vzor_graf.fr3"
 struct detail::Renderer {
     explicit Renderer(Session& s) : session(s), dataset(s.mainQuery()), actions(s), writeBack(s) {
         engine::graphics::registerObjects();
+        report.setDoublePass(true); // the report component of the original runs two passes
         report.setDataSource(datasetName, &dataset);
         registerFunctions(report);
         report.setFunctionHandler(
@@ -153,6 +156,32 @@ void loadTemplate(Renderer& r, const QString& path, engine::Report::Pages pages)
                           queryColumns(r.session.mainQuery()));
 }
 
+// The page limit of one preparation: prehledy.INI [Engine] MaxPages (a guard against
+// templates that never end; a web run must not hang).
+int maxPages() {
+    const int pages = common::IniFile(ownSettingsPath())
+                          .intValue(u"Engine"_s, u"MaxPages"_s, engine::Report::DefaultMaxPages);
+    return pages > 0 ? pages : engine::Report::DefaultMaxPages;
+}
+
+// Prepares the report. What the engine found and did not render (objects, script and
+// expression errors) goes into the statement trace, monitor.log, one line each, also when the
+// preparation fails: a report that lost its script still delivers, but the log tells.
+bool prepareReport(Renderer& r, engine::Report::Pages pages = engine::Report::Pages::Replace) {
+    auto logWarnings = [&r] {
+        for (const QString& w : r.report.warnings())
+            r.session.trace().record(db::StatementTrace::Kind::Error, u"warning report: "_s + w);
+    };
+    try {
+        const bool prepared = r.report.prepare(pages);
+        logWarnings();
+        return prepared;
+    } catch (...) {
+        logWarnings();
+        throw;
+    }
+}
+
 void setTitles(engine::Report& report, const RunContext& x) {
     report.setVariable(u"titul"_s, textConstant(x.report_caption));
     report.setVariable(u"podtitul"_s, textConstant(x.condition_summary));
@@ -249,7 +278,7 @@ void oneReportOutputs(Renderer& r, const RunContext& x) {
 void graphReport(Renderer& r, RunContext& x, bool pdfColumnMode, WaitCursor& wait) {
     Session& c = r.session;
     const StartOptions& o = c.options();
-    r.report.prepare();
+    prepareReport(r);
 
     // The graph data: "pripr_graf.sql" run and "dotaz_graf.sql" opened, as written at the start.
     try {
@@ -271,7 +300,7 @@ void graphReport(Renderer& r, RunContext& x, bool pdfColumnMode, WaitCursor& wai
     // The default graph template charts the fields "X" and "Y": the first two columns.
     if (r.report.reportTemplate().findObject(defaultChartName))
         r.dataset.setFieldAliases({{u"X"_s, 0}, {u"Y"_s, 1}});
-    const bool prepared = r.report.prepare(engine::Report::Pages::Append);
+    const bool prepared = prepareReport(r, engine::Report::Pages::Append);
     r.dataset.setFieldAliases({});
     wait.end();
     if (!prepared)
@@ -296,7 +325,7 @@ void plainReport(Renderer& r, RunContext& x, bool pdfColumnMode, WaitCursor& wai
     if (editing)
         markEditableMemos(r.report, r.writeBack.editingList());
     r.run = {x.report_title, x.report_folder, pdfOptions(x), o.english, editing};
-    const bool prepared = r.report.prepare();
+    const bool prepared = prepareReport(r);
     wait.end();
     if (!prepared)
         return;
@@ -389,6 +418,7 @@ void RenderStage::renderReport(RunContext& x) {
     r.report.clear();
     r.writeBack.setEditingList({}); // a graph report has none; a plain one loads its own
     r.caption = x.report_caption;
+    r.report.setMaxPages(maxPages());
     loadTemplate(r, x.report_folder + u"sesta.fr3"_s, engine::Report::Pages::Replace);
     common::createFolder(common::programFolder() + u"pdf"_s);
     setTitles(r.report, x);

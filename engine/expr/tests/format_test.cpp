@@ -85,6 +85,27 @@ TEST(FormatTest, FormatStrings) {
     EXPECT_EQ(formatText(u"%1:d-%0:d"_s, two, fs), u"2-1"_s);
 }
 
+// Widths and precisions are taken as 256 at most: a template's "%900000000.2n" ran out of
+// memory.
+TEST(FormatTest, WidthsAndPrecisionsAreBounded) {
+    const FormatSettings& fs = FormatSettings::defaults();
+    const std::vector<Value> amount{Value(1.5)}, seven{Value(7)}, text{Value(u"abc"_s)};
+    const std::vector<Value> starWidth{Value(1000000000), Value(7)};
+    const struct {
+        const char16_t* format;
+        const std::vector<Value>& args;
+    } cases[] = {
+        {u"%900000000.2n", amount}, {u"%99999999999999999999d", seven}, // beyond int
+        {u"%.900000000d", seven},   {u"%-900000000s", text},
+        {u"%*d", starWidth},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(formatText(QString::fromUtf16(c.format), c.args, fs).size(), 256)
+            << QString::fromUtf16(c.format).toStdString();
+    EXPECT_EQ(formatText(u"%.900000000s"_s, text, fs), u"abc"_s);
+    EXPECT_EQ(formatText(u"%.900000000f"_s, amount, fs).left(4), u"1,50"_s);
+}
+
 TEST(FormatTest, FormatDateTime) {
     const FormatSettings& fs = FormatSettings::defaults();
     const double t = toDays(QDateTime(QDate(2026, 3, 4), QTime(14, 5, 9, 30)));

@@ -22,6 +22,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -35,6 +36,12 @@ namespace {
 QByteArray bytesOf(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFileOrFail(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    ASSERT_EQ(f.write(bytes), bytes.size());
 }
 
 QString pageText(const QString& pdf, int first, int last) {
@@ -317,6 +324,79 @@ TEST_F(RenderStage, TheRealPreviewWindowStaysOpenAndGuardsTheNextRun) {
     window->close();
     QApplication::processEvents();
     EXPECT_FALSE(stage->previewShowing());
+}
+
+// What the engine did not render goes to monitor.log ("warning report: ..."), also when the
+// preparation stops; the page limit of one preparation is prehledy.INI [Engine] MaxPages.
+TEST_F(RenderStage, EngineWarningsGoToTheTraceAndThePageLimitComesFromTheSettings) {
+    const auto sesta = [](const QString& band) {
+        return u"<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<TfrxReport Version=\"4.11.4\" "
+               "ScriptLanguage=\"PascalScript\" ScriptText.Text=\"begin if then end.\">"
+               "<TfrxReportPage Name=\"Page1\">"_s +
+               band +
+               u"<TfrxRichView Name=\"Rich1\" Left=\"0\" Top=\"0\" Width=\"10\" Height=\"10\"/>"
+               "</TfrxReportPage></TfrxReport>"_s;
+    };
+    const QString rows =
+        u"<TfrxMasterData Name=\"MasterData1\" Height=\"20\" Top=\"40\" Width=\"700\" "
+        "DataSetName=\"frxDBDataset1\"><TfrxMemoView Name=\"M\" Width=\"300\" Height=\"20\" "
+        "Text=\"[frxDBDataset1.&#34;firma&#34;]\"/></TfrxMasterData>"_s;
+    start({u"/php=pdf"_s, u"/idfile=web_out"_s, u"/id=12"_s});
+    writeFileOrFail(x.report_folder + u"sesta.fr3"_s, sesta(rows).toUtf8());
+    render();
+    EXPECT_TRUE(pageText(program + u"web_out.pdf"_s, 1, 9).contains(u"Odběratel č. 70"_s));
+    QString log = common::readCp1250File(program + u"monitor.log"_s);
+    EXPECT_TRUE(log.contains(u"warning report: script error"_s)) << log.toStdString();
+    EXPECT_TRUE(log.contains(u"warning report: "_s) && log.contains(u"Rich1"_s))
+        << log.toStdString();
+
+    const QString endless =
+        u"<TfrxMasterData Name=\"Endless\" Height=\"20\" Top=\"40\" Width=\"700\" "
+        "RowCount=\"1e300\"><TfrxMemoView Name=\"L\" Width=\"300\" Height=\"20\" "
+        "Text=\"[Line#]\"/></TfrxMasterData>"_s;
+    writeFileOrFail(program + u"prehledy.INI"_s, "[Engine]\r\nMaxPages=3\r\n");
+    start({u"/php=pdf"_s, u"/idfile=web_out2"_s, u"/id=12"_s});
+    writeFileOrFail(x.report_folder + u"sesta.fr3"_s, sesta(endless).toUtf8());
+    try {
+        render();
+        ADD_FAILURE() << "the endless report ended";
+    } catch (const common::Error& e) {
+        EXPECT_TRUE(e.text().contains(u"more than 3 pages"_s)) << e.text().toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(program + u"web_out2.pdf"_s));
+    log = common::readCp1250File(program + u"monitor.log"_s);
+    EXPECT_EQ(log.count(u"warning report: script error"_s), 2) << log.toStdString();
+}
+
+// The demo's customer list (demo report 1: "select ico, nazev, ulice, mesto, psc, email from
+// zakaznici order by nazev", table as in demo/schema.sql, rows as in demo/data.sql) with the
+// default template: every IČO and postcode prints whole, and no header wraps.
+TEST_F(RenderStage, DemoCustomerListPrintsEveryIcoAndPostcodeWhole) {
+    db::Connection& c = database.connection();
+    c.execute(u"CREATE TABLE zakaznici (`id` int(11) NOT NULL AUTO_INCREMENT, "
+              u"`ico` char(8) NOT NULL DEFAULT \"\", `nazev` varchar(60) NOT NULL, "
+              u"`ulice` varchar(60) NOT NULL DEFAULT \"\", `mesto` varchar(40) NOT NULL DEFAULT "
+              u"\"\", `psc` varchar(6) NOT NULL DEFAULT \"\", `email` varchar(60) NOT NULL "
+              u"DEFAULT \"\", PRIMARY KEY (`id`)) ENGINE=InnoDB DEFAULT CHARSET=cp1250"_s);
+    c.execute(
+        u"INSERT INTO zakaznici (id, ico, nazev, ulice, mesto, psc, email) VALUES "
+        u"(1, \"27148611\", \"Řeznictví Šťastný s.r.o.\", \"Náměstí Míru 12\", \"Písek\", "
+        u"\"39701\", \"objednavky@rezeni-stastny.cz\"), "
+        u"(2, \"28731522\", \"Žlutý kůň a.s.\", \"Koněvova 2660/141\", \"Praha 3\", \"13000\", "
+        u"\"info@zlutykun.cz\"), "
+        u"(4, \"60720844\", \"Ústecká stavební, spol. s r.o.\", \"Hrnčířská 1520\", "
+        u"\"Ústí nad Labem\", \"40001\", \"faktury@ustecka-stavebni.cz\")"_s);
+    start({u"/php=pdf"_s, u"/idfile=zakaznici"_s, u"/id=1"_s},
+          u"select ico, nazev, ulice, mesto, psc, email\nfrom zakaznici\norder by nazev"_s);
+    render();
+    const QString out = program + u"zakaznici.pdf"_s;
+    ASSERT_TRUE(QFileInfo::exists(out));
+    const QStringList words = pageText(out, 1, 1).split(QRegularExpression(u"\\s+"_s));
+    for (const QString& whole :
+         {u"ico"_s, u"nazev"_s, u"ulice"_s, u"mesto"_s, u"psc"_s, u"email"_s, u"27148611"_s,
+          u"28731522"_s, u"60720844"_s, u"39701"_s, u"13000"_s, u"40001"_s})
+        EXPECT_TRUE(words.contains(whole)) << whole.toStdString() << "\n"
+                                           << words.join(u' ').toStdString();
 }
 
 } // namespace

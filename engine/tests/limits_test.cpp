@@ -1,0 +1,148 @@
+// Templates that would never end or exhaust memory: child bands that lead back, absurd sizes,
+// rows without end, huge pictures in HTML; and the style table under a colour per row.
+
+#include "engine/export/htmlexport.h"
+#include "engine/layout/layout.h"
+#include "engine/pages/custom.h"
+#include "engine/report.h"
+#include "engine/template/values.h"
+#include "helpers.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+using namespace engine;
+using namespace enginetest;
+
+// Child1 -> Child2 -> Child1: the link that closes the circle is dropped when reading, and
+// each row prints its chain once.
+TEST(Limits, ChildBandsThatLeadBackAreCut) {
+    const QString bands =
+        band(u"MasterData"_s, u"MasterData1"_s, 20, memo(u"M"_s, u"[ds.\"n\"]"_s),
+             u"DataSetName=\"ds\" Child=\"Child1\""_s, 10) +
+        band(u"Child"_s, u"Child1"_s, 20, memo(u"C1"_s, u"one"_s), u"Child=\"Child2\""_s, 50) +
+        band(u"Child"_s, u"Child2"_s, 20, memo(u"C2"_s, u"two"_s), u"Child=\"Child1\""_s, 90);
+    Report r;
+    r.loadFromData(templateXml(bands));
+    EXPECT_TRUE(r.warnings().join(u"\n"_s).contains(u"Child2: child band Child1 leads back"_s))
+        << r.warnings().join(u"\n"_s).toStdString();
+    MemoryDataSource ds = numbers(2);
+    r.setDataSource(u"ds"_s, &ds);
+    ASSERT_TRUE(r.prepare());
+    EXPECT_EQ(allTexts(r.pages()),
+              (QStringList{u"1"_s, u"one"_s, u"two"_s, u"2"_s, u"one"_s, u"two"_s}));
+}
+
+// A band of Height="1e300" is taken as MaxLength (and said so); the page limit stops a run
+// that would go beyond it, as it stops a band of rows without end, with an error that says so.
+TEST(Limits, AbsurdHeightsAndEndlessRowsStopAtThePageLimit) {
+    const QString tall = band(u"ReportTitle"_s, u"T"_s, 0, memo(u"Ti"_s, u"title"_s), {}, 0)
+                             .replace(u"Height=\"0\""_s, u"Height=\"1e300\""_s);
+    const QString endless = band(u"MasterData"_s, u"MasterData1"_s, 20, memo(u"M"_s, u"[Line#]"_s),
+                                 u"RowCount=\"1e300\""_s);
+    for (const QString& bands : {tall, endless}) {
+        Report r;
+        r.loadFromData(templateXml(bands));
+        r.setMaxPages(20);
+        try {
+            r.prepare();
+            ADD_FAILURE() << "no page limit";
+        } catch (const PageLimitError& e) {
+            EXPECT_EQ(e.maxPages(), 20);
+            EXPECT_TRUE(e.text().contains(u"more than 20 pages"_s)) << e.text().toStdString();
+        }
+        EXPECT_EQ(r.pages().count(), 20); // as after a cancel, the pages made stay
+    }
+    // Without a lower limit the tall band ends: 100000 px over pages of 966 px.
+    Report r;
+    r.loadFromData(templateXml(tall));
+    EXPECT_TRUE(r.warnings().join(u"\n"_s).contains(u"Height 1e300 is out of range"_s))
+        << r.warnings().join(u"\n"_s).toStdString();
+    EXPECT_EQ(r.reportTemplate().pages[0].bands[0].height, MaxLength);
+    ASSERT_TRUE(r.prepare());
+    EXPECT_EQ(r.pages().count(),
+              int(std::ceil(MaxLength / (287 * PixelsPerMm - 10 * PixelsPerMm))));
+    EXPECT_EQ(Report().maxPages(), Report::DefaultMaxPages);
+}
+
+// Barcodes and charts become pictures in HTML at twice the page resolution, but never more
+// than HtmlPictureMaxSide pixels a side.
+TEST(Limits, HtmlPicturesOfHugeObjectsAreCapped) {
+    registerCustomObject(
+        u"TfrxHugeView"_s,
+        {[](const ReportObject&, const CustomObjectContext&) { return QByteArray("x"); },
+         [](QPainter& p, const PageItem& it) {
+             p.fillRect(QRectF(it.x, it.y, it.w, it.h), Qt::black);
+         }});
+    PreparedPages pages;
+    PreparedPage page;
+    page.width = 800;
+    page.height = 1000;
+    const struct {
+        double w, h;
+        QSize expected;
+    } cases[] = {
+        {100, 20, {200, 40}},
+        {50000, 30, {4096, 3}},
+        {20, 1e7, {1, 4096}},
+    };
+    for (const auto& c : cases) {
+        PageItem it;
+        it.kind = ItemKind::Custom;
+        it.customClass = u"TfrxHugeView"_s;
+        it.w = c.w;
+        it.h = c.h;
+        it.style = pages.style(ItemStyle());
+        page.items.push_back(it);
+    }
+    pages.add(std::move(page));
+    QTemporaryDir dir;
+    exportHtml(pages, dir.filePath(u"web.html"_s));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const QImage img(dir.filePath(u"web_%1.png"_s.arg(i + 1)));
+        EXPECT_EQ(img.size(), cases[i].expected) << i;
+    }
+}
+
+// A colour per row from the script: each colour is one style, found again for its next row.
+TEST(Limits, StyleTableFindsEachColourAgain) {
+    const QString script = u"procedure MOnBeforePrint(Sender: TfrxComponent);\nbegin\n"
+                           "  M.Color := <ds.\"n\"> mod 500;\nend;\nbegin end."_s;
+    const QString bands =
+        band(u"MasterData"_s, u"MasterData1"_s, 1,
+             memo(u"M"_s, u"[ds.\"n\"]"_s, 0, 0, 100, 1, u"OnBeforePrint=\"MOnBeforePrint\""_s),
+             u"DataSetName=\"ds\""_s);
+    Report r;
+    r.loadFromData(templateXml(bands, script));
+    MemoryDataSource ds = numbers(1500);
+    r.setDataSource(u"ds"_s, &ds);
+    ASSERT_TRUE(r.prepare());
+    EXPECT_EQ(r.pages().styles().size(), 500u);
+    QHash<int, int> styleOfColour;
+    for (int p = 0; p < r.pages().count(); ++p)
+        for (const PageItem& it : r.pages().page(p)->items) {
+            const int colour = it.text.toInt() % 500;
+            const QColor fill = r.pages().styleAt(it.style).fill;
+            EXPECT_EQ(fill, QColor(colour & 0xFF, (colour >> 8) & 0xFF, 0))
+                << it.text.toStdString();
+            EXPECT_EQ(styleOfColour.value(colour, it.style), it.style);
+            styleOfColour.insert(colour, it.style);
+        }
+    EXPECT_EQ(styleOfColour.size(), 500);
+
+    PreparedPages pages;
+    ItemStyle a, b;
+    b.font.style = 1;
+    EXPECT_EQ(pages.style(a), 0);
+    EXPECT_EQ(pages.style(b), 1);
+    EXPECT_EQ(pages.style(a), 0);
+    pages.clear();
+    EXPECT_EQ(pages.style(b), 0);
+}
