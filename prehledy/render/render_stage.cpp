@@ -49,7 +49,8 @@ const QString defaultChartName = u"AutoGraf"_s; // the chart of "vzor_graf.fr3"
 struct detail::Renderer {
     explicit Renderer(Session& s) : session(s), dataset(s.mainQuery()), actions(s), writeBack(s) {
         engine::graphics::registerObjects();
-        report.setDoublePass(true); // the report component of the original runs two passes
+        // One pass unless the template asks for two (DoublePass, or a total page count): a
+        // second pass would run the scripts' write-backs (Zapis) a second time.
         report.setDataSource(datasetName, &dataset);
         registerFunctions(report);
         report.setFunctionHandler(
