@@ -37,8 +37,7 @@ EditorOutcome editDefinition(Session& session, const RunContext& x) {
 }
 
 // Asks whether the edited template goes back into the definition; stores it on "uložit".
-void offerStore(Session& session, const RunContext& x, const QString& question,
-                const QString& file,
+void offerStore(Session& session, const RunContext& x, const QString& question, const QString& file,
                 void (*store)(db::Connection&, const QString&, const db::Query&, const QString&)) {
     const bool yes = session.interaction().question(
         {question, texts::captionPrehledy, u"uložit"_s, u"storno"_s});
@@ -63,11 +62,10 @@ bool designRun(Session& session, RunContext& x) {
     if (x.definition_id != 0) {
         const EditorOutcome edited = editDefinition(session, x);
         if (edited.result == DefinitionStored || edited.result == CloneStored) {
-            session.interaction().message(edited.result == DefinitionStored
-                                              ? u"Opakujte výběr upravené sestavy!"_s
-                                              : u"Vyberte nově uloženou sestavu!"_s,
-                                          texts::captionPrehledyDiacritics,
-                                          MessageIcon::Information);
+            session.interaction().message(
+                edited.result == DefinitionStored ? u"Opakujte výběr upravené sestavy!"_s
+                                                  : u"Vyberte nově uloženou sestavu!"_s,
+                texts::captionPrehledyDiacritics, MessageIcon::Information);
             return false;
         }
         // The design run takes only "A" for a graph report (rendering takes all but "N").
@@ -97,8 +95,7 @@ bool designRun(Session& session, RunContext& x) {
     const QString graphTemplate = x.report_folder + u"sesta_graf.fr3"_s;
     session.interaction().designTemplate(graphTemplate);
     if (!folderMode)
-        offerStore(session, x, u"Uložit upravený graf na SQL?"_s, graphTemplate,
-                   &render::doblobu2);
+        offerStore(session, x, u"Uložit upravený graf na SQL?"_s, graphTemplate, &render::doblobu2);
     session.design_request = false;
     return true;
 }

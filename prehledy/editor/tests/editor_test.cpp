@@ -258,8 +258,13 @@ TEST_F(DesignRun, TemplateQuestionStoresTheDesignedFileOrNot) {
     } cases[] = {
         {"stored", u"N", true, {u"sesta.fr3"_s}, "<report novy/>", "<graf puvodni/>", true},
         {"storno", u"N", false, {u"sesta.fr3"_s}, "<report puvodni/>", "<graf puvodni/>", true},
-        {"graph A", u"A", true, {u"sesta.fr3"_s, u"sesta_graf.fr3"_s}, "<report novy/>",
-         "<graf novy/>", false},
+        {"graph A",
+         u"A",
+         true,
+         {u"sesta.fr3"_s, u"sesta_graf.fr3"_s},
+         "<report novy/>",
+         "<graf novy/>",
+         false},
         {"graph a", u"a", true, {u"sesta.fr3"_s}, "<report novy/>", "<graf puvodni/>", true},
     };
     for (const auto& c : cases) {
