@@ -17,9 +17,10 @@ ALLOWED = {
     "prehledy/ui": ["common"],
     "prehledy/base": ["prehledy/ui", "db", "common"],
     **{stage: BELOW_STAGES for stage in STAGES},
-    "prehledy/run": STAGES + BELOW_STAGES,
+    "prehledy/editor": STAGES + BELOW_STAGES,
+    "prehledy/run": ["prehledy/editor"] + STAGES + BELOW_STAGES,
     "prehledy/catalogue": BELOW_STAGES,
-    "prehledy/startup": ["prehledy/catalogue", "prehledy/run"] + STAGES + BELOW_STAGES,
+    "prehledy/startup": ["prehledy/catalogue", "prehledy/run", "prehledy/editor"] + STAGES + BELOW_STAGES,
     "Tdranel": ["engine", "db", "common"],
     "firmlook": ["common"],
 }

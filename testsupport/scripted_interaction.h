@@ -32,6 +32,10 @@ public:
     // Answers of the value editor, used in order; without one the editor is cancelled.
     std::deque<std::optional<QString>> valueAnswers;
 
+    // Called for the report designer with the template's path; without it the designer
+    // closes without saving.
+    std::function<bool(const QString&)> onDesignTemplate;
+
     // What happened.
     std::vector<Shown> messages;
     std::vector<QuestionRequest> questions;
@@ -40,6 +44,7 @@ public:
     int parameterDialogs = 0;
     int recordSelections = 0;
     std::vector<ValueEditRequest> valueEdits;
+    QStringList designedTemplates;
 
     void message(const QString& text, const QString& caption, MessageIcon icon) override {
         messages.push_back({text, caption, icon});
@@ -83,6 +88,10 @@ public:
     bool openFile(const QString& path) override {
         openedFiles << path;
         return filesOpen;
+    }
+    bool designTemplate(const QString& templatePath) override {
+        designedTemplates << templatePath;
+        return onDesignTemplate ? onDesignTemplate(templatePath) : false;
     }
     bool attended() const override { return isAttended; }
 

@@ -10,7 +10,6 @@
 #include "prehledy/render/report_actions.h"
 #include "prehledy/render/template_storage.h"
 #include "prehledy/render/write_back.h"
-#include "prehledy/ui/not_available.h"
 #include "prehledy/ui/texts.h"
 #include "prehledy/ui/wait_cursor.h"
 
@@ -411,9 +410,6 @@ void RenderStage::renderReport(RunContext& x) {
     query.first();
     r.reportRendered = false;
     const bool pdfColumnMode = query.fieldIndex(u"PDF"_s) >= 0;
-
-    if (session.design_request)
-        throw NotAvailable(u"návrhář sestavy (report designer)"_s);
 
     WaitCursor wait;
     r.report.clear();

@@ -5,6 +5,7 @@
 #include "prehledy/collate/record_selection.h"
 #include "prehledy/collate/remote_copy.h"
 #include "prehledy/collate/scripts.h"
+#include "prehledy/editor/design_run.h"
 #include "prehledy/export/xls_stage.h"
 #include "prehledy/export/xml_stage.h"
 #include "prehledy/params/entries.h"
@@ -220,8 +221,14 @@ RunResult RunDriver::stages(int originatorTag) {
     x.main_sql_text = query.sql();
     stage(texts::stageReport);
 
-    // 24. Rendering or design.
-    render_.renderReport(x);
+    // 24. Rendering, or the design run while the design request is on; a design run that
+    // stored the definition ends the run.
+    if (s_.design_request) {
+        if (!editor::designRun(s_, x))
+            return RunResult::Finished;
+    } else {
+        render_.renderReport(x);
+    }
 
     // 25. The main query as it was, and the PDF attachments.
     query.close();

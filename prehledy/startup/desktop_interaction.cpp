@@ -4,6 +4,7 @@
 #include "prehledy/params/parameter_dialog.h"
 #include "prehledy/params/value_editor.h"
 #include "prehledy/ui/skins.h"
+#include "prehledy/ui/texts.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -122,6 +123,12 @@ std::optional<QString> DesktopInteraction::editValue(const ValueEditRequest& req
 
 bool DesktopInteraction::openFile(const QString& path) {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+bool DesktopInteraction::designTemplate(const QString&) {
+    message(texts::notAvailable.pick(false) + u"návrhář sestavy"_s, texts::captionPrehledy,
+            MessageIcon::Information);
+    return false;
 }
 
 } // namespace prehledy

@@ -79,6 +79,10 @@ public:
     // Opens a file with the desktop's default application; false when that failed.
     virtual bool openFile(const QString& path) = 0;
 
+    // The report designer, modal, over the template file at templatePath; true when the
+    // designer saved the file.
+    virtual bool designTemplate(const QString& templatePath) = 0;
+
     // False when nobody can answer (web mode): prompts are then refused.
     virtual bool attended() const = 0;
 

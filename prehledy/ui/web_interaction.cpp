@@ -54,4 +54,11 @@ bool WebInteraction::openFile(const QString&) {
     return false;
 }
 
+bool WebInteraction::designTemplate(const QString& templatePath) {
+    const QString line = u"designer: "_s + templatePath + u" -> not changed"_s;
+    shown_ << line;
+    log(line);
+    return false;
+}
+
 } // namespace prehledy
