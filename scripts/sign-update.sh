@@ -21,6 +21,7 @@ file=$2
 signature=$(openssl pkeyutl -sign -inkey "$key" -rawin -in "$file" | base64 -w0)
 tmp=$(mktemp "$file.sig.XXXXXX")
 printf '%s\n' "$signature" >"$tmp"
+chmod 644 "$tmp" # the signature is public: the FTP server's account must be able to serve it
 mv -f "$tmp" "$file.sig"
 
 # The DER form of an Ed25519 public key ends with the 32 raw key bytes.

@@ -22,6 +22,19 @@ namespace {
 constexpr int dateEditorWidth = 181 + 84 + 84 + 20;
 constexpr int minimumEditorWidth = 250;
 
+// Whether the stored value is the one sent: numbers by their value ("1234.50" is 1234.5).
+bool sameValue(const QString& stored, const QString& sent, QChar type) {
+    if (stored == sent)
+        return true;
+    if (type != u'N')
+        return false;
+    bool storedOk = false;
+    bool sentOk = false;
+    const double a = stored.toDouble(&storedOk);
+    const double b = sent.toDouble(&sentOk);
+    return storedOk && sentOk && a == b;
+}
+
 } // namespace
 
 QString numberForDatabase(const QString& typed) {
@@ -95,9 +108,28 @@ void WriteBack::click(engine::preview::ClickEvent& event) {
             }
             db::Connection& main = s_.mainConnection();
             const QString value = request.type == u'N' ? numberForDatabase(*taken) : *taken;
+            const QString where = u" from "_s + line->table + u" where "_s + line->keyColumn +
+                                  u" = "_s + QString::number(item.tag);
+            // A row deleted since the report was made takes no value: say so.
+            if (main.queryValue(u"select count(*)"_s + where).toInt() == 0) {
+                s_.interaction().message(texts::rowMissing.pick(english),
+                                         prehledy::texts::captionPrehledy, MessageIcon::Stop);
+                return;
+            }
             main.execute(u"update "_s + line->table + u" set "_s + line->column + u" = \""_s +
                          main.quote(value) + u"\" where "_s + line->keyColumn + u" = "_s +
                          QString::number(item.tag));
+            // The server may keep another value (cut to the column's length or range, a
+            // character its code page lacks): the page then shows what is stored, and the
+            // person is told.
+            const QString stored = main.queryValue(u"select "_s + line->column + where);
+            if (!sameValue(stored, value, request.type)) {
+                s_.interaction().message(texts::storedOtherwise.pick(english) + stored,
+                                         prehledy::texts::captionPrehledy, MessageIcon::Warning);
+                item.text = stored;
+                event.modified = true;
+                return;
+            }
         }
     } catch (const common::Error& error) {
         // Shown here: an error must not leave through the preview's event handling.

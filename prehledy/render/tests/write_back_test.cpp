@@ -468,6 +468,40 @@ TEST_F(WriteBack, ClickedValuesAreEditedAndWrittenToTheRowOfTheMemo) {
     EXPECT_TRUE(pdf.contains(u"jen tady"_s));
 }
 
+// What the server keeps of a value (with the program's empty SQL mode it cuts instead of
+// refusing) is what the page shows, and the person is told; a row deleted meanwhile takes
+// nothing.
+TEST_F(WriteBack, TheStoredValueIsShownAndAMissingRowIsTold) {
+    start(editingTemplate(), editingLines);
+    OpenPreview preview;
+    const QString longNote = QString(250, u'x');
+    onPreview = [&](const render::PreviewRequest& r) {
+        preview.window = std::make_unique<engine::preview::PreviewWindow>(stage->report());
+        stage->decoratePreview(*preview.window, r);
+        preview.window->showPreview(false, false);
+        person.valueAnswers = {u"123456789012345"_s, longNote, QString(), u"nové"_s};
+        preview.click(u"MemoCastka"_s);      // beyond decimal(12,2)
+        preview.click(u"MemoPoznamka"_s, 1); // beyond varchar(200)
+        preview.click(u"MemoCastka"_s, 1);   // emptied: the server keeps 0
+        database.connection().execute(u"delete from faktury where id = 3"_s);
+        preview.click(u"MemoPoznamka"_s, 2);
+    };
+    render();
+    ASSERT_TRUE(preview.window);
+    EXPECT_EQ(value(u"select castka from faktury where id = 1"_s), u"9999999999.99"_s);
+    EXPECT_EQ(preview.item(u"MemoCastka"_s).text, u"9999999999.99"_s);
+    EXPECT_EQ(preview.item(u"MemoPoznamka"_s, 1).text, QString(200, u'x'));
+    EXPECT_EQ(preview.item(u"MemoCastka"_s, 1).text, u"0.00"_s);
+    EXPECT_EQ(preview.item(u"MemoPoznamka"_s, 2).text, u"třetí"_s);
+    ASSERT_EQ(person.messages.size(), 4u) << person.messageTexts().join(u'|').toStdString();
+    const QString otherwise = u"Databáze uložila jinou hodnotu, než byla zadána: "_s;
+    EXPECT_EQ(person.messages[0].text, otherwise + u"9999999999.99"_s);
+    EXPECT_EQ(person.messages[0].icon, prehledy::MessageIcon::Warning);
+    EXPECT_EQ(person.messages[1].text, otherwise + QString(200, u'x'));
+    EXPECT_EQ(person.messages[2].text, otherwise + u"0.00"_s);
+    EXPECT_EQ(person.messages[3].text, u"Záznam už v databázi není, hodnota nebyla zapsána."_s);
+}
+
 TEST_F(WriteBack, HighlightGoesOnAndOffThroughTheSavedPagesFile) {
     start(editingTemplate(), editingLines);
     OpenPreview preview;
