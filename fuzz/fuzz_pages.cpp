@@ -1,6 +1,7 @@
 // The pages file reader: any text is read or refused; pages that were read are written and
 // read back with the same page count.
 
+#include "common/error.h"
 #include "engine/pages/pagesfile.h"
 #include "fuzz/fuzz_input.h"
 

@@ -11,6 +11,8 @@
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
+#include <limits>
+
 using namespace Qt::StringLiterals;
 
 namespace engine {
@@ -170,7 +172,12 @@ public:
         auto it = map.constFind(k);
         return it == map.cend() ? def : parseNumber(*it, def);
     }
-    int integer(const QString& k, int def) const { return int(num(k, def)); }
+    int integer(const QString& k, int def) const { return toInt(num(k, def), def); }
+    // A number too large for an int (or not a number) in a damaged file keeps the default.
+    static int toInt(double v, int def) {
+        constexpr double limit = std::numeric_limits<int>::max();
+        return v >= -limit && v <= limit ? int(v) : def;
+    }
     bool flag(const QString& k, bool def) const {
         auto it = map.constFind(k);
         return it == map.cend() ? def : parseBool(*it, def);
@@ -209,7 +216,7 @@ struct Reader {
         f.name = a.str(prefix + u"Name"_s, f.name);
         f.height = a.integer(prefix + u"Height"_s, f.height);
         if (a.has(prefix + u"Size"_s) && !a.has(prefix + u"Height"_s))
-            f.height = -int(a.num(prefix + u"Size"_s, 10) * 96 / 72 + 0.5);
+            f.height = -Attrs::toInt(a.num(prefix + u"Size"_s, 10) * 96 / 72 + 0.5, -f.height);
         f.style = a.integer(prefix + u"Style"_s, f.style);
         f.color = a.color(prefix + u"Color"_s, f.color);
         if (!f.color.isValid())
