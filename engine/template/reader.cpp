@@ -175,13 +175,20 @@ public:
         auto it = map.constFind(k);
         return it == map.cend() ? def : parseNumber(*it, def);
     }
-    // A number beyond int (RowCount="1e300") is taken as the nearest int.
-    int integer(const QString& k, int def) const {
+    int integer(const QString& k, int def) const { return toInt(num(k, def), def); }
+    // A count beyond int (RowCount="1e300": rows without end) is taken as the largest int, so
+    // that the page limit stops it as it would stop any endless report.
+    int count(const QString& k, int def) const {
         const double v = num(k, def);
         if (std::isnan(v))
             return def;
         return int(std::clamp(v, double(std::numeric_limits<int>::min()),
                               double(std::numeric_limits<int>::max())));
+    }
+    // A number too large for an int (or not a number) in a damaged file keeps the default.
+    static int toInt(double v, int def) {
+        constexpr double limit = std::numeric_limits<int>::max();
+        return v >= -limit && v <= limit ? int(v) : def;
     }
     bool flag(const QString& k, bool def) const {
         auto it = map.constFind(k);
@@ -258,7 +265,7 @@ struct Reader {
         f.name = a.str(prefix + u"Name"_s, f.name);
         f.height = a.integer(prefix + u"Height"_s, f.height);
         if (a.has(prefix + u"Size"_s) && !a.has(prefix + u"Height"_s))
-            f.height = -int(a.num(prefix + u"Size"_s, 10) * 96 / 72 + 0.5);
+            f.height = -Attrs::toInt(a.num(prefix + u"Size"_s, 10) * 96 / 72 + 0.5, -f.height);
         f.style = a.integer(prefix + u"Style"_s, f.style);
         f.color = a.color(prefix + u"Color"_s, f.color);
         if (!f.color.isValid())
@@ -460,7 +467,7 @@ struct Reader {
         b.childName = a.str(u"Child"_s);
         b.dataSetName = a.str(u"DataSetName"_s, a.str(u"DataSet"_s));
         b.filter = a.str(u"Filter"_s);
-        b.rowCount = a.integer(u"RowCount"_s, 0);
+        b.rowCount = a.count(u"RowCount"_s, 0);
         b.columns = a.integer(u"Columns"_s, 0);
         b.columnWidth = a.num(u"ColumnWidth"_s, 0);
         b.columnGap = a.num(u"ColumnGap"_s, 0);

@@ -86,6 +86,25 @@ TEST(TemplateReader, FailsClearly) {
     }
 }
 
+TEST(TemplateReader, NumbersTooLargeForAnIntKeepTheDefault) {
+    // A damaged file: whole-number attributes far beyond int (found by fuzzing the reader).
+    const QByteArray bytes =
+        "<TfrxReport><TfrxReportPage Name=\"Page1\"><TfrxMasterData Name=\"MasterData1\">"
+        "<TfrxMemoView Name=\"Memo1\" Font.Height=\"2.39e44\" Font.Style=\"-1e300\" "
+        "Frame.Typ=\"1e10\"/>"
+        "<TfrxMemoView Name=\"Memo2\" Font.Size=\"1e40\" Font.Charset=\"nan\"/>"
+        "</TfrxMasterData></TfrxReportPage></TfrxReport>";
+    const ReadResult r = readTemplate(bytes);
+    const auto& objects = r.report.pages.at(0).bands.at(0).objects;
+    ASSERT_EQ(objects.size(), 2u);
+    const FontSpec defaults;
+    EXPECT_EQ(objects[0].font.height, defaults.height);
+    EXPECT_EQ(objects[0].font.style, defaults.style);
+    EXPECT_EQ(objects[0].frame.sides, 0);
+    EXPECT_EQ(objects[1].font.height, defaults.height);
+    EXPECT_EQ(objects[1].font.charset, defaults.charset);
+}
+
 TEST(TemplateReader, InheritedTemplateMergesParent) {
     QDir dir(QDir::temp().filePath(u"engine_inherit_test"_s));
     dir.mkpath(u"."_s);
