@@ -10,6 +10,7 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QIntValidator>
 #include <QLabel>
@@ -348,20 +349,43 @@ void PreviewWindow::exportWithDialog() {
         this, u"Export"_s, QString(), u"PDF (*.pdf);;HTML (*.html);;XLSX (*.xlsx)"_s, &filter);
     if (path.isEmpty())
         return;
-    const bool html =
-        path.endsWith(u".html"_s, Qt::CaseInsensitive) || filter.startsWith(u"HTML"_s);
-    const bool xlsx =
-        path.endsWith(u".xlsx"_s, Qt::CaseInsensitive) || filter.startsWith(u"XLSX"_s);
+    const ExportTarget target = exportTarget(path, filter);
     try {
-        if (html)
-            exportHtml(path);
-        else if (xlsx)
-            exportXlsx(path);
-        else
-            exportPdf(path);
+        switch (target.format) {
+        case ExportTarget::Format::Html:
+            exportHtml(target.path);
+            break;
+        case ExportTarget::Format::Xlsx:
+            exportXlsx(target.path);
+            break;
+        case ExportTarget::Format::Pdf:
+            exportPdf(target.path);
+            break;
+        }
     } catch (const WriteError& error) {
-        reportFailure(u"Soubor %1 se nepodařilo uložit: %2"_s.arg(path, error.reason()));
+        reportFailure(u"Soubor %1 se nepodařilo uložit: %2"_s.arg(target.path, error.reason()));
     }
+}
+
+ExportTarget exportTarget(const QString& path, const QString& filter) {
+    using Format = ExportTarget::Format;
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    ExportTarget target{Format::Pdf, path};
+    if (suffix == u"html" || suffix == u"htm")
+        target.format = Format::Html;
+    else if (suffix == u"xlsx")
+        target.format = Format::Xlsx;
+    else if (suffix == u"pdf")
+        target.format = Format::Pdf;
+    else if (filter.startsWith(u"HTML"_s))
+        target.format = Format::Html;
+    else if (filter.startsWith(u"XLSX"_s))
+        target.format = Format::Xlsx;
+    if (suffix.isEmpty())
+        target.path += target.format == Format::Html   ? u".html"_s
+                       : target.format == Format::Xlsx ? u".xlsx"_s
+                                                       : u".pdf"_s;
+    return target;
 }
 
 void PreviewWindow::reportFailure(const QString& text) {

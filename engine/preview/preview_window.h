@@ -35,6 +35,14 @@ struct ClickEvent {
     bool modified = false; // set by the handler: the page takes `item` and is redrawn
 };
 
+// What the export dialog's answer means: the format (by the name's extension, else by the
+// chosen filter) and the file, which gets the format's extension when its name has none.
+struct ExportTarget {
+    enum class Format { Pdf, Html, Xlsx } format = Format::Pdf;
+    QString path;
+};
+ExportTarget exportTarget(const QString& path, const QString& filter);
+
 class PreviewWindow : public QMainWindow {
     Q_OBJECT
 public:

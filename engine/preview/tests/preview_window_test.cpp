@@ -274,3 +274,28 @@ TEST_F(Preview, AFailedSaveIsReported) {
     EXPECT_TRUE(warning.contains(QString::fromLocal8Bit(std::strerror(ENOENT)))) // and why
         << warning.toStdString();
 }
+
+TEST(PreviewExport, TheFormatFollowsTheNameOrTheFilterAndANameWithoutExtensionGetsIt) {
+    using engine::preview::ExportTarget;
+    using Format = ExportTarget::Format;
+    const struct {
+        const char16_t* path;
+        const char16_t* filter;
+        Format format;
+        const char16_t* target;
+    } cases[] = {
+        {u"/t/r7", u"HTML (*.html)", Format::Html, u"/t/r7.html"},
+        {u"/t/r7", u"XLSX (*.xlsx)", Format::Xlsx, u"/t/r7.xlsx"},
+        {u"/t/r7", u"PDF (*.pdf)", Format::Pdf, u"/t/r7.pdf"},
+        {u"/t/r7.HTML", u"PDF (*.pdf)", Format::Html, u"/t/r7.HTML"},
+        {u"/t/r7.xlsx", u"HTML (*.html)", Format::Xlsx, u"/t/r7.xlsx"},
+        {u"/t/r7.pdf", u"XLSX (*.xlsx)", Format::Pdf, u"/t/r7.pdf"},
+        {u"/t/zprava.v2", u"HTML (*.html)", Format::Html, u"/t/zprava.v2"},
+    };
+    for (const auto& c : cases) {
+        const ExportTarget t =
+            engine::preview::exportTarget(QString::fromUtf16(c.path), QString::fromUtf16(c.filter));
+        EXPECT_EQ(t.format, c.format) << QString::fromUtf16(c.path).toStdString();
+        EXPECT_EQ(t.path, QString::fromUtf16(c.target));
+    }
+}
