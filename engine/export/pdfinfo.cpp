@@ -41,7 +41,8 @@ void addDocumentInfo(const QString& path, const DocumentInfo& info) {
         // qpdf reads the cross-reference table and only the objects asked for.
         QPDF pdf;
         pdf.setSuppressWarnings(true);
-        pdf.processFile(QFile::encodeName(path).constData());
+        const QByteArray name = QFile::encodeName(path); // lives as long as the document
+        pdf.processFile(name.constData());
         QPDFObjectHandle trailer = pdf.getTrailer();
         QPDFObjectHandle old = trailer.getKey("/Info");
         QPDFObjectHandle dict = QPDFObjectHandle::newDictionary();

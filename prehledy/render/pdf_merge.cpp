@@ -39,7 +39,8 @@ MergeResult mergePdfFiles(const QStringList& inputs, const QString& output) {
         sources.reserve(size_t(inputs.size()));
         for (const QString& path : inputs) {
             Source s;
-            s.input = std::make_shared<ClosedFileInputSource>(QFile::encodeName(path).constData());
+            const QByteArray name = QFile::encodeName(path);
+            s.input = std::make_shared<ClosedFileInputSource>(name.constData());
             s.pdf = std::make_unique<QPDF>();
             s.pdf->setSuppressWarnings(true);
             s.input->stayOpen(true);
@@ -64,7 +65,10 @@ MergeResult mergePdfFiles(const QStringList& inputs, const QString& output) {
             return result;
         }
         QFile::remove(temporary);
-        QPDFWriter writer(merged, QFile::encodeName(temporary).constData());
+        // The writer keeps the name's pointer until it has written: the bytes must live as
+        // long as the writer does.
+        const QByteArray temporaryName = QFile::encodeName(temporary);
+        QPDFWriter writer(merged, temporaryName.constData());
         writer.write();
     } catch (const std::exception& e) {
         QFile::remove(temporary);

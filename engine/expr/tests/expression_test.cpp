@@ -263,7 +263,8 @@ TEST_F(ExpressionTest, CompileTimeFacts) {
     EXPECT_TRUE(Expression::compile(u"'a' + 'b'"_s).isConstant());
     EXPECT_FALSE(Expression::compile(u"Date"_s).isConstant());
     EXPECT_FALSE(Expression::compile(u"FormatFloat('0', <ds.\"x\">)"_s).isConstant());
-    const FieldRef* f = Expression::compile(u"ds.\"Jméno\""_s).singleField();
+    const Expression field = Expression::compile(u"ds.\"Jméno\""_s); // owns the reference
+    const FieldRef* f = field.singleField();
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->dataset, u"ds"_s);
     EXPECT_EQ(f->field, u"Jméno"_s);

@@ -404,9 +404,12 @@ TEST_F(Window, ValueEditorTakesAndChecksNumbers) {
         v.show();
         v.textField()->setText(s(c.typed));
         bool accepted = false;
-        QObject::connect(
-            &v, &QDialog::accepted, &v, [&] { accepted = true; }, Qt::SingleShotConnection);
+        // Disconnected at the end of the case: a refused value leaves it unused, and the next
+        // case's acceptance must not reach this case's flag.
+        const QMetaObject::Connection watch =
+            QObject::connect(&v, &QDialog::accepted, &v, [&] { accepted = true; });
         QTest::mouseClick(v.takeButton(), Qt::LeftButton);
+        QObject::disconnect(watch);
         EXPECT_EQ(accepted, c.taken) << c.typed;
         if (c.taken)
             EXPECT_EQ(v.value(), s(c.value)) << c.typed;
