@@ -34,18 +34,10 @@ const QString directoryDb = u"e2e_demo_tanvik"_s;
 class DemoReports : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        // The demo loader, as scripts/demo.sh uses it, into the test server.
-        const db::ConnectionSettings s = testsupport::serverSettings();
-        QProcess load;
-        // Test binaries load the demo at the same time: each into databases of its own.
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(u"DEMO_DRANEL_DB"_s, u"e2e_demo_dranel"_s);
-        load.setProcessEnvironment(env);
-        load.start(u"bash"_s,
-                   {qEnvironmentVariable("PREHLEDY_SOURCE_DIR") + u"/demo/load.sh"_s, s.host,
-                    QString::number(s.port), s.user, s.password, companyDb, directoryDb});
-        ASSERT_TRUE(load.waitForFinished(120000));
-        ASSERT_EQ(load.exitCode(), 0) << load.readAllStandardError().toStdString();
+        // The demo loader, as scripts/demo.sh uses it, into databases of this binary's own.
+        const QString loaded =
+            testsupport::loadDemoDatabases(companyDb, directoryDb, u"e2e_demo_dranel"_s);
+        ASSERT_TRUE(loaded.isEmpty()) << loaded.toStdString();
 
         dir = new QTemporaryDir;
         program = dir->path() + u"/program/"_s;

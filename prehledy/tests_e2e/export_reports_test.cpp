@@ -78,16 +78,9 @@ class ExportReports : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         // The demo loader, as scripts/demo.sh uses it, into databases of this binary's own.
-        const db::ConnectionSettings s = testsupport::serverSettings();
-        QProcess load;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(u"DEMO_DRANEL_DB"_s, u"e2e_export_dranel"_s);
-        load.setProcessEnvironment(env);
-        load.start(u"bash"_s,
-                   {qEnvironmentVariable("PREHLEDY_SOURCE_DIR") + u"/demo/load.sh"_s, s.host,
-                    QString::number(s.port), s.user, s.password, companyDb, directoryDb});
-        ASSERT_TRUE(load.waitForFinished(120000));
-        ASSERT_EQ(load.exitCode(), 0) << load.readAllStandardError().toStdString();
+        const QString loaded =
+            testsupport::loadDemoDatabases(companyDb, directoryDb, u"e2e_export_dranel"_s);
+        ASSERT_TRUE(loaded.isEmpty()) << loaded.toStdString();
 
         dir = new QTemporaryDir;
         program = dir->path() + u"/program/"_s;

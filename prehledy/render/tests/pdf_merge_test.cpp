@@ -19,11 +19,6 @@ using namespace rendertest;
 
 namespace {
 
-QByteArray bytesOf(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 TEST(PdfMerge, KeepsTheGivenOrderAndWritesACheckedFile) {
     QTemporaryDir tmp;
     QStringList inputs, names;

@@ -20,7 +20,8 @@ namespace render = prehledy::render;
 
 namespace {
 
-QByteArray bytesOf(const QString& path) {
+// Unlike bytesOf, a missing file reads as "<missing>", never as an empty file.
+QByteArray bytesOrMissing(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
@@ -72,8 +73,8 @@ TEST_F(TemplateStorage, NullColumnsCopyTheDefaultTemplatesWithTheirTime) {
     auto q = row(1);
     render::zblobu(*q, file(u"sesta.fr3"_s));
     render::zblobu2(*q, file(u"sesta_graf.fr3"_s));
-    EXPECT_EQ(bytesOf(file(u"sesta.fr3"_s)), QByteArray("<TfrxReport/>"));
-    EXPECT_EQ(bytesOf(file(u"sesta_graf.fr3"_s)), QByteArray("<TfrxReport Name=\"graf\"/>"));
+    EXPECT_EQ(bytesOrMissing(file(u"sesta.fr3"_s)), QByteArray("<TfrxReport/>"));
+    EXPECT_EQ(bytesOrMissing(file(u"sesta_graf.fr3"_s)), QByteArray("<TfrxReport Name=\"graf\"/>"));
     EXPECT_EQ(QFileInfo(file(u"sesta.fr3"_s)).lastModified().toSecsSinceEpoch(),
               old.toSecsSinceEpoch());
 }
@@ -81,15 +82,15 @@ TEST_F(TemplateStorage, NullColumnsCopyTheDefaultTemplatesWithTheirTime) {
 TEST_F(TemplateStorage, NullColumnWithoutDefaultKeepsTheFileOfAnEarlierRun) {
     writeBytes(file(u"sesta.fr3"_s), "earlier run");
     render::zblobu(*row(1), file(u"sesta.fr3"_s));
-    EXPECT_EQ(bytesOf(file(u"sesta.fr3"_s)), QByteArray("earlier run"));
+    EXPECT_EQ(bytesOrMissing(file(u"sesta.fr3"_s)), QByteArray("earlier run"));
 }
 
 TEST_F(TemplateStorage, StoredBytesAreWrittenWholeAndEmptyStaysEmpty) {
     writeBytes(file(u"sesta.fr3"_s), "a longer earlier template that must be truncated");
     render::zblobu(*row(3), file(u"sesta.fr3"_s));
     render::zblobu2(*row(3), file(u"sesta_graf.fr3"_s));
-    EXPECT_EQ(bytesOf(file(u"sesta.fr3"_s)), QByteArray("main template"));
-    EXPECT_EQ(bytesOf(file(u"sesta_graf.fr3"_s)), QByteArray("graph template"));
+    EXPECT_EQ(bytesOrMissing(file(u"sesta.fr3"_s)), QByteArray("main template"));
+    EXPECT_EQ(bytesOrMissing(file(u"sesta_graf.fr3"_s)), QByteArray("graph template"));
 
     writeBytes(file(u"vzor.fr3"_s), "default");
     render::zblobu(*row(2), file(u"sesta.fr3"_s));
@@ -101,9 +102,9 @@ TEST_F(TemplateStorage, AttachmentColumnNullWritesNothing) {
     writeBytes(file(u"prehled_1.pdf"_s), "kept");
     auto q = row(1);
     render::zblobupdf(*q, u"sesta"_s, file(u"prehled_1.pdf"_s));
-    EXPECT_EQ(bytesOf(file(u"prehled_1.pdf"_s)), QByteArray("kept"));
+    EXPECT_EQ(bytesOrMissing(file(u"prehled_1.pdf"_s)), QByteArray("kept"));
     render::zblobupdf(*row(3), u"SESTA"_s, file(u"prehled_1.pdf"_s));
-    EXPECT_EQ(bytesOf(file(u"prehled_1.pdf"_s)), QByteArray("main template"));
+    EXPECT_EQ(bytesOrMissing(file(u"prehled_1.pdf"_s)), QByteArray("main template"));
 }
 
 TEST_F(TemplateStorage, FilesGoBackIntoTheirColumnsByteForByte) {

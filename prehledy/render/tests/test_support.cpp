@@ -3,6 +3,7 @@
 #include "testsupport/application_environment.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
@@ -28,6 +29,17 @@ QString run(const QString& program, const QStringList& arguments, int* exitCode 
 } // namespace
 
 namespace rendertest {
+
+QByteArray bytesOf(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFileOrFail(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
 
 void makePdf(const QString& path, const QStringList& pageTexts) {
     QPdfWriter writer(path);

@@ -1,10 +1,16 @@
 #pragma once
 // Helpers of the rendering tests: the application object, PDFs made and read back.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 namespace rendertest {
+
+// The bytes of a file; empty when it cannot be read.
+QByteArray bytesOf(const QString& path);
+// Writes bytes into a file (replacing it); a failure fails the test.
+void writeFileOrFail(const QString& path, const QByteArray& bytes);
 
 // Writes a PDF with one page per text (the text printed on the page).
 void makePdf(const QString& path, const QStringList& pageTexts);

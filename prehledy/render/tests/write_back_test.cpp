@@ -39,17 +39,6 @@ namespace render = prehledy::render;
 
 namespace {
 
-QByteArray bytesOf(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
 QString xmlAttribute(const QString& text) {
     QString t = text.toHtmlEscaped();
     t.replace(u"\n"_s, u"&#13;&#10;"_s);
@@ -140,7 +129,7 @@ protected:
         x.report_folder = program + u"Úhrady/"_s;
         x.main_query = &q;
         QDir().mkpath(x.report_folder);
-        writeFile(x.report_folder + u"sesta.fr3"_s, sesta);
+        writeFileOrFail(x.report_folder + u"sesta.fr3"_s, sesta);
         common::writeCp1250File(x.report_folder + u"editace.dat"_s, editace);
     }
     void render() {
