@@ -72,6 +72,7 @@ struct DisplayFormat {
     FormatKind kind = FormatKind::Text;
     QString formatStr;
     QString decimalSeparator; // empty: the system's
+    bool operator==(const DisplayFormat&) const = default;
 };
 
 struct Highlight {
@@ -79,6 +80,7 @@ struct Highlight {
     QColor fontColor;   // invalid: unchanged
     QColor fillColor;   // invalid: unchanged
     int fontStyle = -1; // -1: unchanged
+    bool operator==(const Highlight&) const = default;
 };
 
 enum class ObjectKind {
@@ -142,7 +144,8 @@ struct ReportObject {
     // subreport
     QString subPage;
 
-    // every attribute as read, in file order, and the child elements not interpreted
+    // every attribute as read, in file order, and the child elements as read (highlight
+    // collections included; `highlights` is what they say)
     QList<std::pair<QString, QString>> attributes;
     std::vector<RawNode> children;
 };
@@ -205,6 +208,7 @@ struct Band {
 
     QList<std::pair<QString, QString>> attributes;
     std::vector<RawNode> children; // raw child elements that are not objects
+    QStringList elementOrder;      // tags of the child elements as read, in file order
 };
 
 struct ReportPage {
@@ -228,17 +232,20 @@ struct ReportPage {
 
     QList<std::pair<QString, QString>> attributes;
     std::vector<RawNode> children;
+    QStringList elementOrder; // tags of the child elements as read, in file order
 };
 
 struct DatasetRef {
     QString dataSet;     // component name
     QString dataSetName; // user name used in expressions
+    bool operator==(const DatasetRef&) const = default;
 };
 
 struct VariableDef {
     QString name;
     QString value;         // an expression
     bool category = false; // a name with a leading space in the file
+    bool operator==(const VariableDef&) const = default;
 };
 
 // A parsed template. Unknown pages (dialogs, data pages) are kept raw.
@@ -255,6 +262,7 @@ struct Template {
 
     QList<std::pair<QString, QString>> attributes; // root attributes as read
     std::vector<RawNode> otherElements; // dialog pages, data page, styles... in file order
+    QStringList elementOrder;           // tags of the root's child elements as read
     QString rootTag = u"TfrxReport"_s;
 
     // Objects by name, bands included, ignoring letter case; nullptr when absent.

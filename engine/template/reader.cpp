@@ -420,9 +420,7 @@ struct Reader {
             o.kind = ObjectKind::Unsupported;
             warn(u"%1 is not supported and is not rendered"_s.arg(label));
         }
-        for (const auto& ch : n.children)
-            if (ch.tag != u"Highlights" && ch.tag != u"TfrxHighlight")
-                o.children.push_back(ch);
+        o.children = n.children; // highlight collections too: the writer gives them back
         return o;
     }
 
@@ -481,6 +479,7 @@ struct Reader {
             warn(u"%1: vertical bands are not supported"_s.arg(where));
         FontSpec bandFont = font(a, u"Font."_s, pageFont);
         for (const auto& ch : n.children) {
+            b.elementOrder << ch.tag;
             if (ch.tag.startsWith(u"Tfrx"))
                 b.objects.push_back(object(ch, bandFont, where));
             else
@@ -515,6 +514,7 @@ struct Reader {
         p.fill = fillColor(a);
         FontSpec pageFont = font(a, u"Font."_s, FontSpec());
         for (const auto& ch : n.children) {
+            p.elementOrder << ch.tag;
             int kind = bandNames.indexOf(ch.tag);
             if (kind >= 0)
                 p.bands.push_back(band(ch, kind, pageFont, p.name));
@@ -592,6 +592,7 @@ struct Reader {
         if (a.has(u"PropData"_s))
             propData(a.str(u"PropData"_s), t);
         for (const auto& ch : root.children) {
+            t.elementOrder << ch.tag;
             if (ch.tag == u"TfrxReportPage") {
                 t.pages.push_back(page(ch));
                 continue;
