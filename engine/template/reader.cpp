@@ -535,7 +535,9 @@ struct Reader {
         // The variable list ends where the next property, "Style" (a length byte and its name),
         // begins; a variable may well have "Style" in its name or value.
         int styles = text.indexOf(QChar(5) + u"Style"_s, vars < 0 ? 0 : vars);
-        static const QRegularExpression dsRe(uR"re( DataSet="([^"]*)" DataSetName="([^"]*)")re"_s);
+        // Some writers leave out the component name (DataSet) and keep only DataSetName.
+        static const QRegularExpression dsRe(
+            uR"re((?: DataSet="([^"]*)")? DataSetName="([^"]*)")re"_s);
         static const QRegularExpression varRe(uR"re( Name="([^"]*)"(?: Value="([^"]*)")?)re"_s);
         if (ds >= 0) {
             QString part = text.mid(ds, vars > ds ? vars - ds : -1);

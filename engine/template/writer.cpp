@@ -621,8 +621,9 @@ bool updatePropData(Attributes& a, const Template& t) {
     const QByteArray stream = QByteArray::fromHex(a.list[i].second.toLatin1());
     QStringList datasets, variables;
     for (const auto& d : t.datasets)
-        datasets << u" DataSet=\"%1\" DataSetName=\"%2\""_s.arg(escapeItem(d.dataSet),
-                                                                escapeItem(d.dataSetName));
+        datasets << (d.dataSet.isEmpty() ? QString()
+                                         : u" DataSet=\"%1\""_s.arg(escapeItem(d.dataSet))) +
+                        u" DataSetName=\"%1\""_s.arg(escapeItem(d.dataSetName));
     for (const auto& v : t.variables)
         variables << (v.category ? u" Name=\"%1\""_s.arg(escapeItem(variableName(v)))
                                  : u" Name=\"%1\" Value=\"%2\""_s.arg(escapeItem(v.name),

@@ -1,9 +1,11 @@
-// The real-world templates of data/fr3 (see its SOURCES.md) load and prepare against small
-// generated data sets of the fields each names; the PDF of each passes qpdf --check.
-// Set ENGINE_CORPUS_OUT to a folder to keep the PDFs for looking at them.
+// The real-world templates of data/fr3 and data/corpus (see their SOURCES.md) load, their
+// scripts compile, and they prepare against small generated data sets of the fields each names;
+// the PDF of each passes qpdf --check. Set ENGINE_CORPUS_OUT to a folder to keep the PDFs for
+// looking at them.
 
 #include "corpus_data.h"
 #include "engine/report.h"
+#include "engine/script/script.h"
 #include "engine/template/reader.h"
 #include "pdf_check.h"
 #include "test_data.h"
@@ -57,4 +59,56 @@ TEST(Corpus, TemplatesLoadAndPrepare) {
     }
     EXPECT_EQ(total, 13);
     EXPECT_GE(withPages, 12);
+}
+
+// Scripts of the larger corpus that do not compile, and why (what the script language here
+// does not have).
+const std::map<QString, QString> kScriptsThatDoNotCompile = {
+    // b.OnClick := @ButtonClick: the address of a routine (the script also builds a form with
+    // TForm.Create, classes that the script here does not have)
+    {u"KonstantinViktorovich-filetest.fr3"_s, u"'@'"_s},
+};
+
+TEST(Corpus, LargerCorpusLoadsCompilesAndPrepares) {
+    QDir dir(engineTestData(u"corpus"_s));
+    const QStringList files = dir.entryList({u"*.fr3"_s, u"*.FR3"_s}, QDir::Files);
+    ASSERT_GE(files.size(), 18);
+    const QString keep = qEnvironmentVariable("ENGINE_CORPUS_OUT");
+    QTemporaryDir tmp;
+    QDir outDir(keep.isEmpty() ? tmp.path() : keep);
+    outDir.mkpath(u"."_s);
+    for (const QString& name : files) {
+        SCOPED_TRACE(name.toStdString());
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        Report r;
+        r.loadFromFile(f.fileName());
+        ASSERT_FALSE(r.reportTemplate().pages.empty());
+
+        QString compileError;
+        try {
+            (void)script::Script::compile(r.reportTemplate().scriptText);
+        } catch (const expr::Error& e) {
+            compileError = e.text();
+        }
+        const auto known = kScriptsThatDoNotCompile.find(name);
+        if (known == kScriptsThatDoNotCompile.end())
+            EXPECT_TRUE(compileError.isEmpty()) << compileError.toStdString();
+        else
+            EXPECT_TRUE(compileError.contains(known->second)) << compileError.toStdString();
+
+        const auto data = enginetest::attachGeneratedData(r, bytes);
+        ASSERT_TRUE(r.prepare());
+        EXPECT_GT(r.pages().count(), 0);
+        const QString pdf = outDir.filePath(QFileInfo(name).completeBaseName() + u".pdf"_s);
+        ASSERT_TRUE(r.exportPdf(pdf));
+        QString check;
+        EXPECT_EQ(enginetest::qpdfCheck(pdf, &check), 0) << check.toStdString();
+        if (!keep.isEmpty()) {
+            QFile w(outDir.filePath(QFileInfo(name).completeBaseName() + u".warnings.txt"_s));
+            if (w.open(QIODevice::WriteOnly))
+                w.write(r.warnings().join(u"\n"_s).toUtf8());
+        }
+    }
 }

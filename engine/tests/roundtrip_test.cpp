@@ -234,6 +234,15 @@ TEST(RoundTrip, OlderListsStayInPropData) {
     for (const auto& p : *props)
         names << p.name;
     EXPECT_EQ(names, (QStringList{u"Left"_s, u"Top"_s, u"Datasets"_s, u"Variables"_s, u"Style"_s}));
+
+    // Items that name only DataSetName (no component) are read, and kept when the list changes.
+    Template sale =
+        readTemplateFile(engineTestData(u"corpus/IgorKukhtin-Farmacy-Sale.fr3"_s)).report;
+    ASSERT_EQ(sale.datasets.size(), 2u);
+    EXPECT_EQ(sale.datasets[0], (DatasetRef{QString(), u"frxDBDHeader"_s}));
+    sale.datasets.push_back({u"frxDBDataset1"_s, u"Extra"_s});
+    const Template saleBack = readTemplate(writeTemplate(sale)).report;
+    EXPECT_EQ(saleBack.datasets, sale.datasets);
 }
 
 TEST(RoundTrip, PropertyStreams) {
