@@ -30,9 +30,10 @@ using layout_detail::PendingItem;
 
 namespace {
 
-// The height a stretching memo needs for `text` at its width: its lines, gaps and frame.
-double neededHeight(const ReportObject& o, const QString& text, const FontSpec& font) {
-    const double inner = o.width - 2 * o.gapX;
+// The height a stretching memo needs for `text` at `width`: its lines, gaps and frame.
+double neededHeight(const ReportObject& o, double width, const QString& text,
+                    const FontSpec& font) {
+    const double inner = width - 2 * o.gapX;
     const double frame = o.frame.sides ? o.frame.width : 0;
     if (o.allowHtmlTags) {
         RichLines lines =
@@ -43,6 +44,34 @@ double neededHeight(const ReportObject& o, const QString& text, const FontSpec& 
     }
     TextLines lines = breakText(text, font, inner, o.wordWrap, o.lineSpacing);
     return memoTextHeight(lines, o.gapY, frame);
+}
+
+// The width an AutoWidth memo takes: its widest line unbroken, the gaps and the frame; at least
+// a pixel, so that a memo saved with no width never disappears.
+double textWidth(const ReportObject& o, const QString& text, const FontSpec& font) {
+    double widest = 0;
+    if (o.allowHtmlTags) {
+        const RichText rich = parseHtmlTags(text, font);
+        for (const RichLine& l : breakRichText(rich, 0, false, o.lineSpacing).lines)
+            widest = std::max(widest, l.width);
+    } else {
+        for (double w : breakText(text, font, 0, false, o.lineSpacing).widths)
+            widest = std::max(widest, w);
+    }
+    const double frame = o.frame.sides ? o.frame.width : 0;
+    // A little room over the measured width, so that the same line never wraps when drawn.
+    return std::max(1.0, std::ceil(widest + 2 * o.gapX + frame + 0.5));
+}
+
+// An AutoWidth memo's item takes the width of its text; it grows from its left edge, from its
+// right edge when right-aligned, and from its middle when centred.
+void fitWidth(const ReportObject& o, PageItem& it, const FontSpec& font) {
+    const double w = textWidth(o, it.text, font);
+    if (o.hAlign == HAlign::Right)
+        it.x += it.w - w;
+    else if (o.hAlign == HAlign::Center)
+        it.x += (it.w - w) / 2;
+    it.w = w;
 }
 
 } // namespace
@@ -272,6 +301,7 @@ void Layout::Impl::buildMemo(ObjState& s, const Band& b, bool measureOnly, Pendi
     // A MaxHeight memo grows with its text too, and then reaches down to the band's bottom.
     const bool stretches =
         b.stretched && o.stretchMode != StretchMode::DontStretch && o.rotation == 0;
+    const bool autoWidth = o.autoWidth && o.rotation == 0;
     if (measureOnly && !stretches) {
         runHandler(o.onAfterData, o.name);
         return;
@@ -284,8 +314,10 @@ void Layout::Impl::buildMemo(ObjState& s, const Band& b, bool measureOnly, Pendi
     // Highlights count when measuring too: their font style changes the lines.
     applyHighlight(s, font, fill);
     it.style = styleFor(s, font, fill);
+    if (autoWidth)
+        fitWidth(o, it, font);
     if (stretches) {
-        const double need = neededHeight(o, it.text, font);
+        const double need = neededHeight(o, it.w, it.text, font);
         p.grow = need - o.height;
         it.h = std::max(0.0, need);
     }
@@ -335,15 +367,43 @@ bool Layout::Impl::checkBoxValue(ObjState& s) {
     return checked;
 }
 
-// A stretched band: objects below a grown object move down by its growth, the band ends
-// below its lowest item, and MaxHeight objects reach down to the band's bottom.
+// A stretched band: objects below a grown object move down as their ShiftMode says (always by
+// what the objects above them moved and grew, or only as far as a grown object reaches into
+// them), the band ends below its lowest item, and MaxHeight objects reach down to the band's
+// bottom. Objects are taken top down, so that a shifted object passes its move on.
 void Layout::Impl::stretchBand(const Band& b, std::vector<PendingItem>& pending, BuiltBand& built) {
-    for (auto& p : pending) {
+    std::vector<PendingItem*> order;
+    order.reserve(pending.size());
+    for (auto& p : pending)
+        order.push_back(&p);
+    std::stable_sort(order.begin(), order.end(), [](const PendingItem* x, const PendingItem* y) {
+        return x->s->obj->top < y->s->obj->top;
+    });
+    std::vector<double> shifts(order.size(), 0);
+    for (size_t i = 0; i < order.size(); ++i) {
+        const ReportObject& o = *order[i]->s->obj;
+        if (o.shiftMode == ShiftMode::DontShift)
+            continue;
         double shift = 0;
-        for (auto& q : pending)
-            if (&q != &p && q.grow > 0 && p.s->obj->top >= q.designBottom - 0.01)
-                shift = std::max(shift, q.grow);
-        p.item.y += shift;
+        for (size_t k = 0; k < i; ++k) {
+            const PendingItem& q = *order[k];
+            const ReportObject& above = *q.s->obj;
+            if (above.top >= o.top - 0.01)
+                continue;
+            const double moved = shifts[k] + std::max(0.0, q.grow);
+            if (o.shiftMode == ShiftMode::Always) {
+                if (moved > 0 && o.top >= q.designBottom - 0.01)
+                    shift = std::max(shift, moved);
+                continue;
+            }
+            const bool beside =
+                above.left + above.width <= o.left + 0.01 || o.left + o.width <= above.left + 0.01;
+            const double reach = q.designBottom + moved - o.top;
+            if (!beside && moved > 0 && reach > 0.01)
+                shift = std::max(shift, reach);
+        }
+        shifts[i] = shift;
+        order[i]->item.y += shift;
     }
     double bottom = b.height;
     for (auto& p : pending)

@@ -300,6 +300,7 @@ struct Layout::Impl : public expr::Context {
             throw layout_detail::Cancelled();
     }
     void startPage();
+    void continueSheet();
     bool nextColumn();
     double columnX() const;
     void finishPage(bool last);

@@ -324,6 +324,8 @@ struct Reader {
         o.onAfterData = handler(a, u"OnAfterData"_s);
         o.dataSetName = a.str(u"DataSetName"_s, a.str(u"DataSet"_s));
         o.dataField = a.str(u"DataField"_s);
+        o.shiftMode = ShiftMode(a.enumeration(
+            u"ShiftMode"_s, {u"smDontShift"_s, u"smAlways"_s, u"smWhenOverlapped"_s}, 1));
         o.font = font(a, u"Font."_s, parentFont);
         o.parentFont = a.flag(u"ParentFont"_s, true);
         o.frame = frame(a);
@@ -402,6 +404,7 @@ struct Reader {
             o.stretched = a.flag(u"Stretched"_s, true);
             o.keepAspectRatio = a.flag(u"KeepAspectRatio"_s, true);
             o.imageData = pictureBytes(a.str(u"Picture.PropData"_s), label);
+            o.fileLink = a.str(u"FileLink"_s);
         } else if (c == u"TfrxCheckBoxView") {
             o.kind = ObjectKind::CheckBox;
             o.checkStyle = CheckStyle(a.enumeration(
@@ -649,6 +652,7 @@ ReadResult readTemplate(const QByteArray& bytes, const QString& baseFolder) {
     r.baseFolder = baseFolder;
     ReadResult result;
     result.report = r.build(root);
+    result.report.folder = baseFolder;
     result.warnings = r.warnings;
     return result;
 }

@@ -134,6 +134,8 @@ void writeObject(QXmlStreamWriter& w, const ReportObject& o) {
     s.num(u"Width"_s, o.width, 0);
     s.num(u"Height"_s, o.height, 0);
     s.flag(u"Visible"_s, o.visible, true);
+    s.enumeration(u"ShiftMode"_s, int(o.shiftMode),
+                  {u"smDontShift"_s, u"smAlways"_s, u"smWhenOverlapped"_s}, 1);
     s.num(u"Tag"_s, o.tag, 0);
     if (s.find(u"Cursor"_s) >= 0 || o.cursor != 0) {
         int i = s.find(u"Cursor"_s);
@@ -215,6 +217,7 @@ void writeObject(QXmlStreamWriter& w, const ReportObject& o) {
         s.flag(u"Center"_s, o.center, false);
         s.flag(u"Stretched"_s, o.stretched, true);
         s.flag(u"KeepAspectRatio"_s, o.keepAspectRatio, true);
+        s.str(u"FileLink"_s, o.fileLink);
         if (s.find(u"Picture.PropData"_s) < 0 && !o.imageData.isEmpty())
             list.append(
                 {u"Picture.PropData"_s, QString::fromLatin1(o.imageData.toHex().toUpper())});
