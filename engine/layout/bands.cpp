@@ -221,6 +221,11 @@ BuiltBand Layout::Impl::buildBand(BandState& bs, bool measureOnly) {
         if (buildItem(s, b, measureOnly, p))
             pending.push_back(std::move(p));
     }
+    // Gradients are backgrounds: they go under the band's other objects, whatever their order
+    // in the file, so that text placed on them stays visible.
+    std::stable_partition(pending.begin(), pending.end(), [](const PendingItem& p) {
+        return p.s->obj->className.compare(u"TfrxGradientView"_s, Qt::CaseInsensitive) == 0;
+    });
     if (b.stretched)
         stretchBand(b, pending, built);
     built.items.reserve(pending.size());

@@ -161,6 +161,14 @@ void mergeInto(RawNode& base, const RawNode& diff) {
     }
 }
 
+// Objects drawn by registered handlers (engine/pages/custom.h); files spell some of these
+// names with other letter case.
+bool isCustomClass(const QString& c) {
+    static const QStringList known = {u"TfrxBarCodeView"_s, u"TfrxBarcode2DView"_s,
+                                      u"TfrxChartView"_s, u"TfrxGradientView"_s};
+    return known.contains(c, Qt::CaseInsensitive) || customObject(c);
+}
+
 // ---- tree to model --------------------------------------------------------------------------
 
 class Attrs {
@@ -417,7 +425,7 @@ struct Reader {
         } else if (c == u"TfrxSubreport") {
             o.kind = ObjectKind::Subreport;
             o.subPage = a.str(u"Page"_s);
-        } else if (c == u"TfrxBarCodeView" || c == u"TfrxChartView" || customObject(c)) {
+        } else if (isCustomClass(c)) {
             o.kind = ObjectKind::Custom; // attributes and property data kept as read
         } else {
             o.kind = ObjectKind::Unsupported;
