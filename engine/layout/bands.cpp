@@ -15,6 +15,9 @@
 #include "engine/pages/text.h"
 #include "engine/template/values.h"
 
+#include <QDir>
+#include <QFile>
+
 #include <algorithm>
 #include <cmath>
 
@@ -148,6 +151,36 @@ QByteArray Layout::Impl::fieldPicture(const ReportObject& o) {
     return image.isEmpty() ? o.imageData : image;
 }
 
+// The picture of the file a picture object links (FileLink, relative to the template's folder,
+// [expressions] evaluated in the current row); its own picture, with a warning, when the file
+// is missing or holds no image. Files are read once per preparation.
+QByteArray Layout::Impl::filePicture(const ReportObject& o) {
+    QString name = o.fileLink;
+    if (name.contains(QLatin1Char('['))) {
+        try {
+            name = expr::MemoText::compile(name).evaluate(evalContext());
+        } catch (const expr::Error& e) {
+            warn(u"%1: FileLink: %2"_s.arg(o.name, e.text()));
+            return o.imageData;
+        }
+    }
+    name = name.trimmed().replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (name.isEmpty())
+        return o.imageData;
+    const QString path = QDir(tpl.folder.isEmpty() ? u"."_s : tpl.folder).filePath(name);
+    auto cached = linkedPictures.constFind(path);
+    if (cached == linkedPictures.cend()) {
+        QFile file(path);
+        QByteArray image;
+        if (!file.open(QIODevice::ReadOnly))
+            warn(u"%1: picture file %2 is missing"_s.arg(o.name, path));
+        else if ((image = imageBytes(file.readAll())).isEmpty())
+            warn(u"%1: picture file %2 holds no picture in a known format"_s.arg(o.name, path));
+        cached = linkedPictures.insert(path, image);
+    }
+    return cached->isEmpty() ? o.imageData : *cached;
+}
+
 // The payload of a barcode or chart. A source that a running data band iterates is put
 // back on its row afterwards, since the handler may read it from the first row.
 QByteArray Layout::Impl::prepareCustom(const CustomObjectHandler& handler, const ReportObject& o) {
@@ -263,7 +296,9 @@ bool Layout::Impl::buildItem(ObjState& s, const Band& b, bool measureOnly, Pendi
         break;
     case ObjectKind::Picture:
         it.kind = ItemKind::Picture;
-        it.image = o.dataField.isEmpty() ? o.imageData : fieldPicture(o);
+        it.image = !o.dataField.isEmpty()  ? fieldPicture(o)
+                   : !o.fileLink.isEmpty() ? filePicture(o)
+                                           : o.imageData;
         if (!measureOnly)
             it.style = styleFor(s, o.font, o.fill);
         break;

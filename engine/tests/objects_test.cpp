@@ -1,12 +1,22 @@
 // Objects and page options of customers' templates: memos that take the width of their text,
 // objects below stretching ones, pages that go on on the previous page, pictures from files.
 
+#include "engine/export/painter.h"
 #include "engine/pages/text.h"
 #include "engine/report.h"
 #include "engine/template/values.h"
 #include "helpers.h"
 
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -163,5 +173,131 @@ TEST(Objects, PrintOnPreviousPageGoesOnOnTheSameSheet) {
         ASSERT_TRUE(run.ok);
         ASSERT_EQ(run.pages().count(), 2);
         EXPECT_NEAR(run.item(u"Title2"_s, 1).y, margin, 0.01);
+    }
+}
+
+namespace {
+
+QByteArray pngOf(QSize size, QColor color) {
+    QImage img(size, QImage::Format_RGB32);
+    img.fill(color);
+    QByteArray png;
+    QBuffer b(&png);
+    b.open(QIODevice::WriteOnly);
+    img.save(&b, "PNG");
+    return png;
+}
+
+QString picture(const QString& name, double left, const QString& extra) {
+    return u"<TfrxPictureView Name=\"%1\" Left=\"%2\" Top=\"0\" Width=\"100\" Height=\"100\" %3/>"_s
+        .arg(name)
+        .arg(left)
+        .arg(extra);
+}
+
+} // namespace
+
+// Pictures linked by file name: found beside the template (sub-folders, Windows separators,
+// a name from the data), and a missing file prints the picture's own image or nothing, with a
+// warning.
+TEST(Objects, PicturesFromFilesBesideTheTemplate) {
+    QTemporaryDir dir;
+    QDir(dir.path()).mkdir(u"obr"_s);
+    const QByteArray red = pngOf({4, 4}, Qt::red), blue = pngOf({4, 4}, Qt::blue);
+    for (const auto& [name, bytes] : {std::pair{u"logo.png"_s, red},
+                                      {u"obr/modra.png"_s, blue},
+                                      {u"text.png"_s, QByteArray("no picture")}}) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    const QString own =
+        u"Picture.PropData=\""_s +
+        QString::fromLatin1((QByteArray("\x0ATPngObject") + blue).toHex().toUpper()) + u"\""_s;
+    const QString objects = picture(u"Logo"_s, 0, u"FileLink=\"logo.png\""_s) +
+                            picture(u"Sub"_s, 110, u"FileLink=\"obr\\modra.png\""_s) +
+                            picture(u"FromData"_s, 220, u"FileLink=\"[ds.&#34;name&#34;]\""_s) +
+                            picture(u"Missing"_s, 330, u"FileLink=\"chybi.png\" "_s + own) +
+                            picture(u"Nothing"_s, 440, u"FileLink=\"chybi.png\""_s) +
+                            picture(u"NoImage"_s, 550, u"FileLink=\"text.png\""_s);
+    const QString path = dir.filePath(u"sesta.fr3"_s);
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(templateXml(band(u"MasterData"_s, u"MD"_s, 110, objects, u"DataSetName=\"ds\""_s)));
+    }
+    MemoryDataSource ds({u"name"_s});
+    ds.addRow({u"obr/modra.png"_s});
+    ds.addRow({u"logo.png"_s});
+    Report r;
+    r.loadFromFile(path);
+    r.setDataSource(u"ds"_s, &ds);
+    ASSERT_TRUE(r.prepare());
+    auto image = [&](const QString& name, size_t row = 0) {
+        return named(r.pages(), 0, name).at(row).image;
+    };
+    EXPECT_EQ(image(u"Logo"_s), red);
+    EXPECT_EQ(image(u"Sub"_s), blue);
+    EXPECT_EQ(image(u"FromData"_s, 0), blue);
+    EXPECT_EQ(image(u"FromData"_s, 1), red);
+    EXPECT_EQ(image(u"Missing"_s), blue);
+    EXPECT_TRUE(image(u"Nothing"_s).isEmpty());
+    EXPECT_TRUE(image(u"NoImage"_s).isEmpty());
+    const QString warnings = r.warnings().join(u"\n"_s);
+    EXPECT_TRUE(warnings.contains(u"Missing: picture file "_s)) << warnings.toStdString();
+    EXPECT_TRUE(warnings.contains(u"chybi.png is missing"_s)) << warnings.toStdString();
+    EXPECT_TRUE(warnings.contains(u"text.png holds no picture"_s)) << warnings.toStdString();
+}
+
+// How a picture fills its box: stretched to it, keeping its proportions (from the top left, or
+// centred), or at its own size (centred or not).
+TEST(Objects, PictureStretchCentreAndAspect) {
+    QTemporaryDir dir;
+    {
+        QFile f(dir.filePath(u"wide.png"_s));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(pngOf({40, 20}, Qt::blue));
+    }
+    const struct {
+        const char16_t* attrs;
+        QRect blue; // in the 100 x 100 box
+    } cases[] = {
+        {u"KeepAspectRatio=\"False\"", {0, 0, 100, 100}},
+        {u"", {0, 0, 100, 50}},
+        {u"Center=\"True\"", {0, 25, 100, 50}},
+        {u"Stretched=\"False\"", {0, 0, 40, 20}},
+        {u"Stretched=\"False\" Center=\"True\"", {30, 40, 40, 20}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.attrs).toStdString());
+        Report r;
+        r.loadFromData(
+            templateXml(band(
+                u"ReportTitle"_s, u"T"_s, 110,
+                picture(u"P"_s, 0, u"FileLink=\"wide.png\" "_s + QString::fromUtf16(c.attrs)))),
+            dir.path());
+        ASSERT_TRUE(r.prepare());
+        const auto page = r.pages().page(0);
+        QImage img(QSize(int(page->width), int(page->height)), QImage::Format_RGB32);
+        img.fill(Qt::white);
+        {
+            QPainter p(&img);
+            paintPage(p, *page, r.pages());
+        }
+        const QPoint origin(int(std::round(margin)), int(std::round(margin)));
+        const QRect box = c.blue.translated(origin);
+        // inside the expected rectangle blue, just outside it (in the box) white
+        auto isBlue = [&](int x, int y) { return img.pixelColor(x, y) == QColor(Qt::blue); };
+        EXPECT_TRUE(isBlue(box.left() + 1, box.top() + 1));
+        EXPECT_TRUE(isBlue(box.right() - 1, box.bottom() - 1));
+        if (box.top() > origin.y() + 1) {
+            EXPECT_FALSE(isBlue(box.left() + 1, box.top() - 2));
+        }
+        if (box.bottom() < origin.y() + 98) {
+            EXPECT_FALSE(isBlue(box.right() - 1, box.bottom() + 2));
+        }
+        if (box.right() < origin.x() + 98) {
+            EXPECT_FALSE(isBlue(box.right() + 2, box.bottom() - 1));
+        }
     }
 }
