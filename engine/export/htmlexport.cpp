@@ -58,6 +58,10 @@ QString richHtml(const QString& markup, const FontSpec& base) {
                                                    f.style & 8 ? u"line-through"_s : QString());
             if (f.color != base.color)
                 style += u"color:"_s + css(f.color) + u";"_s;
+            if (f.height != base.height)
+                style += u"font-size:"_s + px(f.pixelSize()) + u";"_s;
+            if (rich.rises[font] != 0)
+                style += u"vertical-align:"_s + px(rich.rises[font]) + u";"_s;
             out += u"<span style=\""_s + style + u"\">"_s + run + u"</span>"_s;
         }
     });

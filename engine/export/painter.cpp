@@ -143,7 +143,7 @@ void drawText(QPainter& p, const PageItem& it, const ItemStyle& s, PainterState&
             const FontSpec& spec = rich.fonts[font];
             p.setFont(qtFont(spec));
             p.setPen(spec.color);
-            p.drawText(QPointF(ox + x, oy + base), run);
+            p.drawText(QPointF(ox + x, oy + base - rich.rises[font]), run);
             x += fontMetrics(spec).horizontalAdvance(run);
         });
         st = PainterState();

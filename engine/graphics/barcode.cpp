@@ -29,6 +29,14 @@ int symbology(BarcodeKind kind) {
         return BARCODE_C25INTER;
     case BarcodeKind::Qr:
         return BARCODE_QRCODE;
+    case BarcodeKind::DataMatrix:
+        return BARCODE_DATAMATRIX;
+    case BarcodeKind::Pdf417:
+        return BARCODE_PDF417;
+    case BarcodeKind::Aztec:
+        return BARCODE_AZTEC;
+    case BarcodeKind::MaxiCode:
+        return BARCODE_MAXICODE;
     case BarcodeKind::Unknown:
         break;
     }
@@ -36,6 +44,12 @@ int symbology(BarcodeKind kind) {
 }
 
 } // namespace
+
+bool isTwoDimensional(BarcodeKind kind) {
+    return kind == BarcodeKind::Qr || kind == BarcodeKind::DataMatrix ||
+           kind == BarcodeKind::Pdf417 || kind == BarcodeKind::Aztec ||
+           kind == BarcodeKind::MaxiCode;
+}
 
 BarcodeKind barcodeKind(const QString& barType) {
     QString t = barType.toLower();
@@ -56,6 +70,14 @@ BarcodeKind barcodeKind(const QString& barType) {
         return BarcodeKind::Interleaved2of5;
     if (t == u"qr"_s || t == u"qrcode"_s)
         return BarcodeKind::Qr;
+    if (t == u"datamatrix"_s)
+        return BarcodeKind::DataMatrix;
+    if (t == u"pdf417"_s)
+        return BarcodeKind::Pdf417;
+    if (t == u"aztec"_s)
+        return BarcodeKind::Aztec;
+    if (t == u"maxicode"_s)
+        return BarcodeKind::MaxiCode;
     return BarcodeKind::Unknown;
 }
 
@@ -69,9 +91,12 @@ bool drawBarcode(QPainter& painter, const QRectF& box, const BarcodeSpec& spec, 
         return fail(u"unknown barcode type"_s);
     std::unique_ptr<zint_symbol, SymbolDeleter> symbol(ZBarcode_Create());
     symbol->symbology = symbology(spec.kind);
-    symbol->show_hrt = spec.showText && spec.kind != BarcodeKind::Qr ? 1 : 0;
-    symbol->input_mode = UNICODE_MODE;
-    QByteArray data = spec.text.toUtf8();
+    const bool square = isTwoDimensional(spec.kind);
+    symbol->show_hrt = spec.showText && !square ? 1 : 0;
+    // Raw bytes go in as they are; a text as UTF-8, which the encoder converts as the code
+    // needs.
+    symbol->input_mode = spec.data.isEmpty() ? UNICODE_MODE : DATA_MODE;
+    QByteArray data = spec.data.isEmpty() ? spec.text.toUtf8() : spec.data;
     // EAN-8 and EAN-13 are told apart by the number of digits (with or without check digit).
     if ((spec.kind == BarcodeKind::Ean8 && data.size() > 8) ||
         (spec.kind == BarcodeKind::Ean13 && data.size() > 13))
@@ -93,7 +118,6 @@ bool drawBarcode(QPainter& painter, const QRectF& box, const BarcodeSpec& spec, 
 
     painter.save();
     painter.translate(box.topLeft());
-    const bool square = spec.kind == BarcodeKind::Qr;
     double sx = box.width() / v->width, sy = box.height() / v->height;
     if (square) {
         sx = sy = std::min(sx, sy);

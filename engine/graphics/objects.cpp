@@ -2,7 +2,9 @@
 
 #include "engine/graphics/barcode.h"
 #include "engine/graphics/chart.h"
+#include "engine/graphics/gradient.h"
 #include "engine/pages/custom.h"
+#include "engine/template/values.h"
 
 #include <QDataStream>
 #include <QIODevice>
@@ -22,17 +24,22 @@ QString attribute(const ReportObject& o, const QString& name, const QString& fal
     return fallback;
 }
 
-// The barcode's text: its expression, else its data field, else its fixed text.
+// The barcode's text: its expression, else its data field, else its fixed bytes (HexData, hex
+// digits of binary content), else its fixed text.
 QByteArray prepareBarcode(const ReportObject& o, const CustomObjectContext& ctx) {
     BarcodeSpec spec;
-    spec.kind = barcodeKind(attribute(o, u"BarType"_s, u"bcCode39"_s));
+    const bool twoD = o.className.compare(u"TfrxBarcode2DView"_s, Qt::CaseInsensitive) == 0;
+    spec.kind = barcodeKind(attribute(o, u"BarType"_s, twoD ? u"bcCodeQR"_s : u"bcCode39"_s));
     if (spec.kind == BarcodeKind::Unknown)
         ctx.warn(u"unknown barcode type "_s + attribute(o, u"BarType"_s));
     const QString expression = attribute(o, u"Expression"_s);
+    const QString hex = attribute(o, u"HexData"_s).remove(u' ');
     if (!expression.isEmpty())
         spec.text = ctx.evaluate(expression);
     else if (!o.dataField.isEmpty())
         spec.text = ctx.field(o.dataSetName, o.dataField);
+    else if (!hex.isEmpty())
+        spec.data = QByteArray::fromHex(hex.toLatin1());
     else
         spec.text = attribute(o, u"Text"_s);
     spec.showText =
@@ -43,14 +50,14 @@ QByteArray prepareBarcode(const ReportObject& o, const CustomObjectContext& ctx)
         QImage probe(1, 1, QImage::Format_Mono);
         QPainter painter(&probe);
         QString error;
-        if (spec.text.isEmpty())
+        if (spec.text.isEmpty() && spec.data.isEmpty())
             ctx.warn(u"no text for the barcode"_s);
         else if (!drawBarcode(painter, QRectF(0, 0, 1, 1), spec, &error))
             ctx.warn(u"barcode text "_s + spec.text + u": "_s + error);
     }
     QByteArray payload;
     QDataStream s(&payload, QIODevice::WriteOnly);
-    s << qint32(spec.kind) << spec.text << spec.showText << qint32(spec.rotation);
+    s << qint32(spec.kind) << spec.text << spec.showText << qint32(spec.rotation) << spec.data;
     return payload;
 }
 
@@ -59,9 +66,11 @@ void paintBarcode(QPainter& painter, const PageItem& item) {
     qint32 kind = 0, rotation = 0;
     BarcodeSpec spec;
     s >> kind >> spec.text >> spec.showText >> rotation;
+    if (!s.atEnd()) // pages saved before raw bytes were kept end here
+        s >> spec.data;
     spec.kind = BarcodeKind(kind);
     spec.rotation = rotation;
-    if (s.status() == QDataStream::Ok && !spec.text.isEmpty())
+    if (s.status() == QDataStream::Ok && (!spec.text.isEmpty() || !spec.data.isEmpty()))
         drawBarcode(painter, QRectF(item.x, item.y, item.w, item.h), spec);
 }
 
@@ -105,10 +114,39 @@ void paintChart(QPainter& painter, const PageItem& item) {
         drawChart(painter, QRectF(item.x, item.y, item.w, item.h), series, legend);
 }
 
+// The colours (the format's BeginColor and EndColor; clNone counts as white) and the style.
+QByteArray prepareGradient(const ReportObject& o, const CustomObjectContext&) {
+    GradientSpec spec;
+    spec.begin = parseColor(attribute(o, u"BeginColor"_s), spec.begin);
+    spec.end = parseColor(attribute(o, u"EndColor"_s), spec.end);
+    if (!spec.begin.isValid())
+        spec.begin = Qt::white;
+    if (!spec.end.isValid())
+        spec.end = Qt::white;
+    spec.style = gradientStyle(attribute(o, u"Style"_s));
+    QByteArray payload;
+    QDataStream s(&payload, QIODevice::WriteOnly);
+    s << spec.begin << spec.end << qint32(spec.style);
+    return payload;
+}
+
+void paintGradient(QPainter& painter, const PageItem& item) {
+    QDataStream s(item.image);
+    GradientSpec spec;
+    qint32 style = 0;
+    s >> spec.begin >> spec.end >> style;
+    if (s.status() != QDataStream::Ok || style < 0 || style > int(GradientStyle::HorizCenter))
+        return;
+    spec.style = GradientStyle(style);
+    drawGradient(painter, QRectF(item.x, item.y, item.w, item.h), spec);
+}
+
 } // namespace
 
 void registerObjects() {
     registerCustomObject(u"TfrxBarCodeView"_s, {prepareBarcode, paintBarcode});
+    registerCustomObject(u"TfrxBarcode2DView"_s, {prepareBarcode, paintBarcode});
+    registerCustomObject(u"TfrxGradientView"_s, {prepareGradient, paintGradient});
     registerCustomObject(u"TfrxChartView"_s, {prepareChart, paintChart});
 }
 

@@ -15,6 +15,9 @@
 #include "engine/pages/text.h"
 #include "engine/template/values.h"
 
+#include <QDir>
+#include <QFile>
+
 #include <algorithm>
 #include <cmath>
 
@@ -30,9 +33,10 @@ using layout_detail::PendingItem;
 
 namespace {
 
-// The height a stretching memo needs for `text` at its width: its lines, gaps and frame.
-double neededHeight(const ReportObject& o, const QString& text, const FontSpec& font) {
-    const double inner = o.width - 2 * o.gapX;
+// The height a stretching memo needs for `text` at `width`: its lines, gaps and frame.
+double neededHeight(const ReportObject& o, double width, const QString& text,
+                    const FontSpec& font) {
+    const double inner = width - 2 * o.gapX;
     const double frame = o.frame.sides ? o.frame.width : 0;
     if (o.allowHtmlTags) {
         RichLines lines =
@@ -43,6 +47,34 @@ double neededHeight(const ReportObject& o, const QString& text, const FontSpec& 
     }
     TextLines lines = breakText(text, font, inner, o.wordWrap, o.lineSpacing);
     return memoTextHeight(lines, o.gapY, frame);
+}
+
+// The width an AutoWidth memo takes: its widest line unbroken, the gaps and the frame; at least
+// a pixel, so that a memo saved with no width never disappears.
+double textWidth(const ReportObject& o, const QString& text, const FontSpec& font) {
+    double widest = 0;
+    if (o.allowHtmlTags) {
+        const RichText rich = parseHtmlTags(text, font);
+        for (const RichLine& l : breakRichText(rich, 0, false, o.lineSpacing).lines)
+            widest = std::max(widest, l.width);
+    } else {
+        for (double w : breakText(text, font, 0, false, o.lineSpacing).widths)
+            widest = std::max(widest, w);
+    }
+    const double frame = o.frame.sides ? o.frame.width : 0;
+    // A little room over the measured width, so that the same line never wraps when drawn.
+    return std::max(1.0, std::ceil(widest + 2 * o.gapX + frame + 0.5));
+}
+
+// An AutoWidth memo's item takes the width of its text; it grows from its left edge, from its
+// right edge when right-aligned, and from its middle when centred.
+void fitWidth(const ReportObject& o, PageItem& it, const FontSpec& font) {
+    const double w = textWidth(o, it.text, font);
+    if (o.hAlign == HAlign::Right)
+        it.x += it.w - w;
+    else if (o.hAlign == HAlign::Center)
+        it.x += (it.w - w) / 2;
+    it.w = w;
 }
 
 } // namespace
@@ -119,6 +151,36 @@ QByteArray Layout::Impl::fieldPicture(const ReportObject& o) {
     return image.isEmpty() ? o.imageData : image;
 }
 
+// The picture of the file a picture object links (FileLink, relative to the template's folder,
+// [expressions] evaluated in the current row); its own picture, with a warning, when the file
+// is missing or holds no image. Files are read once per preparation.
+QByteArray Layout::Impl::filePicture(const ReportObject& o) {
+    QString name = o.fileLink;
+    if (name.contains(QLatin1Char('['))) {
+        try {
+            name = expr::MemoText::compile(name).evaluate(evalContext());
+        } catch (const expr::Error& e) {
+            warn(u"%1: FileLink: %2"_s.arg(o.name, e.text()));
+            return o.imageData;
+        }
+    }
+    name = name.trimmed().replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (name.isEmpty())
+        return o.imageData;
+    const QString path = QDir(tpl.folder.isEmpty() ? u"."_s : tpl.folder).filePath(name);
+    auto cached = linkedPictures.constFind(path);
+    if (cached == linkedPictures.cend()) {
+        QFile file(path);
+        QByteArray image;
+        if (!file.open(QIODevice::ReadOnly))
+            warn(u"%1: picture file %2 is missing"_s.arg(o.name, path));
+        else if ((image = imageBytes(file.readAll())).isEmpty())
+            warn(u"%1: picture file %2 holds no picture in a known format"_s.arg(o.name, path));
+        cached = linkedPictures.insert(path, image);
+    }
+    return cached->isEmpty() ? o.imageData : *cached;
+}
+
 // The payload of a barcode or chart. A source that a running data band iterates is put
 // back on its row afterwards, since the handler may read it from the first row.
 QByteArray Layout::Impl::prepareCustom(const CustomObjectHandler& handler, const ReportObject& o) {
@@ -192,6 +254,11 @@ BuiltBand Layout::Impl::buildBand(BandState& bs, bool measureOnly) {
         if (buildItem(s, b, measureOnly, p))
             pending.push_back(std::move(p));
     }
+    // Gradients are backgrounds: they go under the band's other objects, whatever their order
+    // in the file, so that text placed on them stays visible.
+    std::stable_partition(pending.begin(), pending.end(), [](const PendingItem& p) {
+        return p.s->obj->className.compare(u"TfrxGradientView"_s, Qt::CaseInsensitive) == 0;
+    });
     if (b.stretched)
         stretchBand(b, pending, built);
     built.items.reserve(pending.size());
@@ -229,7 +296,9 @@ bool Layout::Impl::buildItem(ObjState& s, const Band& b, bool measureOnly, Pendi
         break;
     case ObjectKind::Picture:
         it.kind = ItemKind::Picture;
-        it.image = o.dataField.isEmpty() ? o.imageData : fieldPicture(o);
+        it.image = !o.dataField.isEmpty()  ? fieldPicture(o)
+                   : !o.fileLink.isEmpty() ? filePicture(o)
+                                           : o.imageData;
         if (!measureOnly)
             it.style = styleFor(s, o.font, o.fill);
         break;
@@ -272,6 +341,7 @@ void Layout::Impl::buildMemo(ObjState& s, const Band& b, bool measureOnly, Pendi
     // A MaxHeight memo grows with its text too, and then reaches down to the band's bottom.
     const bool stretches =
         b.stretched && o.stretchMode != StretchMode::DontStretch && o.rotation == 0;
+    const bool autoWidth = o.autoWidth && o.rotation == 0;
     if (measureOnly && !stretches) {
         runHandler(o.onAfterData, o.name);
         return;
@@ -284,8 +354,10 @@ void Layout::Impl::buildMemo(ObjState& s, const Band& b, bool measureOnly, Pendi
     // Highlights count when measuring too: their font style changes the lines.
     applyHighlight(s, font, fill);
     it.style = styleFor(s, font, fill);
+    if (autoWidth)
+        fitWidth(o, it, font);
     if (stretches) {
-        const double need = neededHeight(o, it.text, font);
+        const double need = neededHeight(o, it.w, it.text, font);
         p.grow = need - o.height;
         it.h = std::max(0.0, need);
     }
@@ -335,15 +407,43 @@ bool Layout::Impl::checkBoxValue(ObjState& s) {
     return checked;
 }
 
-// A stretched band: objects below a grown object move down by its growth, the band ends
-// below its lowest item, and MaxHeight objects reach down to the band's bottom.
+// A stretched band: objects below a grown object move down as their ShiftMode says (always by
+// what the objects above them moved and grew, or only as far as a grown object reaches into
+// them), the band ends below its lowest item, and MaxHeight objects reach down to the band's
+// bottom. Objects are taken top down, so that a shifted object passes its move on.
 void Layout::Impl::stretchBand(const Band& b, std::vector<PendingItem>& pending, BuiltBand& built) {
-    for (auto& p : pending) {
+    std::vector<PendingItem*> order;
+    order.reserve(pending.size());
+    for (auto& p : pending)
+        order.push_back(&p);
+    std::stable_sort(order.begin(), order.end(), [](const PendingItem* x, const PendingItem* y) {
+        return x->s->obj->top < y->s->obj->top;
+    });
+    std::vector<double> shifts(order.size(), 0);
+    for (size_t i = 0; i < order.size(); ++i) {
+        const ReportObject& o = *order[i]->s->obj;
+        if (o.shiftMode == ShiftMode::DontShift)
+            continue;
         double shift = 0;
-        for (auto& q : pending)
-            if (&q != &p && q.grow > 0 && p.s->obj->top >= q.designBottom - 0.01)
-                shift = std::max(shift, q.grow);
-        p.item.y += shift;
+        for (size_t k = 0; k < i; ++k) {
+            const PendingItem& q = *order[k];
+            const ReportObject& above = *q.s->obj;
+            if (above.top >= o.top - 0.01)
+                continue;
+            const double moved = shifts[k] + std::max(0.0, q.grow);
+            if (o.shiftMode == ShiftMode::Always) {
+                if (moved > 0 && o.top >= q.designBottom - 0.01)
+                    shift = std::max(shift, moved);
+                continue;
+            }
+            const bool beside =
+                above.left + above.width <= o.left + 0.01 || o.left + o.width <= above.left + 0.01;
+            const double reach = q.designBottom + moved - o.top;
+            if (!beside && moved > 0 && reach > 0.01)
+                shift = std::max(shift, reach);
+        }
+        shifts[i] = shift;
+        order[i]->item.y += shift;
     }
     double bottom = b.height;
     for (auto& p : pending)

@@ -35,17 +35,28 @@ void Layout::Impl::runPass() {
     for (auto& a : accumulators)
         a.reset();
     runHandler(tpl.onStartReport, u"Report"_s);
-    for (auto& p : pageStates) {
-        if (!p->page->visible || subPageStates.contains(p->page->name.toUpper()))
-            continue;
-        ps = p.get();
+    std::vector<PageState*> printed;
+    for (auto& p : pageStates)
+        if (p->page->visible && !subPageStates.contains(p->page->name.toUpper()))
+            printed.push_back(p.get());
+    for (size_t i = 0; i < printed.size(); ++i) {
+        ps = printed[i];
         titlePending = true;
-        startPage();
+        if (pageOpen)
+            continueSheet();
+        else
+            startPage();
         for (BandState* m : ps->masters)
             runDataBand(*m);
         currentData = nullptr;
         if (ps->summary)
             printChain(ps->summary);
+        // The next page goes on on this one's free space: the sheet stays open.
+        if (i + 1 < printed.size() && printed[i + 1]->page->printOnPreviousPage) {
+            printPageObjects();
+            runHandler(ps->page->onAfterPrint, ps->page->name);
+            continue;
+        }
         finishPage(true);
     }
     runHandler(tpl.onStopReport, u"Report"_s);

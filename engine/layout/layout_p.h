@@ -188,6 +188,7 @@ struct Layout::Impl : public expr::Context {
     std::optional<script::Script> script;
     std::unique_ptr<script::ScriptScope> scope; // refers to *script and *this
     QSet<QString> missingHandlers;
+    QHash<QString, QByteArray> linkedPictures; // picture files by path; empty: not a picture
 
     // run state
     PreparedPages* out = nullptr;
@@ -278,6 +279,7 @@ struct Layout::Impl : public expr::Context {
     int styleFor(ObjState& os, const FontSpec& font, const QColor& fill);
     QString memoText(ObjState& s, bool& ok);
     QByteArray fieldPicture(const ReportObject& o);
+    QByteArray filePicture(const ReportObject& o);
     QByteArray prepareCustom(const CustomObjectHandler& handler, const ReportObject& o);
     void reposition(const std::vector<DataSource*>& moved);
     BuiltBand buildBand(BandState& bs, bool measureOnly);
@@ -300,6 +302,7 @@ struct Layout::Impl : public expr::Context {
             throw layout_detail::Cancelled();
     }
     void startPage();
+    void continueSheet();
     bool nextColumn();
     double columnX() const;
     void finishPage(bool last);

@@ -177,6 +177,26 @@ void Layout::Impl::startPage() {
     keepTop = curY - title;
 }
 
+// A report page with PrintOnPreviousPage goes on below what the page before it printed: its
+// title and column header follow at curY, its page footer's room is kept free and its footer
+// (not the one of the page before) ends the sheet. When too little room is left, its bands break to
+// a page of its own.
+void Layout::Impl::continueSheet() {
+    runHandler(ps->page->onBeforePrint, ps->page->name);
+    double limit = ps->height - ps->bottom;
+    if (ps->pageFooter && ps->pageFooter->band->visible)
+        limit -= ps->pageFooter->band->height;
+    if (ps->columnFooter && ps->columnFooter->band->visible)
+        limit -= ps->columnFooter->band->height;
+    bottomLimit = limit;
+    if (ps->title) {
+        titlePending = false;
+        printChain(ps->title);
+    }
+    if (ps->columnHeader)
+        printChain(ps->columnHeader);
+}
+
 // Page columns fill down, then across: the next column of the page starts at the top of
 // the first, below its column header.
 bool Layout::Impl::nextColumn() {

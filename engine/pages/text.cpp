@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cmath>
 
 #include <memory>
 
@@ -211,22 +212,69 @@ TextLines breakText(const QString& text, const FontSpec& font, double width, boo
     return out;
 }
 
+namespace {
+
+// The Windows font height (negative pixels) of a <font size=...> value; `height` when the value
+// is not a size.
+int fontSizeHeight(QString value, int height) {
+    static const int htmlPoints[] = {8, 10, 12, 14, 18, 24, 36};
+    value = value.trimmed().toLower();
+    const bool relative = value.startsWith(QLatin1Char('+')) || value.startsWith(QLatin1Char('-'));
+    const bool pixels = value.endsWith(u"px");
+    if (pixels || value.endsWith(u"pt"))
+        value.chop(2);
+    bool ok = false;
+    const double n = value.toDouble(&ok);
+    if (!ok || !std::isfinite(n))
+        return height;
+    double points = 0;
+    if (relative)
+        points = htmlPoints[std::clamp(3 + int(n), 1, 7) - 1];
+    else if (!pixels && n >= 1 && n <= 7 && n == std::floor(n))
+        points = htmlPoints[int(n) - 1];
+    else
+        points = pixels ? n * 72 / 96 : n;
+    points = std::clamp(points, 1.0, 400.0);
+    return -int(std::lround(points * 96 / 72));
+}
+
+} // namespace
+
 RichText parseHtmlTags(const QString& markup, const FontSpec& base) {
     RichText out;
     out.fonts.push_back(base);
+    out.rises.push_back(0);
     int bold = 0, italic = 0, underline = 0, strike = 0;
-    std::vector<QColor> colors{base.color};
+    // what each open <font> set, and each open <sub> (-1) or <sup> (1)
+    struct FontTag {
+        QColor color;
+        int height;
+    };
+    std::vector<FontTag> fontTags{{base.color, base.height}};
+    std::vector<int> scripts;
     int current = 0;
     auto refont = [&] {
         FontSpec f = base;
         f.style = (base.style & ~15) | (bold || (base.style & 1) ? 1 : 0) |
                   (italic || (base.style & 2) ? 2 : 0) | (underline || (base.style & 4) ? 4 : 0) |
                   (strike || (base.style & 8) ? 8 : 0);
-        f.color = colors.back();
-        auto it = std::find(out.fonts.begin(), out.fonts.end(), f);
-        if (it == out.fonts.end())
-            it = out.fonts.insert(out.fonts.end(), f);
-        current = int(it - out.fonts.begin());
+        f.color = fontTags.back().color;
+        f.height = fontTags.back().height;
+        double rise = 0;
+        if (!scripts.empty()) {
+            const double size = f.pixelSize();
+            rise = scripts.back() > 0 ? size * 0.4 : -size * 0.2;
+            const int small = std::max(1, int(std::lround(size * 2 / 3)));
+            f.height = f.height < 0 ? -small : small;
+        }
+        size_t i = 0;
+        while (i < out.fonts.size() && !(out.fonts[i] == f && out.rises[i] == rise))
+            ++i;
+        if (i == out.fonts.size()) {
+            out.fonts.push_back(f);
+            out.rises.push_back(rise);
+        }
+        current = int(i);
     };
     auto put = [&](QStringView text) {
         out.text += text;
@@ -236,6 +284,9 @@ RichText parseHtmlTags(const QString& markup, const FontSpec& base) {
         {u"&lt;", u"<"}, {u"&gt;", u">"}, {u"&amp;", u"&"}, {u"&quot;", u"\""}, {u"&nbsp;", u" "}};
     static const QRegularExpression colorAttr(
         u"color\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)'|([^\\s>]+))"_s,
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression sizeAttr(
+        u"size\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)'|([^\\s>]+))"_s,
         QRegularExpression::CaseInsensitiveOption);
     const qsizetype n = markup.size();
     qsizetype i = 0;
@@ -288,24 +339,33 @@ RichText parseHtmlTags(const QString& markup, const FontSpec& base) {
             count(strike);
         else if (name == u"font") {
             if (ending) {
-                if (colors.size() > 1)
-                    colors.pop_back();
+                if (fontTags.size() > 1)
+                    fontTags.pop_back();
             } else {
+                FontTag next = fontTags.back();
                 const QRegularExpressionMatch m = colorAttr.match(tag);
-                QColor color = colors.back();
                 if (m.hasMatch()) {
                     const QColor named =
                         QColor::fromString(m.captured(1) + m.captured(2) + m.captured(3));
                     if (named.isValid())
-                        color = named;
+                        next.color = named;
                 }
-                colors.push_back(color);
+                const QRegularExpressionMatch size = sizeAttr.match(tag);
+                if (size.hasMatch())
+                    next.height = fontSizeHeight(
+                        size.captured(1) + size.captured(2) + size.captured(3), next.height);
+                fontTags.push_back(next);
             }
+        } else if (name == u"sub" || name == u"sup") {
+            if (!ending)
+                scripts.push_back(name == u"sup" ? 1 : -1);
+            else if (!scripts.empty())
+                scripts.pop_back();
         } else if (name == u"br") {
             put(u"\n");
             i = close + 1;
             continue;
-        } else if (name != u"sub" && name != u"sup") {
+        } else {
             // Not a tag of memos: the text stays as written.
             put(QStringView(&c, 1));
             ++i;
@@ -319,9 +379,15 @@ RichText parseHtmlTags(const QString& markup, const FontSpec& base) {
 
 RichLines breakRichText(const RichText& text, double width, bool wordWrap, double lineSpacing) {
     RichLines out;
-    const QFontMetricsF& fm = fontMetrics(text.fonts.front());
-    out.ascent = fm.ascent();
-    out.fontHeight = fm.ascent() + fm.descent();
+    // Lines are as high as the largest font asks (a raised or lowered one included).
+    double descent = 0;
+    for (size_t i = 0; i < text.fonts.size(); ++i) {
+        const QFontMetricsF& fm = fontMetrics(text.fonts[i]);
+        const double rise = i < text.rises.size() ? text.rises[i] : 0;
+        out.ascent = std::max(out.ascent, fm.ascent() + std::max(0.0, rise));
+        descent = std::max(descent, fm.descent() - std::min(0.0, rise));
+    }
+    out.fontHeight = out.ascent + descent;
     out.lineHeight = out.fontHeight + lineSpacing;
     if (text.text.isEmpty())
         return out;

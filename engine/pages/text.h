@@ -33,12 +33,15 @@ struct TextLines {
 TextLines breakText(const QString& text, const FontSpec& font, double width, bool wordWrap,
                     double lineSpacing);
 
-// Memo text with HTML tags (AllowHTMLTags): <b>, <i>, <u>, <s>/<strike>, <font color=...>,
-// <br>, <sub>/<sup> (text kept at its size) and the entities &lt; &gt; &amp; &quot; &nbsp;.
+// Memo text with HTML tags (AllowHTMLTags): <b>, <i>, <u>, <s>/<strike>, <font color=...
+// size=...>, <br>, <sub>/<sup> (two thirds of the size, below or above the line) and the
+// entities &lt; &gt; &amp; &quot; &nbsp;. A font size is an HTML size 1 to 7 (8, 10, 12, 14,
+// 18, 24, 36 pt), one relative to 3 ("+2", "-1"), or points ("11", "11pt"; "15px" pixels).
 // Anything else that looks like a tag stays as written.
 struct RichText {
     QString text;                // without the tags
     std::vector<FontSpec> fonts; // fonts[0] is the memo's own font
+    std::vector<double> rises;   // per font: how far its baseline is raised (px; sub < 0)
     std::vector<quint16> fontOf; // index into fonts per character of text
 };
 RichText parseHtmlTags(const QString& markup, const FontSpec& base);
@@ -49,7 +52,8 @@ struct RichLine {
 };
 struct RichLines {
     std::vector<RichLine> lines;
-    double lineHeight = 0, ascent = 0, fontHeight = 0; // of the memo's own font
+    // of the largest font of the text (the memo's own at least)
+    double lineHeight = 0, ascent = 0, fontHeight = 0;
 };
 // Breaks rich text like breakText, measuring each character in its own font.
 RichLines breakRichText(const RichText& text, double width, bool wordWrap, double lineSpacing);

@@ -67,6 +67,9 @@ enum class ShapeKind {
     Diagonal2
 };
 enum class CheckStyle { Cross, Check, LineCross, Plus };
+// How an object moves when objects above it in a stretched band grow: always below them, only
+// when a grown object reaches into it, or never. In the file's order (smDontShift = 0).
+enum class ShiftMode { DontShift, Always, WhenOverlapped };
 
 struct DisplayFormat {
     FormatKind kind = FormatKind::Text;
@@ -106,6 +109,7 @@ struct ReportObject {
     int cursor = 0; // Windows cursor id; -21 is the hand cursor
     QString onBeforePrint, onAfterPrint, onAfterData;
     QString dataSetName, dataField;
+    ShiftMode shiftMode = ShiftMode::Always;
 
     // memo
     QString text;
@@ -135,6 +139,7 @@ struct ReportObject {
     ShapeKind shape = ShapeKind::Rectangle;
     // picture
     QByteArray imageData; // encoded image bytes (BMP, JPEG or PNG) as stored
+    QString fileLink;     // picture file, relative to the template's folder; may hold [...]
     bool center = false, stretched = true, keepAspectRatio = true;
     // check box
     CheckStyle checkStyle = CheckStyle::Cross;
@@ -264,6 +269,9 @@ struct Template {
     std::vector<RawNode> otherElements; // dialog pages, data page, styles... in file order
     QStringList elementOrder;           // tags of the root's child elements as read
     QString rootTag = u"TfrxReport"_s;
+    // The folder of the template file (pictures linked by file name are found from it); empty
+    // for a template read from memory: then the current folder.
+    QString folder;
 
     // Objects by name, bands included, ignoring letter case; nullptr when absent.
     ReportObject* findObject(const QString& name);

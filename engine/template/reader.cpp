@@ -161,6 +161,14 @@ void mergeInto(RawNode& base, const RawNode& diff) {
     }
 }
 
+// Objects drawn by registered handlers (engine/pages/custom.h); files spell some of these
+// names with other letter case.
+bool isCustomClass(const QString& c) {
+    static const QStringList known = {u"TfrxBarCodeView"_s, u"TfrxBarcode2DView"_s,
+                                      u"TfrxChartView"_s, u"TfrxGradientView"_s};
+    return known.contains(c, Qt::CaseInsensitive) || customObject(c);
+}
+
 // ---- tree to model --------------------------------------------------------------------------
 
 class Attrs {
@@ -324,6 +332,8 @@ struct Reader {
         o.onAfterData = handler(a, u"OnAfterData"_s);
         o.dataSetName = a.str(u"DataSetName"_s, a.str(u"DataSet"_s));
         o.dataField = a.str(u"DataField"_s);
+        o.shiftMode = ShiftMode(a.enumeration(
+            u"ShiftMode"_s, {u"smDontShift"_s, u"smAlways"_s, u"smWhenOverlapped"_s}, 1));
         o.font = font(a, u"Font."_s, parentFont);
         o.parentFont = a.flag(u"ParentFont"_s, true);
         o.frame = frame(a);
@@ -402,6 +412,7 @@ struct Reader {
             o.stretched = a.flag(u"Stretched"_s, true);
             o.keepAspectRatio = a.flag(u"KeepAspectRatio"_s, true);
             o.imageData = pictureBytes(a.str(u"Picture.PropData"_s), label);
+            o.fileLink = a.str(u"FileLink"_s);
         } else if (c == u"TfrxCheckBoxView") {
             o.kind = ObjectKind::CheckBox;
             o.checkStyle = CheckStyle(a.enumeration(
@@ -414,7 +425,7 @@ struct Reader {
         } else if (c == u"TfrxSubreport") {
             o.kind = ObjectKind::Subreport;
             o.subPage = a.str(u"Page"_s);
-        } else if (c == u"TfrxBarCodeView" || c == u"TfrxChartView" || customObject(c)) {
+        } else if (isCustomClass(c)) {
             o.kind = ObjectKind::Custom; // attributes and property data kept as read
         } else {
             o.kind = ObjectKind::Unsupported;
@@ -652,6 +663,7 @@ ReadResult readTemplate(const QByteArray& bytes, const QString& baseFolder) {
     r.baseFolder = baseFolder;
     ReadResult result;
     result.report = r.build(root);
+    result.report.folder = baseFolder;
     result.warnings = r.warnings;
     return result;
 }

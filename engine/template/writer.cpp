@@ -417,6 +417,8 @@ void writeObject(QXmlStreamWriter& w, const ReportObject& o, const Place& at) {
     s.str(u"Name"_s, o.name, was.name);
     s.geometry(o.left, o.top, o.width, o.height, was.left, was.top, was.width, was.height);
     s.flag(u"Visible"_s, o.visible, was.visible);
+    s.enumeration(u"ShiftMode"_s, int(o.shiftMode), int(was.shiftMode),
+                  {u"smDontShift"_s, u"smAlways"_s, u"smWhenOverlapped"_s});
     s.num(u"Tag"_s, o.tag, was.tag);
     if (o.cursor != was.cursor)
         a.set(u"Cursor"_s, o.cursor == -21 ? u"crHandPoint"_s : QString::number(o.cursor));
@@ -464,6 +466,7 @@ void writeObject(QXmlStreamWriter& w, const ReportObject& o, const Place& at) {
     s.flag(u"Center"_s, o.center, was.center);
     s.flag(u"Stretched"_s, o.stretched, was.stretched);
     s.flag(u"KeepAspectRatio"_s, o.keepAspectRatio, was.keepAspectRatio);
+    s.str(u"FileLink"_s, o.fileLink, was.fileLink);
     s.enumeration(u"CheckStyle"_s, int(o.checkStyle), int(was.checkStyle),
                   {u"csCross"_s, u"csCheck"_s, u"csLineCross"_s, u"csPlus"_s});
     s.str(u"Expression"_s, o.expression, was.expression);

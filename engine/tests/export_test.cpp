@@ -1,3 +1,4 @@
+#include "engine/export/painter.h"
 #include "engine/pages/text.h"
 #include "engine/report.h"
 #include "engine/write_error.h"
@@ -8,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -211,6 +213,75 @@ TEST(RichText, TagsBecomeFontsAndColours) {
     }
     const RichText styled = parseHtmlTags(u"<u><i>p</i></u>"_s, base);
     EXPECT_EQ(styled.fonts[styled.fontOf[0]].style, 2 | 4);
+}
+
+// <sub>, <sup> and <font size=...>: smaller raised or lowered text, and sizes as HTML sizes,
+// relative sizes, points or pixels; a line is as high as its largest font.
+TEST(RichText, SubscriptSuperscriptAndFontSizes) {
+    FontSpec base; // -13: 13 px
+    const RichText sup = parseHtmlTags(u"E = mc<sup>2</sup>!"_s, base);
+    ASSERT_EQ(sup.text, u"E = mc2!"_s);
+    const quint16 two = sup.fontOf[6];
+    EXPECT_EQ(sup.fonts[two].height, -9);
+    EXPECT_GT(sup.rises[two], 0);
+    EXPECT_EQ(sup.fontOf.back(), 0); // back to the memo's font after </sup>
+    const RichText sub = parseHtmlTags(u"H<sub>2</sub>O"_s, base);
+    EXPECT_LT(sub.rises[sub.fontOf[1]], 0);
+    EXPECT_EQ(sub.fonts[sub.fontOf[1]].height, -9);
+
+    const struct {
+        QString size;
+        int height;
+    } sizes[] = {{u"5"_s, -24},    {u"\"+1\""_s, -19}, {u"'-2'"_s, -11}, {u"11pt"_s, -15},
+                 {u"15px"_s, -15}, {u"20"_s, -27},     {u"abc"_s, -13},  {u"1"_s, -11}};
+    for (const auto& c : sizes) {
+        const RichText rich = parseHtmlTags(u"a<font size="_s + c.size + u">b</font>c"_s, base);
+        EXPECT_EQ(rich.text, u"abc"_s) << c.size.toStdString();
+        EXPECT_EQ(rich.fonts[rich.fontOf[1]].height, c.height) << c.size.toStdString();
+        EXPECT_EQ(rich.fontOf[2], 0) << c.size.toStdString();
+    }
+    const RichText big = parseHtmlTags(u"a <font size=7 color=red>B</font>"_s, base);
+    EXPECT_EQ(big.fonts[big.fontOf[2]].color, QColor(Qt::red));
+    EXPECT_GT(breakRichText(big, 500, true, 2).lineHeight,
+              breakRichText(parseHtmlTags(u"a B"_s, base), 500, true, 2).lineHeight + 20);
+}
+
+// Raised and lowered text is drawn above and below the line, in the preview and in HTML.
+TEST(RichText, SuperscriptIsDrawnAboveSubscriptBelow) {
+    const QString extra = u"AllowHTMLTags=\"True\" Font.Height=\"-30\""_s;
+    Report r;
+    r.loadFromData(
+        templateXml(band(u"ReportTitle"_s, u"T"_s, 60,
+                         memo(u"Sup"_s, u"<sup>X</sup>"_s, 0, 0, 60, 60, extra) +
+                             memo(u"Sub"_s, u"<sub>X</sub>"_s, 0, 100, 60, 60, extra) +
+                             memo(u"Big"_s, u"<font size=6>X</font>"_s, 0, 200, 60, 60, extra))));
+    ASSERT_TRUE(r.prepare());
+    const auto page = r.pages().page(0);
+    QImage img(QSize(int(page->width), int(page->height)), QImage::Format_RGB32);
+    img.fill(Qt::white);
+    {
+        QPainter p(&img);
+        paintPage(p, *page, r.pages());
+    }
+    auto inkTop = [&](const QString& name) {
+        const PageItem it = named(r.pages(), 0, name).at(0);
+        for (int y = int(it.y); y < int(it.y + it.h); ++y)
+            for (int x = int(it.x); x < int(it.x + it.w); ++x)
+                if (QColor(img.pixel(x, y)).lightness() < 128)
+                    return y - it.y;
+        return -1.0;
+    };
+    EXPECT_GE(inkTop(u"Sup"_s), 0);
+    EXPECT_LT(inkTop(u"Sup"_s) + 5, inkTop(u"Sub"_s));
+
+    QTemporaryDir dir;
+    const QString html = dir.filePath(u"tags.html"_s);
+    r.exportHtml(html);
+    QFile f(html);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(text.contains(u"vertical-align:-"_s)) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"font-size:32.00px;"_s)) << text.toStdString(); // size 6: 24 pt
 }
 
 // A memo of a real template with tags, stretched over several lines: PDF and HTML show the

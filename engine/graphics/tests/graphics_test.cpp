@@ -1,3 +1,4 @@
+#include "engine/export/painter.h"
 #include "engine/graphics/barcode.h"
 #include "engine/graphics/chart.h"
 #include "engine/graphics/objects.h"
@@ -7,6 +8,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QImage>
+#include <QMap>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
@@ -17,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 namespace graphics = engine::graphics;
@@ -85,8 +88,8 @@ TEST(Barcode, EveryKindIsDrawnAsVectorShapesWithItsText) {
         double y = 20;
         for (const auto& [kind, text] : codes) {
             QString error;
-            EXPECT_TRUE(
-                graphics::drawBarcode(p, QRectF(40, y, 300, 100), {kind, text, true, 0}, &error))
+            EXPECT_TRUE(graphics::drawBarcode(p, QRectF(40, y, 300, 100), {kind, text, true, 0, {}},
+                                              &error))
                 << text.toStdString() << ": " << error.toStdString();
             y += 130;
         }
@@ -107,9 +110,9 @@ TEST(Barcode, RotatedCodeTurnsItsText) {
     QTemporaryDir tmp;
     const QString path = tmp.filePath(u"rotated.pdf"_s);
     writePdf(path, [&](QPainter& p) {
-        ASSERT_TRUE(
-            graphics::drawBarcode(p, QRectF(40, 40, 120, 500),
-                                  {graphics::BarcodeKind::Code128, u"FA-2024-0815"_s, true, 90}));
+        ASSERT_TRUE(graphics::drawBarcode(
+            p, QRectF(40, 40, 120, 500),
+            {graphics::BarcodeKind::Code128, u"FA-2024-0815"_s, true, 90, {}}));
     });
     const QString boxes = run(u"pdftotext"_s, {u"-bbox"_s, path, u"-"_s});
     const QRegularExpressionMatch m =
@@ -127,11 +130,11 @@ TEST(Barcode, TextThatCannotBeEncodedDrawsNothing) {
     image.fill(Qt::white);
     QPainter p(&image);
     QString error;
-    EXPECT_FALSE(graphics::drawBarcode(p, QRectF(0, 0, 200, 100),
-                                       {graphics::BarcodeKind::Ean13, u"ABC"_s, true, 0}, &error));
+    EXPECT_FALSE(graphics::drawBarcode(
+        p, QRectF(0, 0, 200, 100), {graphics::BarcodeKind::Ean13, u"ABC"_s, true, 0, {}}, &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(graphics::drawBarcode(p, QRectF(0, 0, 200, 100),
-                                       {graphics::BarcodeKind::Unknown, u"1"_s, true, 0}));
+                                       {graphics::BarcodeKind::Unknown, u"1"_s, true, 0, {}}));
     p.end();
     EXPECT_EQ(image.pixel(100, 50), QColor(Qt::white).rgb());
 }
@@ -328,4 +331,174 @@ TEST(GraphicsObjects, BarcodeTextTheCodeCannotTakeIsReported) {
     ASSERT_TRUE(r.prepare());
     EXPECT_TRUE(r.warnings().join(u"\n"_s).contains(u"Ean: barcode text 12AB"_s))
         << r.warnings().join(u"\n"_s).toStdString();
+}
+
+namespace {
+
+// The page as a person sees it: painted at twice the page resolution.
+QImage pagePicture(const engine::Report& r, int page = 0) {
+    const auto p = r.pages().page(page);
+    QImage img(QSize(int(p->width * 2), int(p->height * 2)), QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter painter(&img);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(2, 2);
+    engine::paintPage(painter, *p, r.pages());
+    return img;
+}
+
+const engine::PageItem* itemNamed(const engine::Report& r, const QString& name) {
+    for (const engine::PageItem& it : r.pages().page(0)->items)
+        if (it.name == name)
+            return &it;
+    return nullptr;
+}
+
+// The part of a picture (at twice the page resolution) that an item covers.
+QImage itemPicture(const QImage& page, const engine::PageItem& it) {
+    return page.copy(QRectF(it.x * 2, it.y * 2, it.w * 2, it.h * 2).toRect());
+}
+
+int countPixels(const QImage& img, const std::function<bool(QColor)>& test) {
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            n += test(img.pixelColor(x, y));
+    return n;
+}
+
+} // namespace
+
+// Gradients: each style shades from the begin colour to the end colour where it should, under
+// the band's text (a white memo stays readable on a dark gradient written after it).
+TEST(GraphicsObjects, GradientsAreDrawnUnderTheText) {
+    graphics::registerObjects();
+    QString objects =
+        u"<TfrxMemoView Name=\"OnIt\" Left=\"10\" Top=\"10\" Width=\"300\" Height=\"30\" "
+        "Font.Color=\"16777215\" Font.Height=\"-20\" Font.Style=\"1\" Text=\"BÍLÝ TEXT\"/>"_s;
+    const QStringList styles = {u"gsHorizontal"_s, u"gsVertical"_s,   u"gsElliptic"_s,
+                                u"gsRectangle"_s,  u"gsVertCenter"_s, u"gsHorizCenter"_s};
+    for (int i = 0; i < styles.size(); ++i)
+        objects += u"<TfrxGradientView Name=\"G%1\" Left=\"%2\" Top=\"%3\" Width=\"200\" "
+                   "Height=\"100\" BeginColor=\"0\" EndColor=\"clYellow\" Style=\"%4\"/>"_s.arg(i)
+                       .arg(i % 3 * 220)
+                       .arg(i / 3 * 120)
+                       .arg(styles[i]);
+    const QString report =
+        u"<TfrxReport Version=\"6.4.1\"><TfrxReportPage Name=\"Page1\"><TfrxReportTitle "
+        "Name=\"T\" Height=\"240\" Width=\"718\">"_s +
+        objects + u"</TfrxReportTitle></TfrxReportPage></TfrxReport>"_s;
+    engine::Report r;
+    r.loadFromData(report.toUtf8());
+    ASSERT_TRUE(r.prepare());
+    EXPECT_TRUE(r.warnings().isEmpty()) << r.warnings().join(u"\n"_s).toStdString();
+    const auto& items = r.pages().page(0)->items;
+    ASSERT_EQ(items.size(), 7u);
+    EXPECT_EQ(items.back().name, u"OnIt"_s); // drawn last, over the gradient
+
+    const QImage page = pagePicture(r);
+    auto near = [](QColor c, QColor want) {
+        return std::abs(c.red() - want.red()) + std::abs(c.green() - want.green()) +
+                   std::abs(c.blue() - want.blue()) <
+               60;
+    };
+    const QColor black(Qt::black), yellow(Qt::yellow);
+    // (style, a point near the begin colour, a point near the end colour), in the item's 0..1
+    const struct {
+        int index;
+        QPointF begin, end;
+    } cases[] = {
+        {0, {0.02, 0.5}, {0.98, 0.5}}, {1, {0.5, 0.03}, {0.5, 0.97}}, {2, {0.01, 0.02}, {0.5, 0.5}},
+        {3, {0.5, 0.02}, {0.5, 0.48}}, {4, {0.5, 0.02}, {0.5, 0.5}},  {5, {0.01, 0.5}, {0.5, 0.5}},
+    };
+    for (const auto& c : cases) {
+        const engine::PageItem* g = itemNamed(r, u"G%1"_s.arg(c.index));
+        ASSERT_NE(g, nullptr);
+        const QImage part = itemPicture(page, *g);
+        auto at = [&](QPointF f) {
+            return part.pixelColor(int(f.x() * (part.width() - 1)),
+                                   int(f.y() * (part.height() - 1)));
+        };
+        SCOPED_TRACE(styles[c.index].toStdString());
+        EXPECT_TRUE(near(at(c.begin), black)) << at(c.begin).name().toStdString();
+        EXPECT_TRUE(near(at(c.end), yellow)) << at(c.end).name().toStdString();
+    }
+    // the white text shows on the dark left end of the first gradient
+    const engine::PageItem* text = itemNamed(r, u"OnIt"_s);
+    ASSERT_NE(text, nullptr);
+    EXPECT_GT(countPixels(itemPicture(page, *text).copy(0, 0, 60, 60),
+                          [](QColor c) { return c.lightness() > 230; }),
+              20);
+
+    QTemporaryDir tmp;
+    const QString pdf = tmp.filePath(u"gradient.pdf"_s);
+    ASSERT_TRUE(r.exportPdf(pdf));
+    EXPECT_TRUE(qpdfCheck(pdf));
+    EXPECT_TRUE(pdfContent(pdf).contains(u"/ShadingType"_s)); // smooth shading, not a picture
+    EXPECT_TRUE(run(u"pdftotext"_s, {pdf, u"-"_s}).contains(u"BÍLÝ TEXT"_s));
+}
+
+namespace {
+
+// The box around the dark pixels of a picture.
+QRect inkBox(const QImage& img) {
+    QRect box;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (img.pixelColor(x, y).lightness() < 100)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+} // namespace
+
+// Two-dimensional codes: text, expression, data field or hex bytes; square codes stay square,
+// PDF417 is wider than tall, and the same content gives the same symbol whichever way it came.
+TEST(GraphicsObjects, TwoDimensionalCodesFromTextExpressionFieldAndHexData) {
+    graphics::registerObjects();
+    const QString code = u"<TfrxBarcode2DView Name=\"%1\" Left=\"%2\" Top=\"0\" Width=\"150\" "
+                         "Height=\"150\" BarType=\"%3\" %4/>"_s;
+    const QString objects =
+        code.arg(u"QrText"_s, u"0"_s, u"bcCodeQR"_s, u"Text=\"Faktura 2024/0815\""_s) +
+        code.arg(u"QrHex"_s, u"160"_s, u"bcCodeQR"_s,
+                 u"HexData=\"46616B74757261 20323032342F30383135\" Text=\"ignored\""_s) +
+        code.arg(u"Matrix"_s, u"320"_s, u"bcCodeDataMatrix"_s,
+                 u"Expression=\"&#60;ds.&#34;name&#34;&#62;\""_s) +
+        code.arg(u"Pdf417"_s, u"480"_s, u"bcCodePDF417"_s, u"DataSet=\"ds\" DataField=\"name\""_s)
+            .replace(u"TfrxBarcode2DView"_s, u"TfrxBarCode2DView"_s);
+    const QString report =
+        u"<TfrxReport Version=\"6.4.1\"><TfrxReportPage Name=\"Page1\"><TfrxMasterData "
+        "Name=\"MD\" Height=\"160\" Width=\"718\" DataSetName=\"ds\">"_s +
+        objects + u"</TfrxMasterData></TfrxReportPage></TfrxReport>"_s;
+    engine::MemoryDataSource ds({u"name"_s});
+    ds.addRow({u"Žluťoučký kůň 1234"_s});
+    engine::Report r;
+    r.loadFromData(report.toUtf8());
+    r.setDataSource(u"ds"_s, &ds);
+    ASSERT_TRUE(r.prepare());
+    EXPECT_TRUE(r.warnings().isEmpty()) << r.warnings().join(u"\n"_s).toStdString();
+    ASSERT_EQ(r.pages().page(0)->items.size(), 4u);
+
+    const QImage page = pagePicture(r);
+    page.save(qEnvironmentVariable("PREHLEDY_BINARY_DIR") + u"/engine/codes-2d.png"_s);
+    QMap<QString, QImage> parts;
+    for (const QString& name : {u"QrText"_s, u"QrHex"_s, u"Matrix"_s, u"Pdf417"_s}) {
+        const engine::PageItem* it = itemNamed(r, name);
+        ASSERT_NE(it, nullptr) << name.toStdString();
+        parts[name] = itemPicture(page, *it);
+        const QRect ink = inkBox(parts[name]);
+        ASSERT_FALSE(ink.isEmpty()) << name.toStdString();
+        if (name == u"Pdf417")
+            EXPECT_GT(ink.width(), ink.height() * 1.5) << name.toStdString();
+        else
+            EXPECT_NEAR(ink.width(), ink.height(), 3) << name.toStdString();
+    }
+    EXPECT_EQ(parts[u"QrText"_s], parts[u"QrHex"_s]); // the hex bytes spell the same text
+    EXPECT_NE(parts[u"QrText"_s], parts[u"Matrix"_s]);
+
+    QTemporaryDir tmp;
+    const QString pdf = tmp.filePath(u"codes.pdf"_s);
+    ASSERT_TRUE(r.exportPdf(pdf));
+    EXPECT_TRUE(qpdfCheck(pdf));
+    EXPECT_FALSE(pdfContent(pdf).contains(u"/Subtype /Image"_s));
 }

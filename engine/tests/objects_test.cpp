@@ -1,0 +1,303 @@
+// Objects and page options of customers' templates: memos that take the width of their text,
+// objects below stretching ones, pages that go on on the previous page, pictures from files.
+
+#include "engine/export/painter.h"
+#include "engine/pages/text.h"
+#include "engine/report.h"
+#include "engine/template/values.h"
+#include "helpers.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+using namespace engine;
+using namespace enginetest;
+
+namespace {
+
+const double margin = 10 * PixelsPerMm;
+
+struct Rendered {
+    Report r;
+    MemoryDataSource ds;
+    bool ok = false;
+    explicit Rendered(const QByteArray& xml, MemoryDataSource data = numbers(0))
+        : ds(std::move(data)) {
+        r.loadFromData(xml);
+        r.setDataSource(u"ds"_s, &ds);
+        ok = r.prepare();
+    }
+    const PreparedPages& pages() const { return r.pages(); }
+    PageItem item(const QString& name, int page = 0, size_t index = 0) const {
+        auto items = named(r.pages(), page, name);
+        EXPECT_GT(items.size(), index) << name.toStdString();
+        return items.size() > index ? items[index] : PageItem();
+    }
+};
+
+double advance(const QString& text) {
+    return fontMetrics(FontSpec()).horizontalAdvance(text);
+}
+
+} // namespace
+
+// AutoWidth: the item is as wide as its text and the gaps; where it grows depends on HAlign.
+TEST(Objects, AutoWidthTakesTheWidthOfTheText) {
+    struct Case {
+        const char16_t* align;
+        double left, width;
+        double edge; // 0: left edge kept, 1: right edge kept, 0.5: middle kept
+    };
+    const Case cases[] = {
+        {u"haLeft", 100, 0, 0},    {u"haLeft", 100, 300, 0},   {u"haRight", 400, 0, 1},
+        {u"haRight", 300, 200, 1}, {u"haCenter", 200, 0, 0.5}, {u"haCenter", 200, 300, 0.5},
+    };
+    const QString text = u"Faktura 2024/0815"_s;
+    for (const Case& c : cases) {
+        const QString extra =
+            u"AutoWidth=\"True\" HAlign=\"%1\""_s.arg(QString::fromUtf16(c.align));
+        Rendered run(templateXml(
+            band(u"ReportTitle"_s, u"T"_s, 30, memo(u"A"_s, text, 0, c.left, c.width, 20, extra))));
+        ASSERT_TRUE(run.ok);
+        const PageItem a = run.item(u"A"_s);
+        const double expected = advance(text) + 4;
+        SCOPED_TRACE(QString::fromUtf16(c.align).toStdString() + " " + std::to_string(c.width));
+        EXPECT_GE(a.w, expected);
+        EXPECT_LE(a.w, expected + 2);
+        const double anchor = margin + c.left + c.width * c.edge;
+        EXPECT_NEAR(a.x + a.w * c.edge, anchor, 0.01);
+        // the text is on one line: it fits the width it took
+        const TextLines lines = breakText(a.text, FontSpec(), a.w - 4, true, 2);
+        EXPECT_EQ(lines.lines.size(), 1);
+    }
+}
+
+// The widest line of a text with line breaks decides; a memo without text keeps its gaps.
+TEST(Objects, AutoWidthOfSeveralLinesAndOfNoText) {
+    const QString extra = u"AutoWidth=\"True\""_s;
+    Rendered run(templateXml(band(u"ReportTitle"_s, u"T"_s, 60,
+                                  memo(u"Lines"_s, u"a\nmuch longer line\nb"_s, 0, 0, 0, 50, extra)
+                                          .replace(u"\n"_s, u"&#13;&#10;"_s) +
+                                      memo(u"Empty"_s, QString(), 0, 300, 0, 20, extra))));
+    ASSERT_TRUE(run.ok);
+    EXPECT_NEAR(run.item(u"Lines"_s).w, std::ceil(advance(u"much longer line"_s) + 4.5), 0.01);
+    EXPECT_GE(run.item(u"Empty"_s).w, 1);
+}
+
+// Objects below stretching memos: smAlways moves by what is above (a chain adds up),
+// smDontShift stays, smWhenOverlapped moves only when a grown memo reaches into it.
+TEST(Objects, ShiftModeOfObjectsBelowStretchingMemos) {
+    const QString longText = u"Příliš žluťoučký kůň úpěl ďábelské ódy. "_s.repeated(6);
+    const QString grows = u"StretchMode=\"smActualHeight\""_s;
+    const QString content =
+        memo(u"Long"_s, longText, 0, 0, 150, 20, grows) +
+        memo(u"Mid"_s, longText, 30, 0, 150, 20, grows) +
+        memo(u"Last"_s, u"last"_s, 60, 0, 150, 20) +
+        memo(u"Fixed"_s, u"fixed"_s, 60, 160, 100, 20, u"ShiftMode=\"smDontShift\""_s) +
+        memo(u"Aside"_s, u"aside"_s, 25, 300, 100, 20, u"ShiftMode=\"smWhenOverlapped\""_s) +
+        memo(u"Under"_s, u"under"_s, 40, 100, 100, 20, u"ShiftMode=\"2\""_s) +
+        memo(u"Far"_s, u"far"_s, 25, 400, 100, 20);
+    Rendered run(templateXml(band(u"ReportTitle"_s, u"T"_s, 80, content, u"Stretched=\"True\""_s)));
+    ASSERT_TRUE(run.ok);
+    const PageItem longItem = run.item(u"Long"_s), mid = run.item(u"Mid"_s);
+    const double grow1 = longItem.h - 20, grow2 = mid.h - 20;
+    ASSERT_GT(grow1, 40);
+    EXPECT_NEAR(mid.y, margin + 30 + grow1, 0.01);
+    // Last is below Mid (moved and grown: the chain adds up) and below Under (moved further)
+    EXPECT_GT(run.item(u"Last"_s).y, margin + 60 + grow1 + grow2 - 0.01);
+    EXPECT_NEAR(run.item(u"Last"_s).y, run.item(u"Under"_s).y + 20, 0.01);
+    EXPECT_NEAR(run.item(u"Fixed"_s).y, margin + 60, 0.01);
+    EXPECT_NEAR(run.item(u"Aside"_s).y, margin + 25, 0.01);       // nothing grows into it
+    EXPECT_NEAR(run.item(u"Far"_s).y, margin + 25 + grow1, 0.01); // always: below Long
+    // Under overlaps Mid (left 100..150): it goes just below Mid's new bottom
+    EXPECT_NEAR(run.item(u"Under"_s).y, mid.y + mid.h, 0.01);
+}
+
+namespace {
+
+QByteArray twoPages(const QString& first, const QString& second, const QString& secondAttrs) {
+    const QString page =
+        u"<TfrxReportPage Name=\"%1\" PaperWidth=\"210\" PaperHeight=\"297\" LeftMargin=\"10\" "
+        "RightMargin=\"10\" TopMargin=\"10\" BottomMargin=\"10\" %2>%3</TfrxReportPage>"_s;
+    return (u"<TfrxReport Version=\"6.4.1\">"_s + page.arg(u"Page1"_s, QString(), first) +
+            page.arg(u"Page2"_s, secondAttrs, second) + u"</TfrxReport>"_s)
+        .toUtf8();
+}
+
+} // namespace
+
+// PrintOnPreviousPage: the second report page goes on below the first one's last band; when
+// it does not fit there it breaks to a new sheet; without the flag it starts a sheet.
+TEST(Objects, PrintOnPreviousPageGoesOnOnTheSameSheet) {
+    const QString first = band(u"PageHeader"_s, u"PH1"_s, 20, memo(u"H1"_s, u"header [Page#]"_s)) +
+                          band(u"MasterData"_s, u"MD1"_s, 20, memo(u"M1"_s, u"[ds.\"n\"]"_s),
+                               u"DataSetName=\"ds\""_s, 40);
+    const QString second =
+        band(u"ReportTitle"_s, u"T2"_s, 30, memo(u"Title2"_s, u"second part"_s)) +
+        band(u"MasterData"_s, u"MD2"_s, 100, memo(u"M2"_s, u"row [Line#]"_s), u"RowCount=\"%1\""_s,
+             40) +
+        band(u"PageFooter"_s, u"PF2"_s, 20, memo(u"F2"_s, u"footer [Page#]"_s), {}, 200);
+    {
+        Rendered run(twoPages(first, second.arg(2), u"PrintOnPreviousPage=\"True\""_s), numbers(3));
+        ASSERT_TRUE(run.ok);
+        ASSERT_EQ(run.pages().count(), 1);
+        EXPECT_EQ(texts(run.pages(), 0),
+                  (QStringList{u"header 1"_s, u"1"_s, u"2"_s, u"3"_s, u"second part"_s, u"row 1"_s,
+                               u"row 2"_s, u"footer 1"_s}));
+        EXPECT_NEAR(run.item(u"Title2"_s).y, margin + 20 + 3 * 20, 0.01);
+        EXPECT_NEAR(run.item(u"M2"_s, 0, 1).y, margin + 20 + 60 + 30 + 100, 0.01);
+    }
+    {
+        // 10 rows of 100 px do not fit below: the last goes to a second sheet
+        Rendered run(twoPages(first, second.arg(10), u"PrintOnPreviousPage=\"True\""_s),
+                     numbers(3));
+        ASSERT_TRUE(run.ok);
+        ASSERT_EQ(run.pages().count(), 2);
+        EXPECT_EQ(texts(run.pages(), 0).mid(0, 5),
+                  (QStringList{u"header 1"_s, u"1"_s, u"2"_s, u"3"_s, u"second part"_s}));
+        EXPECT_EQ(texts(run.pages(), 1).first(), u"row 10"_s);
+        EXPECT_EQ(texts(run.pages(), 1).last(), u"footer 2"_s);
+    }
+    {
+        Rendered run(twoPages(first, second.arg(2), QString()), numbers(3));
+        ASSERT_TRUE(run.ok);
+        ASSERT_EQ(run.pages().count(), 2);
+        EXPECT_NEAR(run.item(u"Title2"_s, 1).y, margin, 0.01);
+    }
+}
+
+namespace {
+
+QByteArray pngOf(QSize size, QColor color) {
+    QImage img(size, QImage::Format_RGB32);
+    img.fill(color);
+    QByteArray png;
+    QBuffer b(&png);
+    b.open(QIODevice::WriteOnly);
+    img.save(&b, "PNG");
+    return png;
+}
+
+QString picture(const QString& name, double left, const QString& extra) {
+    return u"<TfrxPictureView Name=\"%1\" Left=\"%2\" Top=\"0\" Width=\"100\" Height=\"100\" %3/>"_s
+        .arg(name)
+        .arg(left)
+        .arg(extra);
+}
+
+} // namespace
+
+// Pictures linked by file name: found beside the template (sub-folders, Windows separators,
+// a name from the data), and a missing file prints the picture's own image or nothing, with a
+// warning.
+TEST(Objects, PicturesFromFilesBesideTheTemplate) {
+    QTemporaryDir dir;
+    QDir(dir.path()).mkdir(u"obr"_s);
+    const QByteArray red = pngOf({4, 4}, Qt::red), blue = pngOf({4, 4}, Qt::blue);
+    for (const auto& [name, bytes] : {std::pair{u"logo.png"_s, red},
+                                      {u"obr/modra.png"_s, blue},
+                                      {u"text.png"_s, QByteArray("no picture")}}) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    const QString own =
+        u"Picture.PropData=\""_s +
+        QString::fromLatin1((QByteArray("\x0ATPngObject") + blue).toHex().toUpper()) + u"\""_s;
+    const QString objects = picture(u"Logo"_s, 0, u"FileLink=\"logo.png\""_s) +
+                            picture(u"Sub"_s, 110, u"FileLink=\"obr\\modra.png\""_s) +
+                            picture(u"FromData"_s, 220, u"FileLink=\"[ds.&#34;name&#34;]\""_s) +
+                            picture(u"Missing"_s, 330, u"FileLink=\"chybi.png\" "_s + own) +
+                            picture(u"Nothing"_s, 440, u"FileLink=\"chybi.png\""_s) +
+                            picture(u"NoImage"_s, 550, u"FileLink=\"text.png\""_s);
+    const QString path = dir.filePath(u"sesta.fr3"_s);
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(templateXml(band(u"MasterData"_s, u"MD"_s, 110, objects, u"DataSetName=\"ds\""_s)));
+    }
+    MemoryDataSource ds({u"name"_s});
+    ds.addRow({u"obr/modra.png"_s});
+    ds.addRow({u"logo.png"_s});
+    Report r;
+    r.loadFromFile(path);
+    r.setDataSource(u"ds"_s, &ds);
+    ASSERT_TRUE(r.prepare());
+    auto image = [&](const QString& name, size_t row = 0) {
+        return named(r.pages(), 0, name).at(row).image;
+    };
+    EXPECT_EQ(image(u"Logo"_s), red);
+    EXPECT_EQ(image(u"Sub"_s), blue);
+    EXPECT_EQ(image(u"FromData"_s, 0), blue);
+    EXPECT_EQ(image(u"FromData"_s, 1), red);
+    EXPECT_EQ(image(u"Missing"_s), blue);
+    EXPECT_TRUE(image(u"Nothing"_s).isEmpty());
+    EXPECT_TRUE(image(u"NoImage"_s).isEmpty());
+    const QString warnings = r.warnings().join(u"\n"_s);
+    EXPECT_TRUE(warnings.contains(u"Missing: picture file "_s)) << warnings.toStdString();
+    EXPECT_TRUE(warnings.contains(u"chybi.png is missing"_s)) << warnings.toStdString();
+    EXPECT_TRUE(warnings.contains(u"text.png holds no picture"_s)) << warnings.toStdString();
+}
+
+// How a picture fills its box: stretched to it, keeping its proportions (from the top left, or
+// centred), or at its own size (centred or not).
+TEST(Objects, PictureStretchCentreAndAspect) {
+    QTemporaryDir dir;
+    {
+        QFile f(dir.filePath(u"wide.png"_s));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(pngOf({40, 20}, Qt::blue));
+    }
+    const struct {
+        const char16_t* attrs;
+        QRect blue; // in the 100 x 100 box
+    } cases[] = {
+        {u"KeepAspectRatio=\"False\"", {0, 0, 100, 100}},
+        {u"", {0, 0, 100, 50}},
+        {u"Center=\"True\"", {0, 25, 100, 50}},
+        {u"Stretched=\"False\"", {0, 0, 40, 20}},
+        {u"Stretched=\"False\" Center=\"True\"", {30, 40, 40, 20}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.attrs).toStdString());
+        Report r;
+        r.loadFromData(
+            templateXml(band(
+                u"ReportTitle"_s, u"T"_s, 110,
+                picture(u"P"_s, 0, u"FileLink=\"wide.png\" "_s + QString::fromUtf16(c.attrs)))),
+            dir.path());
+        ASSERT_TRUE(r.prepare());
+        const auto page = r.pages().page(0);
+        QImage img(QSize(int(page->width), int(page->height)), QImage::Format_RGB32);
+        img.fill(Qt::white);
+        {
+            QPainter p(&img);
+            paintPage(p, *page, r.pages());
+        }
+        const QPoint origin(int(std::round(margin)), int(std::round(margin)));
+        const QRect box = c.blue.translated(origin);
+        // inside the expected rectangle blue, just outside it (in the box) white
+        auto isBlue = [&](int x, int y) { return img.pixelColor(x, y) == QColor(Qt::blue); };
+        EXPECT_TRUE(isBlue(box.left() + 1, box.top() + 1));
+        EXPECT_TRUE(isBlue(box.right() - 1, box.bottom() - 1));
+        if (box.top() > origin.y() + 1) {
+            EXPECT_FALSE(isBlue(box.left() + 1, box.top() - 2));
+        }
+        if (box.bottom() < origin.y() + 98) {
+            EXPECT_FALSE(isBlue(box.right() - 1, box.bottom() + 2));
+        }
+        if (box.right() < origin.x() + 98) {
+            EXPECT_FALSE(isBlue(box.right() + 2, box.bottom() - 1));
+        }
+    }
+}
