@@ -273,6 +273,8 @@ struct Layout::Impl : public expr::Context {
     bool setObjectMember(ReportObject* o, const QString& sub, const QString& n, const QString& name,
                          const Value& value);
     void setText(ReportObject* o, const QString& text);
+    void runDialogs();
+    int showDialog(dialog::DialogPage& page);
 
     // ---- building bands (bands.cpp) -----------------------------------------------------------
 

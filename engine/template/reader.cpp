@@ -622,9 +622,7 @@ struct Reader {
                 continue;
             }
             t.otherElements.push_back(ch);
-            if (ch.tag == u"TfrxDialogPage")
-                warn(u"dialog page %1 is not shown"_s.arg(ch.attribute(u"Name"_s)));
-            else if (ch.tag == u"TfrxDataPage")
+            if (ch.tag == u"TfrxDataPage")
                 for (const auto& comp : ch.children)
                     warn(u"data component %1 (%2) is not opened; data come from the host"_s.arg(
                         comp.attribute(u"Name"_s), comp.tag));

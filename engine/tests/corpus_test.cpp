@@ -52,9 +52,12 @@ TEST(Corpus, TemplatesLoadAndPrepare) {
                 w.write(r.warnings().join(u"\n"_s).toUtf8());
         }
         // Unsupported parts are listed, never passed over in silence.
-        if (bytes.contains("TfrxBarCodeView") || bytes.contains("TfrxDialogPage") ||
-            bytes.contains("TfrxChartView")) {
+        if (bytes.contains("TfrxBarCodeView") || bytes.contains("TfrxChartView")) {
             EXPECT_FALSE(r.warnings().isEmpty());
+        }
+        // Dialog pages are read into the report's dialogs (shown when a host is set).
+        if (bytes.contains("TfrxDialogPage")) {
+            EXPECT_FALSE(r.dialogs().isEmpty()) << name.toStdString();
         }
     }
     EXPECT_EQ(total, 13);
