@@ -11,8 +11,12 @@
 #include "db/connection.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -37,16 +41,26 @@ inline QString pdfText(const QString& path) {
     return QString::fromUtf8(text.readAllStandardOutput());
 }
 
+// Called in the child before the program starts (limits, user), or nothing.
+using ChildSetUp = std::function<void()>;
+
 // Runs the program in `program` for every entry at the same time and waits for all of them.
-inline void runAtOnce(const QString& program, std::vector<WebRun>& runs, int timeoutMs = 120000) {
+// `during`, when given, is called every 20 ms while the first run has not ended.
+inline void runAtOnce(const QString& program, std::vector<WebRun>& runs, int timeoutMs = 120000,
+                      const ChildSetUp& setUp = {}, const std::function<void()>& during = {}) {
     std::vector<std::unique_ptr<QProcess>> processes;
     for (WebRun& r : runs) {
         QDir().mkpath(r.workFolder);
         auto p = std::make_unique<QProcess>();
         p->setWorkingDirectory(r.workFolder);
+        if (setUp)
+            p->setChildProcessModifier(setUp);
         p->start(program + u"prehledy"_s, r.arguments);
         processes.push_back(std::move(p));
     }
+    if (during && !processes.empty())
+        while (!processes.front()->waitForFinished(20))
+            during();
     for (size_t i = 0; i < runs.size(); ++i) {
         QProcess& p = *processes[i];
         if (!p.waitForFinished(timeoutMs)) {
@@ -60,7 +74,9 @@ inline void runAtOnce(const QString& program, std::vector<WebRun>& runs, int tim
 
 // The company of the web runs. Items "Polozka050" ... "Polozka450" cost 50 ... 450. Reports:
 // 1 the items from a price (remembered per PC: 01 from 100, 02 from 300, 03 from 400, 09 from
-// 1000, which leaves nothing), 2 a preparation script that fails, 3 the items under 100.
+// 1000, which leaves nothing), 2 a preparation script that fails, 3 the items under 100,
+// 4 fifteen hundred numbered lines (a PDF of about 40 pages), 5 the items, read slowly (0.4 s
+// a row).
 // Report 1 keeps its selection in a temporary table, so that runs at the same time do not
 // share it.
 inline void createCompany(const QString& companyDb, const QString& directoryDb) {
@@ -88,7 +104,10 @@ inline void createCompany(const QString& companyDb, const QString& directoryDb) 
               u"(1, 'Ceník', 'Cena od;cena;N', 'create temporary table _v select * from zbozi "
               u"where cena %cena%;', 'select nazev, cena from _v order by cena', 'N'),"
               u"(2, 'Chybná', '', 'select 1;\r\nselect * from neni_tabulka;', 'select 1', 'N'),"
-              u"(3, 'Levné', '', '', 'select nazev, cena from zbozi where cena < 100', 'N')"_s);
+              u"(3, 'Levné', '', '', 'select nazev, cena from zbozi where cena < 100', 'N'),"
+              u"(4, 'Dlouhý', '', '', 'select seq as cislo, concat(''Řádek číslo '', seq) as "
+              u"text from seq_1_to_1500', 'N'),"
+              u"(5, 'Pomalý', '', '', 'select nazev, cena, sleep(0.4) as s from zbozi', 'N')"_s);
     c.execute(u"insert into def_ini (iniho, idp, pcp) values ('cena;1;100\r\n', 1, '01'), "
               u"('cena;1;300\r\n', 1, '02'), ('cena;1;400\r\n', 1, '03'), "
               u"('cena;1;1000\r\n', 1, '09')"_s);
