@@ -658,7 +658,7 @@ void writeVariables(QXmlStreamWriter& w, const Template& t) {
     for (const auto& v : t.variables) {
         w.writeStartElement(u"item"_s);
         w.writeAttribute(u"Name"_s, variableName(v));
-        if (!v.category)
+        if (!v.category && !v.value.isEmpty()) // an empty value is left out, as it is read
             w.writeAttribute(u"Value"_s, v.value);
         w.writeEndElement();
     }

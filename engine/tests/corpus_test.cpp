@@ -64,18 +64,10 @@ TEST(Corpus, TemplatesLoadAndPrepare) {
     EXPECT_GE(withPages, 12);
 }
 
-// Scripts of the larger corpus that do not compile, and why (what the script language here
-// does not have).
-const std::map<QString, QString> kScriptsThatDoNotCompile = {
-    // b.OnClick := @ButtonClick: the address of a routine (the script also builds a form with
-    // TForm.Create, classes that the script here does not have)
-    {u"KonstantinViktorovich-filetest.fr3"_s, u"'@'"_s},
-};
-
 TEST(Corpus, LargerCorpusLoadsCompilesAndPrepares) {
     QDir dir(engineTestData(u"corpus"_s));
     const QStringList files = dir.entryList({u"*.fr3"_s, u"*.FR3"_s}, QDir::Files);
-    ASSERT_GE(files.size(), 18);
+    ASSERT_GE(files.size(), 31);
     const QString keep = qEnvironmentVariable("ENGINE_CORPUS_OUT");
     QTemporaryDir tmp;
     QDir outDir(keep.isEmpty() ? tmp.path() : keep);
@@ -89,17 +81,11 @@ TEST(Corpus, LargerCorpusLoadsCompilesAndPrepares) {
         r.loadFromFile(f.fileName());
         ASSERT_FALSE(r.reportTemplate().pages.empty());
 
-        QString compileError;
         try {
             (void)script::Script::compile(r.reportTemplate().scriptText);
         } catch (const expr::Error& e) {
-            compileError = e.text();
+            ADD_FAILURE() << "script does not compile: " << e.text().toStdString();
         }
-        const auto known = kScriptsThatDoNotCompile.find(name);
-        if (known == kScriptsThatDoNotCompile.end())
-            EXPECT_TRUE(compileError.isEmpty()) << compileError.toStdString();
-        else
-            EXPECT_TRUE(compileError.contains(known->second)) << compileError.toStdString();
 
         const auto data = enginetest::attachGeneratedData(r, bytes);
         ASSERT_TRUE(r.prepare());
