@@ -183,18 +183,25 @@ void DesignerWindow::build() {
         m_tools, u"preview"_s, u"Náhled"_s, QKeySequence(Qt::CTRL | Qt::Key_P),
         [this] { showPreview(); }, st->standardIcon(QStyle::SP_FileDialogContentsView));
     m_tools->addSeparator();
-    QAction* undo = m_document.undoStack().createUndoAction(this, u"Zpět"_s);
-    undo->setObjectName(u"undo"_s);
-    undo->setShortcut(QKeySequence::Undo);
-    undo->setIcon(st->standardIcon(QStyle::SP_ArrowBack));
-    QAction* redo = m_document.undoStack().createRedoAction(this, u"Znovu"_s);
-    redo->setObjectName(u"redo"_s);
+    // Fixed texts on the buttons; what would be undone or redone shows as their tool tips.
+    QUndoStack& stack = m_document.undoStack();
+    QAction* undo = act(
+        nullptr, u"undo"_s, u"Zpět"_s, QKeySequence::Undo, [&stack] { stack.undo(); },
+        st->standardIcon(QStyle::SP_ArrowBack));
+    QAction* redo = act(
+        nullptr, u"redo"_s, u"Znovu"_s, QKeySequence::Redo, [&stack] { stack.redo(); },
+        st->standardIcon(QStyle::SP_ArrowForward));
     redo->setShortcuts({QKeySequence::Redo, QKeySequence(Qt::CTRL | Qt::Key_Y)});
-    redo->setIcon(st->standardIcon(QStyle::SP_ArrowForward));
-    for (QAction* a : {undo, redo}) {
-        addAction(a);
-        m_tools->addAction(a);
-    }
+    undo->setEnabled(false);
+    redo->setEnabled(false);
+    connect(&stack, &QUndoStack::canUndoChanged, undo, &QAction::setEnabled);
+    connect(&stack, &QUndoStack::canRedoChanged, redo, &QAction::setEnabled);
+    connect(&stack, &QUndoStack::undoTextChanged, undo,
+            [undo](const QString& text) { undo->setToolTip(u"Zpět: "_s + text); });
+    connect(&stack, &QUndoStack::redoTextChanged, redo,
+            [redo](const QString& text) { redo->setToolTip(u"Znovu: "_s + text); });
+    m_tools->addAction(undo);
+    m_tools->addAction(redo);
     m_tools->addSeparator();
     auto plain = [](QToolBar* bar) {
         bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -241,6 +248,7 @@ void DesignerWindow::build() {
     m_zoom->setObjectName(u"zoom"_s);
     for (int z : {50, 75, 100, 125, 150, 200})
         m_zoom->addItem(QString::number(z) + u" %"_s, z / 100.0);
+    m_zoom->addItem(u"Šířka stránky"_s, 0.0);
     m_zoom->setCurrentIndex(2);
     m_insert->addWidget(new QLabel(u" Lupa "_s));
     m_insert->addWidget(m_zoom);
@@ -252,6 +260,9 @@ void DesignerWindow::build() {
     m_scroll->setWidget(m_canvas);
     m_scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_scroll->setBackgroundRole(QPalette::Dark);
+    QPalette grey = m_scroll->palette();
+    grey.setColor(QPalette::Dark, QColor(128, 128, 128)); // as the canvas around the paper
+    m_scroll->setPalette(grey);
     m_script = new QPlainTextEdit;
     m_script->setObjectName(u"scriptEditor"_s);
     m_script->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
@@ -304,8 +315,12 @@ void DesignerWindow::build() {
     layout->addWidget(split, 1);
     layout->addWidget(m_status);
 
-    connect(m_zoom, &QComboBox::currentIndexChanged, this,
-            [this](int) { m_canvas->setZoom(m_zoom->currentData().toDouble()); });
+    connect(m_zoom, &QComboBox::currentIndexChanged, this, [this](int) {
+        double zoom = m_zoom->currentData().toDouble();
+        if (zoom <= 0) // the page's width fills the view
+            zoom = m_canvas->zoomToFit(m_scroll->viewport()->width() - 2);
+        m_canvas->setZoom(zoom);
+    });
     connect(m_tabs, &QTabBar::currentChanged, this, &DesignerWindow::showTab);
     connect(m_canvas, &PageCanvas::editTextRequested, this, &DesignerWindow::editText);
     connect(&m_document, &DesignDocument::changed, this, [this] {

@@ -47,6 +47,7 @@ public:
     DataTree* dataTree() const { return m_data; }
     QPlainTextEdit* scriptEditor() const { return m_script; }
     QTabBar* pageTabs() const { return m_tabs; }
+    QComboBox* zoomBox() const { return m_zoom; }
     // Actions by object name ("save", "undo", "insertBand_MasterData", "insertObject_Memo",
     // "alignLeft", ...).
     QAction* action(const QString& objectName) const;

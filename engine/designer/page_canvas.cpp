@@ -89,6 +89,10 @@ void PageCanvas::setZoom(double zoom) {
     update();
 }
 
+double PageCanvas::zoomToFit(int viewWidth) const {
+    return (viewWidth - 2 * ViewMargin) / designSize(m_document.page()).width();
+}
+
 QPointF PageCanvas::toPage(const QPointF& viewPos) const {
     return (viewPos - QPointF(ViewMargin, ViewMargin)) / m_zoom;
 }

@@ -23,6 +23,8 @@ public:
 
     void setZoom(double zoom);
     double zoom() const { return m_zoom; }
+    // The zoom at which the page fills a view of this width (view pixels).
+    double zoomToFit(int viewWidth) const;
     QPointF toPage(const QPointF& viewPos) const;
     QPointF toView(const QPointF& pagePos) const;
     QSize sizeHint() const override;

@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QMimeData>
@@ -494,9 +495,12 @@ TEST(DesignerPicture, DemoReport) {
     in.templatePath = dir.filePath(u"sesta.fr3"_s);
     in.sources = {{u"frxDBDataset1"_s, &rows}};
     DesignerWindow w(in);
-    w.resize(1400, 860);
+    w.resize(1440, 860);
     w.show();
-    w.canvas()->setZoom(1);
+    QApplication::processEvents();
+    w.zoomBox()->setCurrentIndex(w.zoomBox()->findText(u"Šířka stránky"_s));
+    EXPECT_LT(w.canvas()->zoom(), 1);
+    EXPECT_LE(w.canvas()->width(), w.canvas()->parentWidget()->width() + 1);
     w.document().selectObjects({u"MemoDataOdberatel"_s, u"MemoDataStredisko"_s});
     QApplication::processEvents();
     EXPECT_TRUE(w.grab().save(binaryDir() + u"/designer-faktury.png"_s));
