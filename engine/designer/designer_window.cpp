@@ -15,8 +15,11 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -137,6 +140,10 @@ DesignerWindow::DesignerWindow(DesignInput input, QWidget* parent)
     engine::graphics::registerObjects();
     m_document.load(m_input.templatePath);
     build();
+    askPictureFile = [this] {
+        return QFileDialog::getOpenFileName(this, u"Obrázek"_s, QString(),
+                                            u"Obrázky (*.png *.jpg *.jpeg *.bmp *.gif)"_s);
+    };
     askSave = [this] {
         QMessageBox box(QMessageBox::Question, windowTitle(),
                         u"Šablona byla změněna. Uložit změny?"_s);
@@ -212,6 +219,9 @@ void DesignerWindow::build() {
     act(edits, u"copy"_s, u"Kopírovat"_s, QKeySequence::Copy, [this] { copySelection(); });
     act(edits, u"paste"_s, u"Vložit"_s, QKeySequence::Paste, [this] { paste(); });
     act(edits, u"delete"_s, u"Smazat"_s, QKeySequence::Delete, [this] { deleteSelection(); });
+    act(nullptr, u"selectAll"_s, u"Vybrat vše"_s, QKeySequence::SelectAll, [this] { selectAll(); });
+    act(nullptr, u"toFront"_s, u"Dopředu"_s, {}, [this] { bringToFront(true); });
+    act(nullptr, u"toBack"_s, u"Dozadu"_s, {}, [this] { bringToFront(false); });
 
     auto* aligns = new QToolBar;
     aligns->setIconSize(QSize(20, 20));
@@ -323,6 +333,18 @@ void DesignerWindow::build() {
     });
     connect(m_tabs, &QTabBar::currentChanged, this, &DesignerWindow::showTab);
     connect(m_canvas, &PageCanvas::editTextRequested, this, &DesignerWindow::editText);
+    connect(m_canvas, &PageCanvas::pictureRequested, this, &DesignerWindow::choosePicture);
+    connect(m_canvas, &PageCanvas::contextMenuRequested, this, [this](const QPoint& at) {
+        QMenu menu(this);
+        for (const char* name :
+             {"cut", "copy", "paste", "delete", "", "toFront", "toBack", "", "selectAll"}) {
+            if (*name)
+                menu.addAction(action(QString::fromLatin1(name)));
+            else
+                menu.addSeparator();
+        }
+        menu.exec(at);
+    });
     connect(&m_document, &DesignDocument::changed, this, [this] {
         syncTabs();
         if (m_script->toPlainText() != m_document.report().scriptText)
@@ -393,6 +415,8 @@ void DesignerWindow::updateActions() {
     action(u"copy"_s)->setEnabled(objects);
     action(u"delete"_s)->setEnabled(objects || !m_document.selectedBand().isEmpty());
     action(u"paste"_s)->setEnabled(!m_clipboard.empty());
+    action(u"toFront"_s)->setEnabled(objects);
+    action(u"toBack"_s)->setEnabled(objects);
 
     QString text;
     if (objects) {
@@ -599,6 +623,60 @@ void DesignerWindow::editText(const QString& objectName) {
     m_document.edit(u"Text "_s + objectName, [&](Template& t) {
         if (auto p = findObjectPlace(t, objectName))
             objectAt(t, *p).text = text;
+    });
+}
+
+void DesignerWindow::choosePicture(const QString& objectName) {
+    const QString file = askPictureFile ? askPictureFile() : QString();
+    if (file.isEmpty())
+        return;
+    QFile in(file);
+    QByteArray bytes;
+    if (in.open(QIODevice::ReadOnly))
+        bytes = in.readAll();
+    if (QImage::fromData(bytes).isNull()) {
+        QMessageBox::warning(this, windowTitle(), u"Soubor "_s + file + u" není obrázek."_s);
+        return;
+    }
+    m_document.edit(u"Obrázek "_s + objectName, [&](Template& t) {
+        if (auto p = findObjectPlace(t, objectName)) {
+            ReportObject& o = objectAt(t, *p);
+            o.imageData = bytes;
+            // The writer keeps a picture it read as it was: the new one replaces it.
+            setObjectAttribute(o, u"Picture.PropData"_s, QString());
+        }
+    });
+}
+
+void DesignerWindow::selectAll() {
+    QStringList names;
+    const ReportPage& page = m_document.page();
+    for (const Band& b : page.bands)
+        for (const ReportObject& o : b.objects)
+            names << o.name;
+    for (const ReportObject& o : page.objects)
+        names << o.name;
+    m_document.selectObjects(names);
+}
+
+void DesignerWindow::bringToFront(bool front) {
+    const QStringList names = m_document.selectedObjects();
+    if (names.isEmpty())
+        return;
+    m_document.edit(front ? u"Dopředu"_s : u"Dozadu"_s, [&](Template& t) {
+        for (const QString& name : names) {
+            auto place = findObjectPlace(t, name);
+            if (!place)
+                continue;
+            ReportPage& page = t.pages[size_t(place->page)];
+            auto& list = place->band < 0 ? page.objects : page.bands[size_t(place->band)].objects;
+            ReportObject o = std::move(list[size_t(place->index)]);
+            list.erase(list.begin() + place->index);
+            if (front)
+                list.push_back(std::move(o));
+            else
+                list.insert(list.begin(), std::move(o));
+        }
     });
 }
 

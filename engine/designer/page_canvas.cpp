@@ -3,6 +3,7 @@
 #include "engine/designer/object_painting.h"
 #include "engine/designer/template_edits.h"
 
+#include <QContextMenuEvent>
 #include <QDataStream>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -416,6 +417,15 @@ void PageCanvas::mouseDoubleClickEvent(QMouseEvent* event) {
     const ObjectKind kind = objectAt(m_document.report(), *place).kind;
     if (kind == ObjectKind::Memo || kind == ObjectKind::SysMemo)
         emit editTextRequested(hit);
+    else if (kind == ObjectKind::Picture)
+        emit pictureRequested(hit);
+}
+
+void PageCanvas::contextMenuEvent(QContextMenuEvent* event) {
+    const QString hit = objectUnder(toPage(event->pos()));
+    if (!hit.isEmpty() && !m_document.selectedObjects().contains(hit))
+        m_document.selectObjects({hit});
+    emit contextMenuRequested(event->globalPos());
 }
 
 void PageCanvas::nudge(double dx, double dy, bool resize) {

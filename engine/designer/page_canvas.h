@@ -39,6 +39,10 @@ public:
 signals:
     // A memo was double-clicked: its text is to be edited.
     void editTextRequested(const QString& objectName);
+    // A picture was double-clicked: its image is to be chosen.
+    void pictureRequested(const QString& objectName);
+    // The right mouse button asks for the edit menu (the object under it is selected).
+    void contextMenuRequested(const QPoint& globalPos);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -46,6 +50,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;

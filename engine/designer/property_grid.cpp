@@ -240,8 +240,13 @@ const std::vector<ObjectProperty>& objectProperties() {
              return o.highlights.empty() ? QString() : o.highlights.front().condition;
          },
          [](ReportObject& o, const QString& v) {
-             if (v.isEmpty() && o.highlights.empty())
+             if (v.trimmed().isEmpty()) {
+                 // No condition: no highlight, neither in the model nor as read.
+                 o.highlights.clear();
+                 o.attributes.removeIf(
+                     [](const auto& a) { return a.first.startsWith(u"Highlight."_s); });
                  return;
+             }
              firstHighlight(o).condition = v;
          }},
         {u"Highlight.Font.Color"_s,

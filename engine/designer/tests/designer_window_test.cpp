@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTabBar>
@@ -504,4 +505,51 @@ TEST(DesignerPicture, DemoReport) {
     w.document().selectObjects({u"MemoDataOdberatel"_s, u"MemoDataStredisko"_s});
     QApplication::processEvents();
     EXPECT_TRUE(w.grab().save(binaryDir() + u"/designer-faktury.png"_s));
+}
+
+// A double-click on a picture loads its image; objects change their drawing order; a highlight
+// without its condition is gone from the file.
+TEST_F(DesignerWindowTest, PictureOrderAndHighlight) {
+    DesignerWindow w(input());
+    w.show();
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    const QString png = dir.filePath(u"logo.png"_s);
+    ASSERT_TRUE(image.save(png));
+    const QString notImage = dir.filePath(u"text.png"_s);
+    QFile(notImage).open(QIODevice::WriteOnly);
+    QString chosen = png;
+    w.askPictureFile = [&] { return chosen; };
+    w.document().selectBand(u"ReportTitle1"_s);
+    w.action(u"insertObject_Picture"_s)->trigger();
+    w.canvas()->nudge(500, 0, false);
+    QTest::mouseDClick(w.canvas(), Qt::LeftButton, {}, viewPointOf(w, u"Picture1"_s));
+    EXPECT_FALSE(object(w, u"Picture1"_s).imageData.isEmpty());
+    chosen = notImage; // refused with a warning, the picture stays
+    QTimer::singleShot(0, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            box->accept();
+    });
+    w.choosePicture(u"Picture1"_s);
+    EXPECT_FALSE(object(w, u"Picture1"_s).imageData.isEmpty());
+
+    w.document().selectObjects({u"MemoTitul"_s});
+    w.action(u"toFront"_s)->trigger();
+    EXPECT_EQ(w.document().page().bands[0].objects.back().name, u"MemoTitul"_s);
+    w.action(u"toBack"_s)->trigger();
+    EXPECT_EQ(w.document().page().bands[0].objects.front().name, u"MemoTitul"_s);
+    w.action(u"selectAll"_s)->trigger();
+    EXPECT_EQ(w.document().selectedObjects().size(), 3);
+
+    w.document().selectObjects({u"MemoNazev"_s});
+    ASSERT_TRUE(w.properties()->setValue(u"Highlight.Condition"_s, u"<Line#> = 1"_s));
+    QTRY_COMPARE(object(w, u"MemoNazev"_s).highlights.size(), size_t(1));
+    ASSERT_TRUE(w.save());
+    EXPECT_EQ(readTemplateFile(path).report.findObject(u"MemoNazev"_s)->highlights.size(), 1u);
+    ASSERT_TRUE(w.properties()->setValue(u"Highlight.Condition"_s, QString()));
+    QTRY_VERIFY(object(w, u"MemoNazev"_s).highlights.empty());
+    ASSERT_TRUE(w.save());
+    Template saved = readTemplateFile(path).report;
+    EXPECT_TRUE(saved.findObject(u"MemoNazev"_s)->highlights.empty());
+    EXPECT_FALSE(saved.findObject(u"Picture1"_s)->imageData.isEmpty());
 }
