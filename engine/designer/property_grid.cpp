@@ -586,8 +586,7 @@ void PropertyGrid::apply(const Row& row, const QString& value) {
         // A name names one object of the whole template.
         const QString name = value.trimmed();
         if (name.isEmpty() || (name.compare(oldName, Qt::CaseInsensitive) != 0 &&
-                               (findObjectPlace(m_document.report(), name) ||
-                                const_cast<Template&>(m_document.report()).findBand(name)))) {
+                               isNameUsed(m_document.report(), name))) {
             refresh();
             return;
         }
