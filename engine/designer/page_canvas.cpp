@@ -140,6 +140,15 @@ void PageCanvas::paintEvent(QPaintEvent*) {
         QColor tint = captionColour(b.kind);
         tint.setAlpha(40);
         p.fillRect(r, tint);
+        // The grid the objects snap to, every other step, from the band's corner.
+        if (m_zoom >= 0.75) {
+            QList<QPointF> dots;
+            for (double y = r.top(); y <= r.bottom(); y += 2 * GridStep)
+                for (double x = r.left(); x <= r.right(); x += 2 * GridStep)
+                    dots << QPointF(x, y);
+            p.setPen(QPen(QColor(200, 200, 200), 0));
+            p.drawPoints(dots.constData(), int(dots.size()));
+        }
         p.setPen(QPen(captionColour(b.kind).darker(150), 0, Qt::DashLine));
         p.drawRect(r);
         if (b.name == m_document.selectedBand()) {

@@ -563,6 +563,12 @@ QWidget* PropertyGrid::editorFor(int index) {
     case Type::Colour: {
         auto* edit = new QLineEdit(row->value);
         edit->setFrame(false);
+        if (row->value.contains(u'\n')) {
+            // One line cannot show several: the text editor (double-click on the memo) can.
+            edit->setReadOnly(true);
+            edit->setToolTip(u"Víceřádkový text: upravte jej dvojklikem na objekt."_s);
+            return edit;
+        }
         if (row->type == Type::Colour)
             edit->setPlaceholderText(u"#RRGGBB"_s);
         connect(edit, &QLineEdit::editingFinished, this, [this, row, edit] {
