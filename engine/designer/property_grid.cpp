@@ -639,6 +639,8 @@ bool PropertyGrid::setValue(const QString& key, const QString& value) {
             combo->setCurrentIndex(at);
             emit combo->activated(at);
         } else if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
+            if (edit->isReadOnly())
+                return false;
             edit->setText(value);
             emit edit->editingFinished();
         }

@@ -285,6 +285,13 @@ TEST_F(DesignerWindowTest, PropertyGridEditsTheSelection) {
     ASSERT_TRUE(grid->setValue(u"Name"_s, u"MemoZbozi"_s));
     QTRY_VERIFY(findObjectPlace(w.document().report(), u"MemoZbozi"_s).has_value());
     EXPECT_EQ(w.document().selectedObjects(), QStringList{u"MemoZbozi"_s});
+    // A text of several lines is edited in the text editor, not flattened in the grid.
+    w.document().edit(u"two lines"_s,
+                      [](Template& t) { t.findObject(u"MemoTitul"_s)->text = u"a\nb"_s; });
+    w.document().selectObjects({u"MemoTitul"_s});
+    EXPECT_FALSE(grid->setValue(u"Text"_s, u"a b"_s));
+    EXPECT_EQ(object(w, u"MemoTitul"_s).text, u"a\nb"_s);
+    w.document().selectObjects({u"MemoZbozi"_s});
     // A name that is taken is refused.
     ASSERT_TRUE(grid->setValue(u"Name"_s, u"MemoTitul"_s));
     QTest::qWait(20);
