@@ -106,6 +106,7 @@ Highlight& firstHighlight(ReportObject& o) {
 
 const QStringList hAligns = {u"haLeft"_s, u"haRight"_s, u"haCenter"_s, u"haBlock"_s};
 const QStringList vAligns = {u"vaTop"_s, u"vaBottom"_s, u"vaCenter"_s};
+const QStringList stretchModes = {u"smDontStretch"_s, u"smActualHeight"_s, u"smMaxHeight"_s};
 const QStringList formatKinds = {u"fkText"_s, u"fkNumeric"_s, u"fkDateTime"_s, u"fkBoolean"_s};
 const QStringList shapes = {u"skRectangle"_s, u"skRoundRectangle"_s, u"skEllipse"_s,
                             u"skTriangle"_s,  u"skDiamond"_s,        u"skDiagonal1"_s,
@@ -203,6 +204,23 @@ const std::vector<ObjectProperty>& objectProperties() {
          isMemo,
          [](const ReportObject& o) { return boolText(o.wordWrap); },
          [](ReportObject& o, const QString& v) { o.wordWrap = parseBool(v); }},
+        {u"StretchMode"_s, Type::Choice, stretchModes, isMemo,
+         [](const ReportObject& o) { return stretchModes.value(int(o.stretchMode)); },
+         [](ReportObject& o, const QString& v) {
+             o.stretchMode = StretchMode(std::max(0, int(stretchModes.indexOf(v))));
+         }},
+        {u"AllowHTMLTags"_s,
+         Type::Bool,
+         {},
+         isMemo,
+         [](const ReportObject& o) { return boolText(o.allowHtmlTags); },
+         [](ReportObject& o, const QString& v) { o.allowHtmlTags = parseBool(v); }},
+        {u"HideZeros"_s,
+         Type::Bool,
+         {},
+         isMemo,
+         [](const ReportObject& o) { return boolText(o.hideZeros); },
+         [](ReportObject& o, const QString& v) { o.hideZeros = parseBool(v); }},
         {u"DisplayFormat.Kind"_s, Type::Choice, formatKinds, isMemo,
          [](const ReportObject& o) { return formatKinds.value(int(o.format.kind)); },
          [](ReportObject& o, const QString& v) {
@@ -350,6 +368,26 @@ const std::vector<BandProperty>& bandProperties() {
          [](const Band& b) { return b.kind == BandKind::GroupHeader; },
          [](const Band& b) { return b.condition; },
          [](Band& b, const QString& v) { b.condition = v; }},
+        {u"Child"_s,
+         Type::Text,
+         {},
+         anyBand,
+         [](const Band& b) { return b.childName; },
+         [](Band& b, const QString& v) { b.childName = v.trimmed(); }},
+        {u"ReprintOnNewPage"_s,
+         Type::Bool,
+         {},
+         [](const Band& b) {
+             return b.kind == BandKind::Header || b.kind == BandKind::GroupHeader;
+         },
+         [](const Band& b) { return boolText(b.reprintOnNewPage); },
+         [](Band& b, const QString& v) { b.reprintOnNewPage = parseBool(v); }},
+        {u"PrintIfDetailEmpty"_s,
+         Type::Bool,
+         {},
+         dataBand,
+         [](const Band& b) { return boolText(b.printIfDetailEmpty); },
+         [](Band& b, const QString& v) { b.printIfDetailEmpty = parseBool(v); }},
         {u"StartNewPage"_s,
          Type::Bool,
          {},
@@ -376,6 +414,12 @@ const std::vector<BandProperty>& bandProperties() {
          },
          [](const Band& b) { return boolText(b.printOnFirstPage); },
          [](Band& b, const QString& v) { b.printOnFirstPage = parseBool(v, true); }},
+        {u"PrintOnLastPage"_s,
+         Type::Bool,
+         {},
+         [](const Band& b) { return b.kind == BandKind::PageFooter; },
+         [](const Band& b) { return boolText(b.printOnLastPage); },
+         [](Band& b, const QString& v) { b.printOnLastPage = parseBool(v, true); }},
         {u"Visible"_s,
          Type::Bool,
          {},

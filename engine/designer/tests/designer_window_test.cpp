@@ -279,9 +279,11 @@ TEST_F(DesignerWindowTest, PropertyGridEditsTheSelection) {
     QTRY_COMPARE(object(w, u"MemoNazev"_s).fill, QColor(Qt::yellow));
     ASSERT_TRUE(grid->setValue(u"DisplayFormat.Kind"_s, u"fkNumeric"_s));
     ASSERT_TRUE(grid->setValue(u"DisplayFormat.FormatStr"_s, u"%2.2n"_s));
+    ASSERT_TRUE(grid->setValue(u"StretchMode"_s, u"smActualHeight"_s));
     ASSERT_TRUE(grid->setValue(u"Highlight.Condition"_s, u"<Line#> mod 2 = 0"_s));
     QTRY_COMPARE(object(w, u"MemoNazev"_s).highlights.size(), size_t(1));
     EXPECT_EQ(object(w, u"MemoNazev"_s).format.formatStr, u"%2.2n"_s);
+    EXPECT_EQ(object(w, u"MemoNazev"_s).stretchMode, StretchMode::ActualHeight);
     ASSERT_TRUE(grid->setValue(u"Name"_s, u"MemoZbozi"_s));
     QTRY_VERIFY(findObjectPlace(w.document().report(), u"MemoZbozi"_s).has_value());
     EXPECT_EQ(w.document().selectedObjects(), QStringList{u"MemoZbozi"_s});
@@ -309,6 +311,10 @@ TEST_F(DesignerWindowTest, PropertyGridEditsTheSelection) {
               dataTop);
     w.document().selectBand(u"MasterData1"_s);
     EXPECT_EQ(grid->value(u"DataSet"_s), u"frxDBDataset1"_s);
+    ASSERT_TRUE(grid->setValue(u"PrintIfDetailEmpty"_s, u"True"_s));
+    QTRY_VERIFY(const_cast<Template&>(w.document().report())
+                    .findBand(u"MasterData1"_s)
+                    ->printIfDetailEmpty);
 
     // Nothing selected: the page.
     w.document().clearSelection();
