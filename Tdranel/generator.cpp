@@ -23,11 +23,6 @@ using namespace Qt::StringLiterals;
 namespace tdranel {
 namespace {
 
-// A text as the engine's text constant: in apostrophes, an apostrophe inside doubled.
-QString textConstant(QString text) {
-    return u"'"_s + text.replace(u'\'', u"''"_s) + u"'"_s;
-}
-
 QString notFound(const Document& d, const QString& number) {
     return (d.kind == DocumentKind::DeliveryNote ? u"Dodací list \""_s : u"Faktura \""_s) + number +
            u"\" v databázi není; PDF nebylo vytvořeno."_s;
@@ -82,13 +77,21 @@ Outcome Generator::produce(DocumentKind kind, const DocumentInput& input) {
     report.setProgress([](int pages) { return pages <= maxPages; });
     loadTemplate(report, d);
     if (kind == DocumentKind::OrderList)
-        report.setVariable(u"titul"_s, textConstant(input.title));
+        report.setVariable(u"titul"_s, engine::expr::textConstant(input.title));
 
     if (editMode_) {
-        presenter_.design(report);
+        engine::designer::DesignInput design;
+        design.templatePath = programFolder_ + d.templateName;
+        design.sources = {{u"frxDBDataset1"_s, &source},
+                          {u"frxDBDataset2"_s, &secondSource},
+                          {u"frxDBDataset3"_s, &thirdSource}};
+        if (kind == DocumentKind::OrderList)
+            design.variables = {{u"titul"_s, engine::expr::textConstant(input.title)}};
+        design.caption = u"Tdranel - "_s + d.caption + u" ("_s + d.templateName + u")"_s;
+        presenter_.design(design);
         // The delivery note's designer opens a second time in place of its preview.
         if (kind == DocumentKind::DeliveryNote && !input.noPreview)
-            presenter_.design(report);
+            presenter_.design(design);
         return {};
     }
     if (!report.prepare())

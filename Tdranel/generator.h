@@ -13,6 +13,7 @@
 #include "Tdranel/settings.h"
 
 #include "db/connection.h"
+#include "engine/designer/design_input.h"
 
 #include <QString>
 #include <QStringList>
@@ -29,8 +30,9 @@ public:
     virtual ~Presenter() = default;
     // Shows the prepared pages; returns when the preview is closed.
     virtual void preview(engine::Report& report, const QString& caption) = 0;
-    // Opens the loaded template in the designer; returns when the designer is closed.
-    virtual void design(engine::Report& report) = 0;
+    // Opens a template in the designer over the document's data; returns when the designer
+    // is closed.
+    virtual void design(const engine::designer::DesignInput& input) = 0;
 };
 
 // What became of a document.

@@ -48,7 +48,7 @@ MainWindow::MainWindow(bool editMode, QWidget* parent) : QWidget(parent) {
     status_->setObjectName(u"status"_s);
     status_->setWordWrap(true);
     if (editMode)
-        status_->setText(u"Úprava šablon (/ES): návrhář šablon zatím není k dispozici."_s);
+        status_->setText(u"Úprava šablon (/ES): tlačítka otevírají šablony v návrháři."_s);
     grid->addWidget(status_, row, 0, 1, 3);
     grid->setColumnStretch(2, 1);
 }

@@ -1,20 +1,15 @@
 #include "Tdranel/window_presenter.h"
 
-#include "Tdranel/error.h"
-
+#include "engine/designer/designer_window.h"
 #include "engine/preview/preview_window.h"
 #include "engine/report.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 
 using namespace Qt::StringLiterals;
 
 namespace tdranel {
-
-QString designerNotAvailable(const QString& templatePath) {
-    return u"Návrhář šablon zatím není k dispozici; šablonu "_s + templatePath +
-           u" nelze v tomto programu upravit."_s;
-}
 
 void WindowPresenter::preview(engine::Report& report, const QString& caption) {
     // The person works in the preview: no busy cursor over it.
@@ -25,8 +20,11 @@ void WindowPresenter::preview(engine::Report& report, const QString& caption) {
     QGuiApplication::restoreOverrideCursor();
 }
 
-void WindowPresenter::design(engine::Report& report) {
-    throw Error(designerNotAvailable(report.fileName()));
+void WindowPresenter::design(const engine::designer::DesignInput& input) {
+    // The person works in the designer: no busy cursor over it.
+    QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
+    engine::designer::designTemplate(input, QApplication::activeWindow());
+    QGuiApplication::restoreOverrideCursor();
 }
 
 } // namespace tdranel

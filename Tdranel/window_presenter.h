@@ -1,6 +1,5 @@
 #pragma once
-// The presenter of the program: the engine's preview window, modal. The template designer is
-// not built yet; opening it says so.
+// The presenter of the program: the engine's preview window and template designer, modal.
 
 #include "Tdranel/generator.h"
 
@@ -9,11 +8,7 @@ namespace tdranel {
 class WindowPresenter : public Presenter {
 public:
     void preview(engine::Report& report, const QString& caption) override;
-    // Throws tdranel::Error: the designer is not available yet.
-    void design(engine::Report& report) override;
+    void design(const engine::designer::DesignInput& input) override;
 };
-
-// The text of the designer's absence, naming the template.
-QString designerNotAvailable(const QString& templatePath);
 
 } // namespace tdranel

@@ -34,7 +34,7 @@ public:
 
     // Called for the report designer with the template's path; without it the designer
     // closes without saving.
-    std::function<bool(const QString&)> onDesignTemplate;
+    std::function<bool(const DesignRequest&)> onDesignTemplate;
 
     // What happened.
     std::vector<Shown> messages;
@@ -89,9 +89,9 @@ public:
         openedFiles << path;
         return filesOpen;
     }
-    bool designTemplate(const QString& templatePath) override {
-        designedTemplates << templatePath;
-        return onDesignTemplate ? onDesignTemplate(templatePath) : false;
+    bool designTemplate(const DesignRequest& request) override {
+        designedTemplates << request.templatePath;
+        return onDesignTemplate ? onDesignTemplate(request) : false;
     }
     bool attended() const override { return isAttended; }
 

@@ -142,6 +142,14 @@ TEST_F(GeneratorTest, EditModeOpensTheDesignerAndStoresNothing) {
         const Outcome outcome = g->produce(c.kind, c.input);
         EXPECT_EQ(presenter.designs, c.designs);
         EXPECT_FALSE(outcome.stored);
+        // The template of the document's button, over the document's query.
+        ASSERT_FALSE(presenter.designed.empty());
+        const engine::designer::DesignInput& in = presenter.designed.back();
+        EXPECT_EQ(in.templatePath, tdraneltest::sourceFolder() + document(c.kind).templateName);
+        ASSERT_EQ(in.sources.size(), 3u);
+        EXPECT_EQ(in.sources[0].name, u"frxDBDataset1"_s);
+        EXPECT_GT(in.sources[0].source->fieldCount(), 0);
+        presenter.designed.clear();
     }
     EXPECT_TRUE(presenter.previews.empty());
     EXPECT_EQ(storedRows(u"2204003"_s) + storedRows(u"23170003"_s), 0);

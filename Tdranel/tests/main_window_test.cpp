@@ -1,6 +1,6 @@
 // The small window offscreen: its label, its six buttons with their fields, what a click
-// passes on, and the program's handling of the buttons (previews, problems, the designer
-// that is not there yet, a server that cannot be reached). Saves a picture of the window.
+// passes on, and the program's handling of the buttons (previews, problems, the designer,
+// a server that cannot be reached). Saves a picture of the window.
 
 #include "Tdranel/main_window.h"
 #include "Tdranel/program.h"
@@ -10,13 +10,20 @@
 
 #include "testsupport/application_environment.h"
 
+#include "engine/designer/data_tree.h"
+#include "engine/designer/designer_window.h"
+
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -138,15 +145,41 @@ TEST_F(ProgramWindow, ButtonsShowTheirDocumentsAndTheirProblems) {
     EXPECT_EQ(presenter.previews.size(), size_t(1));
 }
 
-TEST_F(ProgramWindow, TheDesignerSaysItIsNotAvailableYet) {
+// In the edit mode a button opens its template in the designer over the document's data;
+// closed unchanged, it leaves the file as it was and stores nothing.
+TEST_F(ProgramWindow, EditModeOpensTheTemplateInTheDesigner) {
     WindowPresenter presenter;
     start(presenter, demoSettings(), true);
-    EXPECT_TRUE(window->status().contains(u"návrhář šablon zatím není k dispozici"_s));
+    EXPECT_TRUE(window->status().contains(u"návrháři"_s));
+    const QString path = tdraneltest::sourceFolder() + u"fr3/fa1.fr3"_s;
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    QString title;
+    QStringList dataSets;
+    int fields = 0;
+    QTimer::singleShot(0, [&] {
+        auto* designer =
+            qobject_cast<engine::designer::DesignerWindow*>(QApplication::activeModalWidget());
+        ASSERT_NE(designer, nullptr);
+        title = designer->windowTitle();
+        QTreeWidgetItem* data = designer->dataTree()->topLevelItem(0);
+        for (int i = 0; i < data->childCount(); ++i) {
+            dataSets << data->child(i)->text(0);
+            fields += data->child(i)->childCount();
+        }
+        designer->grab().save(qEnvironmentVariable("PREHLEDY_BINARY_DIR", QDir::currentPath()) +
+                              u"/designer-tdranel-fa1.png"_s);
+        designer->close();
+    });
     QTest::mouseClick(window->button(DocumentKind::Invoice), Qt::LeftButton);
-    ASSERT_EQ(problems.size(), size_t(1));
-    EXPECT_EQ(problems.front().text,
-              designerNotAvailable(tdraneltest::sourceFolder() + u"fr3/fa1.fr3"_s));
-    EXPECT_TRUE(problems.front().text.startsWith(u"Návrhář šablon zatím není k dispozici"_s));
+    EXPECT_TRUE(problems.empty()) << problems.front().text.toStdString();
+    EXPECT_TRUE(title.contains(u"fr3/fa1.fr3"_s)) << title.toStdString();
+    EXPECT_EQ(dataSets, (QStringList{u"frxDBDataset1"_s, u"frxDBDataset2"_s, u"frxDBDataset3"_s}));
+    EXPECT_GT(fields, 3); // the invoice query's columns
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
 }
 
 TEST_F(ProgramWindow, AServerThatCannotBeReachedIsShownAndTheWindowStays) {

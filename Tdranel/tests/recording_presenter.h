@@ -26,6 +26,7 @@ public:
     };
     std::vector<Preview> previews;
     int designs = 0;
+    std::vector<engine::designer::DesignInput> designed; // what each opening was given
     // Called during a preview (the person looks at it).
     std::function<void()> duringPreview;
     // When set, each preview's pages are also kept as PDF files in this folder.
@@ -44,7 +45,10 @@ public:
         if (duringPreview)
             duringPreview();
     }
-    void design(engine::Report&) override { ++designs; }
+    void design(const engine::designer::DesignInput& input) override {
+        ++designs;
+        designed.push_back(input);
+    }
 };
 
 } // namespace tdraneltest

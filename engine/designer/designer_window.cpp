@@ -15,8 +15,11 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -137,6 +140,10 @@ DesignerWindow::DesignerWindow(DesignInput input, QWidget* parent)
     engine::graphics::registerObjects();
     m_document.load(m_input.templatePath);
     build();
+    askPictureFile = [this] {
+        return QFileDialog::getOpenFileName(this, u"Obrázek"_s, QString(),
+                                            u"Obrázky (*.png *.jpg *.jpeg *.bmp *.gif)"_s);
+    };
     askSave = [this] {
         QMessageBox box(QMessageBox::Question, windowTitle(),
                         u"Šablona byla změněna. Uložit změny?"_s);
@@ -183,18 +190,25 @@ void DesignerWindow::build() {
         m_tools, u"preview"_s, u"Náhled"_s, QKeySequence(Qt::CTRL | Qt::Key_P),
         [this] { showPreview(); }, st->standardIcon(QStyle::SP_FileDialogContentsView));
     m_tools->addSeparator();
-    QAction* undo = m_document.undoStack().createUndoAction(this, u"Zpět"_s);
-    undo->setObjectName(u"undo"_s);
-    undo->setShortcut(QKeySequence::Undo);
-    undo->setIcon(st->standardIcon(QStyle::SP_ArrowBack));
-    QAction* redo = m_document.undoStack().createRedoAction(this, u"Znovu"_s);
-    redo->setObjectName(u"redo"_s);
+    // Fixed texts on the buttons; what would be undone or redone shows as their tool tips.
+    QUndoStack& stack = m_document.undoStack();
+    QAction* undo = act(
+        nullptr, u"undo"_s, u"Zpět"_s, QKeySequence::Undo, [&stack] { stack.undo(); },
+        st->standardIcon(QStyle::SP_ArrowBack));
+    QAction* redo = act(
+        nullptr, u"redo"_s, u"Znovu"_s, QKeySequence::Redo, [&stack] { stack.redo(); },
+        st->standardIcon(QStyle::SP_ArrowForward));
     redo->setShortcuts({QKeySequence::Redo, QKeySequence(Qt::CTRL | Qt::Key_Y)});
-    redo->setIcon(st->standardIcon(QStyle::SP_ArrowForward));
-    for (QAction* a : {undo, redo}) {
-        addAction(a);
-        m_tools->addAction(a);
-    }
+    undo->setEnabled(false);
+    redo->setEnabled(false);
+    connect(&stack, &QUndoStack::canUndoChanged, undo, &QAction::setEnabled);
+    connect(&stack, &QUndoStack::canRedoChanged, redo, &QAction::setEnabled);
+    connect(&stack, &QUndoStack::undoTextChanged, undo,
+            [undo](const QString& text) { undo->setToolTip(u"Zpět: "_s + text); });
+    connect(&stack, &QUndoStack::redoTextChanged, redo,
+            [redo](const QString& text) { redo->setToolTip(u"Znovu: "_s + text); });
+    m_tools->addAction(undo);
+    m_tools->addAction(redo);
     m_tools->addSeparator();
     auto plain = [](QToolBar* bar) {
         bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -205,6 +219,9 @@ void DesignerWindow::build() {
     act(edits, u"copy"_s, u"Kopírovat"_s, QKeySequence::Copy, [this] { copySelection(); });
     act(edits, u"paste"_s, u"Vložit"_s, QKeySequence::Paste, [this] { paste(); });
     act(edits, u"delete"_s, u"Smazat"_s, QKeySequence::Delete, [this] { deleteSelection(); });
+    act(nullptr, u"selectAll"_s, u"Vybrat vše"_s, QKeySequence::SelectAll, [this] { selectAll(); });
+    act(nullptr, u"toFront"_s, u"Dopředu"_s, {}, [this] { bringToFront(true); });
+    act(nullptr, u"toBack"_s, u"Dozadu"_s, {}, [this] { bringToFront(false); });
 
     auto* aligns = new QToolBar;
     aligns->setIconSize(QSize(20, 20));
@@ -241,6 +258,7 @@ void DesignerWindow::build() {
     m_zoom->setObjectName(u"zoom"_s);
     for (int z : {50, 75, 100, 125, 150, 200})
         m_zoom->addItem(QString::number(z) + u" %"_s, z / 100.0);
+    m_zoom->addItem(u"Šířka stránky"_s, 0.0);
     m_zoom->setCurrentIndex(2);
     m_insert->addWidget(new QLabel(u" Lupa "_s));
     m_insert->addWidget(m_zoom);
@@ -252,6 +270,9 @@ void DesignerWindow::build() {
     m_scroll->setWidget(m_canvas);
     m_scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_scroll->setBackgroundRole(QPalette::Dark);
+    QPalette grey = m_scroll->palette();
+    grey.setColor(QPalette::Dark, QColor(128, 128, 128)); // as the canvas around the paper
+    m_scroll->setPalette(grey);
     m_script = new QPlainTextEdit;
     m_script->setObjectName(u"scriptEditor"_s);
     m_script->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
@@ -304,10 +325,26 @@ void DesignerWindow::build() {
     layout->addWidget(split, 1);
     layout->addWidget(m_status);
 
-    connect(m_zoom, &QComboBox::currentIndexChanged, this,
-            [this](int) { m_canvas->setZoom(m_zoom->currentData().toDouble()); });
+    connect(m_zoom, &QComboBox::currentIndexChanged, this, [this](int) {
+        double zoom = m_zoom->currentData().toDouble();
+        if (zoom <= 0) // the page's width fills the view
+            zoom = m_canvas->zoomToFit(m_scroll->viewport()->width() - 2);
+        m_canvas->setZoom(zoom);
+    });
     connect(m_tabs, &QTabBar::currentChanged, this, &DesignerWindow::showTab);
     connect(m_canvas, &PageCanvas::editTextRequested, this, &DesignerWindow::editText);
+    connect(m_canvas, &PageCanvas::pictureRequested, this, &DesignerWindow::choosePicture);
+    connect(m_canvas, &PageCanvas::contextMenuRequested, this, [this](const QPoint& at) {
+        QMenu menu(this);
+        for (const char* name :
+             {"cut", "copy", "paste", "delete", "", "toFront", "toBack", "", "selectAll"}) {
+            if (*name)
+                menu.addAction(action(QString::fromLatin1(name)));
+            else
+                menu.addSeparator();
+        }
+        menu.exec(at);
+    });
     connect(&m_document, &DesignDocument::changed, this, [this] {
         syncTabs();
         if (m_script->toPlainText() != m_document.report().scriptText)
@@ -378,6 +415,8 @@ void DesignerWindow::updateActions() {
     action(u"copy"_s)->setEnabled(objects);
     action(u"delete"_s)->setEnabled(objects || !m_document.selectedBand().isEmpty());
     action(u"paste"_s)->setEnabled(!m_clipboard.empty());
+    action(u"toFront"_s)->setEnabled(objects);
+    action(u"toBack"_s)->setEnabled(objects);
 
     QString text;
     if (objects) {
@@ -584,6 +623,60 @@ void DesignerWindow::editText(const QString& objectName) {
     m_document.edit(u"Text "_s + objectName, [&](Template& t) {
         if (auto p = findObjectPlace(t, objectName))
             objectAt(t, *p).text = text;
+    });
+}
+
+void DesignerWindow::choosePicture(const QString& objectName) {
+    const QString file = askPictureFile ? askPictureFile() : QString();
+    if (file.isEmpty())
+        return;
+    QFile in(file);
+    QByteArray bytes;
+    if (in.open(QIODevice::ReadOnly))
+        bytes = in.readAll();
+    if (QImage::fromData(bytes).isNull()) {
+        QMessageBox::warning(this, windowTitle(), u"Soubor "_s + file + u" není obrázek."_s);
+        return;
+    }
+    m_document.edit(u"Obrázek "_s + objectName, [&](Template& t) {
+        if (auto p = findObjectPlace(t, objectName)) {
+            ReportObject& o = objectAt(t, *p);
+            o.imageData = bytes;
+            // The writer keeps a picture it read as it was: the new one replaces it.
+            setObjectAttribute(o, u"Picture.PropData"_s, QString());
+        }
+    });
+}
+
+void DesignerWindow::selectAll() {
+    QStringList names;
+    const ReportPage& page = m_document.page();
+    for (const Band& b : page.bands)
+        for (const ReportObject& o : b.objects)
+            names << o.name;
+    for (const ReportObject& o : page.objects)
+        names << o.name;
+    m_document.selectObjects(names);
+}
+
+void DesignerWindow::bringToFront(bool front) {
+    const QStringList names = m_document.selectedObjects();
+    if (names.isEmpty())
+        return;
+    m_document.edit(front ? u"Dopředu"_s : u"Dozadu"_s, [&](Template& t) {
+        for (const QString& name : names) {
+            auto place = findObjectPlace(t, name);
+            if (!place)
+                continue;
+            ReportPage& page = t.pages[size_t(place->page)];
+            auto& list = place->band < 0 ? page.objects : page.bands[size_t(place->band)].objects;
+            ReportObject o = std::move(list[size_t(place->index)]);
+            list.erase(list.begin() + place->index);
+            if (front)
+                list.push_back(std::move(o));
+            else
+                list.insert(list.begin(), std::move(o));
+        }
     });
 }
 

@@ -47,6 +47,7 @@ public:
     DataTree* dataTree() const { return m_data; }
     QPlainTextEdit* scriptEditor() const { return m_script; }
     QTabBar* pageTabs() const { return m_tabs; }
+    QComboBox* zoomBox() const { return m_zoom; }
     // Actions by object name ("save", "undo", "insertBand_MasterData", "insertObject_Memo",
     // "alignLeft", ...).
     QAction* action(const QString& objectName) const;
@@ -67,10 +68,17 @@ public:
     void paste();
     void deleteSelection();
     void editText(const QString& objectName);
+    // Loads the picture object's image from a file the person chooses.
+    void choosePicture(const QString& objectName);
+    void selectAll();
+    // Puts the selected objects last (drawn over the others) or first in their bands.
+    void bringToFront(bool front);
 
     // Asked when the window closes with unsaved changes: Save, Discard or Cancel. The
     // default shows a question box.
     std::function<QMessageBox::StandardButton()> askSave;
+    // Asked for a picture file (empty: none chosen). The default shows a file dialog.
+    std::function<QString()> askPictureFile;
 
     void done(int result) override;
 

@@ -3,6 +3,7 @@
 #include "engine/designer/object_painting.h"
 #include "engine/designer/template_edits.h"
 
+#include <QContextMenuEvent>
 #include <QDataStream>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -89,6 +90,10 @@ void PageCanvas::setZoom(double zoom) {
     update();
 }
 
+double PageCanvas::zoomToFit(int viewWidth) const {
+    return (viewWidth - 2 * ViewMargin) / designSize(m_document.page()).width();
+}
+
 QPointF PageCanvas::toPage(const QPointF& viewPos) const {
     return (viewPos - QPointF(ViewMargin, ViewMargin)) / m_zoom;
 }
@@ -135,6 +140,15 @@ void PageCanvas::paintEvent(QPaintEvent*) {
         QColor tint = captionColour(b.kind);
         tint.setAlpha(40);
         p.fillRect(r, tint);
+        // The grid the objects snap to, every other step, from the band's corner.
+        if (m_zoom >= 0.75) {
+            QList<QPointF> dots;
+            for (double y = r.top(); y <= r.bottom(); y += 2 * GridStep)
+                for (double x = r.left(); x <= r.right(); x += 2 * GridStep)
+                    dots << QPointF(x, y);
+            p.setPen(QPen(QColor(200, 200, 200), 0));
+            p.drawPoints(dots.constData(), int(dots.size()));
+        }
         p.setPen(QPen(captionColour(b.kind).darker(150), 0, Qt::DashLine));
         p.drawRect(r);
         if (b.name == m_document.selectedBand()) {
@@ -412,6 +426,15 @@ void PageCanvas::mouseDoubleClickEvent(QMouseEvent* event) {
     const ObjectKind kind = objectAt(m_document.report(), *place).kind;
     if (kind == ObjectKind::Memo || kind == ObjectKind::SysMemo)
         emit editTextRequested(hit);
+    else if (kind == ObjectKind::Picture)
+        emit pictureRequested(hit);
+}
+
+void PageCanvas::contextMenuEvent(QContextMenuEvent* event) {
+    const QString hit = objectUnder(toPage(event->pos()));
+    if (!hit.isEmpty() && !m_document.selectedObjects().contains(hit))
+        m_document.selectObjects({hit});
+    emit contextMenuRequested(event->globalPos());
 }
 
 void PageCanvas::nudge(double dx, double dy, bool resize) {

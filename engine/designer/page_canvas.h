@@ -23,6 +23,8 @@ public:
 
     void setZoom(double zoom);
     double zoom() const { return m_zoom; }
+    // The zoom at which the page fills a view of this width (view pixels).
+    double zoomToFit(int viewWidth) const;
     QPointF toPage(const QPointF& viewPos) const;
     QPointF toView(const QPointF& pagePos) const;
     QSize sizeHint() const override;
@@ -37,6 +39,10 @@ public:
 signals:
     // A memo was double-clicked: its text is to be edited.
     void editTextRequested(const QString& objectName);
+    // A picture was double-clicked: its image is to be chosen.
+    void pictureRequested(const QString& objectName);
+    // The right mouse button asks for the edit menu (the object under it is selected).
+    void contextMenuRequested(const QPoint& globalPos);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -44,6 +50,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;

@@ -106,6 +106,7 @@ Highlight& firstHighlight(ReportObject& o) {
 
 const QStringList hAligns = {u"haLeft"_s, u"haRight"_s, u"haCenter"_s, u"haBlock"_s};
 const QStringList vAligns = {u"vaTop"_s, u"vaBottom"_s, u"vaCenter"_s};
+const QStringList stretchModes = {u"smDontStretch"_s, u"smActualHeight"_s, u"smMaxHeight"_s};
 const QStringList formatKinds = {u"fkText"_s, u"fkNumeric"_s, u"fkDateTime"_s, u"fkBoolean"_s};
 const QStringList shapes = {u"skRectangle"_s, u"skRoundRectangle"_s, u"skEllipse"_s,
                             u"skTriangle"_s,  u"skDiamond"_s,        u"skDiagonal1"_s,
@@ -203,6 +204,23 @@ const std::vector<ObjectProperty>& objectProperties() {
          isMemo,
          [](const ReportObject& o) { return boolText(o.wordWrap); },
          [](ReportObject& o, const QString& v) { o.wordWrap = parseBool(v); }},
+        {u"StretchMode"_s, Type::Choice, stretchModes, isMemo,
+         [](const ReportObject& o) { return stretchModes.value(int(o.stretchMode)); },
+         [](ReportObject& o, const QString& v) {
+             o.stretchMode = StretchMode(std::max(0, int(stretchModes.indexOf(v))));
+         }},
+        {u"AllowHTMLTags"_s,
+         Type::Bool,
+         {},
+         isMemo,
+         [](const ReportObject& o) { return boolText(o.allowHtmlTags); },
+         [](ReportObject& o, const QString& v) { o.allowHtmlTags = parseBool(v); }},
+        {u"HideZeros"_s,
+         Type::Bool,
+         {},
+         isMemo,
+         [](const ReportObject& o) { return boolText(o.hideZeros); },
+         [](ReportObject& o, const QString& v) { o.hideZeros = parseBool(v); }},
         {u"DisplayFormat.Kind"_s, Type::Choice, formatKinds, isMemo,
          [](const ReportObject& o) { return formatKinds.value(int(o.format.kind)); },
          [](ReportObject& o, const QString& v) {
@@ -240,8 +258,13 @@ const std::vector<ObjectProperty>& objectProperties() {
              return o.highlights.empty() ? QString() : o.highlights.front().condition;
          },
          [](ReportObject& o, const QString& v) {
-             if (v.isEmpty() && o.highlights.empty())
+             if (v.trimmed().isEmpty()) {
+                 // No condition: no highlight, neither in the model nor as read.
+                 o.highlights.clear();
+                 o.attributes.removeIf(
+                     [](const auto& a) { return a.first.startsWith(u"Highlight."_s); });
                  return;
+             }
              firstHighlight(o).condition = v;
          }},
         {u"Highlight.Font.Color"_s,
@@ -345,6 +368,26 @@ const std::vector<BandProperty>& bandProperties() {
          [](const Band& b) { return b.kind == BandKind::GroupHeader; },
          [](const Band& b) { return b.condition; },
          [](Band& b, const QString& v) { b.condition = v; }},
+        {u"Child"_s,
+         Type::Text,
+         {},
+         anyBand,
+         [](const Band& b) { return b.childName; },
+         [](Band& b, const QString& v) { b.childName = v.trimmed(); }},
+        {u"ReprintOnNewPage"_s,
+         Type::Bool,
+         {},
+         [](const Band& b) {
+             return b.kind == BandKind::Header || b.kind == BandKind::GroupHeader;
+         },
+         [](const Band& b) { return boolText(b.reprintOnNewPage); },
+         [](Band& b, const QString& v) { b.reprintOnNewPage = parseBool(v); }},
+        {u"PrintIfDetailEmpty"_s,
+         Type::Bool,
+         {},
+         dataBand,
+         [](const Band& b) { return boolText(b.printIfDetailEmpty); },
+         [](Band& b, const QString& v) { b.printIfDetailEmpty = parseBool(v); }},
         {u"StartNewPage"_s,
          Type::Bool,
          {},
@@ -371,6 +414,12 @@ const std::vector<BandProperty>& bandProperties() {
          },
          [](const Band& b) { return boolText(b.printOnFirstPage); },
          [](Band& b, const QString& v) { b.printOnFirstPage = parseBool(v, true); }},
+        {u"PrintOnLastPage"_s,
+         Type::Bool,
+         {},
+         [](const Band& b) { return b.kind == BandKind::PageFooter; },
+         [](const Band& b) { return boolText(b.printOnLastPage); },
+         [](Band& b, const QString& v) { b.printOnLastPage = parseBool(v, true); }},
         {u"Visible"_s,
          Type::Bool,
          {},
@@ -558,6 +607,12 @@ QWidget* PropertyGrid::editorFor(int index) {
     case Type::Colour: {
         auto* edit = new QLineEdit(row->value);
         edit->setFrame(false);
+        if (row->value.contains(u'\n')) {
+            // One line cannot show several: the text editor (double-click on the memo) can.
+            edit->setReadOnly(true);
+            edit->setToolTip(u"Víceřádkový text: upravte jej dvojklikem na objekt."_s);
+            return edit;
+        }
         if (row->type == Type::Colour)
             edit->setPlaceholderText(u"#RRGGBB"_s);
         connect(edit, &QLineEdit::editingFinished, this, [this, row, edit] {
@@ -581,8 +636,7 @@ void PropertyGrid::apply(const Row& row, const QString& value) {
         // A name names one object of the whole template.
         const QString name = value.trimmed();
         if (name.isEmpty() || (name.compare(oldName, Qt::CaseInsensitive) != 0 &&
-                               (findObjectPlace(m_document.report(), name) ||
-                                const_cast<Template&>(m_document.report()).findBand(name)))) {
+                               isNameUsed(m_document.report(), name))) {
             refresh();
             return;
         }
@@ -629,6 +683,8 @@ bool PropertyGrid::setValue(const QString& key, const QString& value) {
             combo->setCurrentIndex(at);
             emit combo->activated(at);
         } else if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
+            if (edit->isReadOnly())
+                return false;
             edit->setText(value);
             emit edit->editingFinished();
         }

@@ -51,7 +51,9 @@ QString bandPrefix(BandKind kind) {
     return name;
 }
 
-bool nameUsed(const Template& report, const QString& name) {
+} // namespace
+
+bool isNameUsed(const Template& report, const QString& name) {
     for (const auto& p : report.pages) {
         if (p.name.compare(name, Qt::CaseInsensitive) == 0)
             return true;
@@ -68,6 +70,8 @@ bool nameUsed(const Template& report, const QString& name) {
     }
     return false;
 }
+
+namespace {
 
 void setAttribute(QList<std::pair<QString, QString>>& list, const QString& name,
                   const QString& value) {
@@ -124,7 +128,7 @@ double printableWidth(const ReportPage& page) {
 QString uniqueName(const Template& report, const QString& prefix) {
     for (int i = 1;; ++i) {
         const QString name = prefix + QString::number(i);
-        if (!nameUsed(report, name))
+        if (!isNameUsed(report, name))
             return name;
     }
 }

@@ -30,6 +30,8 @@ double printableWidth(const ReportPage& page);
 // A name not yet used by any page, band or object of the template: prefix + the lowest free
 // number from 1 ("Memo3").
 QString uniqueName(const Template& report, const QString& prefix);
+// Whether a page, band or object of the template has the name (ignoring letter case).
+bool isNameUsed(const Template& report, const QString& name);
 
 // Band kinds in the order they are offered, with their captions.
 const QList<BandKind>& bandKinds();

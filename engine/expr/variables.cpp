@@ -6,6 +6,12 @@ using namespace Qt::StringLiterals;
 
 namespace engine::expr {
 
+QString textConstant(const QString& text) {
+    QString quoted = text;
+    quoted.replace(u'\'', u"''"_s);
+    return u"'"_s + quoted + u"'"_s;
+}
+
 namespace {
 // Upper-cased, trimmed name for the index; a name that needs neither is not copied.
 QString key(const QString& name) {

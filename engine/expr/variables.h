@@ -12,6 +12,10 @@
 
 namespace engine::expr {
 
+// A text as a text constant of expressions, the form hosts set variables in: in apostrophes,
+// an apostrophe inside doubled ("Jan's" -> "'Jan''s'").
+QString textConstant(const QString& text);
+
 // A variable whose value is a String holds an expression text, as templates and hosts write
 // them: the host sets titul to "'Tržby (12)'" (with the apostrophes) and [titul] prints
 // Tržby (12). The text is compiled once, when first evaluated after set(). Other values

@@ -9,6 +9,7 @@
 
 #include "common/codec.h"
 #include "db/query.h"
+#include "engine/expr/variables.h"
 
 using namespace Qt::StringLiterals;
 
@@ -50,6 +51,17 @@ void offerStore(Session& session, const RunContext& x, const QString& question, 
     store(main, definitionTable, row, file);
 }
 
+// The designer over the run's data: the main query as the template's data set, the title and
+// the condition summary as rendering gives them.
+DesignRequest designRequest(Session& session, const RunContext& x, const QString& path) {
+    DesignRequest request;
+    request.templatePath = path;
+    request.queries = {{u"frxDBDataset1"_s, &session.mainQuery()}};
+    request.variables = {{u"titul"_s, engine::expr::textConstant(x.report_caption)},
+                         {u"podtitul"_s, engine::expr::textConstant(x.condition_summary)}};
+    return request;
+}
+
 } // namespace
 
 bool designRun(Session& session, RunContext& x) {
@@ -74,7 +86,7 @@ bool designRun(Session& session, RunContext& x) {
 
     // Changes made in the editor take effect in a later run: the files of this run stay.
     const QString mainTemplate = x.report_folder + u"sesta.fr3"_s;
-    session.interaction().designTemplate(mainTemplate);
+    session.interaction().designTemplate(designRequest(session, x, mainTemplate));
     if (!folderMode)
         offerStore(session, x, u"Uložit upravenou sestavu na SQL?"_s, mainTemplate,
                    &render::doblobu);
@@ -93,7 +105,7 @@ bool designRun(Session& session, RunContext& x) {
         query.open();
     }
     const QString graphTemplate = x.report_folder + u"sesta_graf.fr3"_s;
-    session.interaction().designTemplate(graphTemplate);
+    session.interaction().designTemplate(designRequest(session, x, graphTemplate));
     if (!folderMode)
         offerStore(session, x, u"Uložit upravený graf na SQL?"_s, graphTemplate, &render::doblobu2);
     session.design_request = false;

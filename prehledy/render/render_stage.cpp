@@ -85,13 +85,6 @@ namespace {
 
 using detail::Renderer;
 
-// A text as the engine's text constant: in apostrophes, an apostrophe inside doubled.
-QString textConstant(const QString& text) {
-    QString quoted = text;
-    quoted.replace(u'\'', u"''"_s);
-    return u"'"_s + quoted + u"'"_s;
-}
-
 // Gives every template object "Memo" + field 1 of an editing line the hand cursor.
 void markEditableMemos(engine::Report& report, const QStringList& lines) {
     for (const QString& line : lines) {
@@ -183,8 +176,8 @@ bool prepareReport(Renderer& r, engine::Report::Pages pages = engine::Report::Pa
 }
 
 void setTitles(engine::Report& report, const RunContext& x) {
-    report.setVariable(u"titul"_s, textConstant(x.report_caption));
-    report.setVariable(u"podtitul"_s, textConstant(x.condition_summary));
+    report.setVariable(u"titul"_s, engine::expr::textConstant(x.report_caption));
+    report.setVariable(u"podtitul"_s, engine::expr::textConstant(x.condition_summary));
 }
 
 engine::PdfOptions pdfOptions(const RunContext& x) {

@@ -6,6 +6,11 @@
 #include "prehledy/ui/skins.h"
 #include "prehledy/ui/texts.h"
 
+#include "db/query.h"
+#include "engine/db_source.h"
+#include "engine/designer/designer_window.h"
+
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QGuiApplication>
@@ -125,10 +130,16 @@ bool DesktopInteraction::openFile(const QString& path) {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
-bool DesktopInteraction::designTemplate(const QString&) {
-    message(texts::notAvailable.pick(false) + u"návrhář sestavy"_s, texts::captionPrehledy,
-            MessageIcon::Information);
-    return false;
+bool DesktopInteraction::designTemplate(const DesignRequest& request) {
+    std::vector<std::unique_ptr<engine::DbDataSource>> sources;
+    engine::designer::DesignInput input;
+    input.templatePath = request.templatePath;
+    input.variables = request.variables;
+    for (const auto& [name, query] : request.queries) {
+        sources.push_back(std::make_unique<engine::DbDataSource>(*query));
+        input.sources.push_back({name, sources.back().get()});
+    }
+    return engine::designer::designTemplate(input, QApplication::activeWindow());
 }
 
 } // namespace prehledy

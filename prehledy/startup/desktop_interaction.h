@@ -32,8 +32,8 @@ public:
     std::optional<QList<qint64>> selectRecords(db::Query& query) override;
     std::optional<QString> editValue(const ValueEditRequest& request) override;
     bool openFile(const QString& path) override;
-    // The report designer is not built yet: the person is told so and the file stays as it is.
-    bool designTemplate(const QString& templatePath) override;
+    // The engine's template designer, modal, over the request's queries as its data sets.
+    bool designTemplate(const DesignRequest& request) override;
     bool attended() const override { return true; }
 
 private:

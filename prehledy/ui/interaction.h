@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 namespace db {
 class Connection;
@@ -51,6 +52,15 @@ struct ValueEditRequest {
     db::Connection* connection = nullptr;
 };
 
+// The report designer over one template file, with the run's data: the open queries the
+// template reads, by the names it gives them ("frxDBDataset1"), and the report variables the
+// run sets, so that the designer lists the fields and its preview shows the run's rows.
+struct DesignRequest {
+    QString templatePath;
+    QList<std::pair<QString, db::Query*>> queries; // not owned; open while the designer is
+    QList<std::pair<QString, QString>> variables;  // name, expression
+};
+
 class Interaction {
 public:
     virtual ~Interaction() = default;
@@ -79,9 +89,9 @@ public:
     // Opens a file with the desktop's default application; false when that failed.
     virtual bool openFile(const QString& path) = 0;
 
-    // The report designer, modal, over the template file at templatePath; true when the
-    // designer saved the file.
-    virtual bool designTemplate(const QString& templatePath) = 0;
+    // The report designer, modal, over the request's template file; true when the designer
+    // saved the file.
+    virtual bool designTemplate(const DesignRequest& request) = 0;
 
     // False when nobody can answer (web mode): prompts are then refused.
     virtual bool attended() const = 0;

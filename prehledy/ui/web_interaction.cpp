@@ -54,8 +54,8 @@ bool WebInteraction::openFile(const QString&) {
     return false;
 }
 
-bool WebInteraction::designTemplate(const QString& templatePath) {
-    const QString line = u"designer: "_s + templatePath + u" -> not changed"_s;
+bool WebInteraction::designTemplate(const DesignRequest& request) {
+    const QString line = u"designer: "_s + request.templatePath + u" -> not changed"_s;
     shown_ << line;
     log(line);
     return false;

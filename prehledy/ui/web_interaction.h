@@ -19,7 +19,7 @@ public:
     std::optional<QString> editValue(const ValueEditRequest& request) override;
     bool openFile(const QString& path) override;
     // Nobody designs in web mode: logged, nothing changed.
-    bool designTemplate(const QString& templatePath) override;
+    bool designTemplate(const DesignRequest& request) override;
     bool attended() const override { return false; }
 
     // What would have been shown, one line per message (for the log and for tests).

@@ -10,8 +10,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTabBar>
@@ -277,12 +279,21 @@ TEST_F(DesignerWindowTest, PropertyGridEditsTheSelection) {
     QTRY_COMPARE(object(w, u"MemoNazev"_s).fill, QColor(Qt::yellow));
     ASSERT_TRUE(grid->setValue(u"DisplayFormat.Kind"_s, u"fkNumeric"_s));
     ASSERT_TRUE(grid->setValue(u"DisplayFormat.FormatStr"_s, u"%2.2n"_s));
+    ASSERT_TRUE(grid->setValue(u"StretchMode"_s, u"smActualHeight"_s));
     ASSERT_TRUE(grid->setValue(u"Highlight.Condition"_s, u"<Line#> mod 2 = 0"_s));
     QTRY_COMPARE(object(w, u"MemoNazev"_s).highlights.size(), size_t(1));
     EXPECT_EQ(object(w, u"MemoNazev"_s).format.formatStr, u"%2.2n"_s);
+    EXPECT_EQ(object(w, u"MemoNazev"_s).stretchMode, StretchMode::ActualHeight);
     ASSERT_TRUE(grid->setValue(u"Name"_s, u"MemoZbozi"_s));
     QTRY_VERIFY(findObjectPlace(w.document().report(), u"MemoZbozi"_s).has_value());
     EXPECT_EQ(w.document().selectedObjects(), QStringList{u"MemoZbozi"_s});
+    // A text of several lines is edited in the text editor, not flattened in the grid.
+    w.document().edit(u"two lines"_s,
+                      [](Template& t) { t.findObject(u"MemoTitul"_s)->text = u"a\nb"_s; });
+    w.document().selectObjects({u"MemoTitul"_s});
+    EXPECT_FALSE(grid->setValue(u"Text"_s, u"a b"_s));
+    EXPECT_EQ(object(w, u"MemoTitul"_s).text, u"a\nb"_s);
+    w.document().selectObjects({u"MemoZbozi"_s});
     // A name that is taken is refused.
     ASSERT_TRUE(grid->setValue(u"Name"_s, u"MemoTitul"_s));
     QTest::qWait(20);
@@ -300,6 +311,10 @@ TEST_F(DesignerWindowTest, PropertyGridEditsTheSelection) {
               dataTop);
     w.document().selectBand(u"MasterData1"_s);
     EXPECT_EQ(grid->value(u"DataSet"_s), u"frxDBDataset1"_s);
+    ASSERT_TRUE(grid->setValue(u"PrintIfDetailEmpty"_s, u"True"_s));
+    QTRY_VERIFY(const_cast<Template&>(w.document().report())
+                    .findBand(u"MasterData1"_s)
+                    ->printIfDetailEmpty);
 
     // Nothing selected: the page.
     w.document().clearSelection();
@@ -494,10 +509,60 @@ TEST(DesignerPicture, DemoReport) {
     in.templatePath = dir.filePath(u"sesta.fr3"_s);
     in.sources = {{u"frxDBDataset1"_s, &rows}};
     DesignerWindow w(in);
-    w.resize(1400, 860);
+    w.resize(1440, 860);
     w.show();
-    w.canvas()->setZoom(1);
+    QApplication::processEvents();
+    w.zoomBox()->setCurrentIndex(w.zoomBox()->findText(u"Šířka stránky"_s));
+    EXPECT_LT(w.canvas()->zoom(), 1);
+    EXPECT_LE(w.canvas()->width(), w.canvas()->parentWidget()->width() + 1);
     w.document().selectObjects({u"MemoDataOdberatel"_s, u"MemoDataStredisko"_s});
     QApplication::processEvents();
     EXPECT_TRUE(w.grab().save(binaryDir() + u"/designer-faktury.png"_s));
+}
+
+// A double-click on a picture loads its image; objects change their drawing order; a highlight
+// without its condition is gone from the file.
+TEST_F(DesignerWindowTest, PictureOrderAndHighlight) {
+    DesignerWindow w(input());
+    w.show();
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    const QString png = dir.filePath(u"logo.png"_s);
+    ASSERT_TRUE(image.save(png));
+    const QString notImage = dir.filePath(u"text.png"_s);
+    QFile(notImage).open(QIODevice::WriteOnly);
+    QString chosen = png;
+    w.askPictureFile = [&] { return chosen; };
+    w.document().selectBand(u"ReportTitle1"_s);
+    w.action(u"insertObject_Picture"_s)->trigger();
+    w.canvas()->nudge(500, 0, false);
+    QTest::mouseDClick(w.canvas(), Qt::LeftButton, {}, viewPointOf(w, u"Picture1"_s));
+    EXPECT_FALSE(object(w, u"Picture1"_s).imageData.isEmpty());
+    chosen = notImage; // refused with a warning, the picture stays
+    QTimer::singleShot(0, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            box->accept();
+    });
+    w.choosePicture(u"Picture1"_s);
+    EXPECT_FALSE(object(w, u"Picture1"_s).imageData.isEmpty());
+
+    w.document().selectObjects({u"MemoTitul"_s});
+    w.action(u"toFront"_s)->trigger();
+    EXPECT_EQ(w.document().page().bands[0].objects.back().name, u"MemoTitul"_s);
+    w.action(u"toBack"_s)->trigger();
+    EXPECT_EQ(w.document().page().bands[0].objects.front().name, u"MemoTitul"_s);
+    w.action(u"selectAll"_s)->trigger();
+    EXPECT_EQ(w.document().selectedObjects().size(), 3);
+
+    w.document().selectObjects({u"MemoNazev"_s});
+    ASSERT_TRUE(w.properties()->setValue(u"Highlight.Condition"_s, u"<Line#> = 1"_s));
+    QTRY_COMPARE(object(w, u"MemoNazev"_s).highlights.size(), size_t(1));
+    ASSERT_TRUE(w.save());
+    EXPECT_EQ(readTemplateFile(path).report.findObject(u"MemoNazev"_s)->highlights.size(), 1u);
+    ASSERT_TRUE(w.properties()->setValue(u"Highlight.Condition"_s, QString()));
+    QTRY_VERIFY(object(w, u"MemoNazev"_s).highlights.empty());
+    ASSERT_TRUE(w.save());
+    Template saved = readTemplateFile(path).report;
+    EXPECT_TRUE(saved.findObject(u"MemoNazev"_s)->highlights.empty());
+    EXPECT_FALSE(saved.findObject(u"Picture1"_s)->imageData.isEmpty());
 }

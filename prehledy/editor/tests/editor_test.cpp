@@ -274,7 +274,8 @@ TEST_F(DesignRun, TemplateQuestionStoresTheDesignedFileOrNot) {
         person = ScriptedInteraction();
         person.questionAnswers = {c.store, c.store};
         QString graphData;
-        person.onDesignTemplate = [&](const QString& path) {
+        person.onDesignTemplate = [&](const DesignRequest& request) {
+            const QString& path = request.templatePath;
             // The designer saves its file; the graph's is designed over the graph data.
             QFile file(path);
             EXPECT_TRUE(file.open(QIODevice::WriteOnly));
@@ -284,11 +285,12 @@ TEST_F(DesignRun, TemplateQuestionStoresTheDesignedFileOrNot) {
         };
         auto p = program();
         if (c.graph == std::u16string_view(u"A"))
-            person.onDesignTemplate = [&, inner = person.onDesignTemplate](const QString& path) {
-                if (path.endsWith(u"sesta_graf.fr3"_s))
-                    graphData = p->mainQuery().sql();
-                return inner(path);
-            };
+            person.onDesignTemplate =
+                [&, inner = person.onDesignTemplate](const DesignRequest& request) {
+                    if (request.templatePath.endsWith(u"sesta_graf.fr3"_s))
+                        graphData = p->mainQuery().sql();
+                    return inner(request);
+                };
         whenEditorShows([](DefinitionEditor&) {}); // closed unchanged: the design goes on
         const int shownBefore = editorsShown;
         EXPECT_EQ(run(*p, id), RunResult::Finished);
