@@ -13,7 +13,6 @@
 #include "engine/template/writer.h"
 
 #include <QAction>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
@@ -22,6 +21,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -143,19 +143,6 @@ DesignerWindow::DesignerWindow(DesignInput input, QWidget* parent)
     askPictureFile = [this] {
         return QFileDialog::getOpenFileName(this, u"Obrázek"_s, QString(),
                                             u"Obrázky (*.png *.jpg *.jpeg *.bmp *.gif)"_s);
-    };
-    askSave = [this] {
-        QMessageBox box(QMessageBox::Question, windowTitle(),
-                        u"Šablona byla změněna. Uložit změny?"_s);
-        box.addButton(u"Uložit"_s, QMessageBox::AcceptRole);
-        QPushButton* discard = box.addButton(u"Neukládat"_s, QMessageBox::DestructiveRole);
-        QPushButton* cancel = box.addButton(u"Storno"_s, QMessageBox::RejectRole);
-        box.exec();
-        if (box.clickedButton() == cancel)
-            return QMessageBox::Cancel;
-        if (box.clickedButton() == discard)
-            return QMessageBox::Discard;
-        return QMessageBox::Save;
     };
 }
 
@@ -678,38 +665,6 @@ void DesignerWindow::bringToFront(bool front) {
                 list.insert(list.begin(), std::move(o));
         }
     });
-}
-
-bool DesignerWindow::confirmClose() {
-    commitScript();
-    if (!m_document.isModified())
-        return true;
-    switch (askSave()) {
-    case QMessageBox::Save:
-        return save();
-    case QMessageBox::Discard:
-        return true;
-    default:
-        return false;
-    }
-}
-
-void DesignerWindow::done(int result) {
-    if (!m_closing && !confirmClose())
-        return;
-    m_closing = true;
-    QDialog::done(result);
-    m_closing = false;
-}
-
-void DesignerWindow::closeEvent(QCloseEvent* event) {
-    if (!m_closing && !confirmClose()) {
-        event->ignore();
-        return;
-    }
-    m_closing = true;
-    QDialog::closeEvent(event);
-    m_closing = false;
 }
 
 bool designTemplate(const DesignInput& input, QWidget* parent) {

@@ -3,13 +3,13 @@
 // and objects in the middle (a tab per page, and one for the script), the data sets and
 // variables on the left, the properties of the selection on the right; tools to add bands
 // and objects, align, cut, copy, paste, delete, undo and redo; a preview over the given data.
-// Save writes the file it was opened on; closing with unsaved changes asks.
+// Save writes the file it was opened on; closing asks nothing, changes not saved are dropped
+// (the design run that follows offers to store what was saved).
 
 #include "engine/designer/design_document.h"
 #include "engine/designer/design_input.h"
 
 #include <QDialog>
-#include <QMessageBox>
 
 #include <functional>
 #include <memory>
@@ -74,16 +74,8 @@ public:
     // Puts the selected objects last (drawn over the others) or first in their bands.
     void bringToFront(bool front);
 
-    // Asked when the window closes with unsaved changes: Save, Discard or Cancel. The
-    // default shows a question box.
-    std::function<QMessageBox::StandardButton()> askSave;
     // Asked for a picture file (empty: none chosen). The default shows a file dialog.
     std::function<QString()> askPictureFile;
-
-    void done(int result) override;
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     void build();
@@ -94,7 +86,6 @@ private:
     void updateActions();
     void showPreview();
     int targetBand() const;
-    bool confirmClose();
 
     DesignInput m_input;
     DesignDocument m_document;
@@ -111,7 +102,6 @@ private:
     QLabel* m_status = nullptr;
     std::vector<ReportObject> m_clipboard;
     bool m_saved = false;
-    bool m_closing = false;
 };
 
 // Opens the designer modally over input.templatePath; true when it saved the file. A file

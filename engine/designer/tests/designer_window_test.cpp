@@ -422,9 +422,8 @@ TEST_F(DesignerWindowTest, DoubleClickEditsTheMemoText) {
               u"[frxDBDataset1.\"NAZEV\"] – [frxDBDataset1.\"CENA\"]"_s);
 }
 
-// Closing with unsaved changes asks: cancel keeps the window, discard leaves the file, save
-// writes it.
-TEST_F(DesignerWindowTest, ClosingWithChangesAsks) {
+// Closing asks nothing: changes not saved leave the file as it was.
+TEST_F(DesignerWindowTest, ClosingAsksNothingAndLeavesTheFile) {
     QByteArray original;
     {
         QFile f(path);
@@ -434,36 +433,15 @@ TEST_F(DesignerWindowTest, ClosingWithChangesAsks) {
     {
         DesignerWindow w(input());
         w.show();
-        int asked = 0;
-        w.askSave = [&] {
-            ++asked;
-            return asked == 1 ? QMessageBox::Cancel : QMessageBox::Discard;
-        };
-        w.reject(); // unchanged: no question
-        EXPECT_EQ(asked, 0);
-        w.show();
         w.document().selectObjects({u"MemoNazev"_s});
         w.canvas()->nudge(4, 0, false);
-        EXPECT_FALSE(w.close());
-        EXPECT_TRUE(w.isVisible());
         EXPECT_TRUE(w.close());
-        EXPECT_EQ(asked, 2);
+        EXPECT_FALSE(w.isVisible());
         EXPECT_FALSE(w.saved());
     }
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), original);
-    f.close();
-    {
-        DesignerWindow w(input());
-        w.show();
-        w.askSave = [] { return QMessageBox::Save; };
-        w.document().selectObjects({u"MemoNazev"_s});
-        w.canvas()->nudge(4, 0, false);
-        w.reject();
-        EXPECT_TRUE(w.saved());
-    }
-    EXPECT_DOUBLE_EQ(readTemplateFile(path).report.findObject(u"MemoNazev"_s)->left, 4);
 }
 
 // A missing file starts a new template with the designer's defaults; the preview action

@@ -172,7 +172,6 @@ TEST_F(DesignRunTest, TheDesignerChangesTheTemplateAndTheNextRunPrintsIt) {
     std::optional<WhenShown<DesignerWindow>> designers;
     designers.emplace([&](DesignerWindow& w) {
         designed = w.document().path();
-        w.askSave = [] { return QMessageBox::Cancel; }; // saved below: never asked
         w.action(u"insertBand_Footer"_s)->trigger();
         footer = w.document().selectedBand();
         const engine::Band& band = w.document().page().bands[size_t(
