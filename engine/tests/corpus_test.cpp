@@ -67,7 +67,7 @@ TEST(Corpus, TemplatesLoadAndPrepare) {
 TEST(Corpus, LargerCorpusLoadsCompilesAndPrepares) {
     QDir dir(engineTestData(u"corpus"_s));
     const QStringList files = dir.entryList({u"*.fr3"_s, u"*.FR3"_s}, QDir::Files);
-    ASSERT_GE(files.size(), 31);
+    ASSERT_GE(files.size(), 50);
     const QString keep = qEnvironmentVariable("ENGINE_CORPUS_OUT");
     QTemporaryDir tmp;
     QDir outDir(keep.isEmpty() ? tmp.path() : keep);
