@@ -151,8 +151,9 @@ TEST_F(HostileWeb, ValuesNeverChangeAStatementAndFilesStayInTheProgramFolder) {
     }
     // Nothing appeared outside the program folder and the working folders.
     for (const QString& f : filesBelow(dir.path())) {
-        if (!f.startsWith(u"program/"_s) && !f.startsWith(u"work/"_s))
+        if (!f.startsWith(u"program/"_s) && !f.startsWith(u"work/"_s)) {
             EXPECT_TRUE(outsideBefore.count(f)) << "written outside: " << f.toStdString();
+        }
     }
     for (const QString& f : filesBelow(program))
         EXPECT_LE(f.count(u'/'), 1) << "written below a report folder: " << f.toStdString();
