@@ -18,6 +18,11 @@ public:
     Error(unsigned int number, const QString& text, const QString& statement = QString());
 
     unsigned int number() const { return number_; }
+
+    // The connection is gone: the server went away, the connection was lost or killed.
+    bool connectionLost() const {
+        return number_ == 2006 || number_ == 2013 || number_ == 2055 || number_ == 1927;
+    }
     const QString& statement() const { return place().statement; }
 
 private:

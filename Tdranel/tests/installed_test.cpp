@@ -194,7 +194,8 @@ TEST_F(Installed, InvoiceIsStoredAndCopied) {
 }
 
 TEST_F(Installed, NumbersWithQuotesBackslashesOrSeparatorsStayInTheirLiteralAndFolder) {
-    const QStringList numbers = {u"22'04"_s, u"2204\\"_s, u"../22\"04"_s};
+    const QStringList numbers = {u"22'04"_s,          u"2204\\"_s,    u"../22\"04"_s,
+                                 u"22 -- x # /* y"_s, u"/dev/zero"_s, u"CON"_s};
     db::Connection c(tdraneltest::serverSettings(database));
     c.connect();
     for (const QString& n : numbers)
@@ -203,7 +204,9 @@ TEST_F(Installed, NumbersWithQuotesBackslashesOrSeparatorsStayInTheirLiteralAndF
                   c.quoted(n) +
                   u", DATUM, zakazka, MISTO_id, material_id, CISLOK, MATERIAL, POCET, MJ, CENA "
                   u"from dl where CISLODL = '2204001'"_s);
-    const QStringList copies = {u"dl22'04.pdf"_s, u"dl2204_.pdf"_s, u"dl.._22\"04.pdf"_s};
+    const QStringList copies = {u"dl22'04.pdf"_s,     u"dl2204_.pdf"_s,
+                                u"dl.._22\"04.pdf"_s, u"dl22 -- x # _* y.pdf"_s,
+                                u"dl_dev_zero.pdf"_s, u"dlCON.pdf"_s};
     for (qsizetype i = 0; i < numbers.size(); ++i) {
         SCOPED_TRACE(numbers[i].toStdString());
         const Ended r = run({u"/DL"_s, numbers[i], u"pdf"_s});

@@ -4,6 +4,7 @@
 #include "prehledy/ui/interaction.h"
 
 #include "common/error.h"
+#include "common/files.h"
 #include "common/paths.h"
 #include "common/text.h"
 #include "engine/preview/preview_window.h"
@@ -110,11 +111,9 @@ void PreviewExtensions::toggleHighlight(engine::preview::PreviewWindow& window) 
     QFile::remove(path);
     report.savePreparedPages(path);
     const QString text = render::toggleHighlight(QString::fromUtf8(readAll(path)));
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return;
-    f.write(text.toUtf8());
-    f.close();
+    // A failed write (a full disk) is reported; the preview keeps the pages it shows.
+    if (!common::writeFileAtomically(path, text.toUtf8()))
+        throw common::Error(u"Cannot write the file "_s + path);
     report.loadPreparedPages(path);
     window.refresh();
 }

@@ -11,6 +11,7 @@
 
 #include "common/error.h"
 #include "common/paths.h"
+#include "db/error.h"
 
 using namespace Qt::StringLiterals;
 
@@ -68,8 +69,10 @@ Ending Controller::startUpDesktop() {
         options_.folder_mode = checkAndUpgradeCatalogue(main_, tableNames_);
     } catch (const common::Error& error) {
         // The dealer lookup is the first to open the connection: when it cannot, that is the
-        // failed connection, which ends the program, not an SQL error.
-        if (!main_.isConnected())
+        // failed connection, which ends the program, not an SQL error. So is a connection
+        // lost while start-up writes the history record: nothing after it could run.
+        const auto* databaseError = dynamic_cast<const db::Error*>(&error);
+        if (!main_.isConnected() || (databaseError && databaseError->connectionLost()))
             return connectionFailure();
         // An SQL error (a table that start-up reads is missing, say) stops the rest of
         // start-up; the windows are still created and the program stays open.

@@ -76,7 +76,7 @@ inline void runAtOnce(const QString& program, std::vector<WebRun>& runs, int tim
 // 1 the items from a price (remembered per PC: 01 from 100, 02 from 300, 03 from 400, 09 from
 // 1000, which leaves nothing), 2 a preparation script that fails, 3 the items under 100,
 // 4 fifteen hundred numbered lines (a PDF of about 40 pages), 5 the items, read slowly (0.4 s
-// a row).
+// a row), 6 the items of a name (a text parameter) or of the PC's placeholder.
 // Report 1 keeps its selection in a temporary table, so that runs at the same time do not
 // share it.
 inline void createCompany(const QString& companyDb, const QString& directoryDb) {
@@ -107,7 +107,9 @@ inline void createCompany(const QString& companyDb, const QString& directoryDb) 
               u"(3, 'Levné', '', '', 'select nazev, cena from zbozi where cena < 100', 'N'),"
               u"(4, 'Dlouhý', '', '', 'select seq as cislo, concat(''Řádek číslo '', seq) as "
               u"text from seq_1_to_1500', 'N'),"
-              u"(5, 'Pomalý', '', '', 'select nazev, cena, sleep(0.4) as s from zbozi', 'N')"_s);
+              u"(5, 'Pomalý', '', '', 'select nazev, cena, sleep(0.4) as s from zbozi', 'N'),"
+              u"(6, 'Hledání', 'Název;nazev;S', 'create temporary table _h select nazev, cena "
+              u"from zbozi where nazev %nazev% or \"x\" %_pc_%;', 'select * from _h', 'N')"_s);
     c.execute(u"insert into def_ini (iniho, idp, pcp) values ('cena;1;100\r\n', 1, '01'), "
               u"('cena;1;300\r\n', 1, '02'), ('cena;1;400\r\n', 1, '03'), "
               u"('cena;1;1000\r\n', 1, '09')"_s);
