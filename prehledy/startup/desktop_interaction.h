@@ -3,6 +3,8 @@
 
 #include "prehledy/ui/interaction.h"
 
+#include "engine/dialog/dialog_window.h"
+
 #include <QString>
 
 #include <memory>
@@ -35,9 +37,12 @@ public:
     // The report designer is not built yet: the person is told so and the file stays as it is.
     bool designTemplate(const QString& templatePath) override;
     bool attended() const override { return true; }
+    // Dialog pages of templates as modal Qt dialogs.
+    engine::dialog::DialogHost* reportDialogs() override { return &reportDialogs_; }
 
 private:
     QString skin_;
+    engine::dialog::WidgetDialogHost reportDialogs_;
     std::unique_ptr<QTranslator> qtTexts_;
 };
 

@@ -14,6 +14,10 @@ class Connection;
 class Query;
 } // namespace db
 
+namespace engine::dialog {
+class DialogHost;
+} // namespace engine::dialog
+
 namespace params {
 class ParameterEntries;
 struct ParameterDialogOptions;
@@ -82,6 +86,10 @@ public:
     // The report designer, modal, over the template file at templatePath; true when the
     // designer saved the file.
     virtual bool designTemplate(const QString& templatePath) = 0;
+
+    // Who shows the dialog pages of report templates before a report is prepared; nullptr
+    // (the default): nobody, the controls keep the values stored in the template.
+    virtual engine::dialog::DialogHost* reportDialogs() { return nullptr; }
 
     // False when nobody can answer (web mode): prompts are then refused.
     virtual bool attended() const = 0;
