@@ -116,9 +116,13 @@ bool Report::prepare(Pages pages) {
             if (!m_warnings.contains(w))
                 m_warnings << w;
     };
+    m_dialogCancelled = false;
     try {
         const bool ok = layout.run(m_pages);
         keepWarnings();
+        for (const auto& page : m_dialogs.pages)
+            if (!ok && page.modalResult != dialog::mrNone && page.modalResult != dialog::mrOk)
+                m_dialogCancelled = true;
         return ok;
     } catch (...) {
         keepWarnings();

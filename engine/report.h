@@ -62,6 +62,8 @@ public:
     // preparation: prepare() returns false. Kept by clear().
     void setDialogHost(dialog::DialogHost* host) { m_dialogHost = host; }
     dialog::DialogHost* dialogHost() const { return m_dialogHost; }
+    // The last prepare() returned false because a dialog page was closed without OK.
+    bool dialogCancelled() const { return m_dialogCancelled; }
 
     // Sets a report variable to an expression (created when the template lacks it).
     void setVariable(const QString& name, const QString& expression);
@@ -129,6 +131,7 @@ private:
     PreparedPages m_pages;
     dialog::Dialogs m_dialogs;
     dialog::DialogHost* m_dialogHost = nullptr;
+    bool m_dialogCancelled = false;
     bool m_doublePass = false;
     int m_maxPages = DefaultMaxPages;
 };

@@ -4,6 +4,8 @@
 
 #include "prehledy/ui/interaction.h"
 
+#include "engine/dialog/dialog_run.h"
+
 #include <QStringList>
 
 #include <deque>
@@ -11,7 +13,7 @@
 
 namespace prehledy {
 
-class ScriptedInteraction : public Interaction {
+class ScriptedInteraction : public Interaction, public engine::dialog::DialogHost {
 public:
     struct Shown {
         QString text;
@@ -36,6 +38,11 @@ public:
     // closes without saving.
     std::function<bool(const DesignRequest&)> onDesignTemplate;
 
+    // Called for each dialog page of a report template with its run (the controls' values in
+    // run.page(); run.click() presses a button); its answer is the page's modal result. Without
+    // it the pages are confirmed with their values (mrOk).
+    std::function<int(engine::dialog::DialogRun&)> onReportDialog;
+
     // What happened.
     std::vector<Shown> messages;
     std::vector<QuestionRequest> questions;
@@ -45,6 +52,7 @@ public:
     int recordSelections = 0;
     std::vector<ValueEditRequest> valueEdits;
     QStringList designedTemplates;
+    QStringList reportDialogPages; // names of the dialog pages shown
 
     void message(const QString& text, const QString& caption, MessageIcon icon) override {
         messages.push_back({text, caption, icon});
@@ -94,6 +102,11 @@ public:
         return onDesignTemplate ? onDesignTemplate(request) : false;
     }
     bool attended() const override { return isAttended; }
+    engine::dialog::DialogHost* reportDialogs() override { return this; }
+    int show(engine::dialog::DialogRun& run) override {
+        reportDialogPages << run.page().name;
+        return onReportDialog ? onReportDialog(run) : int(engine::dialog::mrOk);
+    }
 
     QStringList messageTexts() const {
         QStringList out;

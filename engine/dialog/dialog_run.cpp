@@ -4,8 +4,6 @@ using namespace Qt::StringLiterals;
 
 namespace engine::dialog {
 
-DialogHost::~DialogHost() = default;
-
 DialogRun::DialogRun(DialogPage& page, HandlerRunner runHandler)
     : m_page(page), m_runHandler(std::move(runHandler)) {
     m_page.modalResult = mrNone;

@@ -50,7 +50,7 @@ private:
 // it the controls keep their stored values and no window opens.
 class DialogHost {
 public:
-    virtual ~DialogHost();
+    virtual ~DialogHost() = default;
     // Shows the page of `run` modally until run.closed() (or until the person closes it, then
     // run.close()); returns run.result().
     virtual int show(DialogRun& run) = 0;

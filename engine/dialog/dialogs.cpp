@@ -259,7 +259,9 @@ Dialogs Dialogs::fromTemplate(const Template& t, QStringList* warnings) {
         p.clientWidth = std::max(0.0, number(n, u"ClientWidth"_s));
         p.clientHeight = std::max(0.0, number(n, u"ClientHeight"_s));
         p.visible = flag(n, u"Visible"_s, true);
-        p.centered = attr(n, u"Position"_s).endsWith(u"Center"_s);
+        // Shown in the middle of the screen unless the template keeps the designed place.
+        const QString position = attr(n, u"Position"_s);
+        p.centered = position != u"poDesigned"_s && position != u"poDefaultSizeOnly"_s;
         FontSpec base;
         base.name = u"Tahoma"_s;
         base.height = -11;

@@ -88,7 +88,7 @@ struct DialogPage {
     double left = 0, top = 0, width = 0, height = 0; // the window, pixels
     double clientWidth = 0, clientHeight = 0;        // the area inside its frame
     bool visible = true;
-    bool centered = false; // Position poScreenCenter, poDesktopCenter, poMainFormCenter
+    bool centered = true; // false: at Left, Top (Position poDesigned)
     FontSpec font;
     int modalResult = mrNone;
     QList<std::pair<QString, QString>> events; // OnActivate, OnShow, OnDeactivate, OnHide

@@ -91,7 +91,7 @@ void drawText(QPainter& p, const PageItem& it, const ItemStyle& s, PainterState&
         y0 = (boxH - total) / 2;
     bool overflow = total > boxH + 0.5;
     for (double w : lines.widths)
-        if (w > boxW - 2 * s.gapX + 0.5)
+        if (w > inner + std::max(0.5, fitTolerance(inner)))
             overflow = true;
     // Plain text is drawn in place; clipping and rotation need their own painter state.
     const bool own = overflow || s.rotation != 0;

@@ -529,7 +529,10 @@ int Layout::Impl::showDialog(dialog::DialogPage& page) {
         callHandler(routine, sender);
     });
     run.activate();
-    return run.closed() ? run.result() : env.dialogHost->show(run);
+    const int result = run.closed() ? run.result() : env.dialogHost->show(run);
+    // A host that closed the page without a result cancelled it.
+    page.modalResult = result == dialog::mrNone ? int(dialog::mrCancel) : result;
+    return page.modalResult;
 }
 
 // The visible dialog pages in file order, before the pages are prepared. A page closed with

@@ -22,11 +22,14 @@ QString mapFontFamily(const QString& name) {
     QString family;
     auto has = [](const QString& f) { return QFontDatabase::hasFamily(f); };
     if (key == u"arial" || key == u"helvetica" || key == u"ms sans serif" ||
-        key == u"microsoft sans serif" || key == u"arial narrow" || key == u"calibri")
+        key == u"microsoft sans serif" || key == u"calibri")
         family = u"Liberation Sans"_s;
     else if (key == u"times new roman" || key == u"times" || key == u"ms serif" ||
              key == u"cambria")
         family = u"Liberation Serif"_s;
+    else if (key == u"arial narrow")
+        // Metric twin of Helvetica Narrow, whose widths Arial Narrow shares.
+        family = has(u"Nimbus Sans Narrow"_s) ? u"Nimbus Sans Narrow"_s : u"Liberation Sans"_s;
     else if (key == u"courier new" || key == u"courier" || key == u"consolas" ||
              key == u"lucida console")
         family = u"Liberation Mono"_s;
@@ -40,6 +43,10 @@ QString mapFontFamily(const QString& name) {
         family = u"DejaVu Sans"_s;
     cache.insert(name, family);
     return family;
+}
+
+double fitTolerance(double width) {
+    return std::max(3.0, 0.02 * width);
 }
 
 namespace {
@@ -195,7 +202,7 @@ TextLines breakText(const QString& text, const FontSpec& font, double width, boo
     // Fast path: one line that fits.
     if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r'))) {
         double w = fm.horizontalAdvance(text);
-        if (!wordWrap || w <= width + 0.01) {
+        if (!wordWrap || w <= width + fitTolerance(width)) {
             out.lines.push_back(text);
             out.widths.push_back(w);
             return out;
@@ -205,7 +212,7 @@ TextLines breakText(const QString& text, const FontSpec& font, double width, boo
     auto measure = [&](qsizetype from, qsizetype to) {
         return fm.horizontalAdvance(text.mid(from, to - from));
     };
-    for (const Range& r : breakLines(text, width, wordWrap, measure)) {
+    for (const Range& r : breakLines(text, width + fitTolerance(width), wordWrap, measure)) {
         out.lines.push_back(text.mid(r.from, r.to - r.from));
         out.widths.push_back(measure(r.from, r.to));
     }
@@ -392,7 +399,7 @@ RichLines breakRichText(const RichText& text, double width, bool wordWrap, doubl
     if (text.text.isEmpty())
         return out;
     auto measure = [&](qsizetype from, qsizetype to) { return richWidth(text, from, to); };
-    for (const Range& r : breakLines(text.text, width, wordWrap, measure))
+    for (const Range& r : breakLines(text.text, width + fitTolerance(width), wordWrap, measure))
         out.lines.push_back({r.from, r.to, measure(r.from, r.to)});
     return out;
 }

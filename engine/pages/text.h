@@ -29,7 +29,14 @@ struct TextLines {
     double fontHeight = 0;
 };
 
-// Breaks text into the lines a memo of the given inner width prints.
+// How far a line may reach past a memo's inner width before the breaker breaks it: templates
+// were laid out with Windows GDI metrics at 96 dpi, which for some fonts and sizes run up to
+// about 2 % narrower than the metric twins measured here, so a text that fitted its memo there
+// would otherwise wrap (and lose its second line in a memo sized to one). 3 px or 2 %,
+// whichever is more; such a line reaches into the memo's gaps.
+double fitTolerance(double width);
+
+// Breaks text into the lines a memo of the given inner width prints (see fitTolerance).
 TextLines breakText(const QString& text, const FontSpec& font, double width, bool wordWrap,
                     double lineSpacing);
 

@@ -4,6 +4,7 @@
 #include "engine/export/xlsxexport.h"
 #include "engine/preview/page_view.h"
 #include "engine/preview/printing.h"
+#include "engine/preview/warnings_notice.h"
 #include "engine/write_error.h"
 
 #include <QAction>
@@ -132,6 +133,9 @@ void PreviewWindow::build() {
     splitter->addWidget(m_scroll);
     splitter->setStretchFactor(1, 1);
     setCentralWidget(splitter);
+    m_warningsNotice = new WarningsNotice(this);
+    statusBar()->addPermanentWidget(m_warningsNotice);
+    m_warningsNotice->setWarnings(m_report.warnings());
     resize(900, 700);
 }
 
@@ -191,6 +195,7 @@ void PreviewWindow::rebuildThumbnails() {
 }
 
 void PreviewWindow::refresh() {
+    m_warningsNotice->setWarnings(m_report.warnings());
     rebuildThumbnails();
     m_foundPage = m_foundIndex = -1;
     setCurrentPage(m_page);

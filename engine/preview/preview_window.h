@@ -23,6 +23,7 @@ class QToolBar;
 namespace engine::preview {
 
 class PageView;
+class WarningsNotice;
 
 // A click on an object of a page.
 struct ClickEvent {
@@ -59,6 +60,8 @@ public:
     bool isModalPreview() const { return m_modal; }
 
     QToolBar* toolBar() const { return m_toolBar; }
+    // The status bar's notice of the report's warnings (hidden when it has none).
+    WarningsNotice* warningsNotice() const { return m_warningsNotice; }
     Report& report() { return m_report; }
 
     // Zoom 1 = 100 %; kept between 0.1 and 8.
@@ -141,6 +144,7 @@ private:
     QLineEdit* m_pageEdit = nullptr;
     QLabel* m_pageLabel = nullptr;
     QLineEdit* m_findEdit = nullptr;
+    WarningsNotice* m_warningsNotice = nullptr;
 };
 
 } // namespace engine::preview

@@ -37,6 +37,15 @@ using namespace Qt::StringLiterals;
 namespace prehledy::render {
 namespace {
 
+// The person's dialog pages of a template, shown without the run's busy cursor.
+struct DialogsWithoutBusyCursor : engine::dialog::DialogHost {
+    engine::dialog::DialogHost* shows = nullptr;
+    int show(engine::dialog::DialogRun& run) override {
+        const CursorPause normal;
+        return shows->show(run);
+    }
+};
+
 const QString datasetName = u"frxDBDataset1"_s;
 const QString defaultChartName = u"AutoGraf"_s; // the chart of "vzor_graf.fr3"
 
@@ -77,6 +86,7 @@ struct detail::Renderer {
     bool reportRendered = false; // this run wrote report_folder + "prehled.pdf"
     QString caption;             // of the preview window
     PreviewPresenter presenter;
+    DialogsWithoutBusyCursor dialogs;
     // The engine's preview window of the last preview; it lives on after a non-modal preview.
     QPointer<engine::preview::PreviewWindow> window;
 };
@@ -142,6 +152,8 @@ void loadTemplate(Renderer& r, const QString& path, engine::Report::Pages pages)
             r.report.loadFromData(f.readAll(), QFileInfo(path).absolutePath());
         else
             r.report.reportTemplate() = engine::Template();
+        if (!f.isOpen())
+            r.report.dialogs() = {};
         r.report.setFileName(path);
     }
     if (r.session.mainQuery().isOpen())
@@ -271,7 +283,10 @@ void oneReportOutputs(Renderer& r, const RunContext& x) {
 void graphReport(Renderer& r, RunContext& x, bool pdfColumnMode, WaitCursor& wait) {
     Session& c = r.session;
     const StartOptions& o = c.options();
-    prepareReport(r);
+    if (!prepareReport(r) && r.report.dialogCancelled()) {
+        wait.end();
+        return;
+    }
 
     // The graph data: "pripr_graf.sql" run and "dotaz_graf.sql" opened, as written at the start.
     try {
@@ -396,7 +411,7 @@ PreviewExtensions* RenderStage::extensions() {
     return r_->extensions.get();
 }
 
-void RenderStage::renderReport(RunContext& x) {
+bool RenderStage::renderReport(RunContext& x) {
     Renderer& r = *r_;
     Session& session = r.session;
     db::Query& query = session.mainQuery();
@@ -409,6 +424,10 @@ void RenderStage::renderReport(RunContext& x) {
     r.writeBack.setEditingList({}); // a graph report has none; a plain one loads its own
     r.caption = x.report_caption;
     r.report.setMaxPages(maxPages());
+    const StartOptions& o = session.options();
+    const bool person = !o.web_mode && !o.unattended && session.interaction().attended();
+    r.dialogs.shows = person ? session.interaction().reportDialogs() : nullptr;
+    r.report.setDialogHost(r.dialogs.shows ? &r.dialogs : nullptr);
     loadTemplate(r, x.report_folder + u"sesta.fr3"_s, engine::Report::Pages::Replace);
     common::createFolder(common::programFolder() + u"pdf"_s);
     setTitles(r.report, x);
@@ -416,6 +435,7 @@ void RenderStage::renderReport(RunContext& x) {
         graphReport(r, x, pdfColumnMode, wait);
     else
         plainReport(r, x, pdfColumnMode, wait);
+    return !r.report.dialogCancelled();
 }
 
 void RenderStage::mergePdfAttachments(RunContext& x) {

@@ -66,8 +66,11 @@ public:
     // Clears the report object and registers the report script procedures Zapis and Test.
     void prepareReportObject(RunContext& context);
 
-    // Rendering of a plain or graph report and its outputs by mode.
-    void renderReport(RunContext& context);
+    // Rendering of a plain or graph report and its outputs by mode. False when the person
+    // cancelled a dialog page of the template (nothing is written or shown): the run ends as
+    // cancelled. Dialog pages are shown only to a person at a desktop; unattended and web runs
+    // use the values stored in the template.
+    bool renderReport(RunContext& context);
 
     // The per-record PDF attachments (columns PDF, PDF2, PDF3) merged into "prehled.pdf".
     void mergePdfAttachments(RunContext& context);

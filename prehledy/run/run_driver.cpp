@@ -247,8 +247,8 @@ RunResult RunDriver::stages(int originatorTag) {
     if (s_.design_request) {
         if (!editor::designRun(s_, x))
             return RunResult::Finished;
-    } else {
-        render_.renderReport(x);
+    } else if (!render_.renderReport(x)) {
+        return RunResult::Cancelled; // a dialog page of the template was cancelled
     }
 
     // 25. The main query as it was, and the PDF attachments.

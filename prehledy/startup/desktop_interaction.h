@@ -3,6 +3,8 @@
 
 #include "prehledy/ui/interaction.h"
 
+#include "engine/dialog/dialog_window.h"
+
 #include <QString>
 
 #include <memory>
@@ -35,9 +37,12 @@ public:
     // The engine's template designer, modal, over the request's queries as its data sets.
     bool designTemplate(const DesignRequest& request) override;
     bool attended() const override { return true; }
+    // Dialog pages of templates as modal Qt dialogs.
+    engine::dialog::DialogHost* reportDialogs() override { return &reportDialogs_; }
 
 private:
     QString skin_;
+    engine::dialog::WidgetDialogHost reportDialogs_;
     std::unique_ptr<QTranslator> qtTexts_;
 };
 

@@ -15,6 +15,10 @@ class Connection;
 class Query;
 } // namespace db
 
+namespace engine::dialog {
+class DialogHost;
+} // namespace engine::dialog
+
 namespace params {
 class ParameterEntries;
 struct ParameterDialogOptions;
@@ -92,6 +96,10 @@ public:
     // The report designer, modal, over the request's template file; true when the designer
     // saved the file.
     virtual bool designTemplate(const DesignRequest& request) = 0;
+
+    // Who shows the dialog pages of report templates before a report is prepared; nullptr
+    // (the default): nobody, the controls keep the values stored in the template.
+    virtual engine::dialog::DialogHost* reportDialogs() { return nullptr; }
 
     // False when nobody can answer (web mode): prompts are then refused.
     virtual bool attended() const = 0;

@@ -106,3 +106,25 @@ TEST(DialogWindow, EscapeAndTheCancelButtonCancel) {
     EXPECT_EQ(r.dialogs().pages[0].modalResult, mrCancel);
     EXPECT_EQ(r.pages().count(), 0);
 }
+
+// A dialog page of the corpus (KonstantinViktorovich-F49MOD.fr3, see engine/tests/data/fr3):
+// radio buttons of one parent exclude each other, and the model follows the click.
+TEST(DialogWindow, CorpusPageRadioButtonsExcludeEachOther) {
+    Report r;
+    r.loadFromFile(qEnvironmentVariable("PREHLEDY_SOURCE_DIR") +
+                   u"/engine/tests/data/fr3/KonstantinViktorovich-F49MOD.fr3"_s);
+    ASSERT_EQ(r.dialogs().pages.size(), 1u);
+    DialogRun run(r.dialogs().pages[0], {});
+    DialogWindow w(run);
+    w.show();
+    const DialogPage& page = r.dialogs().pages[0];
+    EXPECT_TRUE(r.dialogs().findControl(u"RadioButton1"_s)->checked);
+    QTest::mouseClick(w.controlWidget(u"RadioButton2"_s), Qt::LeftButton, {}, QPoint(5, 8));
+    EXPECT_TRUE(r.dialogs().findControl(u"RadioButton2"_s)->checked);
+    EXPECT_FALSE(r.dialogs().findControl(u"RadioButton1"_s)->checked);
+    EXPECT_FALSE(run.closed());
+    // "Отмена" has ModalResult 2
+    QTest::mouseClick(w.controlWidget(u"Button2"_s), Qt::LeftButton);
+    EXPECT_EQ(page.modalResult, mrCancel);
+    QTest::qWait(20);
+}

@@ -1,14 +1,17 @@
 #include "engine/preview/page_view.h"
 #include "engine/preview/preview_window.h"
 #include "engine/preview/printing.h"
+#include "engine/preview/warnings_notice.h"
 #include "testsupport/application_environment.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
@@ -43,6 +46,12 @@ const char* const listTemplate = R"(<?xml version="1.0" encoding="utf-8"?>
     </TfrxMasterData>
   </TfrxReportPage>
 </TfrxReport>)";
+
+// Pictures of the preview for people go into the build folder.
+QString picturePath(const QString& name) {
+    const QByteArray dir = qgetenv("PREHLEDY_BINARY_DIR");
+    return (dir.isEmpty() ? u"."_s : QString::fromLocal8Bit(dir)) + u"/"_s + name;
+}
 
 class Preview : public ::testing::Test {
 protected:
@@ -253,6 +262,48 @@ TEST_F(Preview, FewerPagesAfterPreparingAgainWhileOpen) {
     report.clear();
     window->pageView()->repaint();
     EXPECT_EQ(window->pageCount(), 0);
+}
+
+// The report's warnings reach the person: a notice with their count in the status bar and
+// their list on a click; a report without warnings shows no notice.
+TEST_F(Preview, WarningsShowAsANoticeWithTheirList) {
+    window->showPreview(false, false);
+    engine::preview::WarningsNotice* notice = window->warningsNotice();
+    ASSERT_NE(notice, nullptr);
+    ASSERT_TRUE(report.warnings().isEmpty());
+    EXPECT_FALSE(notice->isVisible());
+
+    QByteArray broken = QByteArray(listTemplate)
+                            .replace("Text=\"Seznam řádků\"", "Text=\"Seznam [Nadpis] řádků\"")
+                            .replace("<TfrxShapeView", "<TfrxRichView Name=\"Rich1\" Left=\"0\" "
+                                                       "Top=\"0\" Width=\"10\" Height=\"10\"/>"
+                                                       "<TfrxShapeView");
+    report.loadFromData(broken);
+    ASSERT_TRUE(report.prepare());
+    const QStringList warnings = report.warnings();
+    ASSERT_EQ(warnings.size(), 2) << warnings.join(u"\n"_s).toStdString();
+    window->refresh();
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_TRUE(notice->text().contains(u"upozornění: 2"_s)) << notice->text().toStdString();
+    QTest::qWait(20);
+    EXPECT_TRUE(window->grab().save(picturePath(u"engine-preview-warnings.png"_s)));
+
+    QTest::mouseClick(notice, Qt::LeftButton);
+    auto* details = window->findChild<QDialog*>(u"warningsDetails"_s);
+    ASSERT_NE(details, nullptr);
+    EXPECT_TRUE(details->isVisible());
+    const QString listed = details->findChild<QPlainTextEdit*>(u"warningsList"_s)->toPlainText();
+    for (const QString& w : warnings)
+        EXPECT_TRUE(listed.contains(w)) << w.toStdString();
+    EXPECT_TRUE(listed.contains(u"Rich1"_s));
+    EXPECT_TRUE(listed.contains(u"MemoTitle"_s));
+    EXPECT_TRUE(details->grab().save(picturePath(u"engine-preview-warnings-list.png"_s)));
+
+    // prepared again without them: the notice goes
+    report.loadFromData(QByteArray(listTemplate));
+    ASSERT_TRUE(report.prepare());
+    window->refresh();
+    EXPECT_FALSE(notice->isVisible());
 }
 
 // Saving the pages where they cannot be written says so instead of doing nothing.

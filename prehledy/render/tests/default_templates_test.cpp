@@ -186,7 +186,7 @@ TEST(DefaultTemplates, CustomerListPrintsCodesWholeAndLongTextsWrap) {
     }
     ASSERT_EQ(names.size(), 3u);
     ASSERT_EQ(codes.size(), 3u);
-    EXPECT_GT(names[2]->h, 2 * names[1]->h); // three lines against one
+    EXPECT_GT(names[2]->h, 1.5 * names[1]->h); // two lines or more against one
     EXPECT_NEAR(codes[2]->h, names[2]->h, 0.01);
     EXPECT_TRUE(text.contains(u"Warehousing"_s));
     // A picture of the page for people (docs/), beside the PDF.

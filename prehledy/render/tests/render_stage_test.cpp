@@ -357,6 +357,65 @@ TEST_F(RenderStage, EngineWarningsGoToTheTraceAndThePageLimitComesFromTheSetting
     EXPECT_EQ(log.count(u"warning report: script error"_s), 2) << log.toStdString();
 }
 
+// A template with a dialog page: a person at the desktop answers it before the report (here the
+// scripted interaction types a name and presses OK, or cancels); web and unattended runs show
+// nothing and print the stored value.
+TEST_F(RenderStage, DialogPagesAreAnsweredByThePersonOnly) {
+    const QByteArray sesta = R"(<?xml version="1.0" encoding="utf-8"?>
+<TfrxReport Version="4.11.4" ScriptLanguage="PascalScript" ScriptText.Text="begin end.">
+  <TfrxReportPage Name="Page1">
+    <TfrxReportTitle Name="T" Height="40" Top="0" Width="700">
+      <TfrxMemoView Name="M" Width="400" Height="20" Text="Odběratel: [Edit1.Text]"/>
+    </TfrxReportTitle>
+  </TfrxReportPage>
+  <TfrxDialogPage Name="Vyber" Caption="Výběr" Width="300" Height="120">
+    <TfrxEditControl Name="Edit1" Left="10" Top="10" Width="200" Height="21" Text="uložený"/>
+    <TfrxButtonControl Name="Ok" Left="10" Top="50" Width="75" Height="25" Caption="OK" ModalResult="1"/>
+    <TfrxButtonControl Name="Storno" Left="100" Top="50" Width="75" Height="25" Caption="Storno" ModalResult="2"/>
+  </TfrxDialogPage>
+</TfrxReport>)";
+    start({});
+    writeFileOrFail(x.report_folder + u"sesta.fr3"_s, sesta);
+    person.onReportDialog = [](engine::dialog::DialogRun& run) {
+        run.page().find(u"Edit1"_s)->text = u"Zadaný Odběratel"_s;
+        run.click(u"Ok"_s);
+        return run.result();
+    };
+    stage->prepareReportObject(x);
+    EXPECT_TRUE(stage->renderReport(x));
+    EXPECT_EQ(person.reportDialogPages, QStringList{u"Vyber"_s});
+    EXPECT_TRUE(
+        pdfText(x.report_folder + u"prehled.pdf"_s).contains(u"Odběratel: Zadaný Odběratel"_s));
+    EXPECT_EQ(previews.size(), 1u);
+
+    // Storno: no file, no preview, the run ends as cancelled.
+    QFile::remove(x.report_folder + u"prehled.pdf"_s);
+    previews.clear();
+    person.onReportDialog = [](engine::dialog::DialogRun& run) {
+        run.click(u"Storno"_s);
+        return run.result();
+    };
+    stage->prepareReportObject(x);
+    EXPECT_FALSE(stage->renderReport(x));
+    EXPECT_FALSE(QFileInfo::exists(x.report_folder + u"prehled.pdf"_s));
+    EXPECT_TRUE(previews.empty());
+
+    // Web and unattended runs: nobody is asked, the stored value prints.
+    for (const QStringList& arguments :
+         {QStringList{u"/php=pdf"_s, u"/idfile=web_dialog"_s, u"/id=12"_s},
+          QStringList{u"/id=12"_s}}) {
+        person.reportDialogPages.clear();
+        start(arguments);
+        writeFileOrFail(x.report_folder + u"sesta.fr3"_s, sesta);
+        stage->prepareReportObject(x);
+        EXPECT_TRUE(stage->renderReport(x));
+        EXPECT_TRUE(person.reportDialogPages.isEmpty()) << arguments.join(u' ').toStdString();
+        const QString pdf = arguments.size() == 3 ? program + u"web_dialog.pdf"_s
+                                                  : x.report_folder + u"prehled.pdf"_s;
+        EXPECT_TRUE(pdfText(pdf).contains(u"Odběratel: uložený"_s)) << pdf.toStdString();
+    }
+}
+
 // The demo's customer list (demo report 1: "select ico, nazev, ulice, mesto, psc, email from
 // zakaznici order by nazev", table as in demo/schema.sql, rows as in demo/data.sql) with the
 // default template: every IČO and postcode prints whole, and no header wraps.
