@@ -77,8 +77,8 @@ TEST_F(SessionFaults, AConnectionLostWhileTheTemplateIsStoredBackKeepsTheDesigne
                                                  {u"sesta"_s, QByteArray("<report puvodni/>")}}));
     ScriptedInteraction person;
     person.questionAnswers = {true}; // store the designed template
-    person.onDesignTemplate = [](const QString& path) {
-        QFile file(path);
+    person.onDesignTemplate = [](const DesignRequest& request) {
+        QFile file(request.templatePath);
         return file.open(QIODevice::WriteOnly) && file.write("<report novy/>") > 0;
     };
     Program p(parseStartOptions({}), person, folder.path() + u"monitor.log"_s);
