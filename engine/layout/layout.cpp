@@ -171,6 +171,7 @@ void Layout::Impl::restoreObject(ReportObject& o, const ReportObject& s) {
     o.vAlign = s.vAlign;
     o.wordWrap = s.wordWrap;
     o.rotation = s.rotation;
+    o.chartScript = s.chartScript;
 }
 
 Layout::Layout(const Template& report, LayoutEnvironment env)

@@ -273,6 +273,14 @@ struct Layout::Impl : public expr::Context {
     bool setObjectMember(ReportObject* o, const QString& sub, const QString& n, const QString& name,
                          const Value& value);
     void setText(ReportObject* o, const QString& text);
+    // chart series built by the script (chartscript.cpp)
+    bool chartConstant(const QString& upper, Value& out);
+    bool chartMember(ReportObject* o, const QString& sub, const QString& n, const QString& name,
+                     Value& out);
+    bool setChartMember(ReportObject* o, const QString& sub, const QString& name,
+                        const Value& value);
+    bool callChartMethod(const QString& object, const QString& n, std::span<const Value> args);
+    Value chartItem(const Value& object, std::span<const Value> index, bool& found);
 
     // ---- building bands (bands.cpp) -----------------------------------------------------------
 

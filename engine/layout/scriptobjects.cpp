@@ -127,7 +127,7 @@ bool Layout::Impl::lookup(const expr::NameRef& name, Value& out) {
     }
     if (env.getValue && env.getValue(name.name, out))
         return true;
-    return false;
+    return chartConstant(name.upper, out);
 }
 
 bool Layout::Impl::callFunction(const expr::FunctionRef& fn, std::span<const Value> args,
@@ -225,6 +225,8 @@ Value Layout::Impl::dataSetMember(const QString& dataSet, const QString& n, cons
 // there is no such property.
 bool Layout::Impl::objectMember(ReportObject* o, const QString& sub, const QString& n,
                                 const QString& name, Value& out) {
+    if (chartMember(o, sub, n, name, out))
+        return true;
     if (sub == u"FONT") {
         if (n == u"COLOR")
             out = Value(colorToInt(o->font.color));
@@ -363,6 +365,8 @@ void Layout::Impl::setMember(const Value& object, const QString& name, const Val
 // no such property to set (an unknown Font property throws).
 bool Layout::Impl::setObjectMember(ReportObject* o, const QString& sub, const QString& n,
                                    const QString& name, const Value& value) {
+    if (setChartMember(o, sub, name, value))
+        return true;
     if (sub == u"FONT") {
         if (n == u"COLOR")
             o->font.color = colorFromInt(value.toInt());
@@ -452,6 +456,8 @@ bool Layout::Impl::callMethod(const Value& object, const QString& name, std::spa
         }
         return false;
     }
+    if (callChartMethod(obj, n, args))
+        return true;
     if (obj.startsWith(u"DataSet:") || !obj.contains(QLatin1Char('.'))) {
         if (args.empty()) {
             out = getMember(object, name);
@@ -482,6 +488,9 @@ Value Layout::Impl::getIndexed(const Value& object, std::span<const Value> index
             return out;
         return {};
     }
+    bool chart = false;
+    if (Value item = chartItem(object, index, chart); chart)
+        return item;
     return expr::Context::getIndexed(object, index);
 }
 

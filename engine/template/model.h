@@ -146,6 +146,9 @@ struct ReportObject {
     QColor checkColor = Qt::black;
     // subreport
     QString subPage;
+    // chart: what the report's script did to its series while the report runs, in order:
+    // ("AddSeries", kind) or ("<i>.<Property>", value) for SeriesData[i]. Never written.
+    QList<std::pair<QString, QString>> chartScript;
 
     // every attribute as read, in file order, and the child elements not interpreted
     QList<std::pair<QString, QString>> attributes;

@@ -502,3 +502,64 @@ TEST(GraphicsObjects, TwoDimensionalCodesFromTextExpressionFieldAndHexData) {
     EXPECT_TRUE(qpdfCheck(pdf));
     EXPECT_FALSE(pdfContent(pdf).contains(u"/Subtype /Image"_s));
 }
+
+// A chart whose series the script builds: fixed data cut to its top values with the rest
+// summed, and a series over a data set's fields; both print in the PDF. A second pass (the
+// page count is printed) does not add the series twice.
+TEST(GraphicsObjects, ChartSeriesBuiltByTheScript) {
+    graphics::registerObjects();
+    const QString script = u"procedure Fixed(Sender: TfrxComponent);\n"
+                           "begin\n"
+                           "  Fixed1.AddSeries(csPie);\n"
+                           "  Fixed1.SeriesData[0].DataType := dtFixedData;\n"
+                           "  Fixed1.SeriesData[0].XSource := 'Praha;Brno;Ostrava;Plzeň;Zlín';\n"
+                           "  Fixed1.SeriesData[0].YSource := '10;40;25;5;3';\n"
+                           "  Fixed1.SeriesData[0].TopN := 2;\n"
+                           "  Fixed1.SeriesData[0].TopNCaption := 'Ostatní';\n"
+                           "end;\n"
+                           "procedure FromData(Sender: TfrxComponent);\n"
+                           "begin\n"
+                           "  FromData1.AddSeries(csBar);\n"
+                           "  FromData1.SeriesData[0].DataSet := ds;\n"
+                           "  FromData1.SeriesData[0].XSource := 'ds.\"name\"';\n"
+                           "  FromData1.SeriesData[0].YSource := 'ds.\"amount\"';\n"
+                           "  FromData1.SeriesData[0].SortOrder := soDescending;\n"
+                           "end;\n"
+                           "begin\nend."_s;
+    const QString report =
+        u"<TfrxReport Version=\"6.4.1\" ScriptLanguage=\"PascalScript\" ScriptText.Text=\""_s +
+        script.toHtmlEscaped().replace(u"\n"_s, u"&#13;&#10;"_s) +
+        u"\"><TfrxReportPage Name=\"Page1\"><TfrxReportTitle Name=\"T\" Height=\"620\" "
+        "Width=\"718\"><TfrxMemoView Name=\"P\" Width=\"100\" Height=\"20\" Text=\"[Page#] / "
+        "[TotalPages#]\"/>"
+        "<TfrxChartView Name=\"Fixed1\" Top=\"20\" Width=\"500\" Height=\"280\" "
+        "OnBeforePrint=\"Fixed\"/><TfrxChartView Name=\"FromData1\" Top=\"320\" Width=\"700\" "
+        "Height=\"280\" OnBeforePrint=\"FromData\"/></TfrxReportTitle></TfrxReportPage>"
+        "</TfrxReport>"_s;
+    engine::MemoryDataSource ds({u"name"_s, u"amount"_s});
+    ds.addRow({u"Leden"_s, 12.5});
+    ds.addRow({u"Únor"_s, 30});
+    ds.addRow({u"Březen"_s, 7});
+    engine::Report r;
+    r.loadFromData(report.toUtf8());
+    r.setDataSource(u"ds"_s, &ds);
+    ASSERT_TRUE(r.prepare());
+    EXPECT_TRUE(r.warnings().isEmpty()) << r.warnings().join(u"\n"_s).toStdString();
+
+    QTemporaryDir tmp;
+    const QString pdf = tmp.filePath(u"script-chart.pdf"_s);
+    ASSERT_TRUE(r.exportPdf(pdf));
+    EXPECT_TRUE(qpdfCheck(pdf));
+    const QString text = run(u"pdftotext"_s, {pdf, u"-"_s});
+    for (const QString& label :
+         {u"Brno"_s, u"Ostrava"_s, u"Ostatní"_s, u"Leden"_s, u"Únor"_s, u"Březen"_s})
+        EXPECT_TRUE(text.contains(label)) << label.toStdString() << "\n" << text.toStdString();
+    for (const QString& label : {u"Praha"_s, u"Plzeň"_s, u"Zlín"_s})
+        EXPECT_FALSE(text.contains(label)) << label.toStdString();
+    // sorted by value, largest first: Únor, Leden, Březen
+    EXPECT_LT(text.indexOf(u"Únor"_s), text.indexOf(u"Březen"_s));
+    // one series each, however many passes ran
+    const QImage page = pagePicture(r);
+    page.save(qEnvironmentVariable("PREHLEDY_BINARY_DIR") + u"/engine/script-chart.png"_s);
+    EXPECT_EQ(text.count(u"Ostatní"_s), 1); // in the legend, once: the series is not doubled
+}
