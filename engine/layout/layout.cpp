@@ -32,6 +32,7 @@ void Layout::Impl::runPass() {
     reprintHeaders.clear();
     keep = Keep();
     currentData = nullptr;
+    crossValues.clear();
     for (auto& a : accumulators)
         a.reset();
     runHandler(tpl.onStartReport, u"Report"_s);

@@ -456,7 +456,7 @@ bool Layout::Impl::callMethod(const Value& object, const QString& name, std::spa
         }
         return false;
     }
-    if (callChartMethod(obj, n, args))
+    if (callChartMethod(obj, n, args) || callCrossMethod(obj, n, args))
         return true;
     if (obj.startsWith(u"DataSet:") || !obj.contains(QLatin1Char('.'))) {
         if (args.empty()) {
