@@ -1,5 +1,7 @@
 #include "common/codec.h"
 
+#include "common/files.h"
+
 #include <QFile>
 #include <QStringList>
 #include <QtGlobal>
@@ -144,11 +146,8 @@ bool writeCp1250File(const QString& path, const QString& text) {
     QString crlf = splitLines(text).join(u"\r\n"_s);
     if (text.endsWith(u'\n') || text.endsWith(u'\r'))
         crlf += u"\r\n"_s;
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    QByteArray bytes = toCp1250(crlf);
-    return f.write(bytes) == bytes.size();
+    // Through a temporary name: a full disk or a lost write leaves the earlier file whole.
+    return writeFileAtomically(path, toCp1250(crlf));
 }
 
 } // namespace common

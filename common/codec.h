@@ -19,6 +19,8 @@ QByteArray toCp1250Lines(const QStringList& lines);
 
 // Text file in cp1250 with CR LF line ends. Reading accepts CR LF, LF or CR.
 // readCp1250File returns an empty string for a missing file; ok (when given) tells them apart.
+// writeCp1250File writes under a temporary name and renames it over path: false, and the earlier
+// file untouched, when any part of the write failed.
 QString readCp1250File(const QString& path, bool* ok = nullptr);
 bool writeCp1250File(const QString& path, const QString& text);
 // Splits text into lines at CR LF, LF or CR; a line end after the last line adds no line.

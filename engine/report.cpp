@@ -20,11 +20,13 @@ void Report::clear() {
     m_warnings.clear();
     m_variables.clear();
     m_pages.clear();
+    m_dialogs = {};
 }
 
 void Report::loadFromFile(const QString& path) {
     // The prepared pages stay: a second template may be prepared and appended to them.
     m_template = Template();
+    m_dialogs = {};
     m_loadWarnings.clear();
     m_warnings.clear();
     m_variables.clear();
@@ -38,6 +40,7 @@ void Report::loadFromFile(const QString& path) {
 void Report::loadFromData(const QByteArray& bytes, const QString& baseFolder) {
     ReadResult r = readTemplate(bytes, baseFolder);
     m_template = std::move(r.report);
+    m_dialogs = dialog::Dialogs::fromTemplate(m_template, &r.warnings);
     m_loadWarnings = r.warnings;
     m_warnings = r.warnings;
     m_variables.clear();
@@ -103,6 +106,8 @@ bool Report::prepare(Pages pages) {
     env.now = m_now;
     env.doublePass = m_doublePass;
     env.maxPages = m_maxPages;
+    env.dialogs = &m_dialogs;
+    env.dialogHost = m_dialogHost;
     Layout layout(m_template, env);
     // The warnings are kept also when an error ends the preparation: they may tell why.
     auto keepWarnings = [&] {

@@ -11,6 +11,7 @@
 // Text measurement uses Qt's fonts: a QGuiApplication (offscreen is enough) must exist while
 // a report is prepared or exported.
 
+#include "engine/dialog/dialog_run.h"
 #include "engine/export/htmlexport.h"
 #include "engine/export/pdfexport.h"
 #include "engine/expr/userfunctions.h"
@@ -52,6 +53,15 @@ public:
     Template& reportTemplate() { return m_template; }
     // An object (or band) of the template by name, ignoring letter case; nullptr when absent.
     ReportObject* findObject(const QString& name);
+
+    // The template's dialog pages with their controls' values: what a run showed and the
+    // person entered stays here until the next load.
+    dialog::Dialogs& dialogs() { return m_dialogs; }
+    // Who shows the dialog pages before the pages are prepared (not owned; nullptr: nobody,
+    // the controls keep their stored values). A page closed with anything but OK cancels the
+    // preparation: prepare() returns false. Kept by clear().
+    void setDialogHost(dialog::DialogHost* host) { m_dialogHost = host; }
+    dialog::DialogHost* dialogHost() const { return m_dialogHost; }
 
     // Sets a report variable to an expression (created when the template lacks it).
     void setVariable(const QString& name, const QString& expression);
@@ -117,6 +127,8 @@ private:
     std::atomic<bool> m_cancel{false};
     QDateTime m_now;
     PreparedPages m_pages;
+    dialog::Dialogs m_dialogs;
+    dialog::DialogHost* m_dialogHost = nullptr;
     bool m_doublePass = false;
     int m_maxPages = DefaultMaxPages;
 };

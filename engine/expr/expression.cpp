@@ -16,6 +16,9 @@ struct MemoPart {
     QString text;
     Expression expression;
     int offset = 0; // of the expression text in the memo text
+    // An expression that did not compile (kept by BadExpressions::Keep): its error, raised
+    // when the part is evaluated.
+    std::shared_ptr<const Error> failure;
 };
 
 struct MemoProgram {
@@ -140,11 +143,12 @@ bool Expression::isConstant() const {
 
 MemoText::MemoText() : m_program(detail::emptyMemo()) {}
 
-MemoText MemoText::compile(const QString& text, QStringView open, QStringView close) {
+MemoText MemoText::compile(const QString& text, QStringView open, QStringView close,
+                           BadExpressions bad) {
     auto m = std::make_shared<detail::MemoProgram>();
     m->text = text;
     if (open.isEmpty() || close.isEmpty()) {
-        m->parts.push_back({true, text, {}, 0});
+        m->parts.push_back({true, text, {}, 0, {}});
         MemoText r;
         r.m_program = std::move(m);
         return r;
@@ -161,7 +165,7 @@ MemoText MemoText::compile(const QString& text, QStringView open, QStringView cl
             break; // an opening delimiter without its closing one is text
         literal += QStringView(text).mid(i, start - i);
         if (!literal.isEmpty()) {
-            m->parts.push_back({true, literal, {}, 0});
+            m->parts.push_back({true, literal, {}, 0, {}});
             literal.clear();
         }
         const QString exprText = text.mid(exprStart, end - exprStart);
@@ -171,9 +175,14 @@ MemoText MemoText::compile(const QString& text, QStringView open, QStringView cl
         try {
             part.expression = Expression::compile(exprText);
         } catch (Error& e) {
-            if (e.position() >= 0)
-                e.setPosition(e.position() + part.offset);
-            throw;
+            e.setPosition(e.position() >= 0 ? e.position() + part.offset : part.offset);
+            if (bad == BadExpressions::Throw)
+                throw;
+            part.failure = std::make_shared<const Error>(e);
+            m->hasExpressions = true;
+            m->parts.push_back(std::move(part));
+            i = end + close.size();
+            continue;
         }
         if (!part.expression.isEmpty()) {
             m->parts.push_back(std::move(part));
@@ -183,7 +192,7 @@ MemoText MemoText::compile(const QString& text, QStringView open, QStringView cl
     }
     literal += QStringView(text).mid(i);
     if (!literal.isEmpty())
-        m->parts.push_back({true, literal, {}, 0});
+        m->parts.push_back({true, literal, {}, 0, {}});
     MemoText r;
     r.m_program = std::move(m);
     return r;
@@ -225,7 +234,8 @@ QString MemoText::evaluate(Context& ctx, std::span<const DisplayFormat* const> f
     const auto& parts = m_program->parts;
     if (parts.size() == 1 && parts[0].literal)
         return parts[0].text; // shared, no copy
-    if (parts.size() == 1 && (formats.empty() || !formats[0] || formats[0]->isPlain())) {
+    if (parts.size() == 1 && !parts[0].failure &&
+        (formats.empty() || !formats[0] || formats[0]->isPlain())) {
         // "[ds."name"]": a text value is returned shared, without a copy
         try {
             const Value v = parts[0].expression.evaluate(ctx);
@@ -243,6 +253,20 @@ QString MemoText::evaluate(Context& ctx, std::span<const DisplayFormat* const> f
 
 void MemoText::appendTo(QString& out, Context& ctx,
                         std::span<const DisplayFormat* const> formats) const {
+    appendParts(out, ctx, formats, nullptr);
+}
+
+QString MemoText::evaluate(Context& ctx, std::span<const DisplayFormat* const> formats,
+                           const ErrorHandler& onError) const {
+    QString out;
+    out.reserve(m_program->text.size() + 16);
+    appendParts(out, ctx, formats, &onError);
+    return out;
+}
+
+void MemoText::appendParts(QString& out, Context& ctx,
+                           std::span<const DisplayFormat* const> formats,
+                           const ErrorHandler* onError) const {
     const FormatSettings& fs = ctx.formatSettings();
     size_t k = 0;
     for (const detail::MemoPart& part : m_program->parts) {
@@ -254,10 +278,17 @@ void MemoText::appendTo(QString& out, Context& ctx,
             formats.empty() ? nullptr : formats[std::min(k, formats.size() - 1)];
         ++k;
         try {
-            appendFormatted(out, part.expression.evaluate(ctx), fmt, fs);
+            if (part.failure)
+                throw Error(*part.failure);
+            // Evaluated completely before anything is appended: a failing part adds nothing.
+            const Value v = part.expression.evaluate(ctx);
+            appendFormatted(out, v, fmt, fs);
         } catch (Error& e) {
-            e.setPosition(e.position() >= 0 ? e.position() + part.offset : part.offset);
-            throw;
+            if (!part.failure)
+                e.setPosition(e.position() >= 0 ? e.position() + part.offset : part.offset);
+            if (!onError || !*onError)
+                throw;
+            (*onError)(e);
         }
     }
 }

@@ -8,11 +8,14 @@
 #include "engine/expr/value.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 #include <span>
 #include <vector>
 
 namespace engine::expr {
+
+class Error;
 
 namespace detail {
 struct Program;
@@ -64,8 +67,12 @@ class MemoText {
 public:
     MemoText();
 
+    // What compile() does with an expression part that does not compile: throw, or keep the
+    // part, which then fails (with the same error) each time it is evaluated.
+    enum class BadExpressions { Throw, Keep };
     // Throws Error whose position is the offset in text of what is wrong.
-    static MemoText compile(const QString& text, QStringView open = u"[", QStringView close = u"]");
+    static MemoText compile(const QString& text, QStringView open = u"[", QStringView close = u"]",
+                            BadExpressions bad = BadExpressions::Throw);
 
     const QString& text() const;
     bool hasExpressions() const;
@@ -84,11 +91,19 @@ public:
     // list or a nullptr entry formats plainly.
     QString evaluate(Context& ctx, std::span<const DisplayFormat* const> formats) const;
     void appendTo(QString& out, Context& ctx, std::span<const DisplayFormat* const> formats) const;
+    // The same, but an expression part that fails prints as nothing and its error goes to
+    // onError; the literal text and the other parts print ("Total: [bad]" gives "Total: ").
+    using ErrorHandler = std::function<void(const Error&)>;
+    QString evaluate(Context& ctx, std::span<const DisplayFormat* const> formats,
+                     const ErrorHandler& onError) const;
     int expressionCount() const;
 
     std::vector<const AggregateCall*> aggregates() const;
 
 private:
+    void appendParts(QString& out, Context& ctx, std::span<const DisplayFormat* const> formats,
+                     const ErrorHandler* onError) const;
+
     std::shared_ptr<const detail::MemoProgram> m_program;
 };
 

@@ -108,29 +108,45 @@ int Layout::Impl::styleFor(ObjState& os, const FontSpec& font, const QColor& fil
     return os.style;
 }
 
+// The memo's text with its expressions evaluated. An expression that fails (or did not
+// compile) prints as nothing, with a warning; the rest of the text prints.
 QString Layout::Impl::memoText(ObjState& s, bool& ok) {
     ReportObject& o = *s.obj;
     ok = true;
     currentMemo = &o;
     currentValue = Value();
-    if (!o.allowExpressions || !s.compiled)
+    if (!o.allowExpressions)
         return o.text;
-    try {
-        const expr::DisplayFormat* fmt = s.format.isPlain() ? nullptr : &s.format;
-        if (s.singleExpr) {
+    if (!s.compiled) {
+        // Compiled again keeping the parts that do not compile: they print as nothing.
+        const QStringList delims = o.exprDelimiters.split(QLatin1Char(','));
+        const bool own = delims.size() == 2 && !delims[0].isEmpty() && !delims[1].isEmpty();
+        s.memo = expr::MemoText::compile(o.text, own ? delims[0] : u"["_s, own ? delims[1] : u"]"_s,
+                                         expr::MemoText::BadExpressions::Keep);
+        s.singleExpr = false;
+        s.compiled = true;
+    }
+    const expr::DisplayFormat* fmt = s.format.isPlain() ? nullptr : &s.format;
+    if (s.singleExpr) {
+        try {
             currentValue = s.memo.expression(0).evaluate(evalContext());
             if (o.hideZeros && currentValue.isNumeric() && currentValue.toDouble() == 0)
                 return QString();
             return expr::formatValue(currentValue, fmt, formatSettings());
+        } catch (const expr::Error& e) {
+            ok = false;
+            warn(u"%1: %2"_s.arg(o.name, e.text()));
+            return QString();
         }
-        QString text = s.memo.evaluate(evalContext(), fmt);
-        currentValue = Value(text);
-        return text;
-    } catch (const expr::Error& e) {
-        ok = false;
-        warn(u"%1: %2"_s.arg(o.name, e.text()));
-        return QString();
     }
+    const QString text =
+        s.memo.evaluate(evalContext(), std::span<const expr::DisplayFormat* const>(&fmt, 1),
+                        [&](const expr::Error& e) {
+                            ok = false;
+                            warn(u"%1: %2"_s.arg(o.name, e.text()));
+                        });
+    currentValue = Value(text);
+    return text;
 }
 
 // The picture a picture object takes from a blob field of the current row; its own

@@ -103,6 +103,7 @@ bool Layout::Impl::run(PreparedPages& pages) {
     try {
         finalPass = !twoPasses;
         runMain();
+        runDialogs(); // the dialog pages, once before the passes (scriptobjects.cpp)
         const Template pristine = tpl;
         if (twoPasses) {
             runPass();

@@ -5,6 +5,7 @@
 // a report that prints the total page count is laid out twice.
 
 #include "common/error.h"
+#include "engine/dialog/dialog_run.h"
 #include "engine/expr/userfunctions.h"
 #include "engine/expr/value.h"
 #include "engine/expr/variables.h"
@@ -41,6 +42,10 @@ struct LayoutEnvironment {
     bool doublePass = false;
     // The most pages one pass may make; beyond it the run stops with PageLimitError. 0: no limit.
     int maxPages = 0;
+    // The template's dialog pages (values read and set by scripts) and who shows them before
+    // the pages are prepared; no host: no window, the stored values stay. Not owned.
+    dialog::Dialogs* dialogs = nullptr;
+    dialog::DialogHost* dialogHost = nullptr;
 };
 
 // A preparation that would make more pages than LayoutEnvironment::maxPages (a template that

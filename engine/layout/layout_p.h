@@ -303,6 +303,8 @@ struct Layout::Impl : public expr::Context {
                         const Value& value);
     bool callChartMethod(const QString& object, const QString& n, std::span<const Value> args);
     Value chartItem(const Value& object, std::span<const Value> index, bool& found);
+    void runDialogs();
+    int showDialog(dialog::DialogPage& page);
 
     // ---- building bands (bands.cpp) -----------------------------------------------------------
 

@@ -1,6 +1,7 @@
 // The names and members that expressions and the script see: fields of the data sources,
 // system variables, totals, report variables, and the objects Engine, Report, datasets,
-// objects and bands with their properties (Impl as expr::Context), and event handlers.
+// objects and bands with their properties, the dialog pages and their controls (Impl as
+// expr::Context), event handlers, and the showing of the dialog pages before the passes.
 //
 // Objects are passed around as Value::object names ("Memo1", "Memo1.Font", "DataSet:ORDERS",
 // "Engine"); a member is looked up by name on every call. Setting a property changes the
@@ -9,6 +10,7 @@
 // Next that a script calls on purpose. Unknown names and properties throw expr::Error, which
 // the handler that asked reports as a warning (runHandler).
 
+#include "engine/dialog/properties.h"
 #include "engine/expr/error.h"
 #include "engine/layout/layout_p.h"
 #include "engine/template/values.h"
@@ -125,6 +127,10 @@ bool Layout::Impl::lookup(const expr::NameRef& name, Value& out) {
         out = Value::object(u"DataSet:"_s + name.upper);
         return true;
     }
+    if (env.dialogs && dialog::isDialogObject(*env.dialogs, name.name)) {
+        out = Value::object(name.name);
+        return true;
+    }
     if (env.getValue && env.getValue(name.name, out))
         return true;
     return chartConstant(name.upper, out);
@@ -176,6 +182,12 @@ Value Layout::Impl::getMember(const Value& object, const QString& name) {
             return Value(b->band->name);
         throw expr::Error(u"property %1 of %2 is not supported"_s.arg(name, obj));
     }
+    Value out;
+    if (dialog::DialogPage* page = env.dialogs ? env.dialogs->findPage(obj) : nullptr;
+        page && n == u"SHOWMODAL")
+        return Value(showDialog(*page));
+    if (env.dialogs && dialog::getMember(*env.dialogs, obj, name, out))
+        return out;
     throw expr::Error(u"unknown object %1"_s.arg(obj));
 }
 
@@ -358,6 +370,8 @@ void Layout::Impl::setMember(const Value& object, const QString& name, const Val
         }
         throw expr::Error(u"property %1 of %2 cannot be set"_s.arg(name, obj));
     }
+    if (env.dialogs && dialog::setMember(*env.dialogs, obj, name, value))
+        return;
     throw expr::Error(u"unknown object %1"_s.arg(obj));
 }
 
@@ -458,6 +472,16 @@ bool Layout::Impl::callMethod(const Value& object, const QString& name, std::spa
     }
     if (callChartMethod(obj, n, args) || callCrossMethod(obj, n, args))
         return true;
+    const QString base = obj.section(QLatin1Char('.'), 0, 0).toUpper();
+    if (env.dialogs && !objectsByName.contains(base) && !bandsByName.contains(base)) {
+        if (dialog::DialogPage* page = env.dialogs->findPage(obj);
+            page && n == u"SHOWMODAL" && args.empty()) {
+            out = Value(showDialog(*page));
+            return true;
+        }
+        if (dialog::callMethod(*env.dialogs, obj, name, args, out))
+            return true;
+    }
     if (obj.startsWith(u"DataSet:") || !obj.contains(QLatin1Char('.'))) {
         if (args.empty()) {
             out = getMember(object, name);
@@ -465,7 +489,6 @@ bool Layout::Impl::callMethod(const Value& object, const QString& name, std::spa
         }
         return false;
     }
-    const QString base = obj.left(obj.indexOf(QLatin1Char('.'))).toUpper();
     const QString sub = obj.mid(obj.indexOf(QLatin1Char('.')) + 1).toUpper();
     if (ReportObject* o = objectsByName.value(base)) {
         if ((sub == u"MEMO" || sub == u"LINES") && n == u"ADD" && args.size() == 1) {
@@ -491,6 +514,9 @@ Value Layout::Impl::getIndexed(const Value& object, std::span<const Value> index
     bool chart = false;
     if (Value item = chartItem(object, index, chart); chart)
         return item;
+    Value out;
+    if (env.dialogs && dialog::getIndexed(*env.dialogs, object.stringValue(), index, out))
+        return out;
     return expr::Context::getIndexed(object, index);
 }
 
@@ -501,6 +527,28 @@ void Layout::Impl::setIndexed(const Value& object, std::span<const Value> index,
         return;
     }
     expr::Context::setIndexed(object, index, value);
+}
+
+// Shows a dialog page through the host and returns its modal result; without a host the
+// page is taken as confirmed with its stored values (a run without a person).
+int Layout::Impl::showDialog(dialog::DialogPage& page) {
+    if (!env.dialogHost)
+        return dialog::mrOk;
+    dialog::DialogRun run(page, [this](const QString& routine, const QString& sender) {
+        callHandler(routine, sender);
+    });
+    run.activate();
+    return run.closed() ? run.result() : env.dialogHost->show(run);
+}
+
+// The visible dialog pages in file order, before the pages are prepared. A page closed with
+// anything but OK cancels the preparation.
+void Layout::Impl::runDialogs() {
+    if (!env.dialogs)
+        return;
+    for (dialog::DialogPage& page : env.dialogs->pages)
+        if (page.visible && showDialog(page) != dialog::mrOk)
+            throw layout_detail::Cancelled();
 }
 
 } // namespace engine

@@ -75,6 +75,7 @@ struct DisplayFormat {
     FormatKind kind = FormatKind::Text;
     QString formatStr;
     QString decimalSeparator; // empty: the system's
+    bool operator==(const DisplayFormat&) const = default;
 };
 
 struct Highlight {
@@ -82,6 +83,7 @@ struct Highlight {
     QColor fontColor;   // invalid: unchanged
     QColor fillColor;   // invalid: unchanged
     int fontStyle = -1; // -1: unchanged
+    bool operator==(const Highlight&) const = default;
 };
 
 enum class ObjectKind {
@@ -167,7 +169,8 @@ struct ReportObject {
     // ("AddSeries", kind) or ("<i>.<Property>", value) for SeriesData[i]. Never written.
     QList<std::pair<QString, QString>> chartScript;
 
-    // every attribute as read, in file order, and the child elements not interpreted
+    // every attribute as read, in file order, and the child elements as read (highlight
+    // collections included; `highlights` is what they say)
     QList<std::pair<QString, QString>> attributes;
     std::vector<RawNode> children;
 };
@@ -230,6 +233,7 @@ struct Band {
 
     QList<std::pair<QString, QString>> attributes;
     std::vector<RawNode> children; // raw child elements that are not objects
+    QStringList elementOrder;      // tags of the child elements as read, in file order
 };
 
 struct ReportPage {
@@ -253,17 +257,20 @@ struct ReportPage {
 
     QList<std::pair<QString, QString>> attributes;
     std::vector<RawNode> children;
+    QStringList elementOrder; // tags of the child elements as read, in file order
 };
 
 struct DatasetRef {
     QString dataSet;     // component name
     QString dataSetName; // user name used in expressions
+    bool operator==(const DatasetRef&) const = default;
 };
 
 struct VariableDef {
     QString name;
     QString value;         // an expression
     bool category = false; // a name with a leading space in the file
+    bool operator==(const VariableDef&) const = default;
 };
 
 // A parsed template. Unknown pages (dialogs, data pages) are kept raw.
@@ -280,6 +287,7 @@ struct Template {
 
     QList<std::pair<QString, QString>> attributes; // root attributes as read
     std::vector<RawNode> otherElements; // dialog pages, data page, styles... in file order
+    QStringList elementOrder;           // tags of the root's child elements as read
     QString rootTag = u"TfrxReport"_s;
     // The folder of the template file (pictures linked by file name are found from it); empty
     // for a template read from memory: then the current folder.

@@ -435,9 +435,7 @@ struct Reader {
             o.kind = ObjectKind::Unsupported;
             warn(u"%1 is not supported and is not rendered"_s.arg(label));
         }
-        for (const auto& ch : n.children)
-            if (ch.tag != u"Highlights" && ch.tag != u"TfrxHighlight")
-                o.children.push_back(ch);
+        o.children = n.children; // highlight collections too: the writer gives them back
         return o;
     }
 
@@ -564,6 +562,7 @@ struct Reader {
             warn(u"%1: vertical bands are not supported"_s.arg(where));
         FontSpec bandFont = font(a, u"Font."_s, pageFont);
         for (const auto& ch : n.children) {
+            b.elementOrder << ch.tag;
             if (ch.tag.startsWith(u"Tfrx"))
                 b.objects.push_back(object(ch, bandFont, where));
             else
@@ -598,6 +597,7 @@ struct Reader {
         p.fill = fillColor(a);
         FontSpec pageFont = font(a, u"Font."_s, FontSpec());
         for (const auto& ch : n.children) {
+            p.elementOrder << ch.tag;
             int kind = bandNames.indexOf(ch.tag);
             if (kind >= 0)
                 p.bands.push_back(band(ch, kind, pageFont, p.name));
@@ -618,7 +618,9 @@ struct Reader {
         // The variable list ends where the next property, "Style" (a length byte and its name),
         // begins; a variable may well have "Style" in its name or value.
         int styles = text.indexOf(QChar(5) + u"Style"_s, vars < 0 ? 0 : vars);
-        static const QRegularExpression dsRe(uR"re( DataSet="([^"]*)" DataSetName="([^"]*)")re"_s);
+        // Some writers leave out the component name (DataSet) and keep only DataSetName.
+        static const QRegularExpression dsRe(
+            uR"re((?: DataSet="([^"]*)")? DataSetName="([^"]*)")re"_s);
         static const QRegularExpression varRe(uR"re( Name="([^"]*)"(?: Value="([^"]*)")?)re"_s);
         if (ds >= 0) {
             QString part = text.mid(ds, vars > ds ? vars - ds : -1);
@@ -675,6 +677,7 @@ struct Reader {
         if (a.has(u"PropData"_s))
             propData(a.str(u"PropData"_s), t);
         for (const auto& ch : root.children) {
+            t.elementOrder << ch.tag;
             if (ch.tag == u"TfrxReportPage") {
                 t.pages.push_back(page(ch));
                 continue;
@@ -691,9 +694,7 @@ struct Reader {
                 continue;
             }
             t.otherElements.push_back(ch);
-            if (ch.tag == u"TfrxDialogPage")
-                warn(u"dialog page %1 is not shown"_s.arg(ch.attribute(u"Name"_s)));
-            else if (ch.tag == u"TfrxDataPage")
+            if (ch.tag == u"TfrxDataPage")
                 for (const auto& comp : ch.children)
                     warn(u"data component %1 (%2) is not opened; data come from the host"_s.arg(
                         comp.attribute(u"Name"_s), comp.tag));

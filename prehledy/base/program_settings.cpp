@@ -46,4 +46,10 @@ db::ConnectionSettings directorySettings() {
     return settings;
 }
 
+int folderWaitSeconds() {
+    const int seconds =
+        common::IniFile(ownSettingsPath()).intValue(u"Run"_s, u"FolderWaitSeconds"_s, 300);
+    return seconds < 0 ? 0 : seconds;
+}
+
 } // namespace prehledy

@@ -24,4 +24,8 @@ QString siblingDefaultPassword();
 // defaults localhost, 3306, tanvik, tanviklinux and an empty password).
 db::ConnectionSettings directorySettings();
 
+// How long a run waits for its report folder while another process runs a report there
+// (section Run key FolderWaitSeconds; default 300 s).
+int folderWaitSeconds();
+
 } // namespace prehledy

@@ -7,6 +7,7 @@
 #include "db/row_editor.h"
 
 #include <QFile>
+#include <QSaveFile>
 #include <QVariant>
 
 using namespace Qt::StringLiterals;
@@ -16,12 +17,12 @@ namespace {
 
 void writeBlob(const db::Query& query, const QString& column, const QString& file) {
     const QByteArray bytes = query.bytes(column);
-    QFile out(file);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // Through a temporary name: a failed write leaves no half template behind.
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly))
         throw TemplateFileError(u"Nelze vytvořit soubor "_s + file + u": "_s + out.errorString());
-    if (out.write(bytes) != bytes.size())
+    if (out.write(bytes) != bytes.size() || !out.commit())
         throw TemplateFileError(u"Chyba zápisu souboru "_s + file + u": "_s + out.errorString());
-    out.close();
 }
 
 void templateToFile(const db::Query& query, const QString& column, const QString& defaultName,

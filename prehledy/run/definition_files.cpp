@@ -5,6 +5,7 @@
 #include "common/paths.h"
 
 #include <QFile>
+#include <QSaveFile>
 
 using namespace Qt::StringLiterals;
 
@@ -54,9 +55,11 @@ QString reportFolderPath(const QString& folderName) {
 }
 
 void writeDefinitionFile(const QString& path, const QString& text) {
+    // Through a temporary name, so that a failed write (a full disk) never leaves half a file
+    // for the next run to read.
+    QSaveFile file(path);
     const QByteArray bytes = common::toCp1250Lines(common::splitLines(text));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw DefinitionFileError(u"Cannot write the file %1: %2"_s.arg(path, file.errorString()));
 }
 

@@ -1,6 +1,7 @@
 #include "prehledy/run/run_driver.h"
 
 #include "prehledy/base/english_rows.h"
+#include "prehledy/base/program_settings.h"
 #include "prehledy/base/web_output.h"
 #include "prehledy/collate/record_selection.h"
 #include "prehledy/collate/remote_copy.h"
@@ -12,6 +13,7 @@
 #include "prehledy/render/render_stage.h"
 #include "prehledy/run/definition_files.h"
 #include "prehledy/run/parameter_steps.h"
+#include "prehledy/run/report_folder_lock.h"
 #include "prehledy/ui/not_available.h"
 #include "prehledy/ui/texts.h"
 #include "prehledy/ui/wait_cursor.h"
@@ -23,6 +25,8 @@
 #include "db/statement_trace.h"
 
 #include <QFileInfo>
+
+#include <cstdio>
 
 #include <optional>
 
@@ -56,6 +60,8 @@ QList<ExportParameter> exportParameters(const RunContext& x) {
 RunDriver::RunDriver(Session& session, render::RenderStage& render)
     : s_(session), render_(render) {}
 
+RunDriver::~RunDriver() = default;
+
 bool RunDriver::english() const {
     return s_.options().english;
 }
@@ -81,7 +87,18 @@ Ending RunDriver::run(int originatorTag) {
         fail(common::Error(QString::fromUtf8(error.what())));
     }
     s_.setStatusText(QString());
-    return ending(result_);
+    const Ending end = ending(result_);
+    folderLock_.reset(); // the next run of the folder may begin
+    return end;
+}
+
+void RunDriver::enterFolder(const QString& folder) {
+    folderLock_.reset();
+    folderLock_ = std::make_unique<ReportFolderLock>(
+        folder, std::chrono::seconds(folderWaitSeconds()), [this](const QString& text) {
+            s_.trace().record(db::StatementTrace::Kind::Error, text);
+            std::fprintf(stderr, "Prehledy: %s\n", text.toLocal8Bit().constData());
+        });
 }
 
 void RunDriver::fail(const common::Error& error) {
@@ -133,9 +150,12 @@ RunResult RunDriver::stages(int originatorTag) {
     x.main_query = &s_.mainQuery();
     endProgram_ = false;
 
-    // 1. Outputs of an earlier web run.
-    if (o.web_mode)
+    // 1. Outputs of an earlier web run. Web runs of one output name share the report folder
+    // and the output files: a second run waits here until the first has ended.
+    if (o.web_mode) {
+        enterFolder(reportFolderPath(reportFolderName(QString(), true, o.output_name)));
         deleteWebOutputs(o);
+    }
 
     // 2. Preview guard.
     if (render_.previewShowing()) {
@@ -153,6 +173,7 @@ RunResult RunDriver::stages(int originatorTag) {
     if (o.folder_mode) {
         x.report_folder_name = s_.folderList().value(originatorTag);
         x.report_folder = reportFolderPath(x.report_folder_name);
+        enterFolder(x.report_folder);
     } else {
         loadDefinition(originatorTag);
     }
@@ -303,6 +324,8 @@ void RunDriver::loadDefinition(int originatorTag) {
     x.report_caption = title + u" ("_s + column(u"id"_s) + u")"_s;
     x.report_folder_name = reportFolderName(title, o.web_mode, o.output_name);
     x.report_folder = reportFolderPath(x.report_folder_name);
+    if (!o.web_mode) // web mode holds its folder from the start
+        enterFolder(x.report_folder);
 
     // 10. Definition files and templates.
     DefinitionFileHooks hooks;

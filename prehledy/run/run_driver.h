@@ -6,6 +6,8 @@
 #include "prehledy/base/session.h"
 #include "prehledy/ui/texts.h"
 
+#include <memory>
+
 namespace common {
 class Error;
 }
@@ -14,6 +16,8 @@ class Query;
 }
 
 namespace prehledy {
+
+class ReportFolderLock;
 
 namespace render {
 class RenderStage;
@@ -40,6 +44,7 @@ public:
     // session: the process's connections, main query and person; render: the report engine
     // objects that live from run to run. Neither is owned.
     RunDriver(Session& session, render::RenderStage& render);
+    ~RunDriver();
 
     // Runs the report of the originator's tag (or report_id) and says whether the program
     // ends now, with which exit code.
@@ -64,12 +69,15 @@ private:
     void fail(const common::Error& error);
     bool english() const;
     void stage(const Wording& text);
+    // Waits until no other process runs in the report folder; held until the run has ended.
+    void enterFolder(const QString& folder);
 
     Session& s_;
     render::RenderStage& render_;
     RunContext context_;
     RunResult result_ = RunResult::Finished;
     bool endProgram_ = false; // the parameter dialog of param_mode was cancelled
+    std::unique_ptr<ReportFolderLock> folderLock_;
 };
 
 } // namespace prehledy

@@ -123,3 +123,32 @@ TEST_F(MemoTextTest, ErrorsCarryTheOffsetInTheMemo) {
 }
 
 } // namespace
+
+// With an error handler a failing part prints as nothing and the rest of the text stays; a part
+// that did not compile is kept (BadExpressions::Keep) and fails the same way.
+TEST_F(MemoTextTest, FailingPartsPrintAsNothingWithAnErrorHandler) {
+    const struct {
+        const char16_t* text;
+        const char16_t* expected;
+        int errors;
+    } cases[] = {
+        {u"Total: [nosuchname]", u"Total: ", 1},
+        {u"[titul] / [1 div 0] / [Page#]", u"Tržby (12) /  / 1", 1},
+        {u"A [Copy(] B [nosuch] C", u"A  B  C", 2},
+        {u"[nosuch]", u"", 1},
+        {u"Bez chyb [Page#]", u"Bez chyb 1", 0},
+    };
+    for (const auto& c : cases) {
+        const QString text = QString::fromUtf16(c.text);
+        const MemoText m = MemoText::compile(text, u"[", u"]", MemoText::BadExpressions::Keep);
+        QStringList errors;
+        const QString out = m.evaluate(ctx, {}, [&](const Error& e) { errors << e.text(); });
+        EXPECT_EQ(out, QString::fromUtf16(c.expected)) << text.toStdString();
+        EXPECT_EQ(errors.size(), c.errors) << text.toStdString();
+        // without a handler the first error leaves evaluate()
+        if (c.errors) {
+            EXPECT_THROW(m.evaluate(ctx), Error) << text.toStdString();
+        }
+    }
+    EXPECT_THROW(MemoText::compile(u"A [Copy(] B"_s), Error);
+}

@@ -307,6 +307,12 @@ int Compiler::parsePrimary() {
             return parseSetConstructor(setOperand);
         if (t.is(u"<"))
             return parseAngleReference();
+        if (t.is(u"@")) {
+            // @Handler: a routine given as an event handler is named by its name
+            // (b.OnClick := @ButtonClick is b.OnClick := 'ButtonClick')
+            m_lx.advance();
+            return constNode(Value(identifier(u"a routine name"_s)), t.pos);
+        }
         break;
     case Tok::End:
         fail(u"Expected a value but found end of text"_s, t.pos);

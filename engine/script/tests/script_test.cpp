@@ -124,6 +124,10 @@ TEST(ScriptTest, LanguageOfReportScripts) {
          Value(8)},
         {u"var R: string; c: char; begin for c := 'a' to 'e' do R := R + c; end.",
          Value(u"abcde"_s)},
+        // a routine given as an event handler by address is its name
+        {u"var R: string; procedure ButtonClick(Sender: TObject); begin end; "
+         u"begin R := @ButtonClick; end.",
+         Value(u"ButtonClick"_s)},
         {u"var R: string; i: integer; begin for i := 10 downto 8 do R := R + IntToStr(i) + ' '; "
          u"end.",
          Value(u"10 9 8 "_s)},

@@ -1,0 +1,503 @@
+#include "engine/designer/data_tree.h"
+#include "engine/designer/designer_window.h"
+#include "engine/designer/page_canvas.h"
+#include "engine/designer/property_grid.h"
+#include "engine/designer/template_edits.h"
+#include "engine/designer/text_editor.h"
+#include "engine/report.h"
+#include "engine/template/reader.h"
+#include "testsupport/application_environment.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace engine;
+using namespace engine::designer;
+
+namespace {
+
+// A title and a data band with one memo over the rows of a price list.
+const char* const priceList = R"(<?xml version="1.0" encoding="utf-8"?>
+<TfrxReport Version="4.11.4" ScriptLanguage="PascalScript" ScriptText.Text="begin&#13;&#10;end.">
+  <Datasets><item DataSet="frxDBDataset1" DataSetName="frxDBDataset1"/></Datasets>
+  <Variables><item Name="titul" Value="''"/></Variables>
+  <TfrxReportPage Name="Page1" PaperWidth="210" PaperHeight="297" PaperSize="9" LeftMargin="10" RightMargin="10" TopMargin="10" BottomMargin="10">
+    <TfrxReportTitle Name="ReportTitle1" Left="0" Top="20" Width="718.1107" Height="40">
+      <TfrxMemoView Name="MemoTitul" Left="0" Top="0" Width="400" Height="24" Font.Height="-16" Font.Name="Arial" Text="[titul]"/>
+    </TfrxReportTitle>
+    <TfrxMasterData Name="MasterData1" Left="0" Top="100" Width="718.1107" Height="24" DataSet="frxDBDataset1" DataSetName="frxDBDataset1">
+      <TfrxMemoView Name="MemoNazev" Left="0" Top="0" Width="200" Height="20" Font.Height="-13" Font.Name="Arial" Text="[frxDBDataset1.&#34;NAZEV&#34;]"/>
+    </TfrxMasterData>
+  </TfrxReportPage>
+</TfrxReport>
+)";
+
+QString binaryDir() {
+    return qEnvironmentVariable("PREHLEDY_BINARY_DIR", QDir::currentPath());
+}
+
+// The texts of the prepared pages, one string.
+QString pageTexts(const Report& report) {
+    QStringList out;
+    for (int i = 0; i < report.pages().count(); ++i)
+        for (const PageItem& it : report.pages().page(i)->items)
+            out << it.text;
+    return out.join(u'|');
+}
+
+class DesignerWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        path = dir.filePath(u"sesta.fr3"_s);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(priceList);
+    }
+
+    DesignInput input() {
+        DesignInput in;
+        in.templatePath = path;
+        in.sources = {{u"frxDBDataset1"_s, &rows}};
+        in.variables = {{u"titul"_s, u"'Ceník'"_s}};
+        return in;
+    }
+
+    // The view point at the middle of an object, or at a point of the page.
+    QPoint viewPointOf(DesignerWindow& w, const QString& name, QPointF offset = {0.5, 0.5}) {
+        const auto place = findObjectPlace(w.document().report(), name);
+        EXPECT_TRUE(place.has_value());
+        const QRectF r =
+            objectRect(w.document().page(), place->band, objectAt(w.document().report(), *place));
+        return w.canvas()
+            ->toView(r.topLeft() + QPointF(r.width() * offset.x(), r.height() * offset.y()))
+            .toPoint();
+    }
+    const ReportObject& object(DesignerWindow& w, const QString& name) {
+        return objectAt(w.document().report(), *findObjectPlace(w.document().report(), name));
+    }
+
+    QTemporaryDir dir;
+    QString path;
+    MemoryDataSource rows{{u"NAZEV"_s, u"CENA"_s},
+                          {{u"Šroub M6"_s, 1.5}, {u"Matice M6"_s, 0.8}, {u"Podložka"_s, 0.2}}};
+};
+
+} // namespace
+
+// Dropping a field of the data tree on a band makes a memo bound to it; the saved file
+// prints the field's values.
+TEST_F(DesignerWindowTest, DroppedFieldBecomesABoundMemoThatPrints) {
+    DesignerWindow w(input());
+    w.show();
+    QTreeWidgetItem* field = w.dataTree()->findItem(u"frxDBDataset1"_s, u"CENA"_s);
+    ASSERT_NE(field, nullptr);
+    std::unique_ptr<QMimeData> mime(
+        w.dataTree()->model()->mimeData({w.dataTree()->indexFromItem(field)}));
+    ASSERT_NE(mime, nullptr);
+
+    const Band& data = *const_cast<Template&>(w.document().report()).findBand(u"MasterData1"_s);
+    const QPoint at = w.canvas()
+                          ->toView(bandRect(w.document().page(), data).topLeft() + QPointF(302, 3))
+                          .toPoint();
+    QDragEnterEvent enter(at, Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w.canvas(), &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDragMoveEvent move(at, Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w.canvas(), &move);
+    ASSERT_TRUE(move.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w.canvas(), &drop);
+    ASSERT_TRUE(drop.isAccepted());
+
+    ASSERT_EQ(w.document().selectedObjects(), QStringList{u"Memo1"_s});
+    const ReportObject& memo = object(w, u"Memo1"_s);
+    EXPECT_EQ(memo.text, u"[frxDBDataset1.\"CENA\"]"_s);
+    EXPECT_EQ(memo.dataSetName, u"frxDBDataset1"_s);
+    EXPECT_EQ(memo.dataField, u"CENA"_s);
+    EXPECT_DOUBLE_EQ(memo.left, 304); // snapped to the grid
+    EXPECT_DOUBLE_EQ(memo.top, 4);
+    EXPECT_EQ(findObjectPlace(w.document().report(), u"Memo1"_s)->band, 1);
+
+    // A drop beside every band is refused.
+    QDropEvent outside(QPoint(3, 3), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w.canvas(), &outside);
+    EXPECT_FALSE(outside.isAccepted());
+
+    // The designer's preview shows the data.
+    const std::unique_ptr<Report> preview = w.prepareReport();
+    EXPECT_TRUE(pageTexts(*preview).contains(u"Ceník"_s));
+    EXPECT_TRUE(pageTexts(*preview).contains(u"Matice M6"_s));
+    EXPECT_TRUE(pageTexts(*preview).contains(u"0.8"_s) || pageTexts(*preview).contains(u"0,8"_s));
+
+    ASSERT_TRUE(w.save());
+    EXPECT_FALSE(w.document().isModified());
+    Report printed;
+    printed.loadFromFile(path);
+    printed.setDataSource(u"frxDBDataset1"_s, &rows);
+    ASSERT_TRUE(printed.prepare());
+    const ReportObject* saved = printed.findObject(u"Memo1"_s);
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->dataField, u"CENA"_s);
+    EXPECT_EQ(saved->font.name, u"Tahoma"_s);
+    EXPECT_EQ(saved->font.charset, 238);
+    int prices = 0;
+    for (const PageItem& it : printed.pages().page(0)->items)
+        if (it.name == u"Memo1"_s)
+            ++prices;
+    EXPECT_EQ(prices, 3);
+}
+
+// The mouse moves and resizes on the grid, the keys move by the grid (Ctrl: one pixel) and
+// resize with Shift; undo and redo walk every step.
+TEST_F(DesignerWindowTest, MouseAndKeysMoveAndResizeWithUndo) {
+    DesignerWindow w(input());
+    w.show();
+    PageCanvas* canvas = w.canvas();
+    const QPoint centre = viewPointOf(w, u"MemoNazev"_s);
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, centre);
+    ASSERT_EQ(w.document().selectedObjects(), QStringList{u"MemoNazev"_s});
+
+    // Drag 41 px right and 2 down at 100 %: lands on the grid, 40 right and none down.
+    QTest::mousePress(canvas, Qt::LeftButton, {}, centre);
+    QTest::mouseMove(canvas, centre + QPoint(20, 1));
+    QTest::mouseMove(canvas, centre + QPoint(41, 1));
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, centre + QPoint(41, 1));
+    EXPECT_DOUBLE_EQ(object(w, u"MemoNazev"_s).left, 40);
+    EXPECT_DOUBLE_EQ(object(w, u"MemoNazev"_s).top, 0);
+
+    // The bottom right handle: 30 wider, 7 -> 8 taller.
+    const QPoint corner = viewPointOf(w, u"MemoNazev"_s, {1, 1});
+    QTest::mousePress(canvas, Qt::LeftButton, {}, corner);
+    QTest::mouseMove(canvas, corner + QPoint(30, 7));
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, corner + QPoint(30, 7));
+    EXPECT_DOUBLE_EQ(object(w, u"MemoNazev"_s).width, 232);
+    EXPECT_DOUBLE_EQ(object(w, u"MemoNazev"_s).height, 28);
+    EXPECT_DOUBLE_EQ(object(w, u"MemoNazev"_s).left, 40);
+
+    canvas->setFocus();
+    QTest::keyClick(canvas, Qt::Key_Right);
+    EXPECT_DOUBLE_EQ(object(w, u"MemoNazev"_s).left, 44);
+    QTest::keyClick(canvas, Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(object(w, u"MemoNazev"_s).top, 1);
+    QTest::keyClick(canvas, Qt::Key_Left, Qt::ShiftModifier);
+    EXPECT_DOUBLE_EQ(object(w, u"MemoNazev"_s).width, 228);
+
+    QUndoStack& undo = w.document().undoStack();
+    EXPECT_EQ(undo.count(), 5);
+    w.action(u"undo"_s)->trigger();
+    w.action(u"undo"_s)->trigger();
+    EXPECT_DOUBLE_EQ(object(w, u"MemoNazev"_s).width, 232);
+    EXPECT_DOUBLE_EQ(object(w, u"MemoNazev"_s).top, 0);
+    while (undo.canUndo())
+        undo.undo();
+    EXPECT_DOUBLE_EQ(object(w, u"MemoNazev"_s).left, 0);
+    EXPECT_DOUBLE_EQ(object(w, u"MemoNazev"_s).width, 200);
+    EXPECT_FALSE(w.document().isModified());
+    w.action(u"redo"_s)->trigger();
+    EXPECT_DOUBLE_EQ(object(w, u"MemoNazev"_s).left, 40);
+    EXPECT_TRUE(w.document().isModified());
+    // The selection survives undo and redo.
+    EXPECT_EQ(w.document().selectedObjects(), QStringList{u"MemoNazev"_s});
+
+    // Dragged over the title band, the memo becomes the title's.
+    const QPoint from = viewPointOf(w, u"MemoNazev"_s, {0, 0});
+    const QPoint to = viewPointOf(w, u"MemoTitul"_s, {0, 1}) + QPoint(0, 4);
+    QTest::mousePress(canvas, Qt::LeftButton, {}, from + QPoint(2, 2));
+    QTest::mouseMove(canvas, to + QPoint(2, 2));
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, to + QPoint(2, 2));
+    EXPECT_EQ(findObjectPlace(w.document().report(), u"MemoNazev"_s)->band, 0);
+}
+
+// Shift+click and the rubber band select; alignment and same size follow the first object.
+TEST_F(DesignerWindowTest, SelectionAlignsAndTakesTheAnchorsSize) {
+    DesignerWindow w(input());
+    w.show();
+    w.document().selectBand(u"MasterData1"_s);
+    w.addObject(int(NewObject::Memo)); // into the data band, at its top left
+    ASSERT_EQ(w.document().selectedObjects(), QStringList{u"Memo1"_s});
+    w.canvas()->nudge(300, 2, false);
+    EXPECT_FALSE(w.action(u"alignLeft"_s)->isEnabled());
+
+    QTest::mouseClick(w.canvas(), Qt::LeftButton, {}, viewPointOf(w, u"MemoNazev"_s));
+    QTest::mouseClick(w.canvas(), Qt::LeftButton, Qt::ShiftModifier, viewPointOf(w, u"Memo1"_s));
+    EXPECT_EQ(w.document().selectedObjects(), (QStringList{u"MemoNazev"_s, u"Memo1"_s}));
+    EXPECT_TRUE(w.action(u"alignLeft"_s)->isEnabled());
+    w.action(u"alignTop"_s)->trigger();
+    EXPECT_DOUBLE_EQ(object(w, u"Memo1"_s).top, 0);
+    EXPECT_DOUBLE_EQ(object(w, u"Memo1"_s).left, 300);
+    w.action(u"sameSize"_s)->trigger();
+    EXPECT_DOUBLE_EQ(object(w, u"Memo1"_s).width, 200);
+    EXPECT_DOUBLE_EQ(object(w, u"Memo1"_s).height, 20);
+    w.action(u"alignLeft"_s)->trigger();
+    EXPECT_DOUBLE_EQ(object(w, u"Memo1"_s).left, 0);
+
+    // Shift+click takes an object out again.
+    QTest::mouseClick(w.canvas(), Qt::LeftButton, Qt::ShiftModifier, viewPointOf(w, u"Memo1"_s));
+    EXPECT_EQ(w.document().selectedObjects(), QStringList{u"MemoNazev"_s});
+
+    // A rubber band from the page's corner over the title takes the title's memo only.
+    const QPoint start = w.canvas()->toView(QPointF(2, 2)).toPoint();
+    const QPoint end = viewPointOf(w, u"MemoTitul"_s);
+    QTest::mousePress(w.canvas(), Qt::LeftButton, {}, start);
+    QTest::mouseMove(w.canvas(), end);
+    QTest::mouseRelease(w.canvas(), Qt::LeftButton, {}, end);
+    EXPECT_EQ(w.document().selectedObjects(), QStringList{u"MemoTitul"_s});
+}
+
+// The grid edits every selected object in one step; bands and the page have their own rows.
+TEST_F(DesignerWindowTest, PropertyGridEditsTheSelection) {
+    DesignerWindow w(input());
+    w.show();
+    w.document().selectObjects({u"MemoNazev"_s, u"MemoTitul"_s});
+    PropertyGrid* grid = w.properties();
+    EXPECT_FALSE(grid->keys().contains(u"Name"_s)); // names are one object's
+    EXPECT_EQ(grid->value(u"Font.Name"_s), u"Arial"_s);
+    EXPECT_EQ(grid->value(u"Font.Size"_s), QString()); // 13 and 16: they differ
+    ASSERT_TRUE(grid->setValue(u"Font.Bold"_s, u"True"_s));
+    QTRY_COMPARE(object(w, u"MemoTitul"_s).font.style, 1);
+    EXPECT_EQ(object(w, u"MemoNazev"_s).font.style, 1);
+    EXPECT_EQ(w.document().undoStack().count(), 1);
+
+    w.document().selectObjects({u"MemoNazev"_s});
+    ASSERT_TRUE(grid->setValue(u"HAlign"_s, u"haRight"_s));
+    QTRY_COMPARE(int(object(w, u"MemoNazev"_s).hAlign), int(HAlign::Right));
+    ASSERT_TRUE(grid->setValue(u"Color"_s, u"#FFFF00"_s));
+    QTRY_COMPARE(object(w, u"MemoNazev"_s).fill, QColor(Qt::yellow));
+    ASSERT_TRUE(grid->setValue(u"DisplayFormat.Kind"_s, u"fkNumeric"_s));
+    ASSERT_TRUE(grid->setValue(u"DisplayFormat.FormatStr"_s, u"%2.2n"_s));
+    ASSERT_TRUE(grid->setValue(u"Highlight.Condition"_s, u"<Line#> mod 2 = 0"_s));
+    QTRY_COMPARE(object(w, u"MemoNazev"_s).highlights.size(), size_t(1));
+    EXPECT_EQ(object(w, u"MemoNazev"_s).format.formatStr, u"%2.2n"_s);
+    ASSERT_TRUE(grid->setValue(u"Name"_s, u"MemoZbozi"_s));
+    QTRY_VERIFY(findObjectPlace(w.document().report(), u"MemoZbozi"_s).has_value());
+    EXPECT_EQ(w.document().selectedObjects(), QStringList{u"MemoZbozi"_s});
+    // A name that is taken is refused.
+    ASSERT_TRUE(grid->setValue(u"Name"_s, u"MemoTitul"_s));
+    QTest::qWait(20);
+    EXPECT_TRUE(findObjectPlace(w.document().report(), u"MemoZbozi"_s).has_value());
+
+    // A band: its height and data set; the bands below move down.
+    Template& t = const_cast<Template&>(w.document().report());
+    const double dataTop = t.findBand(u"MasterData1"_s)->top;
+    w.document().selectBand(u"ReportTitle1"_s);
+    EXPECT_FALSE(grid->keys().contains(u"DataSet"_s));
+    ASSERT_TRUE(grid->setValue(u"Height"_s, u"90"_s));
+    QTRY_COMPARE(const_cast<Template&>(w.document().report()).findBand(u"ReportTitle1"_s)->height,
+                 90.0);
+    EXPECT_GT(const_cast<Template&>(w.document().report()).findBand(u"MasterData1"_s)->top,
+              dataTop);
+    w.document().selectBand(u"MasterData1"_s);
+    EXPECT_EQ(grid->value(u"DataSet"_s), u"frxDBDataset1"_s);
+
+    // Nothing selected: the page.
+    w.document().clearSelection();
+    ASSERT_TRUE(grid->setValue(u"Orientation"_s, u"poLandscape"_s));
+    QTRY_VERIFY(w.document().page().landscape);
+    EXPECT_EQ(w.document().page().paperWidth, 297);
+    EXPECT_NEAR(const_cast<Template&>(w.document().report()).findBand(u"MasterData1"_s)->width,
+                mmToPixels(277), 0.01);
+}
+
+// Cut, copy, paste and delete, bands included; a pasted copy gets a name of its own.
+TEST_F(DesignerWindowTest, ClipboardAndDelete) {
+    DesignerWindow w(input());
+    w.show();
+    w.document().selectObjects({u"MemoNazev"_s});
+    w.action(u"copy"_s)->trigger();
+    w.action(u"paste"_s)->trigger();
+    ASSERT_EQ(w.document().selectedObjects(), QStringList{u"MemoNazev1"_s});
+    EXPECT_DOUBLE_EQ(object(w, u"MemoNazev1"_s).left, 8);
+    EXPECT_EQ(object(w, u"MemoNazev1"_s).text, object(w, u"MemoNazev"_s).text);
+
+    w.action(u"cut"_s)->trigger();
+    EXPECT_FALSE(findObjectPlace(w.document().report(), u"MemoNazev1"_s));
+    w.document().selectBand(u"ReportTitle1"_s);
+    w.action(u"paste"_s)->trigger(); // its name is free again: kept, into the title
+    EXPECT_EQ(findObjectPlace(w.document().report(), u"MemoNazev1"_s)->band, 0);
+
+    w.document().selectBand(u"MasterData1"_s);
+    w.action(u"delete"_s)->trigger();
+    EXPECT_EQ(w.document().page().bands.size(), 1u);
+    EXPECT_FALSE(findObjectPlace(w.document().report(), u"MemoNazev"_s));
+    w.action(u"undo"_s)->trigger();
+    EXPECT_EQ(w.document().page().bands.size(), 2u);
+    EXPECT_TRUE(findObjectPlace(w.document().report(), u"MemoNazev"_s));
+}
+
+// Every kind of band and object can be added; the file keeps them.
+TEST_F(DesignerWindowTest, AddsEveryBandAndObjectKind) {
+    DesignerWindow w(input());
+    w.show();
+    for (BandKind kind : bandKinds()) {
+        QAction* a = w.action(u"insertBand_"_s + bandClassName(kind).mid(4));
+        ASSERT_NE(a, nullptr) << bandClassName(kind).toStdString();
+        a->trigger();
+    }
+    w.document().selectBand(u"MasterData1"_s);
+    for (const QString& key :
+         {u"Memo"_s, u"Line"_s, u"Shape"_s, u"Picture"_s, u"Barcode"_s, u"Chart"_s}) {
+        w.document().selectBand(u"MasterData1"_s);
+        w.action(u"insertObject_"_s + key)->trigger();
+    }
+    ASSERT_TRUE(w.save());
+    ReadResult read = readTemplateFile(path);
+    const ReportPage& page = read.report.pages.front();
+    EXPECT_EQ(page.bands.size(), 2u + size_t(bandKinds().size()));
+    QStringList classes;
+    for (const ReportObject& o : read.report.findBand(u"MasterData1"_s)->objects)
+        classes << o.className;
+    EXPECT_EQ(classes, (QStringList{u"TfrxMemoView"_s, u"TfrxMemoView"_s, u"TfrxLineView"_s,
+                                    u"TfrxShapeView"_s, u"TfrxPictureView"_s, u"TfrxBarCodeView"_s,
+                                    u"TfrxChartView"_s}));
+    // Still a template that prepares.
+    Report r;
+    r.loadFromFile(path);
+    r.setDataSource(u"frxDBDataset1"_s, &rows);
+    EXPECT_TRUE(r.prepare());
+}
+
+// The script tab edits the template's script as one undoable step.
+TEST_F(DesignerWindowTest, ScriptTabEditsTheScript) {
+    DesignerWindow w(input());
+    w.show();
+    QTabBar* tabs = w.pageTabs();
+    ASSERT_EQ(tabs->count(), 2);
+    EXPECT_EQ(tabs->tabText(1), u"Skript"_s);
+    tabs->setCurrentIndex(1);
+    EXPECT_TRUE(w.scriptEditor()->isVisible());
+    w.scriptEditor()->setPlainText(u"begin\n  Set('titul', 'x');\nend."_s);
+    tabs->setCurrentIndex(0);
+    EXPECT_EQ(w.document().report().scriptText, u"begin\n  Set('titul', 'x');\nend."_s);
+    w.action(u"undo"_s)->trigger();
+    EXPECT_EQ(w.scriptEditor()->toPlainText(), w.document().report().scriptText);
+    EXPECT_FALSE(w.document().isModified());
+
+    w.action(u"insertPage"_s)->trigger();
+    EXPECT_EQ(tabs->count(), 3);
+    EXPECT_EQ(tabs->tabText(1), u"Page2"_s);
+    EXPECT_EQ(w.document().currentPage(), 1);
+}
+
+// A double-click on a memo opens its text with the fields to insert.
+TEST_F(DesignerWindowTest, DoubleClickEditsTheMemoText) {
+    DesignerWindow w(input());
+    w.show();
+    QTimer::singleShot(0, [] {
+        auto* editor = qobject_cast<TextEditor*>(QApplication::activeModalWidget());
+        ASSERT_NE(editor, nullptr);
+        editor->editor()->moveCursor(QTextCursor::End);
+        editor->editor()->insertPlainText(u" – "_s);
+        emit editor->fields()->insertRequested(u"[frxDBDataset1.\"CENA\"]"_s);
+        editor->accept();
+    });
+    QTest::mouseDClick(w.canvas(), Qt::LeftButton, {}, viewPointOf(w, u"MemoNazev"_s));
+    EXPECT_EQ(object(w, u"MemoNazev"_s).text,
+              u"[frxDBDataset1.\"NAZEV\"] – [frxDBDataset1.\"CENA\"]"_s);
+}
+
+// Closing with unsaved changes asks: cancel keeps the window, discard leaves the file, save
+// writes it.
+TEST_F(DesignerWindowTest, ClosingWithChangesAsks) {
+    QByteArray original;
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        original = f.readAll();
+    }
+    {
+        DesignerWindow w(input());
+        w.show();
+        int asked = 0;
+        w.askSave = [&] {
+            ++asked;
+            return asked == 1 ? QMessageBox::Cancel : QMessageBox::Discard;
+        };
+        w.reject(); // unchanged: no question
+        EXPECT_EQ(asked, 0);
+        w.show();
+        w.document().selectObjects({u"MemoNazev"_s});
+        w.canvas()->nudge(4, 0, false);
+        EXPECT_FALSE(w.close());
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_TRUE(w.close());
+        EXPECT_EQ(asked, 2);
+        EXPECT_FALSE(w.saved());
+    }
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), original);
+    f.close();
+    {
+        DesignerWindow w(input());
+        w.show();
+        w.askSave = [] { return QMessageBox::Save; };
+        w.document().selectObjects({u"MemoNazev"_s});
+        w.canvas()->nudge(4, 0, false);
+        w.reject();
+        EXPECT_TRUE(w.saved());
+    }
+    EXPECT_DOUBLE_EQ(readTemplateFile(path).report.findObject(u"MemoNazev"_s)->left, 4);
+}
+
+// A missing file starts a new template with the designer's defaults; the preview action
+// opens the engine's preview over the data.
+TEST_F(DesignerWindowTest, NewTemplateAndPreview) {
+    DesignInput in = input();
+    in.templatePath = dir.filePath(u"nova.fr3"_s);
+    DesignerWindow w(in);
+    w.show();
+    EXPECT_EQ(w.document().report().scriptLanguage, u"PascalScript"_s);
+    w.action(u"insertBand_MasterData"_s)->trigger();
+    const Band& band = w.document().page().bands.front();
+    const QPointF at = bandRect(w.document().page(), band).topLeft() + QPointF(10, 2);
+    ASSERT_TRUE(w.canvas()->dropField(u"frxDBDataset1"_s, u"NAZEV"_s, at));
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* preview = QApplication::activeModalWidget();
+        ASSERT_NE(preview, nullptr);
+        shown = preview->windowTitle().contains(u"nova.fr3"_s);
+        preview->grab().save(binaryDir() + u"/designer-preview.png"_s);
+        preview->close();
+    });
+    w.action(u"preview"_s)->trigger();
+    EXPECT_TRUE(shown);
+    ASSERT_TRUE(w.save());
+    const Template saved = readTemplateFile(in.templatePath).report;
+    EXPECT_EQ(saved.pages.front().paperSize, 9);
+    EXPECT_EQ(saved.pages.front().leftMargin, 10);
+    EXPECT_EQ(saved.scriptLanguage, u"PascalScript"_s);
+}
+
+// The picture of the README: the demo's invoice list with a selection.
+TEST(DesignerPicture, DemoReport) {
+    const QString source = qEnvironmentVariable("PREHLEDY_SOURCE_DIR");
+    const QString demo = source + u"/demo/templates/faktury.fr3"_s;
+    if (!QFile::exists(demo))
+        GTEST_SKIP() << "no demo template";
+    QTemporaryDir dir;
+    ASSERT_TRUE(QFile::copy(demo, dir.filePath(u"sesta.fr3"_s)));
+    MemoryDataSource rows({u"cislo"_s, u"datum"_s, u"odberatel"_s, u"stredisko"_s, u"druh"_s,
+                           u"castka"_s, u"dph"_s, u"celkem"_s, u"zaplaceno"_s});
+    DesignInput in;
+    in.templatePath = dir.filePath(u"sesta.fr3"_s);
+    in.sources = {{u"frxDBDataset1"_s, &rows}};
+    DesignerWindow w(in);
+    w.resize(1400, 860);
+    w.show();
+    w.canvas()->setZoom(1);
+    w.document().selectObjects({u"MemoDataOdberatel"_s, u"MemoDataStredisko"_s});
+    QApplication::processEvents();
+    EXPECT_TRUE(w.grab().save(binaryDir() + u"/designer-faktury.png"_s));
+}
