@@ -301,8 +301,7 @@ TEST_F(Installed, WhatTheTemplateUsesAndTheEngineDoesNotRenderIsPrintedAndTheNot
     f.close();
     const Ended r = run({u"/DL"_s, u"2204004"_s, u"pdf"_s});
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_TRUE(r.errors.contains(u"Tdranel: šablona: "_s) &&
-                r.errors.contains(u"TfrxRichView"_s))
+    EXPECT_TRUE(r.errors.contains(u"Tdranel: šablona: "_s) && r.errors.contains(u"TfrxRichView"_s))
         << r.errors.toStdString();
     EXPECT_EQ(stored(1, u"2204004"_s).size(), size_t(1));
 }
