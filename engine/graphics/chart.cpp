@@ -40,6 +40,60 @@ SeriesKind kindOf(const QString& className) {
     return SeriesKind::Bar;
 }
 
+// A property of a SeriesData item, as the file or a script writes it.
+void setSeriesProperty(SeriesDefinition& d, const QString& name, const QString& value) {
+    const QString n = name.toLower();
+    if (n == u"datatype"_s)
+        d.fixedData = value.compare(u"dtFixedData"_s, Qt::CaseInsensitive) == 0 || value == u"2"_s;
+    else if (n == u"datasetname"_s || n == u"dataset"_s)
+        d.dataSetName = value;
+    else if (n == u"xsource"_s) {
+        d.fixedLabels = value;
+        d.xField = sourceField(value);
+    } else if (n == u"ysource"_s) {
+        d.fixedValues = value;
+        d.yField = sourceField(value);
+    } else if (n == u"sortorder"_s) {
+        const QString v = value.toLower();
+        d.sortOrder = v == u"soascending"_s || v == u"1"_s    ? SortOrder::Ascending
+                      : v == u"sodescending"_s || v == u"2"_s ? SortOrder::Descending
+                                                              : SortOrder::None;
+    } else if (n == u"topn"_s)
+        d.topN = std::max(0, value.toInt());
+    else if (n == u"topncaption"_s)
+        d.topNCaption = value;
+}
+
+// Sorts the points by value and keeps the largest N, the others summed in one more point.
+void sortAndCut(SeriesData& s, const SeriesDefinition& d) {
+    std::vector<std::pair<QString, double>> points;
+    for (qsizetype i = 0; i < s.values.size(); ++i)
+        points.emplace_back(s.labels.value(i), s.values[i]);
+    auto byValue = [](const auto& a, const auto& b) { return a.second < b.second; };
+    if (d.topN > 0 && qsizetype(points.size()) > d.topN) {
+        std::stable_sort(points.begin(), points.end(),
+                         [&](const auto& a, const auto& b) { return byValue(b, a); });
+        double rest = 0;
+        for (size_t i = size_t(d.topN); i < points.size(); ++i)
+            rest += points[i].second;
+        points.resize(size_t(d.topN));
+        if (d.sortOrder == SortOrder::Ascending)
+            std::stable_sort(points.begin(), points.end(), byValue);
+        points.emplace_back(d.topNCaption, rest);
+    } else if (d.sortOrder == SortOrder::Ascending) {
+        std::stable_sort(points.begin(), points.end(), byValue);
+    } else if (d.sortOrder == SortOrder::Descending) {
+        std::stable_sort(points.begin(), points.end(),
+                         [&](const auto& a, const auto& b) { return byValue(b, a); });
+    }
+    s.labels.clear();
+    s.values.clear();
+    for (const auto& [label, value] : points) {
+        s.labels << label;
+        s.values << value;
+    }
+}
+
 } // namespace
 
 QString sourceField(const QString& source) {
@@ -81,16 +135,72 @@ ChartDefinition parseChartPropData(const QString& hex) {
         if (i >= chart.series.size())
             chart.series << SeriesDefinition{};
         SeriesDefinition& d = chart.series[i];
-        d.dataSetName = attribute(s, u"DataSetName"_s);
-        d.xField = sourceField(attribute(s, u"XSource"_s));
-        d.yField = sourceField(attribute(s, u"YSource"_s));
+        for (const QString& name : {u"DataType"_s, u"DataSetName"_s, u"XSource"_s, u"YSource"_s,
+                                    u"SortOrder"_s, u"TopN"_s, u"TopNCaption"_s})
+            setSeriesProperty(d, name, attribute(s, name));
     }
     return chart;
+}
+
+SeriesKind seriesKindOf(const QString& name) {
+    // the first kinds of the format's list, for ordinals: csLine, csArea, csPoint, csBar,
+    // csHorizBar, csPie
+    static const SeriesKind byOrdinal[] = {SeriesKind::Line, SeriesKind::Area, SeriesKind::Line,
+                                           SeriesKind::Bar,  SeriesKind::Bar,  SeriesKind::Pie};
+    bool ok = false;
+    const int ordinal = name.toInt(&ok);
+    if (ok)
+        return ordinal >= 0 && ordinal < 6 ? byOrdinal[ordinal] : SeriesKind::Bar;
+    const QString n = name.toLower();
+    if (n.contains(u"pie"_s) || n.contains(u"donut"_s))
+        return SeriesKind::Pie;
+    if (n.contains(u"area"_s))
+        return SeriesKind::Area;
+    if (n.contains(u"line"_s) || n.contains(u"bezier"_s) || n == u"cspoint"_s)
+        return SeriesKind::Line;
+    return SeriesKind::Bar;
+}
+
+void applyChartScript(ChartDefinition& chart, const QList<std::pair<QString, QString>>& script) {
+    for (const auto& [key, value] : script) {
+        if (key.compare(u"AddSeries"_s, Qt::CaseInsensitive) == 0) {
+            SeriesDefinition d;
+            d.kind = seriesKindOf(value);
+            chart.series << d;
+            continue;
+        }
+        const qsizetype dot = key.indexOf(u'.');
+        bool ok = false;
+        const int index = key.left(dot).toInt(&ok);
+        if (ok && index >= 0 && index < chart.series.size())
+            setSeriesProperty(chart.series[index], key.mid(dot + 1), value);
+    }
+}
+
+SeriesData fixedSeries(const SeriesDefinition& d) {
+    SeriesData s;
+    s.kind = d.kind;
+    if (d.fixedData) {
+        const QStringList labels = d.fixedLabels.split(u';');
+        const QStringList values = d.fixedValues.split(u';', Qt::SkipEmptyParts);
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            bool ok = false;
+            const double v = QString(values[i]).replace(u',', u'.').trimmed().toDouble(&ok);
+            s.values << (ok ? v : 0.0);
+            s.labels << (i < labels.size() ? labels[i].trimmed() : QString::number(i + 1));
+        }
+        sortAndCut(s, d);
+    }
+    return s;
 }
 
 QList<SeriesData> collectSeries(const ChartDefinition& chart, DataSource& source) {
     QList<SeriesData> out;
     for (const SeriesDefinition& d : chart.series) {
+        if (d.fixedData) {
+            out << fixedSeries(d);
+            continue;
+        }
         SeriesData s;
         s.kind = d.kind;
         s.name = d.yField;
@@ -105,6 +215,7 @@ QList<SeriesData> collectSeries(const ChartDefinition& chart, DataSource& source
                 s.values << (ok ? v : 0.0);
             }
         }
+        sortAndCut(s, d);
         out << s;
     }
     return out;

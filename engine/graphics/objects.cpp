@@ -76,9 +76,14 @@ void paintBarcode(QPainter& painter, const PageItem& item) {
 
 // The chart's series with their values, each read from its own data set.
 QByteArray prepareChart(const ReportObject& o, const CustomObjectContext& ctx) {
-    const ChartDefinition chart = parseChartPropData(attribute(o, u"PropData"_s));
+    ChartDefinition chart = parseChartPropData(attribute(o, u"PropData"_s));
+    applyChartScript(chart, o.chartScript);
     QList<SeriesData> series;
     for (const SeriesDefinition& d : chart.series) {
+        if (d.fixedData) {
+            series << fixedSeries(d);
+            continue;
+        }
         DataSource* source = ctx.source(d.dataSetName);
         if (!source) {
             ctx.warn(u"no data set "_s + d.dataSetName + u" for the chart"_s);

@@ -251,7 +251,11 @@ BuiltBand Layout::Impl::buildBand(BandState& bs, bool measureOnly) {
     Band& b = *bs.band;
     BuiltBand built;
     built.height = b.height;
-    if (measureOnly && !b.stretched) {
+    // A cross-tab grows its band whether the band stretches or not.
+    const bool hasCross = std::any_of(bs.objs.begin(), bs.objs.end(), [](const ObjState& s) {
+        return s.obj->cross && s.obj->visible;
+    });
+    if (measureOnly && !b.stretched && !hasCross) {
         // Only the height counts here; handlers still run, they may change what follows.
         for (ObjState& s : bs.objs) {
             runHandler(s.obj->onBeforePrint, s.obj->name);
@@ -266,6 +270,10 @@ BuiltBand Layout::Impl::buildBand(BandState& bs, bool measureOnly) {
         runHandler(o.onBeforePrint, o.name);
         if (!o.visible || o.kind == ObjectKind::Unsupported || o.kind == ObjectKind::Subreport)
             continue;
+        if (o.cross) {
+            buildCross(s, b, measureOnly, pending);
+            continue;
+        }
         PendingItem p{&s, PageItem(), o.top + o.height};
         if (buildItem(s, b, measureOnly, p))
             pending.push_back(std::move(p));
@@ -275,7 +283,7 @@ BuiltBand Layout::Impl::buildBand(BandState& bs, bool measureOnly) {
     std::stable_partition(pending.begin(), pending.end(), [](const PendingItem& p) {
         return p.s->obj->className.compare(u"TfrxGradientView"_s, Qt::CaseInsensitive) == 0;
     });
-    if (b.stretched)
+    if (b.stretched || hasCross)
         stretchBand(b, pending, built);
     built.items.reserve(pending.size());
     for (auto& p : pending)

@@ -32,6 +32,7 @@ void Layout::Impl::runPass() {
     reprintHeaders.clear();
     keep = Keep();
     currentData = nullptr;
+    crossValues.clear();
     for (auto& a : accumulators)
         a.reset();
     runHandler(tpl.onStartReport, u"Report"_s);
@@ -172,6 +173,7 @@ void Layout::Impl::restoreObject(ReportObject& o, const ReportObject& s) {
     o.vAlign = s.vAlign;
     o.wordWrap = s.wordWrap;
     o.rotation = s.rotation;
+    o.chartScript = s.chartScript;
 }
 
 Layout::Layout(const Template& report, LayoutEnvironment env)

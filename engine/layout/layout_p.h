@@ -142,6 +142,26 @@ struct BandPairing {
 
 struct RowCursor; // the rows of a running data band (databands.cpp)
 
+// The values of a cross-tab by row key and column key (crosstab.cpp).
+struct CrossValues {
+    struct Cell {
+        Value first;
+        qint64 count = 0;
+        double sum = 0, min = 0, max = 0;
+        bool numbers = false, integral = true;
+        void add(const Value& v);
+        void merge(const Cell& c);
+        Value result(int function) const; // the cross-tab's cell function (CrossTabSpec)
+    };
+    std::vector<std::vector<Value>> rows, columns; // keys in the order they came
+    QHash<QString, int> rowIds, columnIds;
+    QHash<qint64, Cell> cells; // row << 32 | column
+    void add(const std::vector<Value>& row, const std::vector<Value>& column, const Value& value);
+};
+
+// The display format of a memo as the expressions apply it.
+expr::DisplayFormat displayFormatOf(const ReportObject& o);
+
 class Cancelled {};
 
 } // namespace layout_detail
@@ -156,6 +176,7 @@ struct Layout::Impl : public expr::Context {
     using PendingItem = layout_detail::PendingItem;
     using BandPairing = layout_detail::BandPairing;
     using RowCursor = layout_detail::RowCursor;
+    using CrossValues = layout_detail::CrossValues;
     using Value = expr::Value;
 
     Template tpl;
@@ -189,6 +210,7 @@ struct Layout::Impl : public expr::Context {
     std::unique_ptr<script::ScriptScope> scope; // refers to *script and *this
     QSet<QString> missingHandlers;
     QHash<QString, QByteArray> linkedPictures; // picture files by path; empty: not a picture
+    QHash<QString, CrossValues> crossValues;   // what the script added to cross-tabs (upper name)
 
     // run state
     PreparedPages* out = nullptr;
@@ -273,6 +295,14 @@ struct Layout::Impl : public expr::Context {
     bool setObjectMember(ReportObject* o, const QString& sub, const QString& n, const QString& name,
                          const Value& value);
     void setText(ReportObject* o, const QString& text);
+    // chart series built by the script (chartscript.cpp)
+    bool chartConstant(const QString& upper, Value& out);
+    bool chartMember(ReportObject* o, const QString& sub, const QString& n, const QString& name,
+                     Value& out);
+    bool setChartMember(ReportObject* o, const QString& sub, const QString& name,
+                        const Value& value);
+    bool callChartMethod(const QString& object, const QString& n, std::span<const Value> args);
+    Value chartItem(const Value& object, std::span<const Value> index, bool& found);
     void runDialogs();
     int showDialog(dialog::DialogPage& page);
 
@@ -290,6 +320,11 @@ struct Layout::Impl : public expr::Context {
     void applyHighlight(ObjState& s, FontSpec& font, QColor& fill);
     bool checkBoxValue(ObjState& s);
     void stretchBand(const Band& b, std::vector<PendingItem>& pending, BuiltBand& built);
+    // cross-tabs (crosstab.cpp)
+    void collectCross(const ReportObject& o, CrossValues& values);
+    void buildCross(ObjState& s, const Band& b, bool measureOnly,
+                    std::vector<PendingItem>& pending);
+    bool callCrossMethod(const QString& object, const QString& n, std::span<const Value> args);
     BuiltBand splitBand(BuiltBand& built, double limit);
 
     // ---- pages and breaks (pagination.cpp) ----------------------------------------------------

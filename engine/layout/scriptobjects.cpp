@@ -133,7 +133,7 @@ bool Layout::Impl::lookup(const expr::NameRef& name, Value& out) {
     }
     if (env.getValue && env.getValue(name.name, out))
         return true;
-    return false;
+    return chartConstant(name.upper, out);
 }
 
 bool Layout::Impl::callFunction(const expr::FunctionRef& fn, std::span<const Value> args,
@@ -237,6 +237,8 @@ Value Layout::Impl::dataSetMember(const QString& dataSet, const QString& n, cons
 // there is no such property.
 bool Layout::Impl::objectMember(ReportObject* o, const QString& sub, const QString& n,
                                 const QString& name, Value& out) {
+    if (chartMember(o, sub, n, name, out))
+        return true;
     if (sub == u"FONT") {
         if (n == u"COLOR")
             out = Value(colorToInt(o->font.color));
@@ -377,6 +379,8 @@ void Layout::Impl::setMember(const Value& object, const QString& name, const Val
 // no such property to set (an unknown Font property throws).
 bool Layout::Impl::setObjectMember(ReportObject* o, const QString& sub, const QString& n,
                                    const QString& name, const Value& value) {
+    if (setChartMember(o, sub, name, value))
+        return true;
     if (sub == u"FONT") {
         if (n == u"COLOR")
             o->font.color = colorFromInt(value.toInt());
@@ -466,6 +470,8 @@ bool Layout::Impl::callMethod(const Value& object, const QString& name, std::spa
         }
         return false;
     }
+    if (callChartMethod(obj, n, args) || callCrossMethod(obj, n, args))
+        return true;
     const QString base = obj.section(QLatin1Char('.'), 0, 0).toUpper();
     if (env.dialogs && !objectsByName.contains(base) && !bandsByName.contains(base)) {
         if (dialog::DialogPage* page = env.dialogs->findPage(obj);
@@ -505,6 +511,9 @@ Value Layout::Impl::getIndexed(const Value& object, std::span<const Value> index
             return out;
         return {};
     }
+    bool chart = false;
+    if (Value item = chartItem(object, index, chart); chart)
+        return item;
     Value out;
     if (env.dialogs && dialog::getIndexed(*env.dialogs, object.stringValue(), index, out))
         return out;

@@ -68,6 +68,15 @@ void Layout::Impl::compileObject(ObjState& s, const QString& where) {
     }
 }
 
+expr::DisplayFormat layout_detail::displayFormatOf(const ReportObject& o) {
+    expr::DisplayFormat f;
+    f.kind = expr::DisplayFormat::Kind(int(o.format.kind));
+    f.formatStr = o.format.formatStr;
+    if (!o.format.decimalSeparator.isEmpty())
+        f.decimalSeparator = o.format.decimalSeparator[0];
+    return f;
+}
+
 // A memo's text with its [expressions], its display format and its highlight conditions.
 void Layout::Impl::compileMemo(ObjState& s, const QString& where) {
     const ReportObject& o = *s.obj;
@@ -89,10 +98,7 @@ void Layout::Impl::compileMemo(ObjState& s, const QString& where) {
     } catch (const expr::Error& e) {
         warn(u"%1: %2: expression error: %3"_s.arg(where, o.name, e.text()));
     }
-    s.format.kind = expr::DisplayFormat::Kind(int(o.format.kind));
-    s.format.formatStr = o.format.formatStr;
-    if (!o.format.decimalSeparator.isEmpty())
-        s.format.decimalSeparator = o.format.decimalSeparator[0];
+    s.format = layout_detail::displayFormatOf(o);
     for (const auto& h : o.highlights) {
         try {
             s.highlightConditions.push_back(expr::Expression::compile(h.condition));

@@ -98,6 +98,21 @@ enum class ObjectKind {
     Unsupported // kept in the model and reported; not rendered
 };
 
+struct ReportObject;
+
+// A cross-tab (TfrxCrossView filled by the script, TfrxDBCrossView over a data set's fields):
+// the fields of its rows, columns and cells and the memos that give each part its look, as
+// the file keeps them (the memos in order of their levels; cell memos per column level, then
+// per row level). Read-only once read.
+struct CrossTabSpec {
+    QStringList rowFields, columnFields, cellFields;
+    bool showRowTotal = true, showColumnTotal = true, showCorner = true;
+    std::vector<ReportObject> cellMemos, cellHeaderMemos, columnMemos, columnTotalMemos,
+        cornerMemos, rowMemos, rowTotalMemos;
+    std::vector<int> cellFunctions; // per cell field: 0 none, 1 sum, 2 min, 3 max, 4 avg, 5 count
+    std::vector<int> columnSort, rowSort; // per level: 0 ascending, 1 descending, 2 as they come
+};
+
 // One object on a band or straight on a page.
 struct ReportObject {
     ObjectKind kind = ObjectKind::Memo;
@@ -148,6 +163,11 @@ struct ReportObject {
     QColor checkColor = Qt::black;
     // subreport
     QString subPage;
+    // cross-tab (TfrxCrossView, TfrxDBCrossView); null for other objects
+    std::shared_ptr<const CrossTabSpec> cross;
+    // chart: what the report's script did to its series while the report runs, in order:
+    // ("AddSeries", kind) or ("<i>.<Property>", value) for SeriesData[i]. Never written.
+    QList<std::pair<QString, QString>> chartScript;
 
     // every attribute as read, in file order, and the child elements as read (highlight
     // collections included; `highlights` is what they say)

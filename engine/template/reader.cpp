@@ -165,7 +165,8 @@ void mergeInto(RawNode& base, const RawNode& diff) {
 // names with other letter case.
 bool isCustomClass(const QString& c) {
     static const QStringList known = {u"TfrxBarCodeView"_s, u"TfrxBarcode2DView"_s,
-                                      u"TfrxChartView"_s, u"TfrxGradientView"_s};
+                                      u"TfrxChartView"_s,   u"TfrxGradientView"_s,
+                                      u"TfrxCrossView"_s,   u"TfrxDBCrossView"_s};
     return known.contains(c, Qt::CaseInsensitive) || customObject(c);
 }
 
@@ -427,12 +428,83 @@ struct Reader {
             o.subPage = a.str(u"Page"_s);
         } else if (isCustomClass(c)) {
             o.kind = ObjectKind::Custom; // attributes and property data kept as read
+            if (c.compare(u"TfrxCrossView"_s, Qt::CaseInsensitive) == 0 ||
+                c.compare(u"TfrxDBCrossView"_s, Qt::CaseInsensitive) == 0)
+                o.cross = crossTab(a, o.font, label);
         } else {
             o.kind = ObjectKind::Unsupported;
             warn(u"%1 is not supported and is not rendered"_s.arg(label));
         }
         o.children = n.children; // highlight collections too: the writer gives them back
         return o;
+    }
+
+    // A list property: "X.Text" with line breaks, or the lines of "X.Strings".
+    static QStringList lines(const Attrs& a, const QString& name) {
+        QString text = a.str(name + u".Text"_s, a.str(name + u".Strings"_s));
+        text.replace(u"\r\n"_s, u"\n"_s);
+        return text.split(u'\n', Qt::SkipEmptyParts);
+    }
+
+    // The cross-tab's fields and the memos of its parts. The memos are an XML document
+    // (<cross><cellmemos><TfrxMemoView .../>...) in "Memos", as text or hex, or inside the
+    // property stream in "PropData".
+    std::shared_ptr<const CrossTabSpec> crossTab(const Attrs& a, const FontSpec& font,
+                                                 const QString& label) {
+        auto spec = std::make_shared<CrossTabSpec>();
+        spec->rowFields = lines(a, u"RowFields"_s);
+        spec->columnFields = lines(a, u"ColumnFields"_s);
+        spec->cellFields = lines(a, u"CellFields"_s);
+        spec->showRowTotal = a.flag(u"ShowRowTotal"_s, true);
+        spec->showColumnTotal = a.flag(u"ShowColumnTotal"_s, true);
+        spec->showCorner = a.flag(u"ShowCorner"_s, true);
+        QByteArray xml;
+        for (const QString& key : {u"Memos"_s, u"PropData"_s}) {
+            const QString value = a.str(key).trimmed();
+            QByteArray bytes =
+                value.startsWith(u'<') ? value.toUtf8() : QByteArray::fromHex(value.toLatin1());
+            const qsizetype from = bytes.indexOf("<cross>");
+            const qsizetype to = bytes.indexOf("</cross>");
+            if (from >= 0 && to > from) {
+                xml = bytes.mid(from, to + 8 - from);
+                break;
+            }
+        }
+        if (xml.isEmpty())
+            return spec;
+        // Numbers are written as <item 1/>, which is no XML: give the number a name.
+        static const QRegularExpression bareItem(u"<item\\s+(-?\\d+)\\s*/>"_s);
+        xml = QString::fromUtf8(xml).replace(bareItem, u"<item v=\"\\1\"/>"_s).toUtf8();
+        RawNode root;
+        try {
+            root = parseTree(xml);
+        } catch (const TemplateError&) {
+            warn(u"%1: the memos of the cross-tab cannot be read"_s.arg(label));
+            return spec;
+        }
+        const std::pair<const char16_t*, std::vector<ReportObject> CrossTabSpec::*> parts[] = {
+            {u"cellmemos", &CrossTabSpec::cellMemos},
+            {u"cellheadermemos", &CrossTabSpec::cellHeaderMemos},
+            {u"columnmemos", &CrossTabSpec::columnMemos},
+            {u"columntotalmemos", &CrossTabSpec::columnTotalMemos},
+            {u"cornermemos", &CrossTabSpec::cornerMemos},
+            {u"rowmemos", &CrossTabSpec::rowMemos},
+            {u"rowtotalmemos", &CrossTabSpec::rowTotalMemos}};
+        const std::pair<const char16_t*, std::vector<int> CrossTabSpec::*> numbers[] = {
+            {u"cellfunctions", &CrossTabSpec::cellFunctions},
+            {u"columnsort", &CrossTabSpec::columnSort},
+            {u"rowsort", &CrossTabSpec::rowSort}};
+        for (const RawNode& part : root.children) {
+            for (const auto& [tag, member] : parts)
+                if (part.tag == QStringView(tag))
+                    for (const RawNode& m : part.children)
+                        ((*spec).*member).push_back(object(m, font, label));
+            for (const auto& [tag, member] : numbers)
+                if (part.tag == QStringView(tag))
+                    for (const RawNode& item : part.children)
+                        ((*spec).*member).push_back(item.attribute(u"v"_s).toInt());
+        }
+        return spec;
     }
 
     Highlight highlight(const Attrs& a, const QString& p) {

@@ -301,3 +301,119 @@ TEST(Objects, PictureStretchCentreAndAspect) {
         }
     }
 }
+
+namespace {
+
+// The memos of a cross-tab as the format keeps them: an XML document, hex-coded.
+QString crossMemos() {
+    const QString memo = u"<TfrxMemoView Left=\"0\" Top=\"0\" Width=\"%1\" Height=\"%2\" "
+                         "Font.Height=\"-11\" Font.Style=\"%3\" Frame.Typ=\"15\" Color=\"%4\" "
+                         "HAlign=\"haRight\" %5 Text=\"%6\"/>"_s;
+    auto m = [&](int w, int h, int style, int color, const QString& extra, const QString& text) {
+        return memo.arg(w).arg(h).arg(style).arg(color).arg(extra, text);
+    };
+    const QString money = u"DisplayFormat.Kind=\"fkNumeric\" DisplayFormat.FormatStr=\"%2.2n\""_s;
+    const QString xml =
+        u"<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?><cross><cellmemos>"_s +
+        m(50, 18, 0, 16777215, money, {}) + m(50, 18, 1, 15658734, money, {}) +
+        m(50, 18, 1, 15658734, money, {}) + m(50, 18, 1, 13421772, money, {}) +
+        u"</cellmemos><columnmemos>"_s + m(50, 20, 1, 15780518, {}, {}) +
+        u"</columnmemos><columntotalmemos>"_s + m(60, 20, 1, 15780518, {}, u"Celkem rok"_s) +
+        u"</columntotalmemos><cornermemos>"_s + m(10, 0, 0, 0, u"Visible=\"False\""_s, u"x"_s) +
+        m(10, 0, 0, 0, u"Visible=\"False\""_s, u"y"_s) + m(10, 0, 0, 0, {}, {}) +
+        m(70, 20, 1, 15780518, {}, u"Kraj"_s) + u"</cornermemos><rowmemos>"_s +
+        m(70, 18, 0, 16777215, {}, {}) + u"</rowmemos><rowtotalmemos>"_s +
+        m(70, 18, 1, 15658734, {}, u"Celkem"_s) +
+        u"</rowtotalmemos><cellfunctions><item 1/></cellfunctions><columnsort><item 0/>"
+        "</columnsort><rowsort><item 1/></rowsort></cross>"_s;
+    return QString::fromLatin1(xml.toUtf8().toHex().toUpper());
+}
+
+MemoryDataSource sales() {
+    MemoryDataSource ds({u"kraj"_s, u"mesic"_s, u"castka"_s});
+    const std::tuple<QString, int, double> rows[] = {{u"Praha"_s, 2, 100},  {u"Brno"_s, 1, 20.5},
+                                                     {u"Praha"_s, 1, 50},   {u"Zlín"_s, 2, 7},
+                                                     {u"Praha"_s, 2, 0.25}, {u"Brno"_s, 3, 1000}};
+    for (const auto& [kraj, mesic, castka] : rows)
+        ds.addRow({kraj, mesic, castka});
+    return ds;
+}
+
+} // namespace
+
+// A cross-tab over a data set's fields: sorted headers (months up, regions down as the file
+// asks), sums in the cells, row and column totals and the grand total, in the looks of the
+// file's memos; the band grows and what is below the cross-tab moves down.
+TEST(Objects, CrossTabOverADataSet) {
+    const QString cross =
+        u"<TfrxDBCrossView Name=\"Cross\" Left=\"10\" Top=\"5\" Width=\"200\" Height=\"60\" "
+        "DataSet=\"ds\" DataSetName=\"ds\" RowFields.Text=\"kraj\" ColumnFields.Text=\"mesic\" "
+        "CellFields.Text=\"castka\" Memos=\"%1\"/>"_s.arg(crossMemos());
+    const QString bands =
+        band(u"ReportTitle"_s, u"T"_s, 80, cross + memo(u"Below"_s, u"pod"_s, 70, 0, 100, 20));
+    Rendered run(templateXml(bands), sales());
+    ASSERT_TRUE(run.ok);
+    EXPECT_TRUE(run.r.warnings().isEmpty()) << run.r.warnings().join(u"\n"_s).toStdString();
+    QStringList cells;
+    for (const PageItem& it : named(run.pages(), 0, u"Cross"_s))
+        cells << it.text;
+    EXPECT_EQ(cells, (QStringList{u"Kraj"_s,          u"1"_s,     u"2"_s,      u"3"_s,
+                                  u"Celkem rok"_s, // header
+                                  u"Zlín"_s,          u""_s,      u"7,00"_s,   u""_s,
+                                  u"7,00"_s, // rows, regions descending
+                                  u"Praha"_s,         u"50,00"_s, u"100,25"_s, u""_s,
+                                  u"150,25"_s, // two rows of Praha, month 2, summed
+                                  u"Brno"_s,          u"20,50"_s, u""_s,       u"1\u00A0000,00"_s,
+                                  u"1\u00A0020,50"_s, // totals
+                                  u"Celkem"_s,        u"70,50"_s, u"107,25"_s, u"1\u00A0000,00"_s,
+                                  u"1\u00A0177,75"_s}))
+        << cells.join(u" | "_s).toStdString();
+    const auto items = named(run.pages(), 0, u"Cross"_s);
+    const PageItem& corner = items[0];
+    EXPECT_NEAR(corner.x, margin + 10, 0.01);
+    EXPECT_NEAR(corner.y, margin + 5, 0.01);
+    EXPECT_NEAR(corner.h, 20, 0.01);
+    EXPECT_GE(corner.w, 70);
+    // five rows of 18 px under the header of 20: 110 px from the top of the cross-tab
+    const PageItem& grand = items.back();
+    EXPECT_NEAR(grand.y + grand.h, margin + 5 + 20 + 4 * 18, 0.01);
+    EXPECT_GE(grand.w, 60); // the total column's memo is 60 wide
+    // the grand total has the look of its memo: bold, grey
+    const ItemStyle& look = run.pages().styleAt(grand.style);
+    EXPECT_EQ(look.font.style, 1);
+    EXPECT_EQ(look.fill, QColor(0xCC, 0xCC, 0xCC));
+    EXPECT_EQ(look.hAlign, HAlign::Right);
+    // Below was at 70, 5 px under the cross-tab's designed bottom: it keeps that distance
+    EXPECT_NEAR(run.item(u"Below"_s).y, grand.y + grand.h + 5, 0.01);
+}
+
+// A cross-tab the script fills with AddValue; without memos of its own it prints in plain
+// framed cells with "Celkem" totals, and each print shows only what was added for it.
+TEST(Objects, CrossTabFilledByTheScript) {
+    const QString script = u"procedure Fill(Sender: TfrxComponent);\n"
+                           "begin\n"
+                           "  Cross1.AddValue([<ds.\"name\">], ['A'], [<ds.\"n\">]);\n"
+                           "  Cross1.AddValue([<ds.\"name\">], ['B'], [<ds.\"n\"> * 10]);\n"
+                           "end;\n"
+                           "begin\nend."_s;
+    const QString cross =
+        u"<TfrxCrossView Name=\"Cross1\" Width=\"100\" Height=\"40\" RowLevels=\"1\" "
+        "ColumnLevels=\"1\" CellLevels=\"1\"/>"_s;
+    const QString bands =
+        band(u"MasterData"_s, u"MD"_s, 40, cross, u"DataSetName=\"ds\" OnBeforePrint=\"Fill\""_s);
+    Rendered run(templateXml(bands, script), numbers(2));
+    ASSERT_TRUE(run.ok);
+    EXPECT_TRUE(run.r.warnings().isEmpty()) << run.r.warnings().join(u"\n"_s).toStdString();
+    QStringList cells;
+    for (const PageItem& it : named(run.pages(), 0, u"Cross1"_s))
+        cells << it.text;
+    const QStringList first = {u""_s,   u"A"_s,  u"B"_s,      u"Celkem"_s, u"Řádek 1"_s, u"1"_s,
+                               u"10"_s, u"11"_s, u"Celkem"_s, u"1"_s,      u"10"_s,      u"11"_s};
+    ASSERT_EQ(cells.size(), 24) << cells.join(u" | "_s).toStdString();
+    EXPECT_EQ(cells.mid(0, 12), first);
+    EXPECT_EQ(cells[16], u"Řádek 2"_s);
+    EXPECT_EQ(cells.last(), u"22"_s);
+    // the second row's cross-tab starts below the first one's: the band grew to hold it
+    const auto items = named(run.pages(), 0, u"Cross1"_s);
+    EXPECT_GE(items[12].y, items[11].y + items[11].h - 0.01);
+}

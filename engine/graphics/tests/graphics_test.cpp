@@ -436,6 +436,14 @@ TEST(GraphicsObjects, GradientsAreDrawnUnderTheText) {
     EXPECT_TRUE(qpdfCheck(pdf));
     EXPECT_TRUE(pdfContent(pdf).contains(u"/ShadingType"_s)); // smooth shading, not a picture
     EXPECT_TRUE(run(u"pdftotext"_s, {pdf, u"-"_s}).contains(u"BÍLÝ TEXT"_s));
+    // HTML: the gradients are pictures placed before (under) the text
+    const QString html = tmp.filePath(u"gradient.html"_s);
+    ASSERT_NO_THROW(r.exportHtml(html));
+    QFile h(html);
+    ASSERT_TRUE(h.open(QIODevice::ReadOnly));
+    const QString markup = QString::fromUtf8(h.readAll());
+    EXPECT_EQ(markup.count(u"<img "_s), 6);
+    EXPECT_LT(markup.lastIndexOf(u"<img "_s), markup.indexOf(u"BÍLÝ TEXT"_s));
 }
 
 namespace {
@@ -501,4 +509,141 @@ TEST(GraphicsObjects, TwoDimensionalCodesFromTextExpressionFieldAndHexData) {
     ASSERT_TRUE(r.exportPdf(pdf));
     EXPECT_TRUE(qpdfCheck(pdf));
     EXPECT_FALSE(pdfContent(pdf).contains(u"/Subtype /Image"_s));
+}
+
+// A chart whose series the script builds: fixed data cut to its top values with the rest
+// summed, and a series over a data set's fields; both print in the PDF. A second pass (the
+// page count is printed) does not add the series twice.
+TEST(GraphicsObjects, ChartSeriesBuiltByTheScript) {
+    graphics::registerObjects();
+    const QString script = u"procedure Fixed(Sender: TfrxComponent);\n"
+                           "begin\n"
+                           "  Fixed1.AddSeries(csPie);\n"
+                           "  Fixed1.SeriesData[0].DataType := dtFixedData;\n"
+                           "  Fixed1.SeriesData[0].XSource := 'Praha;Brno;Ostrava;Plzeň;Zlín';\n"
+                           "  Fixed1.SeriesData[0].YSource := '10;40;25;5;3';\n"
+                           "  Fixed1.SeriesData[0].TopN := 2;\n"
+                           "  Fixed1.SeriesData[0].TopNCaption := 'Ostatní';\n"
+                           "end;\n"
+                           "procedure FromData(Sender: TfrxComponent);\n"
+                           "begin\n"
+                           "  FromData1.AddSeries(csBar);\n"
+                           "  FromData1.SeriesData[0].DataSet := ds;\n"
+                           "  FromData1.SeriesData[0].XSource := 'ds.\"name\"';\n"
+                           "  FromData1.SeriesData[0].YSource := 'ds.\"amount\"';\n"
+                           "  FromData1.SeriesData[0].SortOrder := soDescending;\n"
+                           "end;\n"
+                           "begin\nend."_s;
+    const QString report =
+        u"<TfrxReport Version=\"6.4.1\" ScriptLanguage=\"PascalScript\" ScriptText.Text=\""_s +
+        script.toHtmlEscaped().replace(u"\n"_s, u"&#13;&#10;"_s) +
+        u"\"><TfrxReportPage Name=\"Page1\"><TfrxReportTitle Name=\"T\" Height=\"620\" "
+        "Width=\"718\"><TfrxMemoView Name=\"P\" Width=\"100\" Height=\"20\" Text=\"[Page#] / "
+        "[TotalPages#]\"/>"
+        "<TfrxChartView Name=\"Fixed1\" Top=\"20\" Width=\"500\" Height=\"280\" "
+        "OnBeforePrint=\"Fixed\"/><TfrxChartView Name=\"FromData1\" Top=\"320\" Width=\"700\" "
+        "Height=\"280\" OnBeforePrint=\"FromData\"/></TfrxReportTitle></TfrxReportPage>"
+        "</TfrxReport>"_s;
+    engine::MemoryDataSource ds({u"name"_s, u"amount"_s});
+    ds.addRow({u"Leden"_s, 12.5});
+    ds.addRow({u"Únor"_s, 30});
+    ds.addRow({u"Březen"_s, 7});
+    engine::Report r;
+    r.loadFromData(report.toUtf8());
+    r.setDataSource(u"ds"_s, &ds);
+    ASSERT_TRUE(r.prepare());
+    EXPECT_TRUE(r.warnings().isEmpty()) << r.warnings().join(u"\n"_s).toStdString();
+
+    QTemporaryDir tmp;
+    const QString pdf = tmp.filePath(u"script-chart.pdf"_s);
+    ASSERT_TRUE(r.exportPdf(pdf));
+    EXPECT_TRUE(qpdfCheck(pdf));
+    const QString text = run(u"pdftotext"_s, {pdf, u"-"_s});
+    for (const QString& label :
+         {u"Brno"_s, u"Ostrava"_s, u"Ostatní"_s, u"Leden"_s, u"Únor"_s, u"Březen"_s})
+        EXPECT_TRUE(text.contains(label)) << label.toStdString() << "\n" << text.toStdString();
+    for (const QString& label : {u"Praha"_s, u"Plzeň"_s, u"Zlín"_s})
+        EXPECT_FALSE(text.contains(label)) << label.toStdString();
+    // sorted by value, largest first: Únor, Leden, Březen
+    EXPECT_LT(text.indexOf(u"Únor"_s), text.indexOf(u"Březen"_s));
+    // one series each, however many passes ran
+    const QImage page = pagePicture(r);
+    page.save(qEnvironmentVariable("PREHLEDY_BINARY_DIR") + u"/engine/script-chart.png"_s);
+    EXPECT_EQ(text.count(u"Ostatní"_s), 1); // in the legend, once: the series is not doubled
+}
+
+// A page with the objects customers' templates use, drawn for people to look at: a gradient
+// title with white text, two-dimensional codes, a cross-tab and raised and lowered text.
+// Saved as engine/objects-page.png and .pdf in the build folder.
+TEST(GraphicsObjects, PageOfObjectsForPeople) {
+    graphics::registerObjects();
+    auto memoXml = [](const QString& attrs, const QString& text = {}, int width = 70) {
+        return u"<TfrxMemoView Left=\"0\" Top=\"0\" Width=\"%1\" Height=\"20\" Frame.Typ=\"15\" "
+               "Frame.Color=\"8421504\" GapX=\"4\" VAlign=\"vaCenter\" "_s.arg(width) +
+               attrs + u" Text=\""_s + text + u"\"/>"_s;
+    };
+    const QString head = u"Font.Style=\"1\" Color=\"9109504\" Font.Color=\"16777215\" "
+                         "HAlign=\"haCenter\""_s;
+    const QString cell = u"HAlign=\"haRight\" DisplayFormat.Kind=\"fkNumeric\" "
+                         "DisplayFormat.FormatStr=\"%2.0n\""_s;
+    const QString total = cell + u" Font.Style=\"1\" Color=\"15463915\""_s;
+    const QString memos =
+        u"<cross><cellmemos>"_s + memoXml(cell) + memoXml(total) + memoXml(total) + memoXml(total) +
+        u"</cellmemos><columnmemos>"_s + memoXml(head) + u"</columnmemos><columntotalmemos>"_s +
+        memoXml(head, u"Celkem"_s) + u"</columntotalmemos><cornermemos>"_s + memoXml({}) +
+        memoXml({}) + memoXml({}) + memoXml(head, u"Středisko"_s, 110) +
+        u"</cornermemos><rowmemos>"_s + memoXml({}, {}, 110) + u"</rowmemos><rowtotalmemos>"_s +
+        memoXml(u"Font.Style=\"1\" Color=\"15463915\""_s, u"Celkem"_s) +
+        u"</rowtotalmemos></cross>"_s;
+    const QString title =
+        u"<TfrxReportTitle Name=\"T\" Height=\"70\" Width=\"718\">"
+        "<TfrxMemoView Name=\"Nadpis\" Left=\"20\" Top=\"12\" Width=\"600\" Height=\"40\" "
+        "Font.Height=\"-27\" Font.Style=\"1\" Font.Color=\"16777215\" VAlign=\"vaCenter\" "
+        "Text=\"Přehled tržeb 2024\"/>"
+        "<TfrxGradientView Name=\"Pozadi\" Width=\"718\" Height=\"64\" BeginColor=\"6697728\" "
+        "EndColor=\"15780518\" Style=\"gsHorizontal\"/></TfrxReportTitle>"_s;
+    const QString codes =
+        u"<TfrxMasterData Name=\"MD\" Height=\"175\" Top=\"100\" Width=\"718\" RowCount=\"1\">"
+        "<TfrxBarcode2DView Name=\"QR\" Left=\"0\" Top=\"10\" Width=\"120\" Height=\"120\" "
+        "BarType=\"bcCodeQR\" Text=\"https://example.org/faktura/2024/0815\"/>"
+        "<TfrxBarcode2DView Name=\"DM\" Left=\"150\" Top=\"10\" Width=\"120\" Height=\"120\" "
+        "BarType=\"bcCodeDataMatrix\" Text=\"FA-2024-0815\"/>"
+        "<TfrxBarcode2DView Name=\"P417\" Left=\"300\" Top=\"30\" Width=\"400\" Height=\"80\" "
+        "BarType=\"bcCodePDF417\" Text=\"Faktura 2024/0815, částka 12 345,00 Kč\"/>"
+        "<TfrxMemoView Name=\"Vzorec\" Left=\"0\" Top=\"134\" Width=\"400\" Height=\"28\" "
+        "AllowHTMLTags=\"True\" Text=\"CO&lt;sub&gt;2&lt;/sub&gt; = 12 m&lt;sup&gt;3&lt;/sup&gt;, "
+        "&lt;font size=4 color=#8B0000&gt;větší písmo&lt;/font&gt;\"/></TfrxMasterData>"_s;
+    const QString summary =
+        u"<TfrxReportSummary Name=\"S\" Height=\"100\" Top=\"300\" Width=\"718\">"
+        "<TfrxDBCrossView Name=\"Kriz\" Width=\"300\" Height=\"80\" DataSetName=\"ds\" "
+        "RowFields.Text=\"stredisko\" ColumnFields.Text=\"ctvrtleti\" CellFields.Text=\"trzba\" "
+        "Memos=\""_s +
+        memos.toHtmlEscaped() + u"\"/></TfrxReportSummary>"_s;
+    const QString report = u"<TfrxReport Version=\"6.4.1\"><TfrxReportPage Name=\"Page1\">"_s +
+                           title + codes + summary + u"</TfrxReportPage></TfrxReport>"_s;
+    engine::MemoryDataSource ds({u"stredisko"_s, u"ctvrtleti"_s, u"trzba"_s});
+    const char16_t* centres[] = {u"Praha", u"Brno", u"Ostrava"};
+    for (int c = 0; c < 3; ++c)
+        for (int q = 1; q <= 4; ++q)
+            ds.addRow({QString::fromUtf16(centres[c]), u"Q%1"_s.arg(q),
+                       1000 * (c + 1) + 250 * q * (c % 2 ? -1 : 1) + 3000});
+    engine::Report r;
+    r.loadFromData(report.toUtf8());
+    r.setDataSource(u"ds"_s, &ds);
+    ASSERT_TRUE(r.prepare());
+    EXPECT_TRUE(r.warnings().isEmpty()) << r.warnings().join(u"\n"_s).toStdString();
+    const QString folder = qEnvironmentVariable("PREHLEDY_BINARY_DIR") + u"/engine/"_s;
+    const QImage page = pagePicture(r);
+    ASSERT_TRUE(page.save(folder + u"objects-page.png"_s));
+    ASSERT_TRUE(r.exportPdf(folder + u"objects-page.pdf"_s));
+    EXPECT_TRUE(qpdfCheck(folder + u"objects-page.pdf"_s));
+    const QString text = run(u"pdftotext"_s, {folder + u"objects-page.pdf"_s, u"-"_s});
+    for (const QString& t : {u"Přehled tržeb 2024"_s, u"Středisko"_s, u"Ostrava"_s, u"Q4"_s})
+        EXPECT_TRUE(text.contains(t)) << t.toStdString() << "\n" << text.toStdString();
+    // the white title on the gradient: light pixels inside the dark left part of it
+    const engine::PageItem* heading = itemNamed(r, u"Nadpis"_s);
+    ASSERT_NE(heading, nullptr);
+    EXPECT_GT(countPixels(itemPicture(page, *heading).copy(0, 0, 200, 80),
+                          [](QColor c) { return c.lightness() > 230; }),
+              50);
 }
