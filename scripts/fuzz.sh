@@ -28,7 +28,7 @@ cmake --build "$build" -j "$jobs" --target "${targets[@]}"
 # Seed folders of a target beside fuzz/corpus/TARGET.
 seeds() {
   case $1 in
-    fuzz_template) echo engine/tests/data/fr3 demo/templates prehledy/dist ;;
+    fuzz_template) echo engine/tests/data/fr3 engine/tests/data/corpus demo/templates prehledy/dist ;;
     fuzz_script) echo engine/script/tests/data ;;
     fuzz_register_answer) echo firmlook/tests/data ;;
   esac
