@@ -148,8 +148,9 @@ TEST_F(GeneratorTest, EditModeOpensTheDesignerAndStoresNothing) {
         EXPECT_EQ(in.templatePath, tdraneltest::sourceFolder() + document(c.kind).templateName);
         ASSERT_EQ(in.sources.size(), 3u);
         EXPECT_EQ(in.sources[0].name, u"frxDBDataset1"_s);
-        EXPECT_GT(in.sources[0].source->fieldCount(), 0);
+        EXPECT_GT(presenter.designedFieldCounts.back().at(0), 0);
         presenter.designed.clear();
+        presenter.designedFieldCounts.clear();
     }
     EXPECT_TRUE(presenter.previews.empty());
     EXPECT_EQ(storedRows(u"2204003"_s) + storedRows(u"23170003"_s), 0);

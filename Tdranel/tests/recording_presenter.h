@@ -26,7 +26,10 @@ public:
     };
     std::vector<Preview> previews;
     int designs = 0;
-    std::vector<engine::designer::DesignInput> designed; // what each opening was given
+    // What each opening was given; the data sources live only while the designer is open,
+    // so their field counts are kept here (in the order of input.sources).
+    std::vector<engine::designer::DesignInput> designed;
+    std::vector<std::vector<int>> designedFieldCounts;
     // Called during a preview (the person looks at it).
     std::function<void()> duringPreview;
     // When set, each preview's pages are also kept as PDF files in this folder.
@@ -48,6 +51,10 @@ public:
     void design(const engine::designer::DesignInput& input) override {
         ++designs;
         designed.push_back(input);
+        std::vector<int> counts;
+        for (const auto& source : input.sources)
+            counts.push_back(source.source ? source.source->fieldCount() : -1);
+        designedFieldCounts.push_back(std::move(counts));
     }
 };
 
