@@ -16,25 +16,7 @@ namespace {
 const QString sampleCode = u"0123456789"_s;
 
 ItemStyle styleOf(const ReportObject& o) {
-    ItemStyle s;
-    s.font = o.font;
-    s.frame = o.frame;
-    s.fill = o.kind == ObjectKind::Line ? QColor() : o.fill;
-    s.hAlign = o.hAlign;
-    s.vAlign = o.vAlign;
-    s.wordWrap = o.wordWrap;
-    s.rotation = o.rotation;
-    s.gapX = o.gapX;
-    s.gapY = o.gapY;
-    s.lineSpacing = o.lineSpacing;
-    s.htmlTags = o.allowHtmlTags;
-    s.shape = o.shape;
-    s.checkStyle = o.checkStyle;
-    s.checkColor = o.checkColor;
-    s.keepAspectRatio = o.keepAspectRatio;
-    s.stretched = o.stretched;
-    s.center = o.center;
-    return s;
+    return itemStyleOf(o, o.font, o.kind == ObjectKind::Line ? QColor() : o.fill);
 }
 
 QByteArray designPayload(const CustomObjectHandler& handler, const ReportObject& o) {

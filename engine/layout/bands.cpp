@@ -80,25 +80,7 @@ void fitWidth(const ReportObject& o, PageItem& it, const FontSpec& font) {
 } // namespace
 
 int Layout::Impl::styleFor(ObjState& os, const FontSpec& font, const QColor& fill) {
-    const ReportObject& o = *os.obj;
-    ItemStyle s;
-    s.font = font;
-    s.frame = o.frame;
-    s.fill = fill;
-    s.hAlign = o.hAlign;
-    s.vAlign = o.vAlign;
-    s.wordWrap = o.wordWrap;
-    s.rotation = o.rotation;
-    s.gapX = o.gapX;
-    s.gapY = o.gapY;
-    s.lineSpacing = o.lineSpacing;
-    s.htmlTags = o.allowHtmlTags;
-    s.shape = o.shape;
-    s.checkStyle = o.checkStyle;
-    s.checkColor = o.checkColor;
-    s.keepAspectRatio = o.keepAspectRatio;
-    s.stretched = o.stretched;
-    s.center = o.center;
+    const ItemStyle s = itemStyleOf(*os.obj, font, fill);
     // The script may change any of these between rows: the whole look is compared.
     if (os.style >= 0 && stylesOwner == out && s == os.styleValue)
         return os.style;

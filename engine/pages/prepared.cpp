@@ -11,6 +11,28 @@ using namespace Qt::StringLiterals;
 
 namespace engine {
 
+ItemStyle itemStyleOf(const ReportObject& o, const FontSpec& font, const QColor& fill) {
+    ItemStyle s;
+    s.font = font;
+    s.frame = o.frame;
+    s.fill = fill;
+    s.hAlign = o.hAlign;
+    s.vAlign = o.vAlign;
+    s.wordWrap = o.wordWrap;
+    s.rotation = o.rotation;
+    s.gapX = o.gapX;
+    s.gapY = o.gapY;
+    s.lineSpacing = o.lineSpacing;
+    s.htmlTags = o.allowHtmlTags;
+    s.shape = o.shape;
+    s.checkStyle = o.checkStyle;
+    s.checkColor = o.checkColor;
+    s.keepAspectRatio = o.keepAspectRatio;
+    s.stretched = o.stretched;
+    s.center = o.center;
+    return s;
+}
+
 PreparedPages::PreparedPages() = default;
 PreparedPages::~PreparedPages() = default;
 

@@ -42,6 +42,10 @@ struct ItemStyle {
 // For the style table's index: equal styles hash equal.
 size_t qHash(const ItemStyle& s, size_t seed = 0);
 
+// The look of a template object printed with the given font and fill (which a script or a
+// highlight may have changed from the object's own).
+ItemStyle itemStyleOf(const ReportObject& o, const FontSpec& font, const QColor& fill);
+
 struct PageItem {
     ItemKind kind = ItemKind::Text;
     bool checked = false; // check box
