@@ -31,6 +31,7 @@ seeds() {
     fuzz_template) echo engine/tests/data/fr3 engine/tests/data/corpus demo/templates prehledy/dist ;;
     fuzz_script) echo engine/script/tests/data ;;
     fuzz_register_answer) echo firmlook/tests/data ;;
+    fuzz_sql_split) echo prehledy/dist/sql ;;
   esac
 }
 
