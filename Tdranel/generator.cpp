@@ -5,6 +5,7 @@
 
 #include "common/files.h"
 #include "common/paths.h"
+#include "common/site.h"
 #include "db/query.h"
 #include "db/script_processor.h"
 #include "engine/db_source.h"
@@ -46,8 +47,19 @@ void Generator::connect() {
     connection_.execute(u"SET names cp1250;"_s);
 }
 
+QString Generator::siteTemplate(const Document& d) const {
+    const QString own = programFolder_ + d.templateName;
+    const QString delivered = common::dataFile(d.templateName, programFolder_);
+    if (delivered != own) {
+        // An installation's template is read-only: the site edits its own copy.
+        common::createFolder(QFileInfo(own).absolutePath());
+        common::copyFile(delivered, own);
+    }
+    return own;
+}
+
 void Generator::loadTemplate(engine::Report& report, const Document& document) const {
-    const QString path = programFolder_ + document.templateName;
+    const QString path = common::dataFile(document.templateName, programFolder_);
     if (!QFileInfo(path).isFile())
         throw Error(u"Šablona "_s + path + u" neexistuje."_s);
     try {
@@ -81,7 +93,7 @@ Outcome Generator::produce(DocumentKind kind, const DocumentInput& input) {
 
     if (editMode_) {
         engine::designer::DesignInput design;
-        design.templatePath = programFolder_ + d.templateName;
+        design.templatePath = siteTemplate(d);
         design.sources = {{u"frxDBDataset1"_s, &source},
                           {u"frxDBDataset2"_s, &secondSource},
                           {u"frxDBDataset3"_s, &thirdSource}};

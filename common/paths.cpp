@@ -1,6 +1,7 @@
 #include "common/paths.h"
 
-#include <QCoreApplication>
+#include "common/site.h"
+
 #include <QDir>
 
 using namespace Qt::StringLiterals;
@@ -16,7 +17,7 @@ QString& folderOverride() {
 QString programFolder() {
     QString folder = folderOverride();
     if (folder.isEmpty())
-        folder = QCoreApplication::applicationDirPath();
+        folder = siteFolder();
     if (!folder.endsWith(u'/'))
         folder += u'/';
     return folder;

@@ -5,8 +5,9 @@
 
 namespace common {
 
-// Folder of the running executable with a trailing '/'. Tests may point it elsewhere
-// with setProgramFolder (an empty text goes back to the executable's folder).
+// The program folder with a trailing '/': the site folder (common/site.h), the executable's
+// folder in the portable layout. Tests may point it elsewhere with setProgramFolder (an
+// empty text goes back to the site folder).
 QString programFolder();
 void setProgramFolder(const QString& folder);
 
