@@ -118,8 +118,8 @@ UnmappedPathError::UnmappedPathError(QString path, QString root, QString setting
 }
 
 QString UnmappedPathError::wording(bool english) const {
-    const QString file = settingsFile_.isEmpty() ? u"prehledy.INI"_s
-                                                 : QFileInfo(settingsFile_).fileName();
+    const QString file =
+        settingsFile_.isEmpty() ? u"prehledy.INI"_s : QFileInfo(settingsFile_).fileName();
     if (english)
         return u"The path \"%1\" cannot be used: its root %2 has no folder. Add the key "
                u"\"%2=<folder>\" to the section [Drives] of %3."_s.arg(path_, root_, file);
@@ -135,7 +135,8 @@ DriveMap::DriveMap(const IniFile& settings) : settingsFile_(settings.path()) {
 void DriveMap::add(const QString& root, const QString& folder) {
     QString key = root.trimmed();
     if (key.startsWith(u"\\\\"_s) || key.startsWith(u"//"_s)) {
-        const QStringList parts = key.mid(2).split(QRegularExpression(u"[\\\\/]"_s), Qt::SkipEmptyParts);
+        const QStringList parts =
+            key.mid(2).split(QRegularExpression(u"[\\\\/]"_s), Qt::SkipEmptyParts);
         key = uncKey(parts.value(0), parts.value(1));
     } else {
         if (key.endsWith(u':'))
