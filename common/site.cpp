@@ -108,12 +108,10 @@ QString dataFolder() {
 }
 
 QString dataFile(const QString& relativeName, const QString& site) {
-    QString name = relativeName;
-    name.replace(u'\\', u'/');
-    const QString own = site.isEmpty() ? programPath(name) : QDir::cleanPath(site + name);
+    const QString own = resolveName(relativeName, site.isEmpty() ? programFolder() : site);
     if (QFileInfo::exists(own))
         return own;
-    const QString delivered = QDir::cleanPath(dataFolder() + name);
+    const QString delivered = resolveName(relativeName, dataFolder());
     return QFileInfo::exists(delivered) ? delivered : own;
 }
 
