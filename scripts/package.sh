@@ -31,5 +31,5 @@ rm -rf "$out/src"
 echo "package: built in $(($(date +%s) - start)) s"
 ls -l "$out"/*.deb
 # Errors fail the script; warnings are shown.
-lintian --fail-on error --no-tag-display-limit "$out"/*.changes
+lintian --fail-on error --tag-display-limit 0 "$out"/*.changes
 echo "package: done; install with: apt-get install $out/*.deb"

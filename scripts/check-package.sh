@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# Installs the packages of build-package/ (scripts/package.sh) on this machine and checks them
+# as an administrator and a new user meet them: the desktop entries and the metainfo
+# validate, every program answers --help, --version and an unknown option, man finds every
+# page, and a new user in the group prehledy lays a site folder out and delivers a web run's
+# PDF into it over the demo database; dpkg --verify finds no changed file afterwards. At the
+# end the packages are purged (KEEP_INSTALLED=1 keeps them) and the user is removed. Needs
+# root. Not part of the tests.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+if [ "$(id -u)" -ne 0 ]; then
+  echo "check-package: run it as root" >&2
+  exit 2
+fi
+shopt -s nullglob
+debs=("$root"/build-package/*.deb)
+if [ ${#debs[@]} -eq 0 ]; then
+  echo "check-package: no packages in build-package/ (run scripts/package.sh)" >&2
+  exit 2
+fi
+packages=(prehledy prehledy-common tdranel firmlook)
+user=prehledy-check
+work=$(mktemp -d /tmp/prehledy-check.XXXXXX)
+chmod 755 "$work"
+cleanup() {
+  scripts/testdb.sh stop "$work/db" >/dev/null 2>&1 || true
+  if id "$user" >/dev/null 2>&1; then userdel -r "$user" 2>/dev/null || true; fi
+  if [ "${KEEP_INSTALLED:-0}" != 1 ]; then
+    DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq "${packages[@]}" >/dev/null 2>&1 || true
+    if getent group prehledy >/dev/null; then delgroup --quiet prehledy || true; fi
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "check-package: FAILED: $*" >&2; exit 1; }
+ok() { echo "check-package: ok: $*"; }
+
+DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${debs[@]}" >/dev/null
+ok "apt-get install ${debs[*]##*/}"
+
+desktop-file-validate /usr/share/applications/cz.prehledy.*.desktop || fail desktop-file-validate
+ok desktop-file-validate
+appstreamcli validate --no-net /usr/share/metainfo/cz.prehledy.*.metainfo.xml || fail appstreamcli
+ok "appstreamcli validate --no-net"
+for page in prehledy Tdranel tdranel firmlook; do
+  man -w "$page" >/dev/null || fail "man -w $page"
+done
+ok "man -w prehledy Tdranel tdranel firmlook"
+
+# No display, no server, no settings of the caller.
+for program in ${CHECK_PROGRAMS:-prehledy Tdranel tdranel firmlook}; do
+  env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program" --help >"$work/out" 2>&1 ||
+    fail "$program --help: $(cat "$work/out")"
+  grep -q "^Usage: " "$work/out" || fail "$program --help prints no usage"
+  version=$(env -u DISPLAY "$program" --version 2>&1) || fail "$program --version"
+  [[ $version =~ \ [0-9]+\.[0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "$program --version: $version"
+  status=0
+  env -u DISPLAY "$program" --no-such-option >"$work/out" 2>"$work/err" || status=$?
+  [ "$status" = 2 ] || fail "$program --no-such-option: exit code $status"
+  grep -q "^Usage: " "$work/err" || fail "$program --no-such-option: no usage line on stderr"
+done
+ok "--help, --version and an unknown option (exit code 2) of every program"
+
+# The demo database on a private server.
+scripts/testdb.sh start "$work/db" >/dev/null
+port=$(cat "$work/db/port")
+demo/load.sh 127.0.0.1 "$port" test test >/dev/null
+
+# A new user of the suite.
+useradd --create-home --groups prehledy --shell /bin/bash "$user"
+as_user() { su - "$user" -c "$1"; }
+as_user 'prehledy --init-site "$HOME/site"' >"$work/init" || fail "--init-site: $(cat "$work/init")"
+grep -q "PREHLEDY_SITE=" "$work/init" || fail "--init-site says nothing of PREHLEDY_SITE"
+ok "prehledy --init-site as $user"
+# Only what the site changes: the directory server of the demo.
+printf '[Directory]\r\nHost=127.0.0.1\r\nPort=%s\r\nUser=test\r\nPassword=test\r\n' "$port" |
+  as_user 'cat >"$HOME/site/prehledy.INI"'
+as_user 'cd /tmp && PREHLEDY_SITE="$HOME/site" prehledy /php=pdf /ico=12345678 /id=1 /idfile=demo' ||
+  fail "the web run as $user"
+pdf=$(eval echo "~$user")/site/demo.pdf
+[ -s "$pdf" ] || fail "no $pdf"
+pdftotext "$pdf" - | grep -q . || fail "$pdf holds no text"
+ok "a web run with PREHLEDY_SITE delivered $pdf"
+
+changed=$(dpkg --verify "${packages[@]}" || true)
+[ -z "$changed" ] || fail "dpkg --verify: $changed"
+ok "dpkg --verify: no changed file"
+stat -c '%A %U:%G %n' /etc/prehledy/*
+echo "check-package: passed"
