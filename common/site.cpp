@@ -76,8 +76,8 @@ QString siteFolder() {
     if (holdsSettingsFile(exe))
         choice.executableFolder = exe;
     const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    choice.userFolder = (data.isEmpty() ? QDir::homePath() + u"/.local/share"_s : data) +
-                        u"/prehledy"_s;
+    choice.userFolder =
+        (data.isEmpty() ? QDir::homePath() + u"/.local/share"_s : data) + u"/prehledy"_s;
     s.chosen = chooseSiteFolder(choice);
     if (choice.option.isEmpty() && choice.environment.isEmpty() &&
         choice.executableFolder.isEmpty())

@@ -15,10 +15,10 @@ namespace common {
 
 // What the site folder is chosen from; empty texts are absent.
 struct SiteChoice {
-    QString option;            // --site=DIR
-    QString environment;       // PREHLEDY_SITE
-    QString executableFolder;  // the executable's folder when it holds a settings file
-    QString userFolder;        // the user's default site folder
+    QString option;           // --site=DIR
+    QString environment;      // PREHLEDY_SITE
+    QString executableFolder; // the executable's folder when it holds a settings file
+    QString userFolder;       // the user's default site folder
 };
 
 // The chosen folder as an absolute, clean path with a trailing '/'.

@@ -46,7 +46,11 @@ TEST(ProgramOptions, Cases) {
         {{u"-"_s}, Action::Run, {u"-"_s}, {}, {}, {}},
         // After "/v" everything is a value, except the site folder.
         {{u"/v"_s, u"--help"_s, u"/c"_s, u"--site=/s"_s},
-         Action::Run, {u"/v"_s, u"--help"_s, u"/c"_s}, u"/s"_s, {}, {}},
+         Action::Run,
+         {u"/v"_s, u"--help"_s, u"/c"_s},
+         u"/s"_s,
+         {},
+         {}},
     };
     for (const Case& c : cases) {
         const ProgramOptions o = parseProgramOptions(c.arguments, ownSwitch, value, true);

@@ -52,7 +52,8 @@ TEST(SiteFolder, ChosenInOrderOptionEnvironmentExecutableUser) {
         SiteChoice choice;
         QString expected;
     } cases[] = {
-        {{u"/srv/a"_s, u"/srv/b"_s, u"/opt/p/"_s, u"/home/u/.local/share/prehledy"_s}, u"/srv/a/"_s},
+        {{u"/srv/a"_s, u"/srv/b"_s, u"/opt/p/"_s, u"/home/u/.local/share/prehledy"_s},
+         u"/srv/a/"_s},
         {{QString(), u"/srv/b/"_s, u"/opt/p/"_s, u"/home/u/x"_s}, u"/srv/b/"_s},
         {{QString(), QString(), u"/opt/p"_s, u"/home/u/x"_s}, u"/opt/p/"_s},
         {{QString(), QString(), QString(), u"/home/u/x"_s}, u"/home/u/x/"_s},
@@ -166,7 +167,7 @@ TEST(SiteInit, LaysTheSiteOutFromTheDefaults) {
     EXPECT_TRUE(mode.testFlag(QFile::ReadOwner));
     EXPECT_FALSE(mode & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther |
                          QFile::WriteOther | QFile::ExeOwner));
-    EXPECT_EQ(read(target + u"/dranel.ini"_s), "mine"); // the site's own stays
+    EXPECT_EQ(read(target + u"/dranel.ini"_s), "mine");           // the site's own stays
     EXPECT_FALSE(QFileInfo::exists(target + u"/firmlook.ini"_s)); // not among the defaults
     EXPECT_TRUE(QFileInfo(target + u"/kopie"_s).isDir());
     EXPECT_TRUE(report.contains(u"kept      "_s + target + u"/dranel.ini"_s));
