@@ -2,7 +2,8 @@
 # Tries the README's two commands the way a new user meets them: builds a clean Debian 12 root
 # with debootstrap, clones this repository (its committed HEAD) into it and runs
 # scripts/demo.sh and scripts/test.sh there as root. Needs root and the Debian archive; takes
-# a while (the whole build runs without ccache). Not part of the tests.
+# a while (the whole build runs without ccache). Not part of the tests. What the commands
+# print goes into ROOT.log; the steps and their times are shown.
 #   scripts/check-fresh.sh [ROOT]    ROOT: the folder of the new root (default: a new folder
 #                                    in /var/tmp, removed at the end unless KEEP_ROOT=1)
 #   DEBIAN_MIRROR=URL                the archive (default http://deb.debian.org/debian)
@@ -27,9 +28,11 @@ step() { echo "check-fresh: $(date -u +%T) $*"; }
 start=$(date +%s)
 
 step "debootstrap bookworm into $root"
-debootstrap --variant=minbase bookworm "$root" "$mirror" >"$root.debootstrap.log" 2>&1 || {
-  echo "check-fresh: debootstrap failed, see $root.debootstrap.log" >&2
-  tail -5 "$root.debootstrap.log" >&2
+log=${root%/}.log
+: >"$log"
+debootstrap --variant=minbase bookworm "$root" "$mirror" >>"$log" 2>&1 || {
+  echo "check-fresh: debootstrap failed (the archive $mirror cannot be reached?), see $log" >&2
+  tail -5 "$log" >&2
   exit 1
 }
 for fs in proc sys dev dev/pts; do
@@ -44,8 +47,12 @@ git clone --quiet "$repo" "$root/root/prehledy"
 run() {
   local t0=$(date +%s)
   step "$1"
-  chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 \
-    taskset -c "0-$((cpus - 1))" bash -c "cd /root/prehledy && $1"
+  if ! chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin \
+    LANG=C.UTF-8 taskset -c "0-$((cpus - 1))" bash -c "cd /root/prehledy && $1" >>"$log" 2>&1; then
+    tail -40 "$log" >&2
+    echo "check-fresh: FAILED: $1 (after $(($(date +%s) - t0)) s), see $log" >&2
+    exit 1
+  fi
   step "$1: $(($(date +%s) - t0)) s"
 }
 run scripts/demo.sh
