@@ -40,6 +40,9 @@ for fs in proc sys dev dev/pts; do
   mounted+=("$root/$fs")
 done
 cp /etc/resolv.conf "$root/etc/resolv.conf"
+# What the installer of a machine writes and debootstrap does not.
+printf '127.0.0.1\tlocalhost\n127.0.1.1\t%s\n::1\tlocalhost ip6-localhost ip6-loopback\n' \
+  "$(hostname)" >"$root/etc/hosts"
 step "clone $(git -C "$repo" rev-parse --short HEAD)"
 git clone --quiet "$repo" "$root/root/prehledy"
 
