@@ -49,6 +49,12 @@ IniFile::IniFile(const QString& path, bool withDefaults) : path_(path) {
     lines_ = splitLines(text);
 }
 
+QString IniFile::unreadablePath() const {
+    if (unreadable_)
+        return path_;
+    return defaults_ ? defaults_->unreadablePath() : QString();
+}
+
 qsizetype IniFile::sectionLine(const QString& section) const {
     QString name;
     for (qsizetype i = 0; i < lines_.size(); ++i)

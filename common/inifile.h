@@ -22,6 +22,9 @@ public:
 
     const QString& path() const { return path_; }
     bool existed() const { return existed_; }
+    // The file (or its system-wide defaults) that is there but could not be read, as when
+    // its permissions keep this user out; empty when every file was read.
+    QString unreadablePath() const;
 
     bool hasSection(const QString& section) const;
     bool hasKey(const QString& section, const QString& key) const;

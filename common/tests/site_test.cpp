@@ -138,6 +138,11 @@ TEST(SiteSettings, WhereTheDefaultsApply) {
     for (const Case& c : cases)
         EXPECT_EQ(IniFile(c.path).value(c.section, c.key, u"-"_s), c.expected)
             << c.path.toStdString();
+    if (geteuid() != 0) { // root reads every file
+        QFile(f.system + u"dranel.ini"_s).setPermissions(QFile::WriteOwner);
+        EXPECT_EQ(IniFile(f.site + u"dranel.ini"_s).unreadablePath(), f.system + u"dranel.ini"_s);
+    }
+    EXPECT_EQ(IniFile(f.site + u"prehledy.ini"_s).unreadablePath(), QString());
     setSystemSettingsFolder(QString());
     // The portable layout has no system-wide defaults.
     EXPECT_EQ(defaultsFor(f.site + u"dranel.ini"_s), QString());
