@@ -48,19 +48,25 @@ for page in prehledy Tdranel tdranel firmlook; do
 done
 ok "man -w prehledy Tdranel tdranel firmlook"
 
-# No display, no server, no settings of the caller.
+# No display, no server, no settings of the caller. Every program is tried; the problems are
+# reported together at the end.
+problems=()
 for program in prehledy Tdranel tdranel firmlook; do
   env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program" --help >"$work/out" 2>&1 ||
-    fail "$program --help: $(cat "$work/out")"
-  [ -s "$work/out" ] || fail "$program --help prints no usage"
-  version=$(env -u DISPLAY "$program" --version 2>&1) || fail "$program --version"
-  [[ $version =~ \ [0-9]+\.[0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "$program --version: $version"
+    problems+=("$program --help: exit code $?")
+  [ -s "$work/out" ] || problems+=("$program --help prints no usage")
+  version=$(env -u DISPLAY "$program" --version 2>&1) || problems+=("$program --version: exit code")
+  [[ $version =~ \ [0-9]+\.[0-9]+\.[0-9]+\.[0-9]+$ ]] || problems+=("$program --version: $version")
   status=0
   env -u DISPLAY "$program" --no-such-option >"$work/out" 2>"$work/err" || status=$?
-  [ "$status" = 2 ] || fail "$program --no-such-option: exit code $status"
-  [ -s "$work/err" ] || fail "$program --no-such-option: no usage line on stderr"
+  [ "$status" = 2 ] || problems+=("$program --no-such-option: exit code $status")
+  [ -s "$work/err" ] || problems+=("$program --no-such-option: no usage line on stderr")
 done
-ok "--help, --version and an unknown option (exit code 2) of every program"
+if [ ${#problems[@]} -eq 0 ]; then
+  ok "--help, --version and an unknown option (exit code 2) of every program"
+else
+  printf 'check-package: problem: %s\n' "${problems[@]}" >&2
+fi
 
 # The demo database on a private server.
 scripts/testdb.sh start "$work/db" >/dev/null
@@ -87,4 +93,5 @@ changed=$(dpkg --verify "${packages[@]}" || true)
 [ -z "$changed" ] || fail "dpkg --verify: $changed"
 ok "dpkg --verify: no changed file"
 stat -c '%A %U:%G %n' /etc/prehledy/*
+[ ${#problems[@]} -eq 0 ] || fail "the command lines above"
 echo "check-package: passed"
