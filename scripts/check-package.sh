@@ -21,11 +21,14 @@ if [ ${#debs[@]} -eq 0 ]; then
 fi
 packages=(prehledy prehledy-common tdranel firmlook)
 user=prehledy-check
+outsider=prehledy-check-out
 work=$(mktemp -d /tmp/prehledy-check.XXXXXX)
 chmod 755 "$work"
 cleanup() {
   scripts/testdb.sh stop "$work/db" >/dev/null 2>&1 || true
-  if id "$user" >/dev/null 2>&1; then userdel -r "$user" 2>/dev/null || true; fi
+  for u in "$user" "$outsider"; do
+    if id "$u" >/dev/null 2>&1; then userdel -r "$u" 2>/dev/null || true; fi
+  done
   if [ "${KEEP_INSTALLED:-0}" != 1 ]; then
     DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq "${packages[@]}" >/dev/null 2>&1 || true
     if getent group prehledy >/dev/null; then delgroup --quiet prehledy || true; fi
@@ -88,6 +91,15 @@ pdf=$(eval echo "~$user")/site/demo.pdf
 [ -s "$pdf" ] || fail "no $pdf"
 pdftotext "$pdf" - | grep -q . || fail "$pdf holds no text"
 ok "a web run with PREHLEDY_SITE delivered $pdf"
+
+# A user outside the group is told that the settings cannot be read.
+useradd --create-home --shell /bin/bash "$outsider"
+status=0
+su - "$outsider" -c 'mkdir site && PREHLEDY_SITE=$HOME/site prehledy /php=pdf /ico=12345678 /id=1 /idfile=demo' \
+  >"$work/out" 2>&1 || status=$?
+[ "$status" = 2 ] && grep -q "/etc/prehledy/prehledy.INI nelze přečíst" "$work/out" ||
+  fail "a user outside the group prehledy (exit code $status): $(cat "$work/out")"
+ok "a user outside the group is told /etc/prehledy/prehledy.INI cannot be read"
 
 changed=$(dpkg --verify "${packages[@]}" || true)
 [ -z "$changed" ] || fail "dpkg --verify: $changed"
