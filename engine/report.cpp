@@ -105,6 +105,7 @@ bool Report::prepare(Pages pages) {
     env.cancel = &m_cancel;
     env.now = m_now;
     env.doublePass = m_doublePass;
+    env.measuring = &m_measuring;
     env.maxPages = m_maxPages;
     env.dialogs = &m_dialogs;
     env.dialogHost = m_dialogHost;

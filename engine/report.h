@@ -93,6 +93,10 @@ public:
     bool prepare(Pages pages = Pages::Replace);
     // Two passes for every template, as if it asked for them (EngineOptions.DoublePass).
     void setDoublePass(bool on) { m_doublePass = on; }
+    // True while prepare() runs the first of two passes, which only measures: a host function
+    // that writes data or asks the person (write-back) should do nothing then, so that it acts
+    // once, in the final pass. The script's main block and the dialog pages run outside it.
+    bool measuring() const { return m_measuring; }
     // The most pages one preparation may make (0: no limit); a template that never ends stops
     // with PageLimitError instead of filling the disk.
     void setMaxPages(int pages) { m_maxPages = pages; }
@@ -133,6 +137,7 @@ private:
     dialog::DialogHost* m_dialogHost = nullptr;
     bool m_dialogCancelled = false;
     bool m_doublePass = false;
+    bool m_measuring = false;
     int m_maxPages = DefaultMaxPages;
 };
 

@@ -114,7 +114,8 @@ QString Layout::Impl::memoText(ObjState& s, bool& ok) {
             currentValue = s.memo.expression(0).evaluate(evalContext());
             if (o.hideZeros && currentValue.isNumeric() && currentValue.toDouble() == 0)
                 return QString();
-            return expr::formatValue(currentValue, fmt, formatSettings());
+            const expr::DisplayFormat* own = s.memo.inlineFormat(0);
+            return expr::formatValue(currentValue, own ? own : fmt, formatSettings());
         } catch (const expr::Error& e) {
             ok = false;
             warn(u"%1: %2"_s.arg(o.name, e.text()));

@@ -106,7 +106,11 @@ bool Layout::Impl::run(PreparedPages& pages) {
         runDialogs(); // the dialog pages, once before the passes (scriptobjects.cpp)
         const Template pristine = tpl;
         if (twoPasses) {
+            if (env.measuring)
+                *env.measuring = true;
             runPass();
+            if (env.measuring)
+                *env.measuring = false;
             totalPages = pagesStarted;
             // The final pass starts from the template as written and from the first rows, as
             // the first pass did: the data bands left their sources at the end.
@@ -117,7 +121,13 @@ bool Layout::Impl::run(PreparedPages& pages) {
         finalPass = true;
         runPass();
     } catch (const Cancelled&) {
+        if (env.measuring)
+            *env.measuring = false;
         return false;
+    } catch (...) {
+        if (env.measuring)
+            *env.measuring = false;
+        throw;
     }
     return true;
 }

@@ -40,6 +40,9 @@ struct LayoutEnvironment {
     QDateTime now; // the report's date and time; invalid: the current time
     // Two passes even when the template does not ask for them (the first only measures).
     bool doublePass = false;
+    // Kept true while the first of two passes runs, false otherwise (the script's main block
+    // and the dialog pages run once, outside it). Not owned.
+    bool* measuring = nullptr;
     // The most pages one pass may make; beyond it the run stops with PageLimitError. 0: no limit.
     int maxPages = 0;
     // The template's dialog pages (values read and set by scripts) and who shows them before
