@@ -145,9 +145,16 @@ void Layout::Impl::restoreTemplate(const Template& pristine) {
         for (size_t k = 0; k < dst.bands.size(); ++k) {
             Band& b = dst.bands[k];
             const Band& sb = src.bands[k];
-            b.visible = sb.visible;
-            b.height = sb.height;
-            b.startNewPage = sb.startNewPage;
+            // Every property as it was; the objects (which the band states point to) stay.
+            std::vector<ReportObject> objects = std::move(b.objects);
+            const QString child = b.childName;
+            b = sb;
+            b.objects = std::move(objects);
+            if (b.childName != child)
+                if (BandState* bs = bandsByName.value(b.name.toUpper())) {
+                    BandState* c = bandsByName.value(b.childName.toUpper());
+                    bs->child = c != bs ? c : nullptr;
+                }
             for (size_t j = 0; j < b.objects.size(); ++j)
                 restoreObject(b.objects[j], sb.objects[j]);
         }
@@ -168,22 +175,9 @@ void Layout::Impl::restoreObject(ReportObject& o, const ReportObject& s) {
             setText(&o, s.text); // the text the main block set
         }
     }
-    o.visible = s.visible;
-    o.font = s.font;
-    o.fill = s.fill;
-    o.frame = s.frame;
-    o.tag = s.tag;
-    o.cursor = s.cursor;
-    o.left = s.left;
-    o.top = s.top;
-    o.width = s.width;
-    o.height = s.height;
-    o.checked = s.checked;
-    o.hAlign = s.hAlign;
-    o.vAlign = s.vAlign;
-    o.wordWrap = s.wordWrap;
-    o.rotation = s.rotation;
-    o.chartScript = s.chartScript;
+    // Every other property as it was (what the script may set: properties.cpp).
+    o = s;
+    refreshFormat(o);
 }
 
 Layout::Layout(const Template& report, LayoutEnvironment env)

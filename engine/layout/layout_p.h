@@ -295,6 +295,18 @@ struct Layout::Impl : public expr::Context {
     bool setObjectMember(ReportObject* o, const QString& sub, const QString& n, const QString& name,
                          const Value& value);
     void setText(ReportObject* o, const QString& text);
+    // the published properties of objects and bands (properties.cpp)
+    struct ObjectProperty;
+    struct BandProperty;
+    static const ObjectProperty* objectProperty(QStringView path);
+    static const BandProperty* bandProperty(QStringView path);
+    void refreshFormat(ReportObject& o);
+    void setChildBand(BandState& b, const Value& v);
+    bool bandMember(BandState& b, const QString& n, Value& out);
+    bool setBandMember(BandState& b, const QString& n, const Value& value);
+    bool callObjectMethod(ReportObject* o, const QString& sub, const QString& n,
+                          std::span<const Value> args, Value& out);
+    bool objectConstant(const QString& upper, Value& out);
     // chart series built by the script (chartscript.cpp)
     bool chartConstant(const QString& upper, Value& out);
     bool chartMember(ReportObject* o, const QString& sub, const QString& n, const QString& name,
