@@ -17,6 +17,7 @@
 #include "engine/expr/userfunctions.h"
 #include "engine/expr/variables.h"
 #include "engine/layout/datasource.h"
+#include "engine/layout/layout.h"
 #include "engine/pages/prepared.h"
 #include "engine/template/model.h"
 
@@ -107,6 +108,15 @@ public:
     // The date and time the report prints as Date and Time (default: the current time).
     void setReportTime(const QDateTime& when) { m_now = when; }
 
+    // An event of a page object in the preview (a click, a double click): the object's handler
+    // runs in the script of the last preparation and what it changes goes to `item`
+    // (Layout::objectEvent); true when the item changed. Nothing runs before a preparation or
+    // after the template was loaded again.
+    bool objectEvent(Layout::ObjectEvent event, PageItem& item);
+    bool hasObjectEvent(Layout::ObjectEvent event, const QString& objectName) const {
+        return m_layout && m_layout->hasObjectEvent(event, objectName);
+    }
+
     PreparedPages& pages() { return m_pages; }
     const PreparedPages& pages() const { return m_pages; }
     // Read, layout and script problems of the last load and prepare, one line each.
@@ -133,6 +143,8 @@ private:
     std::atomic<bool> m_cancel{false};
     QDateTime m_now;
     PreparedPages m_pages;
+    // The last preparation, kept for the events of the preview (its script and its objects).
+    std::unique_ptr<Layout> m_layout;
     dialog::Dialogs m_dialogs;
     dialog::DialogHost* m_dialogHost = nullptr;
     bool m_dialogCancelled = false;

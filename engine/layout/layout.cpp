@@ -120,6 +120,7 @@ bool Layout::Impl::run(PreparedPages& pages) {
         }
         finalPass = true;
         runPass();
+        detachSources();
     } catch (const Cancelled&) {
         if (env.measuring)
             *env.measuring = false;
@@ -193,6 +194,15 @@ bool Layout::run(PreparedPages& pages) {
 
 QStringList Layout::warnings() const {
     return d->warningList;
+}
+
+bool Layout::objectEvent(ObjectEvent event, PreparedPages& pages, PageItem& item) {
+    return d->objectEvent(event, pages, item);
+}
+
+bool Layout::hasObjectEvent(ObjectEvent event, const QString& objectName) const {
+    const ReportObject* o = d->objectsByName.value(objectName.toUpper());
+    return o && !d->eventHandlers(event, *o).isEmpty();
 }
 
 } // namespace engine

@@ -82,6 +82,18 @@ public:
 
     QStringList warnings() const;
 
+    // An event of a page object in the preview: the object's handler (OnPreviewClick and
+    // OnClick for a click, OnDblClick and OnPreviewDblClick for a double click) runs in the
+    // report's script with the object as Sender, the object's Text and Value being what the
+    // item shows. What the handler changes on the object (its text, colour or font) goes to
+    // `item`, not to the template; true when the item changed. After run() only: the data
+    // sources are no longer read (their fields are not available), the script's variables
+    // are as the final pass left them. Errors of the handler are added to warnings().
+    enum class ObjectEvent { Click, DoubleClick };
+    bool objectEvent(ObjectEvent event, PreparedPages& pages, PageItem& item);
+    // Whether a page object has a handler for the event (the preview shows no hand otherwise).
+    bool hasObjectEvent(ObjectEvent event, const QString& objectName) const;
+
 private:
     struct Impl; // layout_p.h
     std::unique_ptr<Impl> d;

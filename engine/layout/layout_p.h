@@ -16,6 +16,7 @@
 // states by Impl. Data sources belong to the caller (LayoutEnvironment::sources).
 
 #include "engine/expr/context.h"
+#include "engine/expr/error.h"
 #include "engine/expr/expression.h"
 #include "engine/expr/format.h"
 #include "engine/layout/layout.h"
@@ -233,6 +234,7 @@ struct Layout::Impl : public expr::Context {
     const ReportObject* currentMemo = nullptr;
     Value currentValue;
     bool inPageBreak = false;
+    bool inObjectEvent = false; // an event of the preview runs: no band prints
     bool titlePending = false;
     const PreparedPages* stylesOwner = nullptr; // the pages that ObjState::style indexes
 
@@ -317,6 +319,10 @@ struct Layout::Impl : public expr::Context {
     Value chartItem(const Value& object, std::span<const Value> index, bool& found);
     void runDialogs();
     int showDialog(dialog::DialogPage& page);
+    // events of page objects in the preview (properties.cpp)
+    QStringList eventHandlers(Layout::ObjectEvent event, const ReportObject& o) const;
+    bool objectEvent(Layout::ObjectEvent event, PreparedPages& pages, PageItem& item);
+    void detachSources();
 
     // ---- building bands (bands.cpp) -----------------------------------------------------------
 
@@ -360,7 +366,11 @@ struct Layout::Impl : public expr::Context {
     Keep keepHere(const void* owner);
     bool startKeeping(const void* owner);
     void stopKeeping(const void* owner);
-    void scriptNewPage() { newPage(); }
+    void scriptNewPage() {
+        if (inObjectEvent)
+            throw expr::Error(u"Engine.NewPage: the pages are prepared already"_s);
+        newPage();
+    }
 
     // ---- data bands and groups (databands.cpp) -----------------------------------------------
 

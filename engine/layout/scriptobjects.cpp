@@ -286,6 +286,8 @@ bool Layout::Impl::callMethod(const Value& object, const QString& name, std::spa
             return true;
         }
         if (n == u"SHOWBAND" && args.size() == 1) {
+            if (inObjectEvent)
+                throw expr::Error(u"Engine.ShowBand: the pages are prepared already"_s);
             BandState* b = bandsByName.value(args[0].stringValue().toUpper());
             if (!b)
                 throw expr::Error(u"Engine.ShowBand: no band %1"_s.arg(args[0].stringValue()));
