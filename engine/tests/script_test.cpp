@@ -314,8 +314,8 @@ TEST(Script, PropertiesThatScriptsSet) {
     }
 }
 
-// A picture the script loads from a file beside the template, or from a field it names; a
-// second pass starts again from the picture the template holds.
+// A picture the script loads from a file beside the template (named as on Windows: '\\', any
+// letter case), or from a field it names.
 TEST(Script, PicturesThatScriptsLoad) {
     auto png = [](QColor color) {
         QByteArray bytes;
@@ -336,7 +336,7 @@ TEST(Script, PicturesThatScriptsLoad) {
     const QString picture = u"<TfrxPictureView Name=\"Pic\" Left=\"0\" Top=\"0\" Width=\"20\" "
                             "Height=\"20\"/>"_s;
     const QString script = u"procedure B(Sender: TfrxComponent);\nbegin\n"
-                           "  if <ds.\"n\"> = 1 then Pic.Picture.LoadFromFile('obr\\logo.png')\n"
+                           "  if <ds.\"n\"> = 1 then Pic.Picture.LoadFromFile('OBR\\Logo.png')\n"
                            "  else begin Pic.DataSet := ds; Pic.DataField := 'foto' end;\n"
                            "  M.Text := '[Page#]/[TotalPages#]';\nend;\nbegin end."_s;
     const QString bands =
