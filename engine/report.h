@@ -113,9 +113,6 @@ public:
     // (Layout::objectEvent); true when the item changed. Nothing runs before a preparation or
     // after the template was loaded again.
     bool objectEvent(Layout::ObjectEvent event, PageItem& item);
-    bool hasObjectEvent(Layout::ObjectEvent event, const QString& objectName) const {
-        return m_layout && m_layout->hasObjectEvent(event, objectName);
-    }
 
     PreparedPages& pages() { return m_pages; }
     const PreparedPages& pages() const { return m_pages; }

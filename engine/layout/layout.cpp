@@ -200,9 +200,4 @@ bool Layout::objectEvent(ObjectEvent event, PreparedPages& pages, PageItem& item
     return d->objectEvent(event, pages, item);
 }
 
-bool Layout::hasObjectEvent(ObjectEvent event, const QString& objectName) const {
-    const ReportObject* o = d->objectsByName.value(objectName.toUpper());
-    return o && !d->eventHandlers(event, *o).isEmpty();
-}
-
 } // namespace engine

@@ -91,8 +91,6 @@ public:
     // are as the final pass left them. Errors of the handler are added to warnings().
     enum class ObjectEvent { Click, DoubleClick };
     bool objectEvent(ObjectEvent event, PreparedPages& pages, PageItem& item);
-    // Whether a page object has a handler for the event (the preview shows no hand otherwise).
-    bool hasObjectEvent(ObjectEvent event, const QString& objectName) const;
 
 private:
     struct Impl; // layout_p.h

@@ -314,7 +314,7 @@ TEST(Script, PropertiesThatScriptsSet) {
     }
 }
 
-// A picture the script loads from a file beside the template (named as on Windows: '\\', any
+// A picture the script loads from a file beside the template (named as on Windows: '\', any
 // letter case), or from a field it names.
 TEST(Script, PicturesThatScriptsLoad) {
     auto png = [](QColor color) {
@@ -354,4 +354,40 @@ TEST(Script, PicturesThatScriptsLoad) {
     ASSERT_EQ(pics.size(), 2u);
     EXPECT_EQ(pics[0].image, red);
     EXPECT_EQ(pics[1].image, green);
+}
+
+// A click in the preview runs the object's handler after the data sets are gone (the host
+// may have closed them): reading a field is an error of the handler, the rest of it runs.
+TEST(Script, ObjectEventsAfterThePreparation) {
+    const QString script = u"var n: Integer;\n"
+                           "procedure MClick(Sender: TfrxComponent);\nbegin\n"
+                           "  n := n + 1;\n  M.Text := Sender.Text + ' #' + IntToStr(n);\n"
+                           "  M.Font.Color := clRed;\n  M.Text := M.Text + <ds.\"name\">;\n"
+                           "end;\nbegin end."_s;
+    Report r;
+    {
+        MemoryDataSource ds = numbers(2);
+        r.loadFromData(
+            templateXml(band(u"MasterData"_s, u"MasterData1"_s, 20,
+                             memo(u"M"_s, u"[ds.\"n\"]"_s, 0, 0, 200, 20, u"OnClick=\"MClick\""_s),
+                             u"DataSetName=\"ds\""_s),
+                        script));
+        r.setDataSource(u"ds"_s, &ds);
+        ASSERT_TRUE(r.prepare());
+        r.removeDataSource(u"ds"_s);
+    }
+    PageItem item = r.pages().page(0)->items[1];
+    ASSERT_EQ(item.text, u"2"_s);
+    EXPECT_TRUE(r.objectEvent(Layout::ObjectEvent::Click, item));
+    EXPECT_EQ(item.text, u"2 #1"_s);
+    EXPECT_EQ(r.pages().styleAt(item.style).font.color, QColor(255, 0, 0));
+    EXPECT_TRUE(r.warnings().join(u"\n"_s).contains(u"dataset ds is not available"_s))
+        << r.warnings().join(u"\n"_s).toStdString();
+    // the template object is as it printed: a second click starts from what the page shows
+    EXPECT_TRUE(r.objectEvent(Layout::ObjectEvent::Click, item));
+    EXPECT_EQ(item.text, u"2 #1 #2"_s);
+    // no handler for a double click; nothing before a preparation
+    EXPECT_FALSE(r.objectEvent(Layout::ObjectEvent::DoubleClick, item));
+    r.loadFromData(templateXml({}));
+    EXPECT_FALSE(r.objectEvent(Layout::ObjectEvent::Click, item));
 }
