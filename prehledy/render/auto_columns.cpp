@@ -2,8 +2,6 @@
 
 #include "engine/pages/text.h"
 
-#include <QRegularExpression>
-
 #include <algorithm>
 #include <numeric>
 
@@ -228,8 +226,20 @@ findMarkers(const engine::ReportPage& page) {
 void noteValue(AutoColumn& column, const QString& text) {
     column.longestValue = std::max(column.longestValue, int(text.size()));
     keepLongest(column.longestValues, text);
-    for (const QString& word : text.split(QRegularExpression(u"\\s+"_s), Qt::SkipEmptyParts))
-        keepLongest(column.longestWords, word);
+    // No word is longer than its value: one no longer than the shortest word kept adds none.
+    QStringList& words = column.longestWords;
+    if (words.size() >= keptSamples && text.size() <= words.back().size())
+        return;
+    qsizetype start = -1;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        const bool space = i == text.size() || text[i].isSpace();
+        if (!space && start < 0) {
+            start = i;
+        } else if (space && start >= 0) {
+            keepLongest(words, text.mid(start, i - start));
+            start = -1;
+        }
+    }
 }
 
 bool hasAutoColumns(const engine::Template& report) {
