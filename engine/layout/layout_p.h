@@ -5,6 +5,7 @@
 // Who does what:
 //   setup.cpp         template -> band states: pairing of bands, compiled texts, aggregates, script
 //   scriptobjects.cpp the names and members that expressions and the script see (expr::Context)
+//   properties.cpp    the published properties of objects and bands; events of the preview
 //   bands.cpp         one band -> items at y = 0: texts, stretching, splitting a band at a cut
 //   pagination.cpp    placing bands on pages: page and column breaks, kept blocks, page bands
 //   databands.cpp     data bands over their rows: headers, groups, details, footers, totals
