@@ -81,6 +81,16 @@ void Connection::connect() {
         throw error;
     }
     mysql_ = m;
+    try {
+        applySessionSettings();
+    } catch (...) {
+        disconnect();
+        throw;
+    }
+}
+
+void Connection::applySessionSettings() {
+    execute(u"set sql_mode=\"\""_s);
 }
 
 void Connection::disconnect() {

@@ -47,7 +47,8 @@ public:
     void setTrace(StatementTrace* trace) { trace_ = trace; }
     StatementTrace* trace() const { return trace_; }
 
-    // Connects with the settings (character set cp1250, compression as set). Does nothing
+    // Connects with the settings (character set cp1250, compression as set) and applies the
+    // session settings (applySessionSettings) before anything else is sent. Does nothing
     // when already connected. Throws db::Error (the server's number and text) on failure.
     void connect();
     void disconnect();
@@ -101,6 +102,11 @@ public:
     [[noreturn]] void throwError(const QString& statement) const;
 
 private:
+    // The session settings every connection starts with, sent right after it opens: an empty
+    // SQL mode. The catalogue's scripts and the programs' statements were written for the lax
+    // servers of their time; current servers start strict and would refuse a value too long
+    // for its column (the history record's PC number, for one) instead of cutting it.
+    void applySessionSettings();
     // Sends statement bytes and drops their results; shown is the text traced and reported.
     void run(const QByteArray& sql, const QString& shown);
 

@@ -52,6 +52,20 @@ TEST_F(ConnectionTest, FirstStatementConnects) {
     EXPECT_TRUE(c.isConnected());
 }
 
+TEST_F(ConnectionTest, EveryConnectionStartsWithAnEmptySqlModeOnAStrictServer) {
+    // The test server starts sessions strict, as current servers do (MariaDB 10.2 and later);
+    // a connection empties its mode before it sends anything else.
+    db::Connection c(dbtest::settings());
+    EXPECT_TRUE(c.queryValue(u"select @@global.sql_mode"_s).contains(u"STRICT_TRANS_TABLES"_s));
+    EXPECT_EQ(c.queryValue(u"select @@session.sql_mode"_s), QString());
+    c.execute(u"create temporary table short_pc (pc char(2)) engine=InnoDB"_s);
+    EXPECT_NO_THROW(c.execute(u"insert into short_pc values (\"123456\")"_s));
+    EXPECT_EQ(c.queryValue(u"select pc from short_pc"_s), u"12"_s);
+    // Opened again after a disconnect, it is lax again.
+    c.disconnect();
+    EXPECT_EQ(c.queryValue(u"select @@session.sql_mode"_s), QString());
+}
+
 TEST_F(ConnectionTest, FailedConnectThrowsWithoutPassword) {
     db::ConnectionSettings s = dbtest::settings();
     s.password = u"wrong-secret"_s;

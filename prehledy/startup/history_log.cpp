@@ -107,10 +107,9 @@ bool connectAndLog(db::Connection& connection, const QString& portText, const QS
     columns.open();
     const int columnCount = int(columns.rowCount());
     columns.close();
+    // The connection runs without strict checks from its opening on (db::Connection), so a PC
+    // number too long for the host's column is cut instead of refused.
     connection.execute(historyInsertStatement(connection, record, columnCount));
-    // Everything the program sends afterwards runs without strict checks: a too long value
-    // is cut to its column instead of refused.
-    connection.execute(u"set sql_mode=\"\""_s);
     return true;
 }
 
