@@ -9,6 +9,7 @@
 // ObjState::style caches the index of the object's last look in the current PreparedPages
 // (stylesOwner says which); items refer to looks by that index.
 
+#include "common/paths.h"
 #include "engine/expr/error.h"
 #include "engine/layout/layout_p.h"
 #include "engine/pages/custom.h"
@@ -162,10 +163,11 @@ QByteArray Layout::Impl::filePicture(const ReportObject& o) {
             return o.imageData;
         }
     }
-    name = name.trimmed().replace(QLatin1Char('\\'), QLatin1Char('/'));
+    name = name.trimmed();
     if (name.isEmpty())
         return o.imageData;
-    const QString path = QDir(tpl.folder.isEmpty() ? u"."_s : tpl.folder).filePath(name);
+    // A name written on Windows ("Obrazky\Logo.BMP") finds the file whatever its letter case.
+    const QString path = common::resolveName(name, tpl.folder.isEmpty() ? u"."_s : tpl.folder);
     auto cached = linkedPictures.constFind(path);
     if (cached == linkedPictures.cend()) {
         QFile file(path);

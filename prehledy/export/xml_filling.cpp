@@ -65,7 +65,8 @@ std::optional<QString> parameterValue(const XmlParameter& parameter) {
         const QDate date = QDate::fromString(text.trimmed(), u"d.M.yyyy"_s);
         if (!date.isValid())
             throw ExportError(
-                u"'%1' is not a valid date (parameter %2)"_s.arg(text, parameter.key));
+                {u"'%1' není platné datum (parametr %2)"_s.arg(text, parameter.key),
+                 u"'%1' is not a valid date (parameter %2)"_s.arg(text, parameter.key)});
         return u'"' + date.toString(u"yyyy-MM-dd"_s) + u'"';
     }
     if (parameter.type == u"S")

@@ -74,7 +74,7 @@ PreviewExtensions::PreviewExtensions(Interaction& person, PreviewRun run)
     : person_(person), run_(std::move(run)) {}
 
 QString PreviewExtensions::savedPagesPath() {
-    return common::programFolder() + u"_obj.fp3"_s;
+    return common::programPath(u"_obj.fp3"_s);
 }
 
 void PreviewExtensions::guarded(const std::function<void()>& action) {

@@ -343,11 +343,19 @@ void plainReport(Renderer& r, RunContext& x, bool pdfColumnMode, WaitCursor& wai
     }
     exportReportPdf(r, x);
     if (!x.pdf_path.isEmpty()) {
-        // The copy is the definition's own business: a failure is not reported.
+        // The copy is the definition's own business: a failure to write it is not reported,
+        // a Windows path that names no folder here is (and nothing is made of it).
         const QString source = x.report_folder + u"prehled.pdf"_s;
-        const QString target = common::programPath(x.pdf_path);
+        QString target;
+        try {
+            target = outsidePath(x.pdf_path, o.english);
+        } catch (const common::Error& e) {
+            c.trace().record(db::StatementTrace::Kind::Error, e.text());
+            c.showError(e.text());
+        }
         // A path naming the report's own file needs no copy (and must not lose it).
-        if (QFileInfo(target).canonicalFilePath() != QFileInfo(source).canonicalFilePath()) {
+        if (!target.isEmpty() &&
+            QFileInfo(target).canonicalFilePath() != QFileInfo(source).canonicalFilePath()) {
             common::createFolder(QFileInfo(target).absolutePath());
             QFile::remove(target);
             common::copyFile(source, target);
@@ -429,7 +437,7 @@ bool RenderStage::renderReport(RunContext& x) {
     r.dialogs.shows = person ? session.interaction().reportDialogs() : nullptr;
     r.report.setDialogHost(r.dialogs.shows ? &r.dialogs : nullptr);
     loadTemplate(r, x.report_folder + u"sesta.fr3"_s, engine::Report::Pages::Replace);
-    common::createFolder(common::programFolder() + u"pdf"_s);
+    common::createFolder(common::programPath(u"pdf"_s));
     setTitles(r.report, x);
     if (x.graph)
         graphReport(r, x, pdfColumnMode, wait);
@@ -449,7 +457,7 @@ void RenderStage::showEmptyPreview() {
     Renderer& r = *r_;
     r.report.clear();
     r.caption = texts::emptySelection.pick(r.session.options().english);
-    r.report.loadFromFile(common::programFolder() + u"prazdny_vystup.fr3"_s);
+    r.report.loadFromFile(common::programPath(u"prazdny_vystup.fr3"_s));
     if (r.report.prepare())
         present(r, {.modal = true});
 }

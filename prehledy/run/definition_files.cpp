@@ -51,7 +51,8 @@ QString reportFolderName(const QString& title, bool webMode, const QString& outp
 }
 
 QString reportFolderPath(const QString& folderName) {
-    return common::programFolder() + common::safeFileName(folderName) + u'/';
+    // A folder copied from Windows in another letter case is the report's folder.
+    return common::resolveName(common::safeFileName(folderName), common::programFolder()) + u'/';
 }
 
 void writeDefinitionFile(const QString& path, const QString& text) {

@@ -390,7 +390,7 @@ void RunDriver::emptyResult() {
         return;
     }
     if (!o.report_id.isEmpty() && o.param_mode && !o.preview_mode) {
-        s_.openFile(common::programFolder() + u"zadnyvystup.pdf"_s);
+        s_.openFile(common::programPath(u"zadnyvystup.pdf"_s));
         return;
     }
     if (!o.report_id.isEmpty())

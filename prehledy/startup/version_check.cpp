@@ -7,6 +7,7 @@
 
 #include "common/codec.h"
 #include "common/files.h"
+#include "common/paths.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -40,8 +41,11 @@ QString name(const char16_t* fileName) {
     return QString::fromUtf16(fileName);
 }
 
+// A file named relative to the program folder ("..\\updlog\\prehledy.log") through the
+// resolver: an existing folder in another letter case is used, a missing one is made as
+// written.
 QString below(const QString& programFolder, const QString& relative) {
-    return QDir::cleanPath(programFolder + relative);
+    return common::resolveName(relative, programFolder);
 }
 
 // Writes lines as cp1250 with CR LF into path, creating its folder.
@@ -93,7 +97,7 @@ VersionCheckResult checkVersion(const VersionCheckInput& input) {
             const QString remote =
                 remoteStamp(common::readCp1250File(folder + name(versionFileName)));
             const QString local = fileStamp(input.executable);
-            writeLines(folder + u"verze.log"_s, versionLogLines(local, remote));
+            writeLines(below(folder, u"verze.log"_s), versionLogLines(local, remote));
             if (isNewerStamp(remote, local))
                 result.result = CheckResult::Newer;
         }
@@ -133,7 +137,7 @@ VersionCheckResult checkVersion(const VersionCheckInput& input) {
         }
         client.quit();
     }
-    writeLines(below(folder, u"../ftplog/wvariant.log"_s), log);
+    writeLines(below(folder, u"..\\ftplog\\wvariant.log"_s), log);
     return result;
 }
 
@@ -152,7 +156,7 @@ UpdateOutcome runVersionCheck(const VersionCheckRequest& request) {
 
     UpdateOutcome outcome;
     VersionCheckResult check;
-    if (!QFileInfo::exists(folder + u"uni1.pas"_s)) {
+    if (!QFileInfo::exists(below(folder, u"uni1.pas"_s))) {
         VersionCheckInput input{settings,
                                 readUpdatePublicKey(folder),
                                 folder,
@@ -178,7 +182,7 @@ UpdateOutcome runVersionCheck(const VersionCheckRequest& request) {
 
     const QString installer = folder + name(installerFileName);
     status(u"Natažena nová verze"_s);
-    const QString updateLog = below(folder, u"../updlog/prehledy.log"_s);
+    const QString updateLog = below(folder, u"..\\updlog\\prehledy.log"_s);
     QStringList lines = common::splitLines(common::readCp1250File(updateLog));
     lines << updateLogLine(QDateTime::currentDateTime());
     writeLines(updateLog, lines);

@@ -265,7 +265,14 @@ TEST_F(DesignRun, TemplateQuestionStoresTheDesignedFileOrNot) {
          "<report novy/>",
          "<graf novy/>",
          false},
-        {"graph a", u"a", true, {u"sesta.fr3"_s}, "<report novy/>", "<graf puvodni/>", true},
+        // Named apart from "graph A" beyond letter case: report folders are case-blind.
+        {"graph a (small)",
+         u"a",
+         true,
+         {u"sesta.fr3"_s},
+         "<report novy/>",
+         "<graf puvodni/>",
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -172,8 +172,10 @@ TEST_F(XlsStage, ATargetInUseIsNotOverwrittenAndTheXmlStageStillRuns) {
         }
         person.messages.clear();
         EXPECT_EQ(run(withXml), RunResult::Finished) << lastMessage().toStdString();
-        EXPECT_EQ(lastMessage(),
-                  u"Chyba generace XLS. Excel není nainstalován, nebo je spuštěn?"_s);
+        // The message of the stage, with its cause on the next line.
+        EXPECT_EQ(lastMessage(), u"Chyba generace XLS. Excel není nainstalován, nebo je spuštěn?\r"
+                                 u"Sešit "_s +
+                                     target + u" je otevřen v jiném programu."_s);
         EXPECT_EQ(bytesOf(target), QByteArray("open elsewhere"));
         EXPECT_FALSE(QFileInfo::exists(target + u'_'));
         EXPECT_EQ(bytesOf(xml),
