@@ -5,13 +5,29 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
 namespace common {
+
+QString folderProblem(const QString& folder, bool english) {
+    const int error = errno;
+    QFileInfo at(QDir::cleanPath(folder));
+    while (!at.exists() && at.absoluteFilePath() != at.absolutePath())
+        at = QFileInfo(at.absolutePath());
+    if (at.exists() && !at.isDir())
+        return english ? u"%1 is a file, not a folder"_s.arg(at.absoluteFilePath())
+                       : u"%1 je soubor, ne složka"_s.arg(at.absoluteFilePath());
+    if (at.exists() && !at.isWritable())
+        return english ? u"the folder %1 is not writable"_s.arg(at.absoluteFilePath())
+                       : u"do složky %1 nelze zapisovat"_s.arg(at.absoluteFilePath());
+    return QString::fromLocal8Bit(std::strerror(error));
+}
 
 bool copyFile(const QString& source, const QString& target) {
     // A file copied onto itself would be emptied before it is read.

@@ -13,6 +13,10 @@ bool copyFile(const QString& source, const QString& target);
 // cannot be created; true when it already exists.
 bool createFolder(const QString& folder);
 
+// Why createFolder(folder) failed, in Czech or English: a file in the way, a parent folder
+// without the right to write, or the system's reason.
+QString folderProblem(const QString& folder, bool english);
+
 // "In use": the file exists and is not writable, or another process holds a lock on it,
 // or an office lock file ".~lock.NAME#" lies beside it. A missing file is not in use.
 bool fileInUse(const QString& path);

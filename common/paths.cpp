@@ -114,10 +114,11 @@ QString programPath(const QString& relativeName) {
 UnmappedPathError::UnmappedPathError(QString path, QString root, QString settingsFile)
     : Error(QString()), path_(std::move(path)), root_(std::move(root)),
       settingsFile_(std::move(settingsFile)) {
-    setText(wording(false));
+    setText(compose(false));
+    setEnglish(compose(true));
 }
 
-QString UnmappedPathError::wording(bool english) const {
+QString UnmappedPathError::compose(bool english) const {
     const QString file =
         settingsFile_.isEmpty() ? u"prehledy.INI"_s : QFileInfo(settingsFile_).fileName();
     if (english)

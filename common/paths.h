@@ -69,10 +69,10 @@ public:
     UnmappedPathError(QString path, QString root, QString settingsFile);
     const QString& path() const { return path_; }
     const QString& root() const { return root_; }
-    // The message in Czech (message()) or English.
-    QString wording(bool english) const;
+    // text() is the Czech message, wording(true) the English one.
 
 private:
+    QString compose(bool english) const;
     QString path_, root_, settingsFile_;
 };
 

@@ -10,7 +10,7 @@
 
 namespace common {
 
-QString regionalDate(const QDate& date);              // "15.01.2026"
+QString regionalDate(const QDate& date);             // "15.01.2026"
 QString regionalDateTime(const QDateTime& dateTime); // "15.01.2026 08:30:00"
 
 // A number in the server's text form ("1250.50", "-0.5", "1.5e-07") in the regional form:

@@ -268,7 +268,8 @@ void CatalogueWindow::clickReport(QPushButton* button) {
 }
 
 void CatalogueWindow::search() {
-    const std::optional<int> number = catalogue::askReportNumber(session_.interaction());
+    const std::optional<int> number =
+        catalogue::askReportNumber(session_.interaction(), session_.options().english);
     if (!number)
         return;
     const std::optional<catalogue::SearchHit> hit =

@@ -84,8 +84,10 @@ void exportXls(Session& session, RunContext& context) {
     QString cause; // why the workbook was not even begun
     const QString folder = QFileInfo(name).absolutePath();
     if (!common::createFolder(folder))
-        cause = english ? u"Cannot create the folder %1 of the workbook."_s.arg(folder)
-                        : u"Složku %1 pro sešit nelze vytvořit."_s.arg(folder);
+        cause = english ? u"Cannot create the folder %1 of the workbook: %2."_s.arg(
+                              folder, common::folderProblem(folder, true))
+                        : u"Složku %1 pro sešit nelze vytvořit: %2."_s.arg(
+                              folder, common::folderProblem(folder, false));
     else if (common::fileInUse(name))
         cause = english ? u"The workbook %1 is open in another program."_s.arg(name)
                         : u"Sešit %1 je otevřen v jiném programu."_s.arg(name);

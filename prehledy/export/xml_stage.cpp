@@ -118,19 +118,7 @@ QStringList tableModeOutput(db::Query& query, const QString& table, const QStrin
 
 } // namespace
 
-// The stage itself; exportXml words its errors.
-static void writeXml(Session& session, RunContext& context);
-
 void exportXml(Session& session, RunContext& context) {
-    try {
-        writeXml(session, context);
-    } catch (const ExportError& error) {
-        // The stage's own errors in the run's language; SQL errors pass as they are.
-        throw common::Error(error.wording(session.options().english), error.place());
-    }
-}
-
-static void writeXml(Session& session, RunContext& context) {
     session.setStatusText(texts::stageXml.czech);
 
     const QString& folder = context.report_folder;
@@ -170,8 +158,10 @@ static void writeXml(Session& session, RunContext& context) {
     const QString path = outsidePath(context.xml_path, session.options().english);
     const QString folderOfFile = QFileInfo(path).absolutePath();
     if (!common::createFolder(folderOfFile))
-        throw ExportError({u"Složku %1 pro výstup XML nelze vytvořit"_s.arg(folderOfFile),
-                           u"Cannot create the folder %1 of the XML output"_s.arg(folderOfFile)},
+        throw ExportError({u"Složku %1 pro výstup XML nelze vytvořit: %2"_s.arg(
+                               folderOfFile, common::folderProblem(folderOfFile, false)),
+                           u"Cannot create the folder %1 of the XML output: %2"_s.arg(
+                               folderOfFile, common::folderProblem(folderOfFile, true))},
                           common::Place::inFile(path));
     if (!common::writeFileAtomically(path, text.toUtf8()))
         throw ExportError(

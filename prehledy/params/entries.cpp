@@ -34,7 +34,9 @@ void applyLine(ParameterEntry& e, const QString& line, Controls controls) {
     const QString opText = field(line, 1, u';');
     const int op = wholeNumber(opText, &ok);
     if (!ok)
-        throw ParameterError(u"'%1' is not a valid integer value (%2)"_s.arg(opText, line));
+        throw ParameterError(
+            u"'%1' není platné celé číslo (pozice operátoru v řádku %2)"_s.arg(opText, line),
+            u"'%1' is not a valid integer value (%2)"_s.arg(opText, line));
     if (!respectEnabled || e.operatorEnabled)
         e.operatorIndex = op >= 0 && op < e.operators.size() ? op : -1;
     const QString value = field(line, 2, u';');

@@ -10,6 +10,7 @@
 #include "prehledy/export/xls_stage.h"
 #include "prehledy/export/xml_stage.h"
 #include "prehledy/params/entries.h"
+#include "prehledy/params/param_error.h"
 #include "prehledy/render/render_stage.h"
 #include "prehledy/run/definition_files.h"
 #include "prehledy/run/parameter_steps.h"
@@ -104,7 +105,7 @@ void RunDriver::enterFolder(const QString& folder) {
 void RunDriver::fail(const common::Error& error) {
     const auto* missing = dynamic_cast<const NotAvailable*>(&error);
     const QString text =
-        missing ? texts::notAvailable.pick(english()) + missing->part() : error.text();
+        missing ? texts::notAvailable.pick(english()) + missing->part() : error.wording(english());
     // The database layer traces its own errors; every other reason goes into the trace here, so
     // that monitor.log tells why the run ended.
     if (!dynamic_cast<const db::Error*>(&error))
@@ -149,6 +150,11 @@ RunResult RunDriver::stages(int originatorTag) {
     x = RunContext();
     x.main_query = &s_.mainQuery();
     endProgram_ = false;
+
+    // A report number without a definition ends the run before anything is written: no
+    // working files, no run log, no remembered values.
+    if (!o.folder_mode)
+        requireDefinition(o.report_id.isEmpty() ? QString::number(originatorTag) : o.report_id);
 
     // 1. Outputs of an earlier web run. Web runs of one output name share the report folder
     // and the output files: a second run waits here until the first has ended.
@@ -199,10 +205,22 @@ RunResult RunDriver::stages(int originatorTag) {
         paramsteps::collate(s_, x);
     } catch (const NotAvailable&) {
         throw;
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        // What is wrong with which parameter follows the message; an SQL error of the script
+        // has been shown by the script processor with its statement.
+        const auto* parameter = dynamic_cast<const params::ParameterError*>(&error);
+        const QString reason = parameter ? parameter->wording(english()) : QString();
+        if (!reason.isEmpty())
+            s_.trace().record(db::StatementTrace::Kind::Error, reason);
+        try {
+            paramsteps::keepTyped(x); // the next dialog shows what was typed
+        } catch (const std::exception&) {
+            // The folder cannot be written: the values are lost, the message still comes.
+        }
         if (o.report_id.isEmpty())
-            s_.interaction().message(texts::parameterError.pick(english()), texts::captionPrehledy,
-                                     MessageIcon::Stop);
+            s_.interaction().message(texts::parameterError.pick(english()) +
+                                         (reason.isEmpty() ? QString() : u"\r"_s + reason),
+                                     texts::captionPrehledy, MessageIcon::Stop);
         if (o.web_mode)
             deliverWebOutput(o, WebOutputKind::Error);
         return RunResult::ParameterFailure;
@@ -345,6 +363,21 @@ void RunDriver::loadDefinition(int originatorTag) {
     x.xls_path = column(u"xls_cesta"_s);
     x.pdf_path = column(u"pdf_cesta"_s);
     // 12. The row is released here.
+}
+
+void RunDriver::requireDefinition(const QString& idText) {
+    bool number = false;
+    idText.toLongLong(&number);
+    const bool exists =
+        number && !s_.mainConnection()
+                       .queryValue(u"select id from "_s + s_.tableNames().definitions +
+                                   u" where id = "_s + idText)
+                       .isNull();
+    if (exists)
+        return;
+    common::Error error(texts::reportMissing(idText, false));
+    error.setEnglish(texts::reportMissing(idText, true));
+    throw error;
 }
 
 void RunDriver::askPin() {

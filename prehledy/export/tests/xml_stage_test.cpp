@@ -158,14 +158,16 @@ TEST_F(XmlStage, ErrorsInCzechOrEnglishWithTheirCause) {
         {QString(), u"<b/>"_s, true, u"The XML output has no file name (xml_cesta is empty)"_s},
         {u"x.xml"_s, QString(), false, u"Šablona těla výstupu XML (xml_telo.txt) je prázdná"_s},
         {u"E:\\Data\\x.xml"_s, u"<b/>"_s, false,
-         u"Cestu \"E:\\Data\\x.xml\" nelze použít: kořen E nemá složku. Doplňte klíč \"E=<složka>\" "
+         u"Cestu \"E:\\Data\\x.xml\" nelze použít: kořen E nemá složku. Doplňte klíč "
+         u"\"E=<složka>\" "
          u"do oddílu [Drives] souboru prehledy.INI."_s},
         {u"E:\\Data\\x.xml"_s, u"<b/>"_s, true,
          u"The path \"E:\\Data\\x.xml\" cannot be used: its root E has no folder. Add the key "
          u"\"E=<folder>\" to the section [Drives] of prehledy.INI."_s},
         // A file stands where the folder of the target should be.
         {u"plny\\sub\\x.xml"_s, u"<b/>"_s, false,
-         u"Složku "_s + folder.path() + u"plny/sub pro výstup XML nelze vytvořit"_s},
+         u"Složku "_s + folder.path() + u"plny/sub pro výstup XML nelze vytvořit: "_s +
+             folder.path() + u"plny je soubor, ne složka"_s},
     };
     folder.write(u"plny"_s, u"a file where a folder should be"_s);
     for (const Case& c : cases) {
