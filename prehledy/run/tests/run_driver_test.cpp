@@ -1,5 +1,6 @@
 #include "prehledy/base/web_output.h"
 #include "prehledy/catalogue/catalogue_tables.h"
+#include "prehledy/params/entries.h"
 #include "prehledy/render/render_stage.h"
 #include "prehledy/run/run_driver.h"
 #include "testsupport/program_folder.h"
@@ -325,6 +326,55 @@ TEST_F(Driver, FailingPreparationScriptIsAParameterError) {
     EXPECT_EQ(alone.result(), RunResult::ParameterFailure);
     EXPECT_TRUE(quiet.endProgram);
     EXPECT_EQ(quiet.exitCode, 0);
+}
+
+TEST_F(Driver, AParameterErrorNamesTheParameterAndKeepsWhatWasTyped) {
+    const int id = define({{u"titul"_s, u"Ceník"_s},
+                           {u"param"_s, u"Cena od;cena;N"_s},
+                           {u"iniho"_s, u"cena;0;100"_s},
+                           {u"pripr"_s, u"select %cena%;"_s},
+                           {u"dotaz"_s, u"select 1"_s}});
+    for (const bool english : {false, true}) {
+        SCOPED_TRACE(english ? "/aj" : "Czech");
+        person.messages.clear();
+        person.onParameterDialog = [](params::ParameterEntries& entries,
+                                      const params::ParameterDialogOptions&) {
+            entries.rows[0].text = u"12 Kč"_s;
+            return true;
+        };
+        auto program = controller(english ? QStringList{u"/aj"_s} : QStringList{});
+        RunDriver driver = driverOf(*program);
+        driver.run(id);
+        EXPECT_EQ(driver.result(), RunResult::ParameterFailure);
+        ASSERT_EQ(person.messages.size(), 1u);
+        EXPECT_EQ(person.messages[0].text,
+                  english ? u"Error parameters!\rParameter \"Cena od\": '12 Kč' is not a number"_s
+                          : u"Chyba zadaných parametrů!\rParametr „Cena od“: '12 Kč' není číslo"_s);
+        // The next dialog offers what was typed; no value was remembered in the database.
+        EXPECT_TRUE(folder.read(u"Ceník/iniho.ini"_s).contains(u"12 Kč"_s))
+            << folder.read(u"Ceník/iniho.ini"_s).toStdString();
+    }
+    EXPECT_EQ(value(u"select count(*) from def_ini where idp = "_s + QString::number(id)), u"0"_s);
+}
+
+TEST_F(Driver, AReportNumberWithoutADefinitionWritesNothing) {
+    const QString runs = value(u"select count(*) from def_run"_s);
+    for (const bool english : {false, true}) {
+        person.messages.clear();
+        auto program =
+            controller(english ? QStringList{u"/aj"_s, u"/id=4711"_s} : QStringList{u"/id=4711"_s});
+        RunDriver driver = driverOf(*program);
+        const Ending ending = driver.run(0);
+        EXPECT_EQ(driver.result(), RunResult::Failed);
+        EXPECT_NE(ending.exitCode, 0);
+        ASSERT_EQ(person.messages.size(), 1u);
+        EXPECT_EQ(person.messages[0].text,
+                  english ? u"Report 4711 does not exist."_s : u"Sestava 4711 neexistuje."_s);
+    }
+    EXPECT_EQ(value(u"select count(*) from def_run"_s), runs);
+    // Only the delivered files and the statement trace are in the program folder.
+    EXPECT_FALSE(QFileInfo::exists(folder.path() + u"param.dat"_s));
+    EXPECT_TRUE(QDir(folder.path()).entryList({u"*.sql"_s}, QDir::Files).isEmpty());
 }
 
 TEST_F(Driver, RunLogUnlessThePcIsExempt) {
