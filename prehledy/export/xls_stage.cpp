@@ -72,6 +72,9 @@ void exportXls(Session& session, RunContext& context) {
     };
     QString name;
     try {
+        // A path without its drive's folder is named as the definition writes it.
+        if (!context.xls_path.isEmpty())
+            outsidePath(context.xls_path, english);
         name = outsidePath(
             xlsTargetName(context.xls_path, common::programFolder(), context.report_folder_name),
             english);

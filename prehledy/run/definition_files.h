@@ -16,6 +16,10 @@ namespace prehledy {
 class DefinitionFileError : public common::Error {
 public:
     using common::Error::Error;
+    // The Czech text and its English wording (/aj).
+    DefinitionFileError(const QString& czech, const QString& english) : common::Error(czech) {
+        setEnglish(english);
+    }
 };
 
 // report_folder_name: in database mode the title with leading and trailing blanks removed,

@@ -417,9 +417,16 @@ void RunDriver::emptyResult() {
         s_.interaction().message(texts::emptySelection.pick(english()),
                                  texts::captionPrehledyDiacritics, MessageIcon::Stop);
     if (o.web_mode) {
-        if (!deliverWebOutput(o, WebOutputKind::Empty))
-            throw common::Error(u"zadnyvystup: the delivered page is missing"_s,
-                                common::Place::inFile(webOutputPath(o)));
+        if (!deliverWebOutput(o, WebOutputKind::Empty)) {
+            common::Error error(
+                u"Dodaná stránka zadnyvystup chybí nebo ji nelze zkopírovat do %1"_s.arg(
+                    webOutputPath(o)),
+                common::Place::inFile(webOutputPath(o)));
+            error.setEnglish(
+                u"The delivered page zadnyvystup is missing or cannot be copied to %1"_s.arg(
+                    webOutputPath(o)));
+            throw error;
+        }
         return;
     }
     if (!o.report_id.isEmpty() && o.param_mode && !o.preview_mode) {

@@ -99,6 +99,29 @@ TEST_F(XlsStage, WorkbookHoldsTheRowsFromTheSecondFieldTypedAndFitted) {
     EXPECT_LT(w[1].toDouble(), 10.0);
 }
 
+TEST_F(XlsStage, AWindowsPathGoesThroughDrivesAndAnUnmappedOneIsNamed) {
+    QDir(folder.parent()).mkpath(u"c/export"_s);
+    folder.setSetting(u"Drives"_s, u"C"_s, folder.parent() + u"c"_s);
+    EXPECT_EQ(run(definition(u"Kniha"_s, u"C:\\Export\\kniha.xls"_s)), RunResult::Finished);
+    const QString target = folder.parent() + u"c/export/kniha.xlsx"_s;
+    EXPECT_EQ(lastMessage(), u"XLS soubor: "_s + target + u" byl uložen!"_s);
+    EXPECT_TRUE(QFileInfo::exists(target));
+
+    // Drive E has no folder: the message names the path and the key to add, also without a
+    // person at the desk; nothing is created.
+    for (const bool withId : {false, true}) {
+        person.messages.clear();
+        EXPECT_EQ(run(definition(u"Jinde"_s, u"E:\\Export\\kniha.xls"_s), {}, withId),
+                  RunResult::Finished);
+        ASSERT_EQ(person.messages.size(), 1u);
+        EXPECT_EQ(person.messages[0].text,
+                  u"Cestu \"E:\\Export\\kniha.xls\" nelze použít: kořen E nemá složku. Doplňte "
+                  u"klíč \"E=<složka>\" do oddílu [Drives] souboru prehledy.INI."_s);
+        EXPECT_EQ(person.messages[0].icon, prehledy::MessageIcon::Stop);
+    }
+    EXPECT_TRUE(QDir(folder.path()).entryList({u"E*"_s}).isEmpty());
+}
+
 TEST_F(XlsStage, WithoutANameOrQueryTheMainRowsGoToTheFolderName) {
     // The second row holds NULL only: no cell, no row.
     EXPECT_EQ(run(definition(u"Bez jména"_s, QString(), QString()), {u"/aj"_s}),
