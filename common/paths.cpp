@@ -179,7 +179,7 @@ QString DriveMap::map(const QString& path, const QString& base, QStringList* war
         if (isDriveComponent(c))
             throw UnmappedPathError(written, c.left(1).toUpper(), settingsFile_);
     if (!root.isEmpty())
-        return resolveName(withSlash(root) + normal, QString(), warnings);
+        return resolveName(withSlash(root) + normal, base, warnings); // a relative folder too
     return resolveName(normal, base, warnings);
 }
 

@@ -25,7 +25,8 @@
 //
 // Rules of DriveMap::map(), for full paths from outside:
 //  - "X:\..." or "X:/..." (a drive letter) is replaced by the folder of key "X" of the section
-//    [Drives] (case-blind: "c" and "C" are one drive).
+//    [Drives] (case-blind: "c" and "C" are one drive); a relative folder there starts at the
+//    base (the program folder).
 //  - "\\server\share\..." (a UNC root) is replaced by the folder of the key "\\server\share";
 //    server and share are compared case-blind.
 //  - Anything else holding a backslash or no root is relative and starts at the program folder
