@@ -17,6 +17,11 @@ namespace {
 
 Q_LOGGING_CATEGORY(pathsLog, "common.paths")
 
+std::function<void(const QString&)>& warningSink() {
+    static std::function<void(const QString&)> sink;
+    return sink;
+}
+
 QString& folderOverride() {
     static QString folder;
     return folder;
@@ -54,6 +59,8 @@ QString matchEntry(const QString& folder, const QString& component, QStringList*
             component, folder, u"\""_s + found.join(u"\", \""_s) + u"\""_s, found.first());
         if (warnings)
             *warnings << text;
+        else if (warningSink())
+            warningSink()(text);
         else
             qCWarning(pathsLog).noquote() << text;
     }
@@ -72,6 +79,10 @@ QString programFolder() {
     if (folder.isEmpty())
         folder = QCoreApplication::applicationDirPath();
     return withSlash(folder);
+}
+
+void setNameWarningSink(std::function<void(const QString&)> sink) {
+    warningSink() = std::move(sink);
 }
 
 void setProgramFolder(const QString& folder) {

@@ -41,6 +41,7 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace common {
 
@@ -57,6 +58,11 @@ void setProgramFolder(const QString& folder);
 // matching several entries; when null they go to qWarning() (category "common.paths").
 QString resolveName(const QString& name, const QString& base = QString(),
                     QStringList* warnings = nullptr);
+
+// Where the warnings of resolveName() go when the caller gives no list: the program's log.
+// An empty sink (the default) sends them to qWarning(). The sink must outlive its use; set it
+// back to empty before what it refers to goes away.
+void setNameWarningSink(std::function<void(const QString&)> sink);
 
 // resolveName() below the program folder ("..\lom03\lom03.ini", "sql\struktura.sql"); an
 // absolute name is resolved from the root.

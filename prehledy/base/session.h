@@ -98,6 +98,11 @@ protected:
     CatalogueTableNames tableNames_;
     QStringList folderList_;
     QString statusText_;
+
+private:
+    // The latest session of the process: its statement trace gets the name resolver's
+    // warnings (common::setNameWarningSink).
+    static Session*& nameWarnings();
 };
 
 } // namespace prehledy
