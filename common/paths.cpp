@@ -122,9 +122,9 @@ QString programPath(const QString& relativeName) {
     return resolveName(relativeName, programFolder());
 }
 
-UnmappedPathError::UnmappedPathError(QString path, QString root, QString settingsFile)
+UnmappedPathError::UnmappedPathError(QString path, QString root, QString settingsFile, bool inside)
     : Error(QString()), path_(std::move(path)), root_(std::move(root)),
-      settingsFile_(std::move(settingsFile)) {
+      settingsFile_(std::move(settingsFile)), inside_(inside) {
     setText(compose(false));
     setEnglish(compose(true));
 }
@@ -132,6 +132,11 @@ UnmappedPathError::UnmappedPathError(QString path, QString root, QString setting
 QString UnmappedPathError::compose(bool english) const {
     const QString file =
         settingsFile_.isEmpty() ? u"prehledy.INI"_s : QFileInfo(settingsFile_).fileName();
+    if (inside_)
+        return english ? u"The path \"%1\" cannot be used: the drive letter %2: stands inside "
+                         u"the path."_s.arg(path_, root_)
+                       : u"Cestu \"%1\" nelze použít: písmeno jednotky %2: stojí uprostřed "
+                         u"cesty."_s.arg(path_, root_);
     if (english)
         return u"The path \"%1\" cannot be used: its root %2 has no folder. Add the key "
                u"\"%2=<folder>\" to the section [Drives] of %3."_s.arg(path_, root_, file);
@@ -188,7 +193,7 @@ QString DriveMap::map(const QString& path, const QString& base, QStringList* war
     normal.replace(u'\\', u'/');
     for (const QString& c : normal.split(u'/', Qt::SkipEmptyParts))
         if (isDriveComponent(c))
-            throw UnmappedPathError(written, c.left(1).toUpper(), settingsFile_);
+            throw UnmappedPathError(written, c.left(1).toUpper(), settingsFile_, true);
     if (!root.isEmpty())
         return resolveName(withSlash(root) + normal, base, warnings); // a relative folder too
     return resolveName(normal, base, warnings);

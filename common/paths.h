@@ -72,8 +72,9 @@ QString programPath(const QString& relativeName);
 class UnmappedPathError : public Error {
 public:
     // path: the path as written; root: the key to add ("C", "\\server\share");
-    // settingsFile: the settings file whose [Drives] was read (may be empty).
-    UnmappedPathError(QString path, QString root, QString settingsFile);
+    // settingsFile: the settings file whose [Drives] was read (may be empty). inside: the drive
+    // letter stands inside the path ("vystupy\C:\x"), which no key of [Drives] mends.
+    UnmappedPathError(QString path, QString root, QString settingsFile, bool inside = false);
     const QString& path() const { return path_; }
     const QString& root() const { return root_; }
     // text() is the Czech message, wording(true) the English one.
@@ -81,6 +82,7 @@ public:
 private:
     QString compose(bool english) const;
     QString path_, root_, settingsFile_;
+    bool inside_ = false;
 };
 
 // The section [Drives] of a program's settings file: drive letters and UNC roots with their
