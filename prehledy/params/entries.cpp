@@ -173,6 +173,14 @@ bool ParameterEntries::anyMissing() const {
     return false;
 }
 
+QStringList ParameterEntries::missingLabels() const {
+    QStringList labels;
+    for (const ParameterEntry& e : rows)
+        if (isMissing(e))
+            labels << e.definition.label;
+    return labels;
+}
+
 QStringList ParameterEntries::rememberedLines() const {
     QStringList lines;
     for (const ParameterEntry& e : rows)

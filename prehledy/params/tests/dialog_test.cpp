@@ -273,7 +273,8 @@ TEST_F(Window, ValidationLoopAndDesignSwitch) {
             whenModal(press);
             return;
         }
-        EXPECT_EQ(shown, QStringList{s("Prehledy:Chyba zadaných parametrů (prázdný parametr)!")});
+        EXPECT_EQ(shown, QStringList{s("Prehledy:Chyba zadaných parametrů (prázdný parametr)!\r"
+                                       "Nevyplněno: Počet")});
         d.rows()[0].text->setText(s("3"));
         QTest::mouseClick(d.continueButton(), Qt::LeftButton);
     };
