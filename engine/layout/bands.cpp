@@ -115,7 +115,8 @@ QString Layout::Impl::memoText(ObjState& s, bool& ok) {
             currentValue = s.memo.expression(0).evaluate(evalContext());
             if (o.hideZeros && currentValue.isNumeric() && currentValue.toDouble() == 0)
                 return QString();
-            return expr::formatValue(currentValue, fmt, formatSettings());
+            const expr::DisplayFormat* own = s.memo.inlineFormat(0);
+            return expr::formatValue(currentValue, own ? own : fmt, formatSettings());
         } catch (const expr::Error& e) {
             ok = false;
             warn(u"%1: %2"_s.arg(o.name, e.text()));
@@ -166,8 +167,12 @@ QByteArray Layout::Impl::filePicture(const ReportObject& o) {
     name = name.trimmed();
     if (name.isEmpty())
         return o.imageData;
-    // A name written on Windows ("Obrazky\Logo.BMP") finds the file whatever its letter case.
-    const QString path = common::resolveName(name, tpl.folder.isEmpty() ? u"."_s : tpl.folder);
+    // Written on Windows: '\' or '/', any letter case (common/paths.h).
+    QStringList ambiguous;
+    const QString path = common::resolveName(
+        name, tpl.folder.isEmpty() ? QDir::currentPath() : tpl.folder, &ambiguous);
+    for (const QString& w : ambiguous)
+        warn(u"%1: %2"_s.arg(o.name, w));
     auto cached = linkedPictures.constFind(path);
     if (cached == linkedPictures.cend()) {
         QFile file(path);
