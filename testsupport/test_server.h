@@ -49,4 +49,40 @@ private:
     std::unique_ptr<db::Connection> conn_;
 };
 
+// Kills the connection from a second connection of its own (KILL CONNECTION), as an
+// administrator or the server's idle time-out would: the next statement on it finds it gone.
+// Connects `victim` first when it is not connected. Throws db::Error.
+void killConnection(db::Connection& victim);
+
+// A private server of one test that may be stopped, started and restarted while the test
+// runs (the shared server of the fixture serves every other test binary and stays up). Its
+// folder is PREHLEDY_TESTDB_DIR + "-" + name; it keeps its port across restarts. Started
+// by the constructor, stopped by the destructor; error() says what went wrong.
+class OwnServer {
+public:
+    explicit OwnServer(const QString& name);
+    ~OwnServer();
+    OwnServer(const OwnServer&) = delete;
+    OwnServer& operator=(const OwnServer&) = delete;
+
+    // The server runs (the last start or restart worked).
+    bool ok() const { return error_.isEmpty() && port_ != 0; }
+    const QString& error() const { return error_; }
+
+    // User "test" on 127.0.0.1 and the server's port, on `database` when given.
+    db::ConnectionSettings settings(const QString& database = QString()) const;
+
+    // Each returns ok(): stop() true when it stopped.
+    bool restart();
+    bool stop();
+    bool start();
+
+private:
+    bool script(const QString& command);
+
+    QString folder_;
+    unsigned int port_ = 0;
+    QString error_;
+};
+
 } // namespace testsupport
