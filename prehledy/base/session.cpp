@@ -2,6 +2,8 @@
 
 #include "prehledy/ui/texts.h"
 
+#include "db/error.h"
+
 #include <QCoreApplication>
 
 namespace prehledy {
@@ -45,6 +47,12 @@ bool Session::openFile(const QString& path) {
         interaction_.message(texts::cannotOpenFile.pick(options_.english) + path,
                              texts::captionPrehledy, MessageIcon::Stop);
     return false;
+}
+
+QString Session::databaseErrorText(const db::Error& error) const {
+    if (!error.connectionFailed())
+        return error.text();
+    return texts::connectionError(main_.settings().database) + u'\r' + error.text();
 }
 
 void Session::showError(const QString& text) {

@@ -103,8 +103,12 @@ void RunDriver::enterFolder(const QString& folder) {
 
 void RunDriver::fail(const common::Error& error) {
     const auto* missing = dynamic_cast<const NotAvailable*>(&error);
-    const QString text =
-        missing ? texts::notAvailable.pick(english()) + missing->part() : error.text();
+    const auto* database = dynamic_cast<const db::Error*>(&error);
+    // A connection lost inside the run (or one that cannot be opened again at its start) ends
+    // it with the connection message and the server's reason; the next run connects anew.
+    const QString text = missing    ? texts::notAvailable.pick(english()) + missing->part()
+                         : database ? s_.databaseErrorText(*database)
+                                    : error.text();
     // The database layer traces its own errors; every other reason goes into the trace here, so
     // that monitor.log tells why the run ended.
     if (!dynamic_cast<const db::Error*>(&error))
@@ -165,6 +169,10 @@ RunResult RunDriver::stages(int originatorTag) {
         return RunResult::Refused;
     }
 
+    // The connection may have been dropped by the server since the last run (idle time-out,
+    // restart, KILL): it is opened again, as start-up opened it, before the run uses it.
+    s_.mainConnection().ensureOpen();
+
     // 5. The catalogue marks the button of the run (not in an unattended run).
     if (!o.unattended && !o.web_mode)
         s_.announceRun(originatorTag);
@@ -199,7 +207,12 @@ RunResult RunDriver::stages(int originatorTag) {
         paramsteps::collate(s_, x);
     } catch (const NotAvailable&) {
         throw;
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        // A connection lost here is no fault of the parameters: the run ends with the
+        // connection message.
+        const auto* database = dynamic_cast<const db::Error*>(&error);
+        if (database && database->connectionFailed())
+            throw;
         if (o.report_id.isEmpty())
             s_.interaction().message(texts::parameterError.pick(english()), texts::captionPrehledy,
                                      MessageIcon::Stop);
