@@ -56,6 +56,12 @@ QString loadDemoDatabases(const QString& company, const QString& directory, cons
     const std::optional<db::ConnectionSettings> s = findServer(QString());
     if (!s)
         return u"no test server (PREHLEDY_TESTDB_DIR)"_s;
+    return loadDemoDatabases(*s, company, directory, dranel);
+}
+
+QString loadDemoDatabases(const db::ConnectionSettings& server, const QString& company,
+                          const QString& directory, const QString& dranel) {
+    const db::ConnectionSettings* s = &server;
     QProcess load;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(u"DEMO_DRANEL_DB"_s, dranel);

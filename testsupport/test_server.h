@@ -26,6 +26,9 @@ void recreateDatabase(const QString& name);
 // database `dranel`. Test binaries run at the same time, so each loads under names of its own.
 // Returns an empty text, or what went wrong.
 QString loadDemoDatabases(const QString& company, const QString& directory, const QString& dranel);
+// The same on another server (an OwnServer's, say).
+QString loadDemoDatabases(const db::ConnectionSettings& server, const QString& company,
+                          const QString& directory, const QString& dranel);
 
 // A fresh database `name` (cp1250) on the server, connected, for as long as the object lives;
 // dropped at the end. Without a known server it holds no connection (ok() is false) rather
