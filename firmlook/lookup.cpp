@@ -2,6 +2,7 @@
 
 #include "common/codec.h"
 #include "common/files.h"
+#include "common/paths.h"
 #include "firmlook/elementreader.h"
 #include "firmlook/lookuperror.h"
 #include "firmlook/registerclient.h"
@@ -131,7 +132,8 @@ void lookup(const QString& ico, const QString& folder) {
     QStringList first;
     bool goOn = true;
     try {
-        const Settings settings = readSettings(folder + u"firmlook.ini"_s);
+        // A settings file copied from Windows may be spelled "FIRMLOOK.INI".
+        const Settings settings = readSettings(common::resolveName(u"firmlook.ini"_s, folder));
         if (settings.api == Api::Rest)
             service = std::make_unique<RestService>(settings, ico);
         else
