@@ -4,6 +4,8 @@
 #include "testdb.h"
 #include "testsupport/test_server.h"
 
+#include <QThread>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -242,6 +244,18 @@ TEST_F(ConnectionTest, EnsureOpenReopensADroppedConnectionWithItsSessionSettings
     EXPECT_GT(c.generation(), before);
     EXPECT_NE(c.queryValue(u"select connection_id()"_s), oldId);
     EXPECT_EQ(sessionState(c), opened);
+}
+
+// The server's idle time-out (a catalogue left open overnight): the connection is gone when
+// the next unit of work begins, and is opened again.
+TEST_F(ConnectionTest, EnsureOpenAfterTheServersIdleTimeOut) {
+    db::Connection c(dbtest::settings());
+    c.execute(u"set session wait_timeout = 1"_s);
+    const QString oldId = c.queryValue(u"select connection_id()"_s);
+    QThread::msleep(2500);
+    EXPECT_TRUE(c.ensureOpen());
+    EXPECT_NE(c.queryValue(u"select connection_id()"_s), oldId);
+    EXPECT_NE(c.queryValue(u"select @@session.wait_timeout"_s), u"1"_s);
 }
 
 // A session statement that fails leaves no half-made connection behind.
