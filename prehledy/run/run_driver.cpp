@@ -111,7 +111,7 @@ void RunDriver::fail(const common::Error& error) {
                                     : error.text();
     // The database layer traces its own errors; every other reason goes into the trace here, so
     // that monitor.log tells why the run ended.
-    if (!dynamic_cast<const db::Error*>(&error))
+    if (!database)
         s_.trace().record(db::StatementTrace::Kind::Error, text);
     s_.showError(text);
     result_ = RunResult::Failed;
