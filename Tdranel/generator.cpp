@@ -39,11 +39,12 @@ Generator::Generator(const Settings& settings, const QString& programFolder, Pre
     : settings_(settings), programFolder_(programFolder), presenter_(presenter),
       editMode_(editMode), connection_(settings.connection) {
     engine::graphics::registerObjects(); // barcodes and charts of the customers' templates
+    // Every opening of the connection runs it, a reopen of a dropped connection included.
+    connection_.setSessionStatements({u"SET names cp1250;"_s});
 }
 
 void Generator::connect() {
-    connection_.connect();
-    connection_.execute(u"SET names cp1250;"_s);
+    connection_.ensureOpen();
 }
 
 void Generator::loadTemplate(engine::Report& report, const Document& document) const {

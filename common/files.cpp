@@ -87,13 +87,35 @@ bool fileInUse(const QString& path) {
     return locked;
 }
 
-bool writeFileAtomically(const QString& path, const QByteArray& data) {
+bool writeFileAtomically(const QString& path, const QByteArray& data, QString* reason) {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered: a write that stops short (a full disk, a file-size limit) shows in the
+    // count written; a buffered flush would pass a partial write as done.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        if (reason)
+            *reason = file.errorString();
         return false;
-    if (file.write(data) != data.size())
+    }
+    errno = 0;
+    const qint64 written = file.write(data);
+    if (written != data.size()) {
+        // The system's reason of the write that stopped it (EFBIG, ENOSPC ...).
+        const int code = errno;
+        if (reason)
+            *reason =
+                QStringLiteral("%1 (%2 / %3 B)")
+                    .arg(code ? QString::fromLocal8Bit(std::strerror(code)) : file.errorString())
+                    .arg(std::max<qint64>(written, 0))
+                    .arg(data.size());
+        file.cancelWriting();
         return false;
-    return file.commit();
+    }
+    if (!file.commit()) {
+        if (reason)
+            *reason = file.errorString();
+        return false;
+    }
+    return true;
 }
 
 bool replaceFile(const QString& temporary, const QString& target) {

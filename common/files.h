@@ -22,8 +22,9 @@ QString folderProblem(const QString& folder, bool english);
 bool fileInUse(const QString& path);
 
 // Writes data to a temporary name beside path and renames it over path, so that a
-// reader never sees half a file.
-bool writeFileAtomically(const QString& path, const QByteArray& data);
+// reader never sees half a file. On failure nothing of the new file stays behind and
+// reason (when given) says why.
+bool writeFileAtomically(const QString& path, const QByteArray& data, QString* reason = nullptr);
 
 // Renames a finished temporary file over target (replacing it).
 bool replaceFile(const QString& temporary, const QString& target);

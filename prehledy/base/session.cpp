@@ -3,6 +3,7 @@
 #include "prehledy/ui/texts.h"
 
 #include "common/paths.h"
+#include "db/error.h"
 
 #include <QCoreApplication>
 
@@ -63,6 +64,13 @@ bool Session::openFile(const QString& path) {
         interaction_.message(texts::cannotOpenFile.pick(options_.english) + path,
                              texts::captionPrehledy, MessageIcon::Stop);
     return false;
+}
+
+QString Session::databaseErrorText(const db::Error& error) const {
+    if (!error.connectionFailed())
+        return error.text();
+    return texts::connectionError(main_.settings().database, error.text(), host_.settings_file,
+                                  options_.english);
 }
 
 void Session::showError(const QString& text) {

@@ -178,9 +178,12 @@ void CatalogueWindow::fillTab(int index) {
 
     QList<catalogue::ReportEntry> reports;
     try {
+        // The catalogue may have stood open for long: a connection the server dropped
+        // meanwhile (idle time-out, restart, KILL) is opened again first.
+        session_.mainConnection().ensureOpen();
         reports = listing_.reports(tabs_[index]);
     } catch (const db::Error& error) {
-        session_.showError(error.text());
+        session_.showError(session_.databaseErrorText(error));
         return;
     }
 

@@ -104,11 +104,15 @@ void RunDriver::enterFolder(const QString& folder) {
 
 void RunDriver::fail(const common::Error& error) {
     const auto* missing = dynamic_cast<const NotAvailable*>(&error);
-    const QString text =
-        missing ? texts::notAvailable.pick(english()) + missing->part() : error.wording(english());
+    const auto* database = dynamic_cast<const db::Error*>(&error);
+    // A connection lost inside the run (or one that cannot be opened again at its start) ends
+    // it with the connection message and the server's reason; the next run connects anew.
+    const QString text = missing    ? texts::notAvailable.pick(english()) + missing->part()
+                         : database ? s_.databaseErrorText(*database)
+                                    : error.wording(english());
     // The database layer traces its own errors; every other reason goes into the trace here, so
     // that monitor.log tells why the run ended.
-    if (!dynamic_cast<const db::Error*>(&error))
+    if (!database)
         s_.trace().record(db::StatementTrace::Kind::Error, text);
     s_.showError(text);
     result_ = RunResult::Failed;
@@ -171,6 +175,10 @@ RunResult RunDriver::stages(int originatorTag) {
         return RunResult::Refused;
     }
 
+    // The connection may have been dropped by the server since the last run (idle time-out,
+    // restart, KILL): it is opened again, as start-up opened it, before the run uses it.
+    s_.mainConnection().ensureOpen();
+
     // 5. The catalogue marks the button of the run (not in an unattended run).
     if (!o.unattended && !o.web_mode)
         s_.announceRun(originatorTag);
@@ -206,6 +214,11 @@ RunResult RunDriver::stages(int originatorTag) {
     } catch (const NotAvailable&) {
         throw;
     } catch (const std::exception& error) {
+        // A connection lost here is no fault of the parameters: the run ends with the
+        // connection message.
+        const auto* database = dynamic_cast<const db::Error*>(&error);
+        if (database && database->connectionFailed())
+            throw;
         // What is wrong with which parameter follows the message; an SQL error of the script
         // has been shown by the script processor with its statement.
         const auto* parameter = dynamic_cast<const params::ParameterError*>(&error);

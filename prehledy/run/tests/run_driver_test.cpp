@@ -5,6 +5,7 @@
 #include "prehledy/run/run_driver.h"
 #include "testsupport/program_folder.h"
 #include "testsupport/scripted_interaction.h"
+#include "testsupport/test_server.h"
 
 #include "db/query.h"
 #include "db/row_editor.h"
@@ -53,10 +54,13 @@ protected:
         c.execute(u"set sql_mode = ''"_s);
     }
 
+    // The server and database of the runs.
+    virtual db::ConnectionSettings settings() const { return testsupport::serverSettings(runDb); }
+
     std::unique_ptr<Program> controller(const QStringList& arguments) {
         auto made = std::make_unique<Program>(parseStartOptions(arguments), person,
                                               folder.path() + u"monitor.log"_s);
-        made->mainConnection().setSettings(testsupport::serverSettings(runDb));
+        made->mainConnection().setSettings(settings());
         made->host().pc_number = u"07"_s;
         made->host().dealer_pin = u"4321"_s;
         // Previews are recorded, not shown: a modal window would wait for a person.
@@ -74,13 +78,11 @@ protected:
 
     // Adds a definition and returns its id.
     int define(const db::ColumnValues& values) {
-        db::Connection c(testsupport::serverSettings(runDb));
+        db::Connection c(settings());
         return static_cast<int>(db::TableEditor(c, u"def_prehledy"_s).insert(values));
     }
 
-    QString value(const QString& sql) {
-        return db::Connection(testsupport::serverSettings(runDb)).queryValue(sql);
-    }
+    QString value(const QString& sql) { return db::Connection(settings()).queryValue(sql); }
 
     testsupport::ProgramFolder folder;
     ScriptedInteraction person;
@@ -544,3 +546,88 @@ TEST_F(Selection, EnglishModeAndTheWorkbookSeeTheSelection) {
 }
 
 } // namespace
+
+namespace {
+
+// Runs on a server of the test's own, which it may restart.
+class DriverReconnect : public Driver {
+protected:
+    static void SetUpTestSuite() {
+        server = new testsupport::OwnServer(u"run"_s);
+        if (!server->ok())
+            return;
+        db::Connection admin(server->settings());
+        admin.execute(u"drop database if exists "_s + runDb);
+        admin.execute(u"create database "_s + runDb + u" character set cp1250"_s);
+        db::Connection c(server->settings(runDb));
+        c.execute(testsupport::baseCatalogue);
+        checkAndUpgradeCatalogue(c);
+    }
+    static void TearDownTestSuite() {
+        delete server;
+        server = nullptr;
+    }
+    void SetUp() override { ASSERT_TRUE(server->ok()) << server->error().toStdString(); }
+    db::ConnectionSettings settings() const override { return server->settings(runDb); }
+
+    static testsupport::OwnServer* server;
+};
+
+testsupport::OwnServer* DriverReconnect::server = nullptr;
+
+} // namespace
+
+// The catalogue's runs, one after the other on the session's connection: a run after the
+// server dropped the connection (KILL from a second connection, a restart) opens it again and
+// finishes; a connection lost inside a run ends that run with the connection message and the
+// next run connects anew; a server that is down ends the run the same way (web: the error
+// page and exit code 2).
+TEST_F(DriverReconnect, RunsAfterAndDuringALostConnection) {
+    const int id = define({{u"titul"_s, u"Spojení"_s},
+                           {u"graf"_s, u"N"_s},
+                           {u"pripr"_s, u"select 1;"_s},
+                           {u"dotaz"_s, u"select 1 as x"_s}});
+    const int lost = define({{u"titul"_s, u"Ztracené spojení"_s},
+                             {u"graf"_s, u"N"_s},
+                             {u"dotaz"_s, u"kill connection connection_id()"_s}});
+    auto c = controller({});
+    const auto runOnce = [&](int report) {
+        RunDriver driver = driverOf(*c);
+        driver.run(report);
+        return driver.result();
+    };
+    const QString connectionMessage = u"Chyba připojení k SQL!\r"_s + runDb + u'\r';
+    ASSERT_EQ(runOnce(id), RunResult::Finished);
+    ASSERT_EQ(previews, 1);
+
+    testsupport::killConnection(c->mainConnection());
+    EXPECT_EQ(runOnce(id), RunResult::Finished);
+    ASSERT_TRUE(server->restart()) << server->error().toStdString();
+    EXPECT_EQ(runOnce(id), RunResult::Finished);
+    EXPECT_EQ(previews, 3);
+    EXPECT_TRUE(person.messages.empty()) << person.messageTexts().join(u'|').toStdString();
+
+    EXPECT_EQ(runOnce(lost), RunResult::Failed);
+    ASSERT_EQ(person.messages.size(), 1u);
+    EXPECT_TRUE(person.messages[0].text.startsWith(connectionMessage))
+        << person.messages[0].text.toStdString();
+    EXPECT_EQ(runOnce(id), RunResult::Finished);
+    EXPECT_EQ(previews, 4);
+
+    ASSERT_TRUE(server->stop());
+    person.messages.clear();
+    EXPECT_EQ(runOnce(id), RunResult::Failed);
+    ASSERT_EQ(person.messages.size(), 1u);
+    EXPECT_TRUE(person.messages[0].text.startsWith(connectionMessage))
+        << person.messages[0].text.toStdString();
+    auto web = controller({u"/php=pdf"_s, u"/idfile=spojeni"_s, u"/id="_s + QString::number(id)});
+    RunDriver headless = driverOf(*web);
+    const Ending ending = headless.run(0);
+    EXPECT_EQ(headless.result(), RunResult::Failed);
+    EXPECT_EQ(ending.exitCode, 2);
+    EXPECT_EQ(QFileInfo(folder.path() + u"spojeni.pdf"_s).size(),
+              QFileInfo(folder.path() + u"chybahodnot.pdf"_s).size());
+    ASSERT_TRUE(server->start()) << server->error().toStdString();
+    EXPECT_EQ(runOnce(id), RunResult::Finished);
+    EXPECT_EQ(previews, 5);
+}
