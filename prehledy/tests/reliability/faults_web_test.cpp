@@ -10,6 +10,8 @@
 
 #include <QFileInfo>
 
+#include <map>
+
 #include <csignal>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -47,6 +49,17 @@ protected:
         while (it.hasNext())
             left << it.next();
         return left;
+    }
+
+    // Every file below the program folder with its bytes.
+    std::map<QString, QByteArray> snapshot() const {
+        std::map<QString, QByteArray> files;
+        QDirIterator it(program, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile f(it.next());
+            files[f.fileName()] = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("?");
+        }
+        return files;
     }
 
     QTemporaryDir dir;
@@ -88,6 +101,42 @@ TEST_F(WebFaults, AFullDiskWhileTheOutputIsWrittenLeavesTheErrorPageAndNoHalfFil
     const WebRun whole = run(webArguments(4, u"dlouhy"_s));
     EXPECT_EQ(whole.exitCode, 0) << whole.errors.toStdString();
     EXPECT_TRUE(pdfText(program + u"dlouhy.pdf"_s).contains(u"Řádek číslo 1500"_s));
+}
+
+TEST_F(WebFaults, AFileSizeLimitEndsTheRunWithAMessageAndNoHalfFile) {
+    // As "ulimit -f" sets it: the signal keeps its default, which would kill the process.
+    const ChildSetUp ulimit = [] {
+        const rlimit limit{17000, 17000};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    };
+    const WebRun r = run(webArguments(4, u"dlouhy"_s), ulimit);
+    EXPECT_EQ(r.exitCode, 2) << r.errors.toStdString();
+    EXPECT_TRUE(r.errors.contains(u"dlouhy"_s)) << r.errors.toStdString();
+    EXPECT_TRUE(pdfText(program + u"dlouhy.pdf"_s).contains(u"Chyba zadaných parametrů"_s));
+    EXPECT_TRUE(temporaries().isEmpty()) << temporaries().join(u' ').toStdString();
+}
+
+TEST_F(WebFaults, ANameOfTheProgramsOwnFilesLeavesEveryFileOfTheProgramFolder) {
+    const std::map<QString, QByteArray> before = snapshot();
+    ASSERT_TRUE(before.count(program + u"zadnyvystup.pdf"_s));
+    ASSERT_TRUE(before.count(program + u"sql/struktura.sql"_s));
+    // Report 9 does not exist: a run that went on would deliver the error page at the name.
+    for (const QString& name :
+         {u"zadnyvystup"_s, u"ZadnyVystup"_s, u"chybahodnot"_s, u"prazdny_vystup.fr3"_s,
+          u"vzor.fr3"_s, u"vzor_graf.fr3"_s, u"prehledy.INI"_s, u"sql"_s, u"prehledy"_s, QString()}) {
+        SCOPED_TRACE(name.toStdString());
+        for (const QString& format : {u"pdf"_s, u"html"_s}) {
+            const WebRun r = run(webArguments(9, name, QString(), format));
+            EXPECT_EQ(r.exitCode, 2) << r.errors.toStdString();
+            EXPECT_TRUE(r.errors.contains(u"/idfile="_s) || r.errors.contains(name, Qt::CaseInsensitive))
+                << r.errors.toStdString();
+        }
+        EXPECT_TRUE(snapshot() == before);
+    }
+    // An ordinary name next to them is served.
+    const WebRun ok = run(webArguments(3, u"zadnyvystup_jinak"_s));
+    EXPECT_EQ(ok.exitCode, 0) << ok.errors.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(program + u"zadnyvystup_jinak.pdf"_s));
 }
 
 TEST_F(WebFaults, AFullDiskWhileIniHoIsWrittenKeepsTheRememberedValues) {
