@@ -51,7 +51,12 @@ QString reportFolderName(const QString& title, bool webMode, const QString& outp
 }
 
 QString reportFolderPath(const QString& folderName) {
-    return common::programFolder() + common::safeFileName(folderName) + u'/';
+    const QString name = common::safeFileName(folderName);
+    // An empty name would make the program folder itself the report folder.
+    if (name.trimmed().isEmpty())
+        throw DefinitionFileError(
+            u"Přehled nemá název (titul ani /idfile=), a tak nemá svou složku: nespouští se."_s);
+    return common::programFolder() + name + u'/';
 }
 
 void writeDefinitionFile(const QString& path, const QString& text) {
