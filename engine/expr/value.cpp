@@ -83,6 +83,10 @@ double toDays(const QDateTime& dt) {
 }
 
 QDateTime fromDays(double days) {
+    static const double first = toDays(QDate(1, 1, 1));
+    static const double last = toDays(QDate(9999, 12, 31)) + 1;
+    if (!(days >= first && days < last))
+        throw Error(u"%1 is no date between the years 1 and 9999"_s.arg(days));
     double whole = std::floor(days);
     qint64 ms = std::llround((days - whole) * 86400000.0);
     if (ms >= 86400000) {
@@ -91,6 +95,15 @@ QDateTime fromDays(double days) {
     }
     return QDateTime(epoch().addDays(static_cast<qint64>(whole)),
                      QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)));
+}
+
+qint64 wholeNumber(double value, const char* what) {
+    // 2^63 is exact in a double; every double below it converts.
+    constexpr double limit = 9223372036854775808.0;
+    if (!(value >= -limit && value < limit))
+        throw Error(u"%1: %2 is outside the range of whole numbers"_s.arg(QLatin1StringView(what))
+                        .arg(value));
+    return static_cast<qint64>(value);
 }
 
 Value Value::dateTime(double days) {
@@ -389,7 +402,11 @@ QString Value::debugString() const {
     case ValueType::String:
         return u"String(\"%1\")"_s.arg(m_str);
     case ValueType::DateTime:
-        return u"DateTime(%1)"_s.arg(fromDays(m_num.d).toString(Qt::ISODateWithMs));
+        try {
+            return u"DateTime(%1)"_s.arg(fromDays(m_num.d).toString(Qt::ISODateWithMs));
+        } catch (const Error&) {
+            return u"DateTime(%1 days)"_s.arg(m_num.d, 0, 'g', 17);
+        }
     case ValueType::Array: {
         QString s = u"Array("_s;
         for (size_t k = 0; k < items().size(); ++k)

@@ -105,9 +105,14 @@ private:
 // For GoogleTest output.
 void PrintTo(const Value& v, std::ostream* os);
 
-// Day count <-> Qt date and time (local time, no zone arithmetic).
+// Day count <-> Qt date and time (local time, no zone arithmetic). fromDays throws Error for
+// a day count outside the years 1 to 9999 (or not a number).
 double toDays(const QDateTime& dt);
 double toDays(const QDate& d);
 QDateTime fromDays(double days);
+
+// A number made whole (already rounded by the caller) as a 64-bit integer; throws Error, named
+// after `what`, when it is no number or outside the integer range.
+qint64 wholeNumber(double value, const char* what);
 
 } // namespace engine::expr

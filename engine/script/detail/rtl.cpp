@@ -90,10 +90,10 @@ Value fnStrToFloatDef(Args a, Context& c) {
 }
 
 Value fnCeil(Args a, Context&) {
-    return Value(static_cast<qint64>(std::ceil(a[0].toDouble())));
+    return Value(expr::wholeNumber(std::ceil(a[0].toDouble()), "Ceil"));
 }
 Value fnFloor(Args a, Context&) {
-    return Value(static_cast<qint64>(std::floor(a[0].toDouble())));
+    return Value(expr::wholeNumber(std::floor(a[0].toDouble()), "Floor"));
 }
 Value fnSign(Args a, Context&) {
     const double d = a[0].toDouble();
