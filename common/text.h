@@ -19,4 +19,10 @@ QString replaceAll(const QString& text, const QString& key, const QString& value
 // Đ to D); every other character, ß, × and ÷ included, stays.
 QString withoutDiacritics(const QString& text);
 
+// The text escaped for XML and HTML content and attributes in double quotes (& < > "), with
+// every character that XML 1.0 forbids (control characters other than tab, line feed and
+// carriage return, U+FFFE, U+FFFF, a lone surrogate) replaced by U+FFFD, so that the file
+// always parses.
+QString escapeXmlText(const QString& text);
+
 } // namespace common
