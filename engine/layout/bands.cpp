@@ -15,8 +15,11 @@
 #include "engine/pages/text.h"
 #include "engine/template/values.h"
 
+#include "common/paths.h"
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cmath>
@@ -149,6 +152,27 @@ QByteArray Layout::Impl::fieldPicture(const ReportObject& o) {
     return image.isEmpty() ? o.imageData : image;
 }
 
+namespace {
+
+// Is the file (its links followed) in one of the folders or below it.
+bool insideFolders(const QString& path, const QStringList& folders) {
+    const QFileInfo file(path);
+    const QString target =
+        file.exists() ? file.canonicalFilePath() : QDir::cleanPath(file.absoluteFilePath());
+    for (const QString& folder : folders) {
+        const QFileInfo info(folder);
+        QString root = info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
+        root = QDir::cleanPath(root);
+        if (!root.endsWith(QLatin1Char('/')))
+            root += QLatin1Char('/');
+        if (target.startsWith(root))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 // The picture of the file a picture object links (FileLink, relative to the template's folder,
 // [expressions] evaluated in the current row); its own picture, with a warning, when the file
 // is missing or holds no image. Files are read once per preparation.
@@ -165,12 +189,17 @@ QByteArray Layout::Impl::filePicture(const ReportObject& o) {
     name = name.trimmed().replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (name.isEmpty())
         return o.imageData;
-    const QString path = QDir(tpl.folder.isEmpty() ? u"."_s : tpl.folder).filePath(name);
+    const QString folder = tpl.folder.isEmpty() ? u"."_s : tpl.folder;
+    const QString path = QDir(folder).filePath(name);
     auto cached = linkedPictures.constFind(path);
     if (cached == linkedPictures.cend()) {
         QFile file(path);
         QByteArray image;
-        if (!file.open(QIODevice::ReadOnly))
+        // A name from the data must not make the report embed any file the program can read.
+        if (!insideFolders(path, {folder, common::programFolder()}))
+            warn(u"%1: picture file %2 lies outside the template's folder and the program folder"_s
+                     .arg(o.name, path));
+        else if (!file.open(QIODevice::ReadOnly))
             warn(u"%1: picture file %2 is missing"_s.arg(o.name, path));
         else if ((image = imageBytes(file.readAll())).isEmpty())
             warn(u"%1: picture file %2 holds no picture in a known format"_s.arg(o.name, path));

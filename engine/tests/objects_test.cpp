@@ -249,6 +249,52 @@ TEST(Objects, PicturesFromFilesBesideTheTemplate) {
     EXPECT_TRUE(warnings.contains(u"text.png holds no picture"_s)) << warnings.toStdString();
 }
 
+// A linked name from the data reaches no file outside the template's folder and the program
+// folder: not by "..", not by a full path, not by a link inside the folder.
+TEST(Objects, LinkedPicturesComeOnlyFromTheTemplatesAndTheProgramsFolders) {
+    QTemporaryDir dir;
+    const QString inner = dir.filePath(u"sablona"_s);
+    QDir().mkpath(inner);
+    const QByteArray red = pngOf({4, 4}, Qt::red), blue = pngOf({4, 4}, Qt::blue);
+    const QString outside = dir.filePath(u"tajne.png"_s);
+    for (const auto& [name, bytes] :
+         {std::pair{outside, red}, {inner + u"/logo.png"_s, red}}) {
+        QFile f(name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    ASSERT_TRUE(QFile::link(outside, inner + u"/odkaz.png"_s));
+    const QString own =
+        u"Picture.PropData=\""_s +
+        QString::fromLatin1((QByteArray("\x0ATPngObject") + blue).toHex().toUpper()) + u"\""_s;
+    const QString path = inner + u"/sesta.fr3"_s;
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(templateXml(band(
+            u"MasterData"_s, u"MD"_s, 110,
+            picture(u"FromData"_s, 0, u"FileLink=\"[ds.&#34;name&#34;]\" "_s + own),
+            u"DataSetName=\"ds\""_s)));
+    }
+    const QStringList names{u"../tajne.png"_s, u"..\\tajne.png"_s, outside, u"odkaz.png"_s,
+                            u"logo.png"_s};
+    MemoryDataSource ds({u"name"_s});
+    for (const QString& n : names)
+        ds.addRow({n});
+    Report r;
+    r.loadFromFile(path);
+    r.setDataSource(u"ds"_s, &ds);
+    ASSERT_TRUE(r.prepare());
+    const auto items = named(r.pages(), 0, u"FromData"_s);
+    ASSERT_EQ(items.size(), size_t(names.size()));
+    for (qsizetype i = 0; i < names.size(); ++i)
+        EXPECT_EQ(items[size_t(i)].image, i + 1 < names.size() ? blue : red)
+            << names[i].toStdString();
+    const QString warnings = r.warnings().join(u"\n"_s);
+    // One warning a file: both spellings of "..\\tajne.png" name one.
+    EXPECT_EQ(warnings.count(u"outside the template's folder"_s), 3) << warnings.toStdString();
+}
+
 // How a picture fills its box: stretched to it, keeping its proportions (from the top left, or
 // centred), or at its own size (centred or not).
 TEST(Objects, PictureStretchCentreAndAspect) {
