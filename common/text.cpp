@@ -103,4 +103,13 @@ QString escapeXmlText(const QString& text) {
     return out;
 }
 
+QString printableLine(const QString& text, qsizetype maxLength) {
+    const bool cut = text.size() > maxLength;
+    QString out = text.left(maxLength);
+    for (QChar& c : out)
+        if (!c.isPrint() && c != u' ')
+            c = u'?';
+    return cut ? out + u"..."_s : out;
+}
+
 } // namespace common

@@ -25,4 +25,9 @@ QString withoutDiacritics(const QString& text);
 // always parses.
 QString escapeXmlText(const QString& text);
 
+// A line from outside (a server's answer) fit for a log: control characters (line breaks
+// too) and characters that no font shows become '?', and a line longer than maxLength is cut
+// there and ends with "...".
+QString printableLine(const QString& text, qsizetype maxLength = 300);
+
 } // namespace common

@@ -61,3 +61,10 @@ TEST(EscapeXmlText, EscapesMarkupAndReplacesWhatXmlForbids) {
     for (const auto& c : cases)
         EXPECT_EQ(common::escapeXmlText(c.text), c.escaped) << c.text.toStdString();
 }
+
+TEST(PrintableLine, ControlCharactersBecomeQuestionMarksAndLongLinesAreCut) {
+    EXPECT_EQ(common::printableLine(u"220 Vítejte"_s), u"220 Vítejte"_s);
+    EXPECT_EQ(common::printableLine(u"a\x1b[2J\r\nb\x07\x7f"_s + QChar(0)), u"a?[2J??b???"_s);
+    EXPECT_EQ(common::printableLine(QString(1000, u'x'), 10), QString(10, u'x') + u"..."_s);
+    EXPECT_EQ(common::printableLine(QString(10, u'x'), 10), QString(10, u'x'));
+}
