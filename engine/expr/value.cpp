@@ -3,6 +3,7 @@
 #include "engine/expr/error.h"
 #include "engine/expr/format.h"
 
+#include <atomic>
 #include <cmath>
 #include <ostream>
 
@@ -95,6 +96,45 @@ QDateTime fromDays(double days) {
     }
     return QDateTime(epoch().addDays(static_cast<qint64>(whole)),
                      QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)));
+}
+
+namespace {
+std::atomic<qint64> memoryLimit{qint64(128) << 20};
+}
+
+qint64 scriptMemoryLimit() {
+    return memoryLimit.load();
+}
+
+void setScriptMemoryLimit(qint64 bytes) {
+    memoryLimit.store(std::max<qint64>(bytes, 1 << 20));
+}
+
+void checkTextSize(qint64 characters) {
+    if (characters > scriptMemoryLimit() / 2)
+        throw Error(u"A text of %1 characters is more than the memory limit of report scripts "
+                    u"(%2 MB) allows"_s.arg(characters).arg(scriptMemoryLimit() >> 20));
+}
+
+qint64 memorySize(const Value& value, qint64 atMost) {
+    constexpr qint64 overhead = 16;
+    switch (value.type()) {
+    case ValueType::String:
+    case ValueType::Object:
+        return overhead + 2 * value.stringValue().size();
+    case ValueType::Array: {
+        // Rows of an array may share one copy; counted as copies, with an end.
+        qint64 bytes = overhead;
+        for (const Value& v : value.items()) {
+            bytes += memorySize(v, atMost - bytes);
+            if (bytes > atMost)
+                break;
+        }
+        return bytes;
+    }
+    default:
+        return overhead;
+    }
 }
 
 qint64 wholeNumber(double value, const char* what) {

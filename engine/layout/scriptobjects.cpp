@@ -492,8 +492,9 @@ bool Layout::Impl::callMethod(const Value& object, const QString& name, std::spa
     const QString sub = obj.mid(obj.indexOf(QLatin1Char('.')) + 1).toUpper();
     if (ReportObject* o = objectsByName.value(base)) {
         if ((sub == u"MEMO" || sub == u"LINES") && n == u"ADD" && args.size() == 1) {
-            setText(o, o->text.isEmpty() ? args[0].toString()
-                                         : o->text + u"\n"_s + args[0].toString());
+            const QString line = args[0].toString();
+            expr::checkTextSize(o->text.size() + 1 + line.size());
+            setText(o, o->text.isEmpty() ? line : o->text + u"\n"_s + line);
             return true;
         }
         if ((sub == u"MEMO" || sub == u"LINES") && n == u"CLEAR") {
