@@ -23,6 +23,7 @@
 #include "engine/graphics/objects.h"
 #include "engine/preview/preview_window.h"
 #include "engine/report.h"
+#include "engine/template/reader.h"
 #include "engine/write_error.h"
 
 #include <QFile>
@@ -148,8 +149,10 @@ void loadTemplate(Renderer& r, const QString& path, engine::Report::Pages pages)
         r.report.loadFromFile(path);
     } else {
         QFile f(path);
-        if (f.open(QIODevice::ReadOnly))
+        if (f.open(QIODevice::ReadOnly)) {
+            engine::checkTemplateSize(f.size(), path);
             r.report.loadFromData(f.readAll(), QFileInfo(path).absolutePath());
+        }
         else
             r.report.reportTemplate() = engine::Template();
         if (!f.isOpen())
