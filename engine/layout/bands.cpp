@@ -134,24 +134,6 @@ QString Layout::Impl::memoText(ObjState& s, bool& ok) {
     return text;
 }
 
-// The picture a picture object takes from a blob field of the current row; its own
-// picture when the field is NULL or holds no image.
-QByteArray Layout::Impl::fieldPicture(const ReportObject& o) {
-    DataSource* src = resolveSource(o.dataSetName);
-    const int field = src ? src->fieldIndex(o.dataField) : -1;
-    if (field < 0) {
-        warn(u"%1: field %2.%3 is not available"_s.arg(o.name, o.dataSetName, o.dataField));
-        return o.imageData;
-    }
-    const QVariant value = src->value(field);
-    if (value.isNull())
-        return o.imageData;
-    const QByteArray image = imageBytes(value.toByteArray());
-    if (image.isEmpty())
-        warn(u"%1: field %2 holds no picture in a known format"_s.arg(o.name, o.dataField));
-    return image.isEmpty() ? o.imageData : image;
-}
-
 namespace {
 
 // Is the file (its links followed) in one of the folders or below it.
@@ -171,7 +153,39 @@ bool insideFolders(const QString& path, const QStringList& folders) {
     return false;
 }
 
+// Why a picture is not taken: it has more pixels than the limit; empty when it is taken.
+QString tooManyPixels(const QByteArray& image) {
+    const qint64 pixels = picturePixels(image);
+    if (pixels <= picturePixelLimit())
+        return {};
+    return u"has %1 million pixels, more than the limit of %2 million"_s.arg(pixels / 1000000)
+        .arg(picturePixelLimit() / 1000000);
+}
+
 } // namespace
+
+// The picture a picture object takes from a blob field of the current row; its own
+// picture when the field is NULL or holds no image.
+QByteArray Layout::Impl::fieldPicture(const ReportObject& o) {
+    DataSource* src = resolveSource(o.dataSetName);
+    const int field = src ? src->fieldIndex(o.dataField) : -1;
+    if (field < 0) {
+        warn(u"%1: field %2.%3 is not available"_s.arg(o.name, o.dataSetName, o.dataField));
+        return o.imageData;
+    }
+    const QVariant value = src->value(field);
+    if (value.isNull())
+        return o.imageData;
+    const QByteArray image = imageBytes(value.toByteArray());
+    if (image.isEmpty())
+        warn(u"%1: field %2 holds no picture in a known format"_s.arg(o.name, o.dataField));
+    else if (const QString why = tooManyPixels(image); !why.isEmpty())
+        warn(u"%1: the picture of field %2 %3"_s.arg(o.name, o.dataField, why));
+    else
+        return image;
+    return o.imageData;
+}
+
 
 // The picture of the file a picture object links (FileLink, relative to the template's folder,
 // [expressions] evaluated in the current row); its own picture, with a warning, when the file
@@ -203,6 +217,10 @@ QByteArray Layout::Impl::filePicture(const ReportObject& o) {
             warn(u"%1: picture file %2 is missing"_s.arg(o.name, path));
         else if ((image = imageBytes(file.readAll())).isEmpty())
             warn(u"%1: picture file %2 holds no picture in a known format"_s.arg(o.name, path));
+        else if (const QString why = tooManyPixels(image); !why.isEmpty()) {
+            warn(u"%1: picture file %2 %3"_s.arg(o.name, path, why));
+            image.clear();
+        }
         cached = linkedPictures.insert(path, image);
     }
     return cached->isEmpty() ? o.imageData : *cached;
