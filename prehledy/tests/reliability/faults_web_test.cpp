@@ -139,6 +139,40 @@ TEST_F(WebFaults, ANameOfTheProgramsOwnFilesLeavesEveryFileOfTheProgramFolder) {
     EXPECT_TRUE(QFileInfo::exists(program + u"zadnyvystup_jinak.pdf"_s));
 }
 
+TEST_F(WebFaults, AScriptThatDoublesATextWithoutEndEndsWithAScriptErrorNotGigabytes) {
+    const QString script =
+        u"var s: String; begin s := 'x'; while True do s := s + s; end."_s.toHtmlEscaped();
+    const QString report =
+        u"<?xml version=\"1.0\" encoding=\"utf-8\"?><TfrxReport Version=\"6.4.1\" "
+        u"ScriptLanguage=\"PascalScript\" ScriptText.Text=\""_s +
+        script +
+        u"\"><TfrxReportPage Name=\"Page1\" PaperWidth=\"210\" PaperHeight=\"297\">"
+        u"<TfrxReportTitle Name=\"T\" Height=\"20\"><TfrxMemoView Name=\"M\" Width=\"200\" "
+        u"Height=\"20\" Text=\"Zdvojený text\"/></TfrxReportTitle></TfrxReportPage></TfrxReport>"_s;
+    db::Connection c(testsupport::serverSettings(companyDb));
+    c.execute(u"delete from def_prehledy where id = 7"_s);
+    c.execute(u"insert into def_prehledy (id, titul, param, pripr, dotaz, graf, sesta) values "
+              u"(7, 'Zdvojení', '', '', 'select 1 as a', 'N', '"_s +
+              QString(report).replace(u"'"_s, u"''"_s) + u"')"_s);
+    common::IniFile ini(program + u"prehledy.INI"_s);
+    ini.setValue(u"Engine"_s, u"ScriptMemoryMB"_s, u"32"_s);
+    ASSERT_TRUE(ini.save());
+    QElapsedTimer clock;
+    clock.start();
+    const WebRun r = run(webArguments(7, u"zdvojeni"_s));
+    // The script stops at the limit; the report is delivered and the trace says why.
+    EXPECT_EQ(r.exitCode, 0) << r.errors.toStdString();
+    EXPECT_LT(clock.elapsed(), 30000);
+    EXPECT_TRUE(pdfText(program + u"zdvojeni.pdf"_s).contains(u"Zdvojený text"_s));
+    QFile trace(dir.path() + u"/work/monitor.log"_s);
+    ASSERT_TRUE(trace.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(trace.readAll()).contains(u"32 MB"_s));
+    // The largest child of this test process so far stayed far below the gigabytes.
+    rusage children{};
+    ::getrusage(RUSAGE_CHILDREN, &children);
+    EXPECT_LT(children.ru_maxrss, 700 * 1024) << children.ru_maxrss << " kB";
+}
+
 TEST_F(WebFaults, AFullDiskWhileIniHoIsWrittenKeepsTheRememberedValues) {
     // A run of PC 01 leaves its remembered value in the folder of the output name.
     const WebRun first = run(webArguments(1, u"cenik"_s, u"01"_s));
