@@ -116,6 +116,13 @@ void checkTextSize(qint64 characters) {
                     u"(%2 MB) allows"_s.arg(characters).arg(scriptMemoryLimit() >> 20));
 }
 
+void checkReplacedSize(const QString& text, const QString& from, const QString& to,
+                       Qt::CaseSensitivity cs) {
+    if (from.isEmpty() || to.size() <= from.size())
+        return;
+    checkTextSize(text.size() + text.count(from, cs) * (to.size() - from.size()));
+}
+
 qint64 memorySize(const Value& value, qint64 atMost) {
     constexpr qint64 overhead = 16;
     switch (value.type()) {

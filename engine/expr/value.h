@@ -120,6 +120,9 @@ qint64 scriptMemoryLimit();
 void setScriptMemoryLimit(qint64 bytes);
 // Throws Error when a text of `characters` would be over the limit.
 void checkTextSize(qint64 characters);
+// Throws Error when replacing every `from` in `text` by `to` would make a text over the limit.
+void checkReplacedSize(const QString& text, const QString& from, const QString& to,
+                       Qt::CaseSensitivity cs = Qt::CaseSensitive);
 // Bytes a value holds: its text, or its elements'; counting stops once it passes atMost.
 qint64 memorySize(const Value& value, qint64 atMost = std::numeric_limits<qint64>::max() / 2);
 

@@ -180,8 +180,10 @@ Value fnStringReplace(Args a, Context& c) {
     const Qt::CaseSensitivity cs = (flags & rfIgnoreCase) ? Qt::CaseInsensitive : Qt::CaseSensitive;
     if (from.isEmpty())
         return Value(s);
-    if (flags & rfReplaceAll)
+    if (flags & rfReplaceAll) {
+        checkReplacedSize(s, from, to, cs);
         return Value(s.replace(from, to, cs));
+    }
     const qsizetype k = s.indexOf(from, 0, cs);
     if (k >= 0)
         s.replace(k, from.size(), to);

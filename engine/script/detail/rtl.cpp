@@ -179,11 +179,17 @@ Value fnStartsText(Args a, Context& c) {
 Value fnEndsText(Args a, Context& c) {
     return Value(text(a[1], c).endsWith(text(a[0], c), Qt::CaseInsensitive));
 }
+Value replaced(Args a, Context& c, Qt::CaseSensitivity cs) {
+    QString s = text(a[0], c);
+    const QString from = text(a[1], c), to = text(a[2], c);
+    expr::checkReplacedSize(s, from, to, cs);
+    return Value(s.replace(from, to, cs));
+}
 Value fnReplaceStr(Args a, Context& c) {
-    return Value(text(a[0], c).replace(text(a[1], c), text(a[2], c)));
+    return replaced(a, c, Qt::CaseSensitive);
 }
 Value fnReplaceText(Args a, Context& c) {
-    return Value(text(a[0], c).replace(text(a[1], c), text(a[2], c), Qt::CaseInsensitive));
+    return replaced(a, c, Qt::CaseInsensitive);
 }
 Value fnIsObject(Args a, Context&) {
     return Value(a[0].type() == ValueType::Object);

@@ -628,6 +628,10 @@ TEST(ScriptTest, ScriptsThatGrowWithoutEndStopAtTheMemoryLimit) {
          u"a[i] := StringOfChar('x', 100000); end.",
         u"var a, b, c: String; begin a := StringOfChar('x', 900000); b := a + a + a + a; "
          u"c := b + b + b; end.",
+        u"var s: String; begin s := StringOfChar('x', 1000000); "
+        u"s := ReplaceStr(s, 'x', StringOfChar('y', 100)); end.",
+        u"var s: String; begin s := StringOfChar('x', 1000000); "
+        u"s := StringReplace(s, 'x', StringOfChar('y', 100), [rfReplaceAll]); end.",
         u"procedure P(s: String; d: Integer); var t: String; begin t := s + 'x'; "
          u"if d < 150 then P(t, d + 1); end; begin P(StringOfChar('x', 100000), 0); end.",
     };
