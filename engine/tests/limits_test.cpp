@@ -189,6 +189,9 @@ long readingPeakKb(const QByteArray& bytes) {
 // Reading a template costs a few times its size, whether the size is one large picture or
 // many objects.
 TEST(Limits, ReadingATemplateCostsAFewTimesItsSize) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's own memory would be measured";
+#endif
     QByteArray png(20'000'000, '\x5a');
     png.prepend(QByteArray("\x0ATPngObject\x89PNG\r\n\x1a\n", 19));
     const QString picture =
