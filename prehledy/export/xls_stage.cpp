@@ -45,7 +45,7 @@ QString xlsTargetName(const QString& xlsPath, const QString& programFolder,
                       const QString& reportFolderName) {
     // Without a name of its own the workbook is named after the report folder.
     if (xlsPath.isEmpty())
-        return programFolder + reportFolderName + u".xlsx"_s;
+        return programFolder + common::safeFileName(reportFolderName) + u".xlsx"_s;
     QString name = xlsPath;
     if (writerVersion >= 12 && !name.contains(u".xlsx"_s, Qt::CaseSensitive))
         name += u'x';

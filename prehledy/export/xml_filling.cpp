@@ -42,9 +42,9 @@ QString tablePrefixOf(const QString& text) {
 }
 
 QString escapeXml(const QString& value) {
-    // Qt's escaping covers & < > and the double quote; the apostrophe is added for attributes
-    // in single quotes.
-    return value.toHtmlEscaped().replace(u'\'', u"&apos;"_s);
+    // & < > and the double quote, the characters XML forbids as U+FFFD; the apostrophe is
+    // added for attributes in single quotes.
+    return common::escapeXmlText(value).replace(u'\'', u"&apos;"_s);
 }
 
 QString fillFields(const QString& text, const RowValues& row) {

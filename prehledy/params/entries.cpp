@@ -37,8 +37,9 @@ void applyLine(ParameterEntry& e, const QString& line, Controls controls) {
         throw ParameterError(
             u"'%1' není platné celé číslo (pozice operátoru v řádku %2)"_s.arg(opText, line),
             u"'%1' is not a valid integer value (%2)"_s.arg(opText, line));
-    if (!respectEnabled || e.operatorEnabled)
-        e.operatorIndex = op >= 0 && op < e.operators.size() ? op : -1;
+    // A position outside the list is ignored: the row keeps the operator it has.
+    if ((!respectEnabled || e.operatorEnabled) && op >= 0 && op < e.operators.size())
+        e.operatorIndex = op;
     const QString value = field(line, 2, u';');
     if (e.hasValueList()) {
         if (!respectEnabled || e.listEnabled) {

@@ -23,6 +23,8 @@
 #include "engine/graphics/objects.h"
 #include "engine/preview/preview_window.h"
 #include "engine/report.h"
+#include "engine/template/reader.h"
+#include "engine/template/values.h"
 #include "engine/write_error.h"
 
 #include <QFile>
@@ -169,8 +171,10 @@ void loadTemplate(Renderer& r, const QString& path, engine::Report::Pages pages)
         r.report.loadFromFile(path);
     } else {
         QFile f(path);
-        if (f.open(QIODevice::ReadOnly))
+        if (f.open(QIODevice::ReadOnly)) {
+            engine::checkTemplateSize(f.size(), path);
             r.report.loadFromData(f.readAll(), QFileInfo(path).absolutePath());
+        }
         else
             r.report.reportTemplate() = engine::Template();
         if (!f.isOpen())
@@ -191,6 +195,26 @@ int maxPages() {
     const int pages = common::IniFile(ownSettingsPath())
                           .intValue(u"Engine"_s, u"MaxPages"_s, engine::Report::DefaultMaxPages);
     return pages > 0 ? pages : engine::Report::DefaultMaxPages;
+}
+
+// The other bounds of the engine from prehledy.INI [Engine]: TemplateMB, ScriptMemoryMB,
+// PictureMegapixels and PageCacheMB; a key that is missing or not a positive number keeps the
+// engine's default.
+void applyEngineLimits(engine::Report& report) {
+    const common::IniFile ini(ownSettingsPath());
+    const auto positive = [&ini](const QString& key) -> qint64 {
+        bool ok = false;
+        const qint64 v = ini.value(u"Engine"_s, key).trimmed().toLongLong(&ok);
+        return ok && v > 0 && v < (qint64(1) << 30) ? v : 0;
+    };
+    if (const qint64 mb = positive(u"TemplateMB"_s))
+        engine::setTemplateSizeLimit(mb << 20);
+    if (const qint64 mb = positive(u"ScriptMemoryMB"_s))
+        engine::expr::setScriptMemoryLimit(mb << 20);
+    if (const qint64 mega = positive(u"PictureMegapixels"_s))
+        engine::setPicturePixelLimit(mega * 1'000'000);
+    const qint64 cache = positive(u"PageCacheMB"_s);
+    report.pages().setSpillLimit(cache ? cache << 20 : engine::PreparedPages::DefaultSpillLimit);
 }
 
 // Prepares the report. What the engine found and did not render (objects, script and
@@ -456,6 +480,7 @@ bool RenderStage::renderReport(RunContext& x) {
     r.writeBack.setEditingList({}); // a graph report has none; a plain one loads its own
     r.caption = x.report_caption;
     r.report.setMaxPages(maxPages());
+    applyEngineLimits(r.report);
     const StartOptions& o = session.options();
     const bool person = !o.web_mode && !o.unattended && session.interaction().attended();
     r.dialogs.shows = person ? session.interaction().reportDialogs() : nullptr;

@@ -51,8 +51,14 @@ QString reportFolderName(const QString& title, bool webMode, const QString& outp
 }
 
 QString reportFolderPath(const QString& folderName) {
+    const QString name = common::safeFileName(folderName);
+    // An empty name would make the program folder itself the report folder.
+    if (name.trimmed().isEmpty())
+        throw DefinitionFileError(
+            u"Přehled nemá název (titul ani /idfile=), a tak nemá svou složku: nespouští se."_s,
+            u"The report has no name (no title and no /idfile=), so it has no folder: not run."_s);
     // A folder copied from Windows in another letter case is the report's folder.
-    return common::resolveName(common::safeFileName(folderName), common::programFolder()) + u'/';
+    return common::resolveName(name, common::programFolder()) + u'/';
 }
 
 void writeDefinitionFile(const QString& path, const QString& text) {

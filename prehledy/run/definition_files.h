@@ -28,6 +28,7 @@ QString reportFolderName(const QString& title, bool webMode, const QString& outp
 
 // report_folder: the program folder, the folder name kept to one folder name inside it
 // (separators and a name of dots are replaced, common::safeFileName) and a trailing '/'.
+// Throws DefinitionFileError for an empty or blank name.
 QString reportFolderPath(const QString& folderName);
 
 // The definition row as the writer sees it: the text of a column by its name; a NULL

@@ -34,6 +34,12 @@ Ending Controller::startUp() {
 }
 
 Ending Controller::startUpWeb() {
+    // A name that is empty or names one of the program's own files gets no output at all:
+    // the error page would land at that very name.
+    if (const QString refused = refusedOutputName(options_.output_name); !refused.isEmpty()) {
+        showError(refused);
+        return {true, 2};
+    }
     try {
         applyCompanyProfile(main_, directorySettings(), options_.company_id, options_.web_pc,
                             host_);

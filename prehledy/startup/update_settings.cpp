@@ -52,4 +52,13 @@ QString readUpdatePublicKey(const QString& programFolder) {
         .trimmed();
 }
 
+qint64 readSmallFileLimit(const QString& programFolder) {
+    bool ok = false;
+    const qint64 kb = common::IniFile(ownSettingsFileIn(programFolder))
+                          .value(u"Update"_s, u"SmallFileLimitKB"_s)
+                          .trimmed()
+                          .toLongLong(&ok);
+    return (ok && kb > 0 && kb < (qint64(1) << 40) ? kb : 16) * 1024;
+}
+
 } // namespace prehledy

@@ -8,6 +8,7 @@
 #include "common/codec.h"
 #include "common/files.h"
 #include "common/paths.h"
+#include "common/text.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -48,10 +49,14 @@ QString below(const QString& programFolder, const QString& relative) {
     return common::resolveName(relative, programFolder);
 }
 
-// Writes lines as cp1250 with CR LF into path, creating its folder.
+// Writes lines as cp1250 with CR LF into path, creating its folder. The lines hold what the
+// server answered: each is made printable and cut to a sane length.
 void writeLines(const QString& path, const QStringList& lines) {
+    QStringList printable;
+    for (const QString& line : lines)
+        printable << common::printableLine(line);
     common::createFolder(QFileInfo(path).path());
-    common::writeFileAtomically(path, common::toCp1250Lines(lines));
+    common::writeFileAtomically(path, common::toCp1250Lines(printable));
 }
 
 // A byte count as a value of an int progress bar: kilobytes when the bytes do not fit.
@@ -87,7 +92,8 @@ VersionCheckResult checkVersion(const VersionCheckInput& input) {
         FtpClient client(s, [&log](const QString& line) { log << line; });
         try {
             // Connects, logs in, changes to the folder and sets the image type on the way.
-            client.download(name(versionFileName), folder + name(versionFileName));
+            client.download(name(versionFileName), folder + name(versionFileName), {},
+                            input.smallFileLimit);
         } catch (const FtpError& e) {
             log << e.message();
             result.result = CheckResult::Error;
@@ -126,7 +132,8 @@ VersionCheckResult checkVersion(const VersionCheckInput& input) {
                 // A signature of an earlier download never stands for this one.
                 QFile::remove(signature);
                 try {
-                    client.download(name(signatureFileName), signature);
+                    client.download(name(signatureFileName), signature, {},
+                                    input.smallFileLimit);
                 } catch (const FtpError& e) {
                     log << e.message();
                 }
@@ -165,6 +172,7 @@ UpdateOutcome runVersionCheck(const VersionCheckRequest& request) {
                                     : request.executable,
                                 request.progress,
                                 request.hideProgress};
+        input.smallFileLimit = readSmallFileLimit(folder);
         check = checkVersion(input);
     }
     outcome.result = check.result;

@@ -51,6 +51,9 @@ TEST(XlsTargetName, TheWriterVersionAppendsAnX) {
         EXPECT_EQ(
             prehledy::exports::xlsTargetName(QString::fromUtf16(c.path), u"/prog/"_s, u"Tržby"_s),
             QString::fromUtf16(c.name));
+    // A title that names other folders stays one name inside the program folder.
+    EXPECT_EQ(prehledy::exports::xlsTargetName({}, u"/prog/"_s, u"../../etc/x"_s),
+              u"/prog/.._.._etc_x.xlsx"_s);
 }
 
 class XlsStage : public ExportRun {

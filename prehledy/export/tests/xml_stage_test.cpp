@@ -83,7 +83,8 @@ TEST_F(XmlStage, HostileValuesAreEscapedAndTheFileParses) {
     connection.execute(u"drop table if exists zl"_s);
     connection.execute(u"create table zl (id int, nazev varchar(40), pozn varchar(40))"_s);
     connection.execute(u"insert into zl values (1, 'A & B <c> \"q\" ''x''', 'Žluťoučký kůň'), "
-                       u"(2, NULL, 'rok %rok%')"_s);
+                       u"(2, NULL, 'rok %rok%'), (3, concat('x', char(0), char(1), 'y'), "
+                       u"concat('t', char(9), char(27)))"_s);
     const QString target = folder.path() + u"zl.xml"_s;
     // A text parameter brings its own double quotes; a number parameter none.
     EXPECT_EQ(run(definition(u"Nepřátelské"_s, target,
@@ -106,7 +107,10 @@ TEST_F(XmlStage, HostileValuesAreEscapedAndTheFileParses) {
     EXPECT_EQ(parsed, u"a\"&<b\n"
                       u"1|A & B <c> \"q\" 'x'|Žluťoučký kůň\n"
                       // A value that holds a parameter placeholder gets the parameter's value.
-                      u"2||rok 2011\n"_s);
+                      u"2||rok 2011\n"
+                      // Characters that XML forbids are replaced; a tab stays (as a blank:
+                      // attribute values are normalised).
+                      u"3|x\uFFFD\uFFFDy|t \uFFFD\n"_s);
 }
 
 TEST_F(XmlStage, ABodyLineWithoutATableEndsTheRunWithoutAFile) {
