@@ -66,6 +66,26 @@ ProgramOptions parseProgramOptions(const QStringList& arguments, const SwitchTes
     return o;
 }
 
+QString takeSiteOption(QStringList& arguments, bool* missing) {
+    QString folder;
+    *missing = false;
+    for (qsizetype i = 0; i < arguments.size();) {
+        const QString& a = arguments[i];
+        if (a != u"--site"_s && !a.startsWith(u"--site="_s)) {
+            ++i;
+            continue;
+        }
+        const bool joined = a.startsWith(u"--site="_s);
+        const QString given = joined ? a.mid(7) : arguments.value(i + 1);
+        arguments.remove(i, joined || i + 1 >= arguments.size() ? 1 : 2);
+        if (given.isEmpty())
+            *missing = true;
+        else
+            folder = given;
+    }
+    return folder;
+}
+
 QString versionLine(const QString& program) {
     return program + u' ' + QStringLiteral(PREHLEDY_VERSION);
 }

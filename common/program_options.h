@@ -35,6 +35,11 @@ using ValueTest = std::function<bool(const QStringList&)>;
 ProgramOptions parseProgramOptions(const QStringList& arguments, const SwitchTest& isOwnSwitch,
                                    const ValueTest& isValue, bool allowInitSite);
 
+// For a program that reads its other options itself: takes "--site=DIR" and "--site DIR" out of
+// arguments and returns the folder (the last one given); *missing is set when a "--site" has
+// no folder.
+QString takeSiteOption(QStringList& arguments, bool* missing);
+
 // "NAME VERSION" with the program's four-part version.
 QString versionLine(const QString& program);
 

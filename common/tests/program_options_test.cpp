@@ -66,6 +66,31 @@ TEST(ProgramOptions, Cases) {
               Action::Unknown);
 }
 
+TEST(ProgramOptions, TheSiteOptionTakenOutForAProgramOfItsOwnOptions) {
+    struct Case {
+        QStringList arguments, left;
+        QString site;
+        bool missing;
+    } cases[] = {
+        {{u"12345678"_s}, {u"12345678"_s}, {}, false},
+        {{u"--site=/s"_s, u"12345678"_s}, {u"12345678"_s}, u"/s"_s, false},
+        {{u"12345678"_s, u"--site"_s, u"/s"_s, u"--help"_s},
+         {u"12345678"_s, u"--help"_s},
+         u"/s"_s,
+         false},
+        {{u"--site=/a"_s, u"--site=/b"_s}, {}, u"/b"_s, false},
+        {{u"12345678"_s, u"--site"_s}, {u"12345678"_s}, {}, true},
+        {{u"--site="_s, u"1"_s}, {u"1"_s}, {}, true},
+    };
+    for (Case& c : cases) {
+        const std::string name = c.arguments.join(u' ').toStdString();
+        bool missing = false;
+        EXPECT_EQ(takeSiteOption(c.arguments, &missing), c.site) << name;
+        EXPECT_EQ(c.arguments, c.left) << name;
+        EXPECT_EQ(missing, c.missing) << name;
+    }
+}
+
 TEST(ProgramOptions, VersionHasFourParts) {
     const QString line = versionLine(u"prehledy"_s);
     ASSERT_TRUE(line.startsWith(u"prehledy "_s));

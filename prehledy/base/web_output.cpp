@@ -5,6 +5,7 @@
 #include "common/site.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
 
@@ -17,6 +18,38 @@ QString webOutputPath(const StartOptions& options, bool pdf) {
 
 QString webOutputPath(const StartOptions& options) {
     return webOutputPath(options, options.webPdf());
+}
+
+const QStringList& reservedProgramFiles() {
+    static const QStringList patterns{
+        u"zadnyvystup.*"_s, u"chybahodnot.*"_s, u"prazdny_vystup.fr3"_s,
+        u"vzor*.fr3"_s,     u"prehledy.ini"_s,  u"prehledy"_s,
+        u"sql"_s,           u"skins"_s};
+    return patterns;
+}
+
+QString refusedOutputName(const QString& outputName) {
+    const QString name = common::safeFileName(outputName);
+    if (name.trimmed().isEmpty())
+        return u"Název výstupu (/idfile=) je prázdný: výstup by ležel přímo ve složce programu."_s;
+    static const std::vector<QRegularExpression> reserved = [] {
+        std::vector<QRegularExpression> out;
+        for (const QString& p : reservedProgramFiles())
+            out.emplace_back(QRegularExpression::wildcardToRegularExpression(p),
+                             QRegularExpression::CaseInsensitiveOption);
+        return out;
+    }();
+    // Windows drops trailing dots and blanks of a name, so "chybahodnot. " is "chybahodnot".
+    QString bare = name;
+    while (!bare.isEmpty() && (bare.back() == u'.' || bare.back() == u' '))
+        bare.chop(1);
+    const QStringList written{bare, name + u".pdf"_s, name + u".html"_s, name + u".xlsx"_s};
+    for (const QString& file : written)
+        for (qsizetype i = 0; i < qsizetype(reserved.size()); ++i)
+            if (reserved[size_t(i)].match(file).hasMatch())
+                return u"Název výstupu „%1“ patří programu (%2): jeho soubory se nepřepisují."_s
+                    .arg(outputName, reservedProgramFiles().at(i));
+    return QString();
 }
 
 void deleteWebOutputs(const StartOptions& options) {
