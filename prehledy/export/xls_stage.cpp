@@ -66,11 +66,18 @@ void exportXls(Session& session, RunContext& context) {
     const QString name =
         xlsTargetName(context.xls_path, common::programFolder(), context.report_folder_name);
     std::optional<WorkbookSummary> saved;
-    if (common::createFolder(QFileInfo(name).absolutePath()) && !common::fileInUse(name)) {
+    QString reason; // why the workbook was not saved, told with the message
+    const QString folder = QFileInfo(name).absolutePath();
+    if (!common::createFolder(folder)) {
+        reason = texts::xlsFolderNotCreated(folder, english);
+    } else if (common::fileInUse(name)) {
+        reason = texts::xlsFileInUse(name, english);
+    } else {
         try {
             saved = writeTarget(query, name);
         } catch (const ExportError& error) {
             // The writer's own reason is shown even without a person at the desk, as before.
+            reason = error.text();
             session.interaction().message(error.text(), texts::captionPrehledyDiacritics,
                                           MessageIcon::Stop);
         }
@@ -83,7 +90,7 @@ void exportXls(Session& session, RunContext& context) {
         session.interaction().message(texts::xlsSaved(name, saved->sheets, english),
                                       texts::captionPrehledyDiacritics, MessageIcon::Information);
     else
-        session.interaction().message(texts::xlsNotSaved.pick(english),
+        session.interaction().message(texts::xlsNotSaved.pick(english) + u'\r' + reason,
                                       texts::captionPrehledyDiacritics, MessageIcon::Information);
 }
 

@@ -72,6 +72,15 @@ inline QString xlsSaved(const QString& name, int sheets, bool english) {
 inline const Wording xlsNotSaved{
     u"Chyba generace XLS. Excel není nainstalován, nebo je spuštěn?"_s,
     u"Error generation XLS file. Excel is not installed or is running?"_s};
+// The reasons that follow it on the next line.
+inline QString xlsFileInUse(const QString& name, bool english) {
+    return english ? u"The file %1 is open in another program or read-only."_s.arg(name)
+                   : u"Soubor %1 je otevřen jiným programem nebo je jen pro čtení."_s.arg(name);
+}
+inline QString xlsFolderNotCreated(const QString& folder, bool english) {
+    return english ? u"The folder %1 cannot be created."_s.arg(folder)
+                   : u"Složku %1 nelze vytvořit."_s.arg(folder);
+}
 
 } // namespace texts
 } // namespace prehledy

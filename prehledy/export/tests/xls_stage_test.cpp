@@ -173,7 +173,8 @@ TEST_F(XlsStage, ATargetInUseIsNotOverwrittenAndTheXmlStageStillRuns) {
         person.messages.clear();
         EXPECT_EQ(run(withXml), RunResult::Finished) << lastMessage().toStdString();
         EXPECT_EQ(lastMessage(),
-                  u"Chyba generace XLS. Excel není nainstalován, nebo je spuštěn?"_s);
+                  u"Chyba generace XLS. Excel není nainstalován, nebo je spuštěn?\rSoubor "_s +
+                      target + u" je otevřen jiným programem nebo je jen pro čtení."_s);
         EXPECT_EQ(bytesOf(target), QByteArray("open elsewhere"));
         EXPECT_FALSE(QFileInfo::exists(target + u'_'));
         EXPECT_EQ(bytesOf(xml),
