@@ -309,6 +309,22 @@ TEST_F(Installed, WhatTheTemplateUsesAndTheEngineDoesNotRenderIsPrintedAndTheNot
     EXPECT_EQ(stored(1, u"2204004"_s).size(), size_t(1));
 }
 
+TEST_F(Installed, PreviewKindsWithoutADisplayEndWithTheProgramsMessage) {
+    const QStringList starts[] = {{u"/SEST1"_s, u"where datum=\"2021-04-16\""_s, u"t"_s},
+                                  {u"/PRIJ"_s, u"1503"_s},
+                                  {u"/SEST2"_s, u"where 1"_s},
+                                  {u"/VYPIS"_s, u"DU"_s},
+                                  {u"/DL"_s, u"2204002"_s},
+                                  {}};
+    for (const QStringList& arguments : starts) {
+        SCOPED_TRACE(arguments.join(u' ').toStdString());
+        const Ended r = run(arguments);
+        EXPECT_EQ(r.exitCode, 1) << r.errors.toStdString();
+        EXPECT_TRUE(r.errors.contains(u"není k dispozici žádný displej"_s))
+            << r.errors.toStdString();
+    }
+}
+
 TEST_F(Installed, TenConcurrentStartsStoreTenCorrectPdfs) {
     QStringList numbers;
     for (int i = 1; i <= 10; ++i)

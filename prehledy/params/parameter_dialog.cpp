@@ -71,6 +71,10 @@ QString parameterDialogCaption(const ParameterDialogOptions& o) {
 ParameterDialog::ParameterDialog(ParameterEntries& entries, const ParameterDialogOptions& options)
     : QDialog(options.parent), entries_(entries), options_(options) {
     setWindowTitle(parameterDialogCaption(options_));
+    // Started for the dialog alone (/param), the program shows no entry in the taskbar: a
+    // utility window is left out of it.
+    if (options_.paramMode)
+        setWindowFlags((windowFlags() & ~Qt::WindowType_Mask) | Qt::Tool);
     if (!options_.styleSheet.isEmpty())
         setStyleSheet(options_.styleSheet);
     entries_.applyLocks();

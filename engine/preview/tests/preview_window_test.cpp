@@ -6,10 +6,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPrinter>
@@ -20,10 +24,12 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QWidgetAction>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
 #include <cstring>
 
 using namespace Qt::StringLiterals;
@@ -349,4 +355,172 @@ TEST(PreviewExport, TheFormatFollowsTheNameOrTheFilterAndANameWithoutExtensionGe
         EXPECT_EQ(t.format, c.format) << QString::fromUtf16(c.path).toStdString();
         EXPECT_EQ(t.path, QString::fromUtf16(c.target));
     }
+}
+
+// Runs action once the next modal window is up, with that window.
+void whenModal(const std::function<void(QWidget*)>& action) {
+    QTimer::singleShot(20, [action] {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            action(modal);
+        else
+            whenModal(action);
+    });
+}
+
+TEST_F(Preview, TheKeysOfADesktopPreview) {
+    window->showPreview(false, false);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QWidget* view = window->pageView();
+    view->setFocus();
+    const int last = report.pages().count() - 1;
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int page;
+        double zoom;
+    } cases[] = {
+        {Qt::Key_PageDown, Qt::NoModifier, 1, 1},
+        {Qt::Key_PageDown, Qt::NoModifier, 2, 1},
+        {Qt::Key_PageUp, Qt::NoModifier, 1, 1},
+        {Qt::Key_End, Qt::NoModifier, last, 1},
+        {Qt::Key_Home, Qt::NoModifier, 0, 1},
+        {Qt::Key_Plus, Qt::ControlModifier, 0, 1.25},
+        {Qt::Key_Equal, Qt::ControlModifier, 0, 1.5625},
+        {Qt::Key_Minus, Qt::ControlModifier, 0, 1.25},
+        {Qt::Key_0, Qt::ControlModifier, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QKeySequence(c.key | c.modifiers).toString().toStdString());
+        QTest::keyClick(view, c.key, c.modifiers);
+        EXPECT_EQ(window->currentPage(), c.page);
+        EXPECT_DOUBLE_EQ(window->zoom(), c.zoom);
+    }
+    auto* zoomBox = window->findChild<QComboBox*>(u"zoomBox"_s);
+    ASSERT_NE(zoomBox, nullptr);
+    EXPECT_EQ(zoomBox->currentText(), u"100 %"_s);
+    zoomBox->lineEdit()->setText(u"150"_s);
+    QTest::keyClick(zoomBox->lineEdit(), Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(window->zoom(), 1.5);
+    EXPECT_EQ(zoomBox->currentText(), u"150 %"_s);
+
+    // Ctrl+F goes to the find field; Enter there finds.
+    QTest::keyClick(view, Qt::Key_F, Qt::ControlModifier);
+    auto* find = window->findChild<QLineEdit*>(u"findEdit"_s);
+    EXPECT_TRUE(find->hasFocus());
+    find->setText(u"Řádek 120"_s);
+    QTest::keyClick(find, Qt::Key_Return);
+    EXPECT_EQ(window->currentPage(), last);
+
+    // Ctrl+P opens the print dialog, Ctrl+S the save dialog; Escape closes each, then the window.
+    for (Qt::Key key : {Qt::Key_P, Qt::Key_S}) {
+        QString shown;
+        whenModal([&](QWidget* modal) {
+            shown = QString::fromLatin1(modal->metaObject()->className());
+            modal->close();
+        });
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        view->setFocus();
+        QTest::keyClick(view, key, Qt::ControlModifier);
+        EXPECT_FALSE(shown.isEmpty()) << char(key);
+    }
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(Preview, TheProgramsButtonsStayVisibleAtNineHundredPixels) {
+    window->onPreview = [](engine::preview::PreviewWindow& w) {
+        auto* panel = new QWidget(w.programBar());
+        panel->setFixedSize(250, 22);
+        auto* a = new QPushButton(u"zvýraznit editaci"_s, panel);
+        a->setObjectName(u"highlightEditing"_s);
+        a->setGeometry(5, 0, 120, 22);
+        auto* b = new QPushButton(u"odeslat klientem"_s, panel);
+        b->setObjectName(u"sendByMail"_s);
+        b->setGeometry(130, 0, 120, 22);
+        w.programBar()->addWidget(panel);
+        w.fitToolBars();
+    };
+    window->resize(900, 700);
+    window->showPreview(false, false);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QCoreApplication::processEvents();
+    for (int width : {900, 1400, 900}) {
+        window->resize(width, 700);
+        QCoreApplication::processEvents();
+        for (const char16_t* name : {u"highlightEditing", u"sendByMail"}) {
+            auto* b = window->findChild<QPushButton*>(QString::fromUtf16(name));
+            ASSERT_NE(b, nullptr);
+            EXPECT_TRUE(b->isVisible()) << width;
+            const QRect inWindow(b->mapTo(window.get(), QPoint(0, 0)), b->size());
+            EXPECT_TRUE(window->rect().contains(inWindow)) << width;
+        }
+        // Every action of the engine's bar is on the bar too, none in an overflow.
+        for (QAction* a : window->toolBar()->actions()) {
+            QWidget* w = window->toolBar()->widgetForAction(a);
+            if (a->isVisible() && w) {
+                EXPECT_TRUE(w->isVisible()) << a->objectName().toStdString() << " " << width;
+            }
+        }
+        // Every tool button has an icon of its own.
+        for (QAction* a : window->toolBar()->actions())
+            if (!a->isSeparator() && a->isVisible() && !qobject_cast<QWidgetAction*>(a)) {
+                EXPECT_FALSE(a->icon().isNull()) << a->objectName().toStdString();
+            }
+    }
+    window->resize(900, 700);
+    QCoreApplication::processEvents();
+    window->grab().save(picturePath(u"docs-pictures/engine-preview.png"_s));
+}
+
+TEST_F(Preview, PageSetupAndExportMenuWithTheMailHandOver) {
+    window->setWindowTitle(u"Přehled / řádků"_s);
+    window->showPreview(false, false);
+    QString shown;
+    whenModal([&](QWidget* modal) {
+        shown = QString::fromLatin1(modal->metaObject()->className());
+        modal->close();
+    });
+    window->action(u"actionPageSetup"_s)->trigger();
+    EXPECT_FALSE(shown.isEmpty());
+
+    auto* menu = window->findChild<QMenu*>(u"exportMenu"_s);
+    ASSERT_NE(menu, nullptr);
+    QStringList entries;
+    for (QAction* a : menu->actions())
+        if (!a->isSeparator())
+            entries << a->text();
+    EXPECT_EQ(entries, (QStringList{u"PDF…"_s, u"HTML…"_s, u"Excel (XLSX)…"_s,
+                                    u"Odeslat e-mailem"_s}));
+
+    QStringList sent;
+    window->mailSender = [&](const QString& subject, const QString& file) {
+        sent << subject << file;
+        return 0;
+    };
+    window->action(u"actionMailXlsx"_s)->trigger();
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent[0], u"Přehled _ řádků"_s); // the title is one file name
+    EXPECT_TRUE(sent[1].endsWith(u"/Přehled _ řádků.xlsx"_s)) << sent[1].toStdString();
+    QFile file(sent[1]);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.read(2) == "PK");
+    QDir(QFileInfo(sent[1]).absolutePath()).removeRecursively();
+
+    // A mail program that fails is reported with its number.
+    QString warning;
+    whenModal([&](QWidget* modal) {
+        if (auto* box = qobject_cast<QMessageBox*>(modal))
+            warning = box->text();
+        modal->close();
+    });
+    window->mailSender = [](const QString&, const QString&) { return 3; };
+    const QString pdf = window->exportAndMail(engine::preview::ExportTarget::Format::Pdf);
+    EXPECT_TRUE(warning.endsWith(u"(3)."_s)) << warning.toStdString();
+    EXPECT_TRUE(pdf.endsWith(u".pdf"_s));
+    QDir(QFileInfo(pdf).absolutePath()).removeRecursively();
 }

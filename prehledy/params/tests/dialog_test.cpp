@@ -181,6 +181,16 @@ TEST_F(Window, ManyRowsScrollAndTheButtonsStayOnTheScreen) {
     EXPECT_TRUE(d.grab().save(pictures + u"prehledy-parameter-dialog-scrolling.png"_s));
 }
 
+TEST_F(Window, OnlyTheParameterModeLeavesTheTaskbarEntryOut) {
+    for (const bool paramMode : {false, true}) {
+        ParameterEntries e = entriesOf({s("A;a;S")});
+        ParameterDialogOptions o;
+        o.paramMode = paramMode;
+        ParameterDialog d(e, o);
+        EXPECT_EQ(d.windowType(), paramMode ? Qt::Tool : Qt::Dialog) << paramMode;
+    }
+}
+
 TEST_F(Window, CaptionsByHostLanguageAndMode) {
     ParameterDialogOptions o;
     o.paramMode = true;
