@@ -86,6 +86,15 @@ protected:
             ->toView(r.topLeft() + QPointF(r.width() * offset.x(), r.height() * offset.y()))
             .toPoint();
     }
+    // A view point at (x, y) page pixels from the top left of a band.
+    QPoint bandPoint(DesignerWindow& w, const QString& band, double x, double y) {
+        const ReportPage& page = w.document().page();
+        const int b = findBandIndex(page, band);
+        EXPECT_GE(b, 0);
+        return w.canvas()
+            ->toView(bandRect(page, page.bands[size_t(b)]).topLeft() + QPointF(x, y))
+            .toPoint();
+    }
     const ReportObject& object(DesignerWindow& w, const QString& name) {
         return objectAt(w.document().report(), *findObjectPlace(w.document().report(), name));
     }
@@ -364,7 +373,11 @@ TEST_F(DesignerWindowTest, AddsEveryBandAndObjectKind) {
     for (const QString& key :
          {u"Memo"_s, u"Line"_s, u"Shape"_s, u"Picture"_s, u"Barcode"_s, u"Chart"_s}) {
         w.document().selectBand(u"MasterData1"_s);
+        // The tool is armed; the click on the data band puts the object there.
         w.action(u"insertObject_"_s + key)->trigger();
+        ASSERT_TRUE(w.canvas()->armed());
+        QTest::mouseClick(w.canvas(), Qt::LeftButton, {}, bandPoint(w, u"MasterData1"_s, 500, 2));
+        EXPECT_FALSE(w.canvas()->armed());
     }
     ASSERT_TRUE(w.save());
     ReadResult read = readTemplateFile(path);
@@ -423,25 +436,107 @@ TEST_F(DesignerWindowTest, DoubleClickEditsTheMemoText) {
 }
 
 // Closing asks nothing: changes not saved leave the file as it was.
-TEST_F(DesignerWindowTest, ClosingAsksNothingAndLeavesTheFile) {
+// Closing with changes not saved asks "Uložit změny šablony?": save writes the file and
+// closes, discard closes and leaves the file, cancel keeps the window open with the changes.
+TEST_F(DesignerWindowTest, ClosingWithUnsavedChangesAsksWhetherToSave) {
+    using Unsaved = DesignerWindow::Unsaved;
     QByteArray original;
     {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         original = f.readAll();
     }
-    {
+    const QString originalPath = dir.filePath(u"puvodni.fr3"_s);
+    ASSERT_TRUE(QFile::copy(path, originalPath));
+    const struct {
+        bool change;
+        Unsaved answer;
+        bool asked, closed, written;
+    } cases[] = {
+        {false, Unsaved::Cancel, false, true, false}, // nothing to lose: no question
+        {true, Unsaved::Cancel, true, false, false},
+        {true, Unsaved::Discard, true, true, false},
+        {true, Unsaved::Save, true, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.answer));
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(original);
+        }
         DesignerWindow w(input());
+        int asked = 0;
+        w.askUnsaved = [&] {
+            ++asked;
+            return c.answer;
+        };
         w.show();
-        w.document().selectObjects({u"MemoNazev"_s});
-        w.canvas()->nudge(4, 0, false);
-        EXPECT_TRUE(w.close());
-        EXPECT_FALSE(w.isVisible());
-        EXPECT_FALSE(w.saved());
+        if (c.change) {
+            w.document().selectObjects({u"MemoNazev"_s});
+            w.canvas()->nudge(4, 0, false);
+        }
+        // The close box and Escape both ask.
+        EXPECT_EQ(w.close(), c.closed);
+        EXPECT_EQ(asked, c.asked ? 1 : 0);
+        EXPECT_EQ(w.isVisible(), !c.closed);
+        if (!c.closed) {
+            QTest::keyClick(&w, Qt::Key_Escape);
+            EXPECT_EQ(asked, 2);
+            EXPECT_TRUE(w.isVisible());
+            EXPECT_TRUE(w.document().isModified()); // the changes are still there
+        }
+        EXPECT_EQ(w.saved(), c.written);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray now = f.readAll();
+        EXPECT_EQ(now == original, !c.written);
+        if (c.written) {
+            Template before = readTemplateFile(originalPath).report;
+            Template after = readTemplateFile(path).report;
+            EXPECT_DOUBLE_EQ(after.findObject(u"MemoNazev"_s)->left,
+                             before.findObject(u"MemoNazev"_s)->left + 4);
+        }
+        w.askUnsaved = [] { return Unsaved::Discard; };
     }
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), original);
+}
+
+// "Nová sestava" gives an empty template over the same data; undo brings the old one back.
+TEST_F(DesignerWindowTest, NewReportStartsAfreshOverTheSameData) {
+    DesignerWindow w(input());
+    w.askUnsaved = [] { return DesignerWindow::Unsaved::Discard; };
+    w.show();
+    const size_t datasets = w.document().report().datasets.size();
+    ASSERT_NE(Template(w.document().report()).findObject(u"MemoNazev"_s), nullptr);
+    QAction* fresh = w.action(u"newReport"_s);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->text(), u"Nová sestava"_s);
+    fresh->trigger();
+    Template t = w.document().report();
+    EXPECT_EQ(t.findObject(u"MemoNazev"_s), nullptr);
+    ASSERT_EQ(t.pages.size(), 1u);
+    EXPECT_TRUE(t.pages[0].bands.empty());
+    EXPECT_EQ(t.datasets.size(), datasets);
+    EXPECT_TRUE(w.document().isModified());
+    // A memo placed with the Text tool where the person clicks, then saved into the file.
+    w.addBand(BandKind::MasterData);
+    const QString band = w.document().page().bands.back().name;
+    w.action(u"insertObject_Memo"_s)->trigger();
+    QTest::mouseClick(w.canvas(), Qt::LeftButton, {}, bandPoint(w, band, 101, 5));
+    const QStringList selected = w.document().selectedObjects();
+    ASSERT_EQ(selected.size(), 1);
+    const ReportObject& memo = object(w, selected.front());
+    EXPECT_DOUBLE_EQ(memo.left, 100); // on the 4 px grid
+    EXPECT_DOUBLE_EQ(memo.top, 4);
+    ASSERT_TRUE(w.save());
+    EXPECT_NE(readTemplateFile(path).report.findObject(selected.front()), nullptr);
+    w.document().undoStack().undo(); // the memo
+    w.document().undoStack().undo(); // the band
+    w.document().undoStack().undo(); // the new report
+    EXPECT_NE(Template(w.document().report()).findObject(u"MemoNazev"_s), nullptr);
+    const QString pictures = qEnvironmentVariable("PREHLEDY_BINARY_DIR") + u"/docs-pictures/"_s;
+    QDir().mkpath(pictures);
+    EXPECT_TRUE(w.grab().save(pictures + u"engine-designer-new.png"_s));
 }
 
 // A missing file starts a new template with the designer's defaults; the preview action
@@ -512,7 +607,7 @@ TEST_F(DesignerWindowTest, PictureOrderAndHighlight) {
     QString chosen = png;
     w.askPictureFile = [&] { return chosen; };
     w.document().selectBand(u"ReportTitle1"_s);
-    w.action(u"insertObject_Picture"_s)->trigger();
+    w.addObject(int(NewObject::Picture));
     w.canvas()->nudge(500, 0, false);
     QTest::mouseDClick(w.canvas(), Qt::LeftButton, {}, viewPointOf(w, u"Picture1"_s));
     EXPECT_FALSE(object(w, u"Picture1"_s).imageData.isEmpty());
