@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -290,10 +291,27 @@ void DesignerWindow::build() {
         dataSets << s.name;
     m_properties->setDataSetNames(dataSets);
 
+    // The grid under the choice of the unit of positions and sizes.
+    auto* propertySide = new QWidget;
+    auto* sideLayout = new QVBoxLayout(propertySide);
+    sideLayout->setContentsMargins(0, 0, 0, 0);
+    auto* unitRow = new QHBoxLayout;
+    unitRow->addWidget(new QLabel(u"Jednotky:"_s));
+    m_unit = new QComboBox;
+    m_unit->setObjectName(u"unit"_s);
+    m_unit->addItem(u"milimetry"_s, int(PropertyGrid::Unit::Millimetres));
+    m_unit->addItem(u"pixely"_s, int(PropertyGrid::Unit::Pixels));
+    connect(m_unit, &QComboBox::currentIndexChanged, this, [this] {
+        m_properties->setUnit(PropertyGrid::Unit(m_unit->currentData().toInt()));
+    });
+    unitRow->addWidget(m_unit, 1);
+    sideLayout->addLayout(unitRow);
+    sideLayout->addWidget(m_properties, 1);
+
     auto* split = new QSplitter;
     split->addWidget(m_data);
     split->addWidget(centre);
-    split->addWidget(m_properties);
+    split->addWidget(propertySide);
     split->setStretchFactor(0, 0);
     split->setStretchFactor(1, 1);
     split->setStretchFactor(2, 0);

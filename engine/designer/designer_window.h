@@ -49,6 +49,8 @@ public:
     QPlainTextEdit* scriptEditor() const { return m_script; }
     QTabBar* pageTabs() const { return m_tabs; }
     QComboBox* zoomBox() const { return m_zoom; }
+    // Millimetres or pixels for positions and sizes in the property grid.
+    QComboBox* unitBox() const { return m_unit; }
     // Actions by object name ("save", "undo", "insertBand_MasterData", "insertObject_Memo",
     // "alignLeft", ...).
     QAction* action(const QString& objectName) const;
@@ -118,6 +120,7 @@ private:
     QToolBar* m_tools = nullptr;
     QToolBar* m_insert = nullptr;
     QComboBox* m_zoom = nullptr;
+    QComboBox* m_unit = nullptr;
     QLabel* m_status = nullptr;
     std::vector<ReportObject> m_clipboard;
     bool m_saved = false;

@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QToolButton>
+#include <QImage>
 #include <QFile>
 #include <QMessageBox>
 #include <QMimeData>
@@ -265,6 +267,82 @@ TEST_F(DesignerWindowTest, SelectionAlignsAndTakesTheAnchorsSize) {
     QTest::mouseMove(w.canvas(), end);
     QTest::mouseRelease(w.canvas(), Qt::LeftButton, {}, end);
     EXPECT_EQ(w.document().selectedObjects(), QStringList{u"MemoTitul"_s});
+}
+
+// The grid speaks Czech: captions, the words of the choices, colours as swatches, sizes in
+// millimetres or pixels; the file gets its own values.
+TEST_F(DesignerWindowTest, PropertyGridNamesAndShowsInCzechAndWritesTheFilesValues) {
+    DesignerWindow w(input());
+    w.show();
+    w.document().selectObjects({u"MemoNazev"_s});
+    PropertyGrid* grid = w.properties();
+    QStringList captions;
+    for (int r = 0; r < grid->rowCount(); ++r)
+        captions << grid->item(r, 0)->text();
+    for (const char16_t* c : {u"Vlevo", u"Šířka", u"Zarovnání vodorovně", u"Roztažení",
+                              u"Barva výplně", u"Rámeček vlevo", u"Písmo"})
+        EXPECT_TRUE(captions.contains(QString::fromUtf16(c))) << QString::fromUtf16(c).toStdString();
+    for (const QString& c : captions)
+        EXPECT_FALSE(c.contains(u'.')) << c.toStdString(); // no "Font.Name" and the like
+
+    const struct {
+        const char16_t* key;
+        const char16_t* fileValue;
+        const char16_t* shown;
+    } choices[] = {{u"HAlign", u"haCenter", u"na střed"},
+                   {u"HAlign", u"haBlock", u"do bloku"},
+                   {u"VAlign", u"vaBottom", u"dolů"},
+                   {u"StretchMode", u"smMaxHeight", u"do výšky pásu"},
+                   {u"DisplayFormat.Kind", u"fkDateTime", u"datum a čas"}};
+    for (const auto& c : choices) {
+        const QString key = QString::fromUtf16(c.key);
+        ASSERT_TRUE(grid->setValue(key, QString::fromUtf16(c.fileValue)));
+        QTRY_COMPARE(grid->value(key), QString::fromUtf16(c.fileValue));
+        EXPECT_EQ(grid->shownValue(key), QString::fromUtf16(c.shown));
+        for (int r = 0; r < grid->rowCount(); ++r) {
+            if (grid->item(r, 0)->data(Qt::UserRole).toString() == key) {
+                EXPECT_EQ(qobject_cast<QComboBox*>(grid->cellWidget(r, 1))->currentText(),
+                          QString::fromUtf16(c.shown));
+            }
+        }
+    }
+
+    // 200 px wide: 52,92 mm; typing 50 mm writes 188.98 px, in pixels mode 210 is 210 px.
+    EXPECT_EQ(grid->unit(), PropertyGrid::Unit::Millimetres);
+    EXPECT_EQ(grid->shownValue(u"Width"_s), u"52,92 mm"_s);
+    ASSERT_TRUE(grid->typeValue(u"Width"_s, u"50"_s));
+    QTRY_VERIFY(std::abs(object(w, u"MemoNazev"_s).width - 50 * 96 / 25.4) < 1e-6);
+    w.unitBox()->setCurrentIndex(1);
+    EXPECT_EQ(grid->unit(), PropertyGrid::Unit::Pixels);
+    EXPECT_EQ(grid->shownValue(u"Width"_s), u"188,98 px"_s);
+    ASSERT_TRUE(grid->typeValue(u"Width"_s, u"210"_s));
+    QTRY_COMPARE(object(w, u"MemoNazev"_s).width, 210.0);
+    w.unitBox()->setCurrentIndex(0);
+
+    // A colour: a swatch beside its text.
+    ASSERT_TRUE(grid->setValue(u"Color"_s, u"#FF0000"_s));
+    QTRY_COMPARE(object(w, u"MemoNazev"_s).fill, QColor(Qt::red));
+    QToolButton* swatch = nullptr;
+    for (int r = 0; r < grid->rowCount(); ++r)
+        if (grid->item(r, 0)->data(Qt::UserRole).toString() == u"Color"_s)
+            swatch = grid->cellWidget(r, 1)->findChild<QToolButton*>(u"swatch"_s);
+    ASSERT_NE(swatch, nullptr);
+    const QImage shown = swatch->icon().pixmap(16, 16).toImage();
+    EXPECT_EQ(shown.pixelColor(8, 8), QColor(Qt::red));
+
+    // What is saved is the file's own: haCenter... as written by the template writer.
+    ASSERT_TRUE(w.save());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString file = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(file.contains(u"HAlign=\"haBlock\""_s)) << file.toStdString();
+    EXPECT_TRUE(file.contains(u"StretchMode=\"smMaxHeight\""_s));
+    EXPECT_FALSE(file.contains(u"do bloku"_s));
+    const QString pictures = qEnvironmentVariable("PREHLEDY_BINARY_DIR") + u"/docs-pictures/"_s;
+    QDir().mkpath(pictures);
+    w.resize(1200, 760);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(w.grab().save(pictures + u"engine-designer.png"_s));
 }
 
 // The grid edits every selected object in one step; bands and the page have their own rows.
