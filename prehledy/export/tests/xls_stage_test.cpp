@@ -109,6 +109,24 @@ TEST_F(XlsStage, WithoutANameOrQueryTheMainRowsGoToTheFolderName) {
               u"sheet Sheet1 A2\nstr:nazev\nstr:Žluťoučký kůň & <spol.> \"A\"\n"_s.toStdString());
 }
 
+// The "not saved" message keeps the reason the program knows, on its own line.
+TEST_F(XlsStage, TheNotSavedMessageSaysWhy) {
+    folder.write(u"soubor"_s, u"not a folder"_s);
+    const QString inFile = folder.path() + u"soubor/sestava.xlsx"_s;
+    struct Case {
+        QString target;
+        QString reason;
+    } cases[] = {
+        {inFile, u"Složku "_s + folder.path() + u"soubor nelze vytvořit."_s},
+    };
+    for (const Case& c : cases) {
+        person.messages.clear();
+        EXPECT_EQ(run(definition(u"Bez složky"_s, c.target)), RunResult::Finished);
+        EXPECT_EQ(lastMessage(),
+                  u"Chyba generace XLS. Excel není nainstalován, nebo je spuštěn?\r"_s + c.reason);
+    }
+}
+
 // Another process holding a write lock (fcntl) on a file until it is killed.
 class LockHolder {
 public:
