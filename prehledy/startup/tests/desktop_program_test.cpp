@@ -209,6 +209,27 @@ TEST_F(DesktopProgramTest, ASiblingHostsSplashClosesBeforeAOneReportRun) {
     ASSERT_TRUE(finished.wait(15000));
 }
 
+TEST_F(DesktopProgramTest, AClickWhileARunGoesOnStartsNoSecondRun) {
+    auto p = program({});
+    ASSERT_TRUE(p->start()) << person.messageTexts().join(u'|').toStdString();
+    int dialogs = 0;
+    bool nestedEnded = true;
+    person.onParameterDialog = [&](params::ParameterEntries&, const params::ParameterDialogOptions&) {
+        ++dialogs;
+        // The windows work during a run: another report button is clicked.
+        EXPECT_TRUE(p->controller().running());
+        nestedEnded = p->controller().runReport(1).endProgram;
+        return false; // storno
+    };
+    p->controller().runReport(1);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_FALSE(nestedEnded);
+    EXPECT_FALSE(p->controller().running());
+    // The next run after it starts as usual.
+    p->controller().runReport(1);
+    EXPECT_EQ(dialogs, 2);
+}
+
 TEST_F(DesktopProgramTest, TheHotKeyTogglesTheDesignRequestOnlyInTheNormalWindowState) {
     auto p = program({});
     ASSERT_TRUE(p->start());
