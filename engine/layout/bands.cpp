@@ -9,6 +9,7 @@
 // ObjState::style caches the index of the object's last look in the current PreparedPages
 // (stylesOwner says which); items refer to looks by that index.
 
+#include "common/paths.h"
 #include "engine/expr/error.h"
 #include "engine/layout/layout_p.h"
 #include "engine/pages/custom.h"
@@ -114,7 +115,8 @@ QString Layout::Impl::memoText(ObjState& s, bool& ok) {
             currentValue = s.memo.expression(0).evaluate(evalContext());
             if (o.hideZeros && currentValue.isNumeric() && currentValue.toDouble() == 0)
                 return QString();
-            return expr::formatValue(currentValue, fmt, formatSettings());
+            const expr::DisplayFormat* own = s.memo.inlineFormat(0);
+            return expr::formatValue(currentValue, own ? own : fmt, formatSettings());
         } catch (const expr::Error& e) {
             ok = false;
             warn(u"%1: %2"_s.arg(o.name, e.text()));
@@ -162,10 +164,15 @@ QByteArray Layout::Impl::filePicture(const ReportObject& o) {
             return o.imageData;
         }
     }
-    name = name.trimmed().replace(QLatin1Char('\\'), QLatin1Char('/'));
+    name = name.trimmed();
     if (name.isEmpty())
         return o.imageData;
-    const QString path = QDir(tpl.folder.isEmpty() ? u"."_s : tpl.folder).filePath(name);
+    // Written on Windows: '\' or '/', any letter case (common/paths.h).
+    QStringList ambiguous;
+    const QString path = common::resolveName(
+        name, tpl.folder.isEmpty() ? QDir::currentPath() : tpl.folder, &ambiguous);
+    for (const QString& w : ambiguous)
+        warn(u"%1: %2"_s.arg(o.name, w));
     auto cached = linkedPictures.constFind(path);
     if (cached == linkedPictures.cend()) {
         QFile file(path);

@@ -588,6 +588,7 @@ struct Reader {
         p.columnWidth = a.num(u"ColumnWidth"_s, 0);
         p.titleBeforeHeader = a.flag(u"TitleBeforeHeader"_s, true);
         p.printOnPreviousPage = a.flag(u"PrintOnPreviousPage"_s, false);
+        p.endlessHeight = a.flag(u"EndlessHeight"_s, false);
         p.visible = a.flag(u"Visible"_s, true);
         p.resetPageNumbers = a.flag(u"ResetPageNumbers"_s, false);
         p.dataSetName = a.str(u"DataSetName"_s, a.str(u"DataSet"_s));

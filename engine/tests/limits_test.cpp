@@ -43,8 +43,11 @@ TEST(Limits, ChildBandsThatLeadBackAreCut) {
 // A band of Height="1e300" is taken as MaxLength (and said so); the page limit stops a run
 // that would go beyond it, as it stops a band of rows without end, with an error that says so.
 TEST(Limits, AbsurdHeightsAndEndlessRowsStopAtThePageLimit) {
-    const QString tall = band(u"ReportTitle"_s, u"T"_s, 0, memo(u"Ti"_s, u"title"_s), {}, 0)
-                             .replace(u"Height=\"0\""_s, u"Height=\"1e300\""_s);
+    // (something at its bottom: a band with only empty room below the cut ends on its page)
+    const QString tall =
+        band(u"ReportTitle"_s, u"T"_s, 0,
+             memo(u"Ti"_s, u"title"_s) + memo(u"End"_s, u"end"_s, MaxLength - 20), {}, 0)
+            .replace(u"Height=\"0\""_s, u"Height=\"1e300\""_s);
     const QString endless = band(u"MasterData"_s, u"MasterData1"_s, 20, memo(u"M"_s, u"[Line#]"_s),
                                  u"RowCount=\"1e300\""_s);
     for (const QString& bands : {tall, endless}) {

@@ -417,3 +417,35 @@ TEST(Objects, CrossTabFilledByTheScript) {
     const auto items = named(run.pages(), 0, u"Cross1"_s);
     EXPECT_GE(items[12].y, items[11].y + items[11].h - 0.01);
 }
+// A cross-tab in a detail band under each master row, whether the detail band has a data set
+// of its own or is only there to hold the cross-tab (no data set, no row count).
+TEST(Objects, CrossTabInADetailBand) {
+    for (const QString& detail : {QString(), u"DataSet=\"one\" DataSetName=\"one\""_s}) {
+        SCOPED_TRACE(detail.toStdString());
+        const QString cross =
+            u"<TfrxDBCrossView Name=\"Cross\" Left=\"10\" Top=\"0\" Width=\"200\" "
+            "Height=\"60\" DataSet=\"ds\" DataSetName=\"ds\" RowFields.Text=\"kraj\" "
+            "ColumnFields.Text=\"mesic\" CellFields.Text=\"castka\" Memos=\"%1\"/>"_s.arg(
+                crossMemos());
+        const QString bands = band(u"MasterData"_s, u"MD"_s, 20, memo(u"M"_s, u"Řádek [m.\"n\"]"_s),
+                                   u"DataSet=\"m\" DataSetName=\"m\""_s, 10) +
+                              band(u"DetailData"_s, u"DD"_s, 70, cross, detail, 40);
+        Report r;
+        r.loadFromData(templateXml(bands));
+        MemoryDataSource ds = sales(), m = numbers(2), one = numbers(1);
+        r.setDataSource(u"ds"_s, &ds);
+        r.setDataSource(u"m"_s, &m);
+        r.setDataSource(u"one"_s, &one);
+        ASSERT_TRUE(r.prepare());
+        EXPECT_TRUE(r.warnings().isEmpty()) << r.warnings().join(u"\n"_s).toStdString();
+        const auto rows = named(r.pages(), 0, u"M"_s);
+        const auto cells = named(r.pages(), 0, u"Cross"_s);
+        ASSERT_EQ(rows.size(), 2u);
+        ASSERT_EQ(cells.size(), 50u); // 5 x 5 cells under each master row
+        EXPECT_EQ(cells[0].text, u"Kraj"_s);
+        EXPECT_EQ(cells[24].text, u"1\u00A0177,75"_s);
+        EXPECT_GE(cells[0].y, rows[0].y + rows[0].h - 0.01);
+        EXPECT_GE(rows[1].y, cells[24].y + cells[24].h - 0.01);
+        EXPECT_GE(cells[25].y, rows[1].y + rows[1].h - 0.01);
+    }
+}

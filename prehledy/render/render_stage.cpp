@@ -57,12 +57,15 @@ const QString defaultChartName = u"AutoGraf"_s; // the chart of "vzor_graf.fr3"
 struct detail::Renderer {
     explicit Renderer(Session& s) : session(s), dataset(s.mainQuery()), actions(s), writeBack(s) {
         engine::graphics::registerObjects();
-        // One pass unless the template asks for two (DoublePass, or a total page count): a
-        // second pass would run the scripts' write-backs (Zapis) a second time.
+        // One pass unless the template asks for two (DoublePass, or a total page count). The
+        // write-back (Zapis) and its question belong to the final pass: in the measuring pass
+        // it asks nothing, writes nothing and says false.
         report.setDataSource(datasetName, &dataset);
         registerFunctions(report);
         report.setFunctionHandler(
             [this](const QString& name, std::span<const engine::expr::Value> args) {
+                if (report.measuring() && name == u"ZAPIS")
+                    return engine::expr::Value(false);
                 return actions.call(name, args);
             });
         report.setValueHandler([this](const QString&, engine::expr::Value& out) {
@@ -141,6 +144,24 @@ QList<AutoColumn> queryColumns(const db::Query& query) {
     return columns;
 }
 
+// The values of the main query as the default templates print them (up to a limit of rows):
+// the columns are sized by them. The query keeps its current row.
+void noteQueryValues(db::Query& query, QList<AutoColumn>& columns) {
+    constexpr qint64 measuredRows = 20000;
+    const qint64 at = query.recNo();
+    const engine::expr::FormatSettings& fs = engine::expr::FormatSettings::defaults();
+    qint64 n = 0;
+    for (query.first(); !query.eof() && n < measuredRows; query.next(), ++n)
+        for (qsizetype i = 0; i < columns.size(); ++i)
+            if (!columns[i].binary && !query.isNull(int(i)))
+                noteValue(columns[i],
+                          engine::expr::Value::fromVariant(query.value(int(i))).toString(fs));
+    if (at > 0)
+        query.setRecNo(at);
+    else
+        query.first();
+}
+
 // Loads a template; with Pages::Append the pages prepared so far stay for the next preparation
 // to add to. A missing file gives an empty report.
 void loadTemplate(Renderer& r, const QString& path, engine::Report::Pages pages) {
@@ -156,9 +177,12 @@ void loadTemplate(Renderer& r, const QString& path, engine::Report::Pages pages)
             r.report.dialogs() = {};
         r.report.setFileName(path);
     }
-    if (r.session.mainQuery().isOpen())
-        expandAutoColumns(r.report.reportTemplate(), datasetName,
-                          queryColumns(r.session.mainQuery()));
+    if (db::Query& query = r.session.mainQuery();
+        query.isOpen() && hasAutoColumns(r.report.reportTemplate())) {
+        QList<AutoColumn> columns = queryColumns(query);
+        noteQueryValues(query, columns);
+        expandAutoColumns(r.report.reportTemplate(), datasetName, columns);
+    }
 }
 
 // The page limit of one preparation: prehledy.INI [Engine] MaxPages (a guard against

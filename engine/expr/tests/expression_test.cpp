@@ -290,6 +290,10 @@ TEST_F(ExpressionTest, BadExpressionsNameThePosition) {
         {u"SUM(<ds.\"x\">, 1 + 2)", 14},
         {u"SUM(SUM(<ds.\"x\">, md), md)", 4},
         {u"x + then", 4},
+        // what only scripts write (the parser is the script's too)
+        {u"[1..3]", 2},
+        {u"x is TObject", 2},
+        {u"@x", 0},
     };
     for (const auto& c : cases) {
         const QString text = QString::fromUtf16(c.text);

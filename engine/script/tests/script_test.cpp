@@ -138,6 +138,13 @@ TEST(ScriptTest, LanguageOfReportScripts) {
         {u"var R: string; begin try raise Exception.Create('chyba'); R := 'no'; except on E: "
          u"Exception do R := E.Message + '/' + E.ClassName; end; end.",
          Value(u"chyba/Exception"_s)},
+        // "is" and "as" of host objects, a set with a range the script computes
+        {u"var R: string; s: string; begin s := 'x'; R := (s as TObject) + 'y'; "
+         u"if not (s is TfrxMemoView) then R := R + '!'; end.",
+         Value(u"xy!"_s)},
+        {u"var R, n: integer; begin n := 3; if 4 in [1, n..5] then R := 1; "
+         u"if 6 in [1, n..5] then R := R + 10; if 1 in [1, n..5] then R := R + 100; end.",
+         Value(101)},
         {u"var R: string; begin try try raise Exception.CreateFmt('%d kusů', [3]); except R := "
          u"'inner '; raise; end; except R := R + ExceptionMessage; end; end.",
          Value(u"inner 3 kusů"_s)},

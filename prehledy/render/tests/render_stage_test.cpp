@@ -448,6 +448,41 @@ TEST_F(RenderStage, DemoCustomerListPrintsEveryIcoAndPostcodeWhole) {
                                            << words.join(u' ').toStdString();
 }
 
+// The default template sized by the values of the query: long e-mail addresses and web
+// addresses never break inside the word, and the page turns to landscape to make room.
+TEST_F(RenderStage, DefaultTemplateKeepsLongWordsWholeAndTurnsToLandscape) {
+    db::Connection& c = database.connection();
+    c.execute(u"create table kontakty (ico char(8), nazev varchar(80), email varchar(100), "
+              u"web varchar(100), poznamka varchar(200)) default charset=cp1250"_s);
+    const QStringList emails = {u"oddeleni.fakturace.pohledavky@stavebni-spolecnost-morava.cz"_s,
+                                u"reklamace.zbozi.velkoobchod@elektro-velkoobchod-jih.cz"_s,
+                                u"info@a.cz"_s};
+    const QStringList webs = {u"https://www.stavebni-spolecnost-morava.cz/kontakty/fakturace"_s,
+                              u"https://eshop.elektro-velkoobchod-jih.cz/reklamace/formular"_s,
+                              u"a.cz"_s};
+    for (int i = 0; i < 3; ++i)
+        c.execute(
+            u"insert into kontakty values ('%1', 'Firma s dlouhým názvem číslo %2', "
+            u"'%3', '%4', 'Poznámka o několika slovech, která se může zalomit')"_s.arg(27148611 + i)
+                .arg(i + 1)
+                .arg(emails[i], webs[i]));
+    start({u"/php=pdf"_s, u"/idfile=kontakty"_s, u"/id=1"_s},
+          u"select ico, nazev, email, web, poznamka from kontakty order by ico"_s);
+    render();
+    const engine::Template& t = stage->report().reportTemplate();
+    ASSERT_FALSE(t.pages.empty());
+    EXPECT_TRUE(t.pages[0].landscape);
+    const QString out = program + u"kontakty.pdf"_s;
+    ASSERT_TRUE(QFileInfo::exists(out));
+    const QStringList words = pageText(out, 1, 1).split(QRegularExpression(u"\\s+"_s));
+    for (const QString& whole : emails + webs)
+        EXPECT_TRUE(words.contains(whole)) << whole.toStdString() << "\n"
+                                           << words.join(u' ').toStdString();
+    QProcess::execute(u"pdftoppm"_s, {u"-png"_s, u"-r"_s, u"60"_s, u"-singlefile"_s, out,
+                                      qEnvironmentVariable("PREHLEDY_BINARY_DIR") +
+                                          u"/prehledy/render/default-long-words"_s});
+}
+
 } // namespace
 
 // A run of 100 000 rows: what the catalogue is told while the report is prepared and written,

@@ -294,6 +294,28 @@ TEST_F(WriteBack, ZapisAndTestInTheTemplateScriptForEveryColumnType) {
     EXPECT_TRUE(statements.contains(u"update faktury set zaplaceno = \"A\" where id = 1"_s));
 }
 
+// A template laid out twice (it prints the page count) asks and writes in the final pass
+// only: one question, and the flag flips once.
+TEST_F(WriteBack, ATwoPassTemplateAsksOnceAndWritesOnce) {
+    database.connection().execute(u"update faktury set zaplaceno = 'N' where id = 1"_s);
+    const QString memos = memo(u"MemoZapis"_s, QString(), 0, 100) +
+                          memo(u"MemoStrany"_s, u"[Page#]/[TotalPages#]"_s, 100, 100);
+    start(reportTemplate(memos,
+                         u"  if Zapis('faktury;zaplaceno;AN;id;Zaplatit?;Zrušit?', "
+                         u"IntToStr(<frxDBDataset1.\"id\">)) then\n"
+                         u"    MemoZapis.Text := 'zapsano' else MemoZapis.Text := 'beze';"_s),
+          QString(), {}, u"select * from faktury where id = 1"_s);
+    person.questions.clear();
+    person.questionAnswers = {true, true};
+    render();
+    ASSERT_EQ(person.questions.size(), 1u);
+    EXPECT_EQ(person.questions[0].text, u"Zaplatit?"_s);
+    EXPECT_EQ(value(u"select zaplaceno from faktury where id = 1"_s), u"A"_s);
+    EXPECT_EQ(texts(u"MemoZapis"_s), QStringList{u"zapsano"_s});
+    EXPECT_EQ(texts(u"MemoStrany"_s), QStringList{u"1/1"_s});
+    EXPECT_FALSE(stage->report().measuring());
+}
+
 TEST_F(WriteBack, ABadKeyOrAnIncompleteDefinitionIsShownAndChangesNothing) {
     const struct {
         const char16_t* action;
