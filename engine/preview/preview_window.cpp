@@ -12,7 +12,9 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QDoubleSpinBox>
@@ -33,6 +35,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -605,9 +608,30 @@ bool PreviewWindow::exportTo(const ExportTarget& target) {
         case ExportTarget::Format::Xlsx:
             exportXlsx(target.path);
             break;
-        case ExportTarget::Format::Pdf:
-            exportPdf(target.path);
+        case ExportTarget::Format::Pdf: {
+            // A long report takes a while: its pages count up in a progress box that stops it.
+            QProgressDialog progress(u"Export do PDF…"_s, u"storno"_s, 0, pageCount(), this);
+            progress.setObjectName(u"exportProgress"_s);
+            progress.setWindowTitle(windowTitle());
+            progress.setWindowModality(Qt::WindowModal);
+            progress.setMinimumDuration(500);
+            PdfOptions options;
+            QElapsedTimer shown;
+            options.progress = [&progress, &shown](int page) {
+                progress.setValue(page);
+                // The box shows only after a while; "storno" is heard from the first page on.
+                if (!shown.isValid() || shown.elapsed() >= 100) {
+                    shown.start();
+                    QCoreApplication::processEvents();
+                }
+                return !progress.wasCanceled();
+            };
+            if (!m_report.exportPdf(target.path, options)) {
+                statusBar()->showMessage(u"Export do PDF byl zastaven."_s);
+                return false;
+            }
             break;
+        }
         }
     } catch (const WriteError& error) {
         reportFailure(u"Soubor %1 se nepodařilo uložit: %2"_s.arg(target.path, error.reason()));

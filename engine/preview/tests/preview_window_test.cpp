@@ -18,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -584,4 +585,31 @@ TEST_F(Preview, ClickEventsRunInTheReportsScript) {
     EXPECT_EQ(report.pages().styleAt(bold.style).font.style, 1);
     EXPECT_TRUE(report.warnings().isEmpty()) << report.warnings().join(u"\n"_s).toStdString();
     EXPECT_TRUE(window->grab().save(picturePath(u"engine-preview-click-event.png"_s)));
+}
+
+// The export from the menu counts its pages in a progress box whose "storno" stops it.
+TEST_F(Preview, AnExportCountsItsPagesAndCanBeStopped) {
+    window->showPreview(false, false);
+    QTemporaryDir tmp;
+    const QString path = tmp.filePath(u"sestava.pdf"_s);
+    EXPECT_TRUE(window->exportTo({engine::preview::ExportTarget::Format::Pdf, path}));
+    EXPECT_TRUE(QFile::exists(path));
+
+    // The box processes the events at every page: "storno" pressed there stops the export.
+    const QString stopped = tmp.filePath(u"zastaveno.pdf"_s);
+    int seenMaximum = 0;
+    QTimer timer;
+    timer.setInterval(0);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (auto* box = window->findChild<QProgressDialog*>(u"exportProgress"_s)) {
+            seenMaximum = box->maximum();
+            box->cancel();
+        }
+    });
+    timer.start();
+    EXPECT_FALSE(window->exportTo({engine::preview::ExportTarget::Format::Pdf, stopped}));
+    timer.stop();
+    EXPECT_EQ(seenMaximum, report.pages().count());
+    EXPECT_FALSE(QFile::exists(stopped));
+    EXPECT_FALSE(QFile::exists(stopped + u".part"_s));
 }
