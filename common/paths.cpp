@@ -17,6 +17,11 @@ namespace {
 
 Q_LOGGING_CATEGORY(pathsLog, "common.paths")
 
+std::function<void(const QString&)>& warningSink() {
+    static std::function<void(const QString&)> sink;
+    return sink;
+}
+
 QString& folderOverride() {
     static QString folder;
     return folder;
@@ -54,6 +59,8 @@ QString matchEntry(const QString& folder, const QString& component, QStringList*
             component, folder, u"\""_s + found.join(u"\", \""_s) + u"\""_s, found.first());
         if (warnings)
             *warnings << text;
+        else if (warningSink())
+            warningSink()(text);
         else
             qCWarning(pathsLog).noquote() << text;
     }
@@ -72,6 +79,10 @@ QString programFolder() {
     if (folder.isEmpty())
         folder = QCoreApplication::applicationDirPath();
     return withSlash(folder);
+}
+
+void setNameWarningSink(std::function<void(const QString&)> sink) {
+    warningSink() = std::move(sink);
 }
 
 void setProgramFolder(const QString& folder) {
@@ -111,15 +122,21 @@ QString programPath(const QString& relativeName) {
     return resolveName(relativeName, programFolder());
 }
 
-UnmappedPathError::UnmappedPathError(QString path, QString root, QString settingsFile)
+UnmappedPathError::UnmappedPathError(QString path, QString root, QString settingsFile, bool inside)
     : Error(QString()), path_(std::move(path)), root_(std::move(root)),
-      settingsFile_(std::move(settingsFile)) {
-    setText(wording(false));
+      settingsFile_(std::move(settingsFile)), inside_(inside) {
+    setText(compose(false));
+    setEnglish(compose(true));
 }
 
-QString UnmappedPathError::wording(bool english) const {
+QString UnmappedPathError::compose(bool english) const {
     const QString file =
         settingsFile_.isEmpty() ? u"prehledy.INI"_s : QFileInfo(settingsFile_).fileName();
+    if (inside_)
+        return english ? u"The path \"%1\" cannot be used: the drive letter %2: stands inside "
+                         u"the path."_s.arg(path_, root_)
+                       : u"Cestu \"%1\" nelze použít: písmeno jednotky %2: stojí uprostřed "
+                         u"cesty."_s.arg(path_, root_);
     if (english)
         return u"The path \"%1\" cannot be used: its root %2 has no folder. Add the key "
                u"\"%2=<folder>\" to the section [Drives] of %3."_s.arg(path_, root_, file);
@@ -176,9 +193,9 @@ QString DriveMap::map(const QString& path, const QString& base, QStringList* war
     normal.replace(u'\\', u'/');
     for (const QString& c : normal.split(u'/', Qt::SkipEmptyParts))
         if (isDriveComponent(c))
-            throw UnmappedPathError(written, c.left(1).toUpper(), settingsFile_);
+            throw UnmappedPathError(written, c.left(1).toUpper(), settingsFile_, true);
     if (!root.isEmpty())
-        return resolveName(withSlash(root) + normal, QString(), warnings);
+        return resolveName(withSlash(root) + normal, base, warnings); // a relative folder too
     return resolveName(normal, base, warnings);
 }
 

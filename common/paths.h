@@ -25,7 +25,8 @@
 //
 // Rules of DriveMap::map(), for full paths from outside:
 //  - "X:\..." or "X:/..." (a drive letter) is replaced by the folder of key "X" of the section
-//    [Drives] (case-blind: "c" and "C" are one drive).
+//    [Drives] (case-blind: "c" and "C" are one drive); a relative folder there starts at the
+//    base (the program folder).
 //  - "\\server\share\..." (a UNC root) is replaced by the folder of the key "\\server\share";
 //    server and share are compared case-blind.
 //  - Anything else holding a backslash or no root is relative and starts at the program folder
@@ -40,6 +41,7 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace common {
 
@@ -57,6 +59,11 @@ void setProgramFolder(const QString& folder);
 QString resolveName(const QString& name, const QString& base = QString(),
                     QStringList* warnings = nullptr);
 
+// Where the warnings of resolveName() go when the caller gives no list: the program's log.
+// An empty sink (the default) sends them to qWarning(). The sink must outlive its use; set it
+// back to empty before what it refers to goes away.
+void setNameWarningSink(std::function<void(const QString&)> sink);
+
 // resolveName() below the program folder ("..\lom03\lom03.ini", "sql\struktura.sql"); an
 // absolute name is resolved from the root.
 QString programPath(const QString& relativeName);
@@ -65,15 +72,17 @@ QString programPath(const QString& relativeName);
 class UnmappedPathError : public Error {
 public:
     // path: the path as written; root: the key to add ("C", "\\server\share");
-    // settingsFile: the settings file whose [Drives] was read (may be empty).
-    UnmappedPathError(QString path, QString root, QString settingsFile);
+    // settingsFile: the settings file whose [Drives] was read (may be empty). inside: the drive
+    // letter stands inside the path ("vystupy\C:\x"), which no key of [Drives] mends.
+    UnmappedPathError(QString path, QString root, QString settingsFile, bool inside = false);
     const QString& path() const { return path_; }
     const QString& root() const { return root_; }
-    // The message in Czech (message()) or English.
-    QString wording(bool english) const;
+    // text() is the Czech message, wording(true) the English one.
 
 private:
+    QString compose(bool english) const;
     QString path_, root_, settingsFile_;
+    bool inside_ = false;
 };
 
 // The section [Drives] of a program's settings file: drive letters and UNC roots with their

@@ -36,6 +36,7 @@ void Report::loadFromFile(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return;
+    checkTemplateSize(f.size(), path);
     loadFromData(f.readAll(), QFileInfo(path).absolutePath());
 }
 

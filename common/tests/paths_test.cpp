@@ -109,11 +109,17 @@ TEST(DriveMap, AnUnmappedRootIsAnErrorNamingThePathAndTheSection) {
     map.add(u"C"_s, u"/srv/c"_s);
     struct Case {
         QString path, root;
+        QString czech, english; // what the message says besides the path
     };
     const QList<Case> cases = {
-        {u"E:\\Export\\a.xls"_s, u"E"_s},
-        {u"\\\\nas\\data\\a.pdf"_s, u"\\\\nas\\data"_s},
-        {u"vystupy\\C:\\a.xls"_s, u"C"_s}, // a drive letter inside: never a folder "C:"
+        {u"E:\\Export\\a.xls"_s, u"E"_s, u"Doplňte klíč \"E=<složka>\" do oddílu [Drives]"_s,
+         u"Add the key \"E=<folder>\" to the section [Drives]"_s},
+        {u"\\\\nas\\data\\a.pdf"_s, u"\\\\nas\\data"_s,
+         u"Doplňte klíč \"\\\\nas\\data=<složka>\" do oddílu [Drives]"_s,
+         u"Add the key \"\\\\nas\\data=<folder>\" to the section [Drives]"_s},
+        // A drive letter inside: never a folder "C:", though C has its folder.
+        {u"vystupy\\C:\\a.xls"_s, u"C"_s, u"písmeno jednotky C: stojí uprostřed cesty"_s,
+         u"the drive letter C: stands inside the path"_s},
     };
     for (const Case& c : cases) {
         try {
@@ -122,11 +128,11 @@ TEST(DriveMap, AnUnmappedRootIsAnErrorNamingThePathAndTheSection) {
         } catch (const UnmappedPathError& e) {
             EXPECT_EQ(e.path(), c.path);
             EXPECT_EQ(e.root(), c.root);
-            EXPECT_TRUE(e.text().contains(c.path)) << e.text().toStdString();
-            EXPECT_TRUE(e.text().contains(u"[Drives]"_s)) << e.text().toStdString();
-            EXPECT_TRUE(e.text().startsWith(u"Cestu"_s));
-            EXPECT_TRUE(e.wording(true).contains(u"Add the key \""_s + c.root + u"=<folder>"_s))
-                << e.wording(true).toStdString();
+            EXPECT_TRUE(e.text().startsWith(u"Cestu \""_s + c.path + u"\" nelze použít"_s))
+                << e.text().toStdString();
+            EXPECT_TRUE(e.text().contains(c.czech)) << e.text().toStdString();
+            EXPECT_TRUE(e.wording(true).startsWith(u"The path \""_s + c.path + u'"'));
+            EXPECT_TRUE(e.wording(true).contains(c.english)) << e.wording(true).toStdString();
         }
     }
 }

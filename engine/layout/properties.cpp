@@ -299,7 +299,9 @@ bool Layout::Impl::callObjectMethod(ReportObject* o, const QString& sub, const Q
     const bool lines = sub == u"MEMO" || sub == u"LINES";
     out = Value();
     if (lines && n == u"ADD" && args.size() == 1) {
-        setText(o, o->text.isEmpty() ? args[0].toString() : o->text + u"\n"_s + args[0].toString());
+        const QString line = args[0].toString();
+        expr::checkTextSize(o->text.size() + 1 + line.size());
+        setText(o, o->text.isEmpty() ? line : o->text + u"\n"_s + line);
         return true;
     }
     if ((lines || sub.isEmpty()) && n == u"CLEAR" && args.empty()) {

@@ -23,6 +23,8 @@
 #include "engine/graphics/objects.h"
 #include "engine/preview/preview_window.h"
 #include "engine/report.h"
+#include "engine/template/reader.h"
+#include "engine/template/values.h"
 #include "engine/write_error.h"
 
 #include <QFile>
@@ -169,8 +171,10 @@ void loadTemplate(Renderer& r, const QString& path, engine::Report::Pages pages)
         r.report.loadFromFile(path);
     } else {
         QFile f(path);
-        if (f.open(QIODevice::ReadOnly))
+        if (f.open(QIODevice::ReadOnly)) {
+            engine::checkTemplateSize(f.size(), path);
             r.report.loadFromData(f.readAll(), QFileInfo(path).absolutePath());
+        }
         else
             r.report.reportTemplate() = engine::Template();
         if (!f.isOpen())
@@ -191,6 +195,26 @@ int maxPages() {
     const int pages = common::IniFile(ownSettingsPath())
                           .intValue(u"Engine"_s, u"MaxPages"_s, engine::Report::DefaultMaxPages);
     return pages > 0 ? pages : engine::Report::DefaultMaxPages;
+}
+
+// The other bounds of the engine from prehledy.INI [Engine]: TemplateMB, ScriptMemoryMB,
+// PictureMegapixels and PageCacheMB; a key that is missing or not a positive number keeps the
+// engine's default.
+void applyEngineLimits(engine::Report& report) {
+    const common::IniFile ini(ownSettingsPath());
+    const auto positive = [&ini](const QString& key) -> qint64 {
+        bool ok = false;
+        const qint64 v = ini.value(u"Engine"_s, key).trimmed().toLongLong(&ok);
+        return ok && v > 0 && v < (qint64(1) << 30) ? v : 0;
+    };
+    if (const qint64 mb = positive(u"TemplateMB"_s))
+        engine::setTemplateSizeLimit(mb << 20);
+    if (const qint64 mb = positive(u"ScriptMemoryMB"_s))
+        engine::expr::setScriptMemoryLimit(mb << 20);
+    if (const qint64 mega = positive(u"PictureMegapixels"_s))
+        engine::setPicturePixelLimit(mega * 1'000'000);
+    const qint64 cache = positive(u"PageCacheMB"_s);
+    report.pages().setSpillLimit(cache ? cache << 20 : engine::PreparedPages::DefaultSpillLimit);
 }
 
 // Prepares the report. What the engine found and did not render (objects, script and
@@ -395,11 +419,19 @@ void plainReport(Renderer& r, RunContext& x, bool pdfColumnMode, WaitCursor& wai
     if (!r.reportRendered)
         return; // the person stopped the run while the file was written
     if (!x.pdf_path.isEmpty()) {
-        // The copy is the definition's own business: a failure is not reported.
+        // The copy is the definition's own business: a failure to write it is not reported,
+        // a Windows path that names no folder here is (and nothing is made of it).
         const QString source = x.report_folder + u"prehled.pdf"_s;
-        const QString target = common::programPath(x.pdf_path);
+        QString target;
+        try {
+            target = outsidePath(x.pdf_path, o.english);
+        } catch (const common::Error& e) {
+            c.trace().record(db::StatementTrace::Kind::Error, e.text());
+            c.showError(e.text());
+        }
         // A path naming the report's own file needs no copy (and must not lose it).
-        if (QFileInfo(target).canonicalFilePath() != QFileInfo(source).canonicalFilePath()) {
+        if (!target.isEmpty() &&
+            QFileInfo(target).canonicalFilePath() != QFileInfo(source).canonicalFilePath()) {
             common::createFolder(QFileInfo(target).absolutePath());
             QFile::remove(target);
             common::copyFile(source, target);
@@ -478,12 +510,13 @@ bool RenderStage::renderReport(RunContext& x) {
     r.writeBack.setEditingList({}); // a graph report has none; a plain one loads its own
     r.caption = x.report_caption;
     r.report.setMaxPages(maxPages());
+    applyEngineLimits(r.report);
     const StartOptions& o = session.options();
     const bool person = !o.web_mode && !o.unattended && session.interaction().attended();
     r.dialogs.shows = person ? session.interaction().reportDialogs() : nullptr;
     r.report.setDialogHost(r.dialogs.shows ? &r.dialogs : nullptr);
     loadTemplate(r, x.report_folder + u"sesta.fr3"_s, engine::Report::Pages::Replace);
-    common::createFolder(common::programFolder() + u"pdf"_s);
+    common::createFolder(common::programPath(u"pdf"_s));
     setTitles(r.report, x);
     if (x.graph)
         graphReport(r, x, pdfColumnMode, wait);
@@ -504,7 +537,7 @@ void RenderStage::showEmptyPreview() {
     Renderer& r = *r_;
     r.report.clear();
     r.caption = texts::emptySelection.pick(r.session.options().english);
-    r.report.loadFromFile(common::programFolder() + u"prazdny_vystup.fr3"_s);
+    r.report.loadFromFile(common::programPath(u"prazdny_vystup.fr3"_s));
     if (r.report.prepare())
         present(r, {.modal = true});
 }

@@ -35,9 +35,22 @@ inline const Wording emptySelection{u"Prázdný výběr!"_s, u"Empty selection!"
 inline const Wording notAvailable{u"Tato část programu zatím není k dispozici: "_s,
                                   u"This part of the program is not available yet: "_s};
 
-// The connection error (one wording only): "Chyba připojení k SQL!\r" and the database name.
-inline QString connectionError(const QString& database) {
-    return u"Chyba připojení k SQL!\r"_s + database;
+// The connection error: "Chyba připojení k SQL!\r" and the database name (one wording), then
+// the server's reason and the settings file the connection settings came from, when known.
+inline QString connectionError(const QString& database, const QString& reason = QString(),
+                               const QString& settingsFile = QString(), bool english = false) {
+    QString text = u"Chyba připojení k SQL!\r"_s + database;
+    if (!reason.isEmpty())
+        text += u'\r' + reason;
+    if (!settingsFile.isEmpty())
+        text +=
+            (english ? u"\rConnection settings: "_s : u"\rNastavení připojení: "_s) + settingsFile;
+    return text;
+}
+
+// A report number that no definition has: "Sestava N neexistuje."
+inline QString reportMissing(const QString& id, bool english) {
+    return english ? u"Report %1 does not exist."_s.arg(id) : u"Sestava %1 neexistuje."_s.arg(id);
 }
 
 // The status text after the hot key switched the design of the next runs on or off.
@@ -86,16 +99,6 @@ inline QString progressText(const QString& stage, qint64 records, qint64 total, 
         text += (total > 0 ? u", "_s : u" – "_s) +
                 (english ? u"page %1"_s : u"strana %1"_s).arg(locale.toString(pages));
     return text;
-}
-
-// The reasons that follow it on the next line.
-inline QString xlsFileInUse(const QString& name, bool english) {
-    return english ? u"The file %1 is open in another program or read-only."_s.arg(name)
-                   : u"Soubor %1 je otevřen jiným programem nebo je jen pro čtení."_s.arg(name);
-}
-inline QString xlsFolderNotCreated(const QString& folder, bool english) {
-    return english ? u"The folder %1 cannot be created."_s.arg(folder)
-                   : u"Složku %1 nelze vytvořit."_s.arg(folder);
 }
 
 } // namespace texts

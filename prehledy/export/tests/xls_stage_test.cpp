@@ -51,6 +51,9 @@ TEST(XlsTargetName, TheWriterVersionAppendsAnX) {
         EXPECT_EQ(
             prehledy::exports::xlsTargetName(QString::fromUtf16(c.path), u"/prog/"_s, u"Tržby"_s),
             QString::fromUtf16(c.name));
+    // A title that names other folders stays one name inside the program folder.
+    EXPECT_EQ(prehledy::exports::xlsTargetName({}, u"/prog/"_s, u"../../etc/x"_s),
+              u"/prog/.._.._etc_x.xlsx"_s);
 }
 
 class XlsStage : public ExportRun {
@@ -99,6 +102,29 @@ TEST_F(XlsStage, WorkbookHoldsTheRowsFromTheSecondFieldTypedAndFitted) {
     EXPECT_LT(w[1].toDouble(), 10.0);
 }
 
+TEST_F(XlsStage, AWindowsPathGoesThroughDrivesAndAnUnmappedOneIsNamed) {
+    QDir(folder.parent()).mkpath(u"c/export"_s);
+    folder.setSetting(u"Drives"_s, u"C"_s, folder.parent() + u"c"_s);
+    EXPECT_EQ(run(definition(u"Kniha"_s, u"C:\\Export\\kniha.xls"_s)), RunResult::Finished);
+    const QString target = folder.parent() + u"c/export/kniha.xlsx"_s;
+    EXPECT_EQ(lastMessage(), u"XLS soubor: "_s + target + u" byl uložen!"_s);
+    EXPECT_TRUE(QFileInfo::exists(target));
+
+    // Drive E has no folder: the message names the path and the key to add, also without a
+    // person at the desk; nothing is created.
+    for (const bool withId : {false, true}) {
+        person.messages.clear();
+        EXPECT_EQ(run(definition(u"Jinde"_s, u"E:\\Export\\kniha.xls"_s), {}, withId),
+                  RunResult::Finished);
+        ASSERT_EQ(person.messages.size(), 1u);
+        EXPECT_EQ(person.messages[0].text,
+                  u"Cestu \"E:\\Export\\kniha.xls\" nelze použít: kořen E nemá složku. Doplňte "
+                  u"klíč \"E=<složka>\" do oddílu [Drives] souboru prehledy.INI."_s);
+        EXPECT_EQ(person.messages[0].icon, prehledy::MessageIcon::Stop);
+    }
+    EXPECT_TRUE(QDir(folder.path()).entryList({u"E*"_s}).isEmpty());
+}
+
 TEST_F(XlsStage, WithoutANameOrQueryTheMainRowsGoToTheFolderName) {
     // The second row holds NULL only: no cell, no row.
     EXPECT_EQ(run(definition(u"Bez jména"_s, QString(), QString()), {u"/aj"_s}),
@@ -109,22 +135,17 @@ TEST_F(XlsStage, WithoutANameOrQueryTheMainRowsGoToTheFolderName) {
               u"sheet Sheet1 A2\nstr:nazev\nstr:Žluťoučký kůň & <spol.> \"A\"\n"_s.toStdString());
 }
 
-// The "not saved" message keeps the reason the program knows, on its own line.
+// The "not saved" message keeps the reason the program knows, on its own line: a folder that
+// cannot be made (a file stands where it would be).
 TEST_F(XlsStage, TheNotSavedMessageSaysWhy) {
     folder.write(u"soubor"_s, u"not a folder"_s);
-    const QString inFile = folder.path() + u"soubor/sestava.xlsx"_s;
-    struct Case {
-        QString target;
-        QString reason;
-    } cases[] = {
-        {inFile, u"Složku "_s + folder.path() + u"soubor nelze vytvořit."_s},
-    };
-    for (const Case& c : cases) {
-        person.messages.clear();
-        EXPECT_EQ(run(definition(u"Bez složky"_s, c.target)), RunResult::Finished);
-        EXPECT_EQ(lastMessage(),
-                  u"Chyba generace XLS. Excel není nainstalován, nebo je spuštěn?\r"_s + c.reason);
-    }
+    person.messages.clear();
+    EXPECT_EQ(run(definition(u"Bez složky"_s, folder.path() + u"soubor/sestava.xlsx"_s)),
+              RunResult::Finished);
+    EXPECT_TRUE(lastMessage().startsWith(
+        u"Chyba generace XLS. Excel není nainstalován, nebo je spuštěn?\rSložku "_s +
+        folder.path() + u"soubor pro sešit nelze vytvořit: "_s))
+        << lastMessage().toStdString();
 }
 
 // Another process holding a write lock (fcntl) on a file until it is killed.
@@ -190,9 +211,10 @@ TEST_F(XlsStage, ATargetInUseIsNotOverwrittenAndTheXmlStageStillRuns) {
         }
         person.messages.clear();
         EXPECT_EQ(run(withXml), RunResult::Finished) << lastMessage().toStdString();
-        EXPECT_EQ(lastMessage(),
-                  u"Chyba generace XLS. Excel není nainstalován, nebo je spuštěn?\rSoubor "_s +
-                      target + u" je otevřen jiným programem nebo je jen pro čtení."_s);
+        // The message of the stage, with its cause on the next line.
+        EXPECT_EQ(lastMessage(), u"Chyba generace XLS. Excel není nainstalován, nebo je spuštěn?\r"
+                                 u"Sešit "_s +
+                                     target + u" je otevřen v jiném programu."_s);
         EXPECT_EQ(bytesOf(target), QByteArray("open elsewhere"));
         EXPECT_FALSE(QFileInfo::exists(target + u'_'));
         EXPECT_EQ(bytesOf(xml),

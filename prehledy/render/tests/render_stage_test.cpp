@@ -178,6 +178,34 @@ TEST_F(RenderStage, InteractiveRunWritesPrehledPdfItsCopyAndShowsTheNonModalPrev
     expectEveryRow(pdfText(pdf));
 }
 
+TEST_F(RenderStage, TheCopyOfAWindowsPathGoesThroughDrivesOrIsRefusedWithItsReason) {
+    // prehledy.INI [Drives] C= a folder whose "export" is in lower case.
+    QDir(tmp.path()).mkpath(u"c/export"_s);
+    ASSERT_TRUE(common::writeCp1250File(program + u"prehledy.INI"_s,
+                                        u"[Drives]\r\nC="_s + tmp.path() + u"/c\r\n"_s));
+    start({});
+    x.pdf_path = u"C:\\EXPORT\\tisk\\po.pdf"_s;
+    render();
+    EXPECT_EQ(bytesOf(tmp.path() + u"/c/export/tisk/po.pdf"_s),
+              bytesOf(x.report_folder + u"prehled.pdf"_s));
+    EXPECT_TRUE(person.messages.empty());
+
+    // Drive D has no folder: the report is still shown, the copy is refused with a message.
+    previews.clear();
+    x.pdf_path = u"D:\\tisk\\po.pdf"_s;
+    render();
+    EXPECT_EQ(previews.size(), 1u);
+    ASSERT_EQ(person.messages.size(), 1u);
+    EXPECT_TRUE(person.messages[0].text.startsWith(u"Cestu \"D:\\tisk\\po.pdf\" nelze použít"_s))
+        << person.messages[0].text.toStdString();
+    QDirIterator all(tmp.path(), QDir::AllEntries | QDir::NoDotAndDotDot,
+                     QDirIterator::Subdirectories);
+    while (all.hasNext()) {
+        const QString name = QFileInfo(all.next()).fileName();
+        EXPECT_FALSE(name.contains(u':') || name.contains(u'\\')) << name.toStdString();
+    }
+}
+
 TEST_F(RenderStage, OneReportRunsShowAModalPreviewOrOpenTheFile) {
     start({u"/id=12"_s}); // unattended
     bool busyWhileShown = true;

@@ -483,6 +483,26 @@ TEST_F(WriteBack, ClickedValuesAreEditedAndWrittenToTheRowOfTheMemo) {
     EXPECT_TRUE(pdf.contains(u"jen tady"_s));
 }
 
+// The preview stood open while the server dropped the connection (KILL from a second
+// connection): the click opens it again and the value is stored.
+TEST_F(WriteBack, AValueIsStoredAfterTheConnectionWasDropped) {
+    start(editingTemplate(), editingLines);
+    OpenPreview preview;
+    onPreview = [&](const render::PreviewRequest& r) {
+        preview.window = std::make_unique<engine::preview::PreviewWindow>(stage->report());
+        stage->decoratePreview(*preview.window, r);
+        preview.window->showPreview(false, false);
+        testsupport::killConnection(session->mainConnection());
+        person.valueAnswers = {u"A"_s}; // its option list is read on the new connection
+        preview.click(u"MemoZaplaceno"_s);
+    };
+    render();
+    ASSERT_TRUE(preview.window);
+    EXPECT_EQ(person.valueEdits.size(), 1u);
+    EXPECT_TRUE(person.messages.empty()) << person.messageTexts().join(u'|').toStdString();
+    EXPECT_EQ(value(u"select zaplaceno from faktury where id = 1"_s), u"A"_s);
+}
+
 // What the server keeps of a value (with the program's empty SQL mode it cuts instead of
 // refusing) is what the page shows, and the person is told; a row deleted meanwhile takes
 // nothing.
