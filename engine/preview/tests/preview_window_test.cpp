@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDate>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -612,4 +613,43 @@ TEST_F(Preview, AnExportCountsItsPagesAndCanBeStopped) {
     EXPECT_EQ(seenMaximum, report.pages().count());
     EXPECT_FALSE(QFile::exists(stopped));
     EXPECT_FALSE(QFile::exists(stopped + u".part"_s));
+}
+
+// The preview's XLSX export reads the display formats of the template's memos: amounts and
+// dates become typed cells (read back with openpyxl), texts stay texts.
+TEST(PreviewXlsx, AmountsAndDatesAreTypedByTheMemosFormats) {
+    const char* const xml = R"(<?xml version="1.0" encoding="utf-8"?>
+<TfrxReport Version="4.11.4">
+  <TfrxReportPage Name="Page1" PaperWidth="210" PaperHeight="297" LeftMargin="10" RightMargin="10" TopMargin="10" BottomMargin="10">
+    <TfrxMasterData Name="MasterData1" Height="22" Left="0" Top="20" Width="718" DataSet="ds" DataSetName="ds">
+      <TfrxMemoView Name="MemoFirma" Left="0" Top="0" Width="300" Height="22" Text="[ds.&#34;firma&#34;]"/>
+      <TfrxMemoView Name="MemoDatum" Left="300" Top="0" Width="100" Height="22" DisplayFormat.FormatStr="dd.mm.yyyy" DisplayFormat.Kind="fkDateTime" Text="[ds.&#34;datum&#34;]"/>
+      <TfrxMemoView Name="MemoCastka" Left="400" Top="0" Width="120" Height="22" DisplayFormat.FormatStr="%2.2n" DisplayFormat.Kind="fkNumeric" Text="[ds.&#34;castka&#34;]"/>
+    </TfrxMasterData>
+  </TfrxReportPage>
+</TfrxReport>)";
+    engine::MemoryDataSource data{{u"firma"_s, u"datum"_s, u"castka"_s}};
+    data.addRow({u"Novák"_s, QDate(2026, 1, 1), 157605.5});
+    engine::Report report;
+    report.setDataSource(u"ds"_s, &data);
+    report.loadFromData(QByteArray(xml));
+    ASSERT_TRUE(report.prepare());
+    engine::preview::PreviewWindow window(report);
+    QTemporaryDir tmp;
+    const QString path = tmp.filePath(u"nahled.xlsx"_s);
+    window.exportXlsx(path);
+    QProcess python;
+    python.start(u"/usr/bin/python3"_s,
+                 {u"-c"_s,
+                  u"import sys, openpyxl\n"
+                  u"ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                  u"print(ws.max_column, [(type(c.value).__name__, str(c.value), c.number_format) "
+                  u"for c in ws[1]])\n"_s,
+                  path});
+    ASSERT_TRUE(python.waitForFinished(60000));
+    EXPECT_EQ(QString::fromUtf8(python.readAllStandardOutput() + python.readAllStandardError())
+                  .trimmed()
+                  .toStdString(),
+              "3 [('str', 'Novák', 'General'), ('datetime', '2026-01-01 00:00:00', "
+              "'dd.mm.yyyy'), ('float', '157605.5', '#,##0.00')]");
 }
