@@ -289,6 +289,10 @@ struct Template {
     std::vector<RawNode> otherElements; // dialog pages, data page, styles... in file order
     QStringList elementOrder;           // tags of the root's child elements as read
     QString rootTag = u"TfrxReport"_s;
+    // The code page of texts whose font names no character set (see readTemplate), and whether
+    // the file was written in code pages rather than UTF-8 (it is written back so).
+    int codePage = 1250;
+    bool writtenInCodePage = false;
     // The folder of the template file (pictures linked by file name are found from it); empty
     // for a template read from memory: then the current folder.
     QString folder;

@@ -14,7 +14,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <map>
 
 using namespace Qt::StringLiterals;
 
@@ -30,32 +32,136 @@ QString RawNode::attribute(const QString& name) const {
     return {};
 }
 
-QString decodeLenient(const QByteArray& bytes) {
-    QByteArray out;
-    out.reserve(bytes.size() + 16);
+namespace {
+
+// A byte of a single-byte or multi-byte Windows code page, kept through the XML parser as a
+// private-use character (U+F700 + byte) until the code page of its object is known.
+constexpr char16_t kRawByteBase = 0xF700;
+
+bool isRawByte(QChar c) {
+    return c.unicode() >= kRawByteBase + 0x80 && c.unicode() <= kRawByteBase + 0xFF;
+}
+
+// The code page of an element: the one its font's character set names, else its parent's.
+int elementCodePage(const QString& charset, int parentCodePage) {
+    const int cp = charset.isEmpty() ? 0 : common::codePageOfCharset(charset.toInt());
+    return cp ? cp : parentCodePage;
+}
+
+// Length of the valid UTF-8 sequence at p[i] (1 for ASCII), 0 when none starts there.
+int utf8Length(const unsigned char* p, int i, int n) {
+    const unsigned char c = p[i];
+    if (c < 0x80)
+        return 1;
+    const int len = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+    bool valid = len > 0 && i + len <= n && c >= 0xC2 && c <= 0xF4;
+    for (int k = 1; valid && k < len; ++k)
+        valid = (p[i + k] & 0xC0) == 0x80;
+    return valid ? len : 0;
+}
+
+} // namespace
+
+Utf8Census utf8Census(const QByteArray& bytes) {
     const int n = int(bytes.size());
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
-    int i = 0;
-    while (i < n) {
-        unsigned char c = p[i];
-        if (c < 0x80) {
-            out.append(char(c));
-            ++i;
-            continue;
-        }
-        int len = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
-        bool valid = len > 0 && i + len <= n && c >= 0xC2 && c <= 0xF4;
-        for (int k = 1; valid && k < len; ++k)
-            valid = (p[i + k] & 0xC0) == 0x80;
-        if (valid) {
-            out.append(bytes.constData() + i, len);
-            i += len;
+    Utf8Census c;
+    for (int i = 0; i < n;) {
+        const int len = utf8Length(p, i, n);
+        if (len > 1)
+            ++c.valid;
+        else if (len == 0)
+            ++c.invalid;
+        i += len ? len : 1;
+    }
+    return c;
+}
+
+bool isWrittenInCodePage(const Utf8Census& c, int codePage) {
+    // Pairs of a Chinese, Japanese or Korean code page look like UTF-8 quite often; letters of
+    // a single-byte code page seldom do. A UTF-8 file with a few stray bytes stays UTF-8.
+    const bool multiByte = codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950;
+    return c.invalid > 0 && (multiByte ? c.invalid >= c.valid : c.valid * 10 <= c.invalid);
+}
+
+QString decodeKeepingRawBytes(const QByteArray& bytes, bool allRaw) {
+    const int n = int(bytes.size());
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+    QString out;
+    out.reserve(n);
+    for (int i = 0; i < n;) {
+        const int len = allRaw && p[i] >= 0x80 ? 0 : utf8Length(p, i, n);
+        if (len == 1) {
+            out.append(QChar(char16_t(p[i])));
+        } else if (len > 1) {
+            out.append(QString::fromUtf8(bytes.constData() + i, len));
         } else {
-            out.append(common::fromCp1250(QByteArray(1, char(c))).toUtf8());
-            ++i;
+            out.append(QChar(char16_t(kRawByteBase + p[i])));
+        }
+        i += len ? len : 1;
+    }
+    return out;
+}
+
+QString resolveRawBytes(const QString& value, int codePage) {
+    if (std::none_of(value.cbegin(), value.cend(), isRawByte))
+        return value;
+    QString out;
+    QByteArray run;
+    const auto flush = [&] {
+        if (!run.isEmpty())
+            out += common::fromCodePage(run, codePage);
+        run.clear();
+    };
+    for (QChar c : value) {
+        if (isRawByte(c)) {
+            run.append(char(c.unicode() - kRawByteBase));
+        } else {
+            flush();
+            out.append(c);
         }
     }
-    return QString::fromUtf8(out);
+    flush();
+    return out;
+}
+
+QByteArray encodeInCodePages(const QByteArray& utf8, int defaultCodePage) {
+    const QString text = QString::fromUtf8(utf8);
+    static const QRegularExpression charsetRe(uR"re(\sFont\.Charset="(\d+)")re"_s);
+    std::vector<int> open{defaultCodePage}; // code pages of the elements not closed yet
+    QByteArray out;
+    out.reserve(utf8.size());
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const qsizetype lt = text.indexOf(u'<', i);
+        if (lt < 0) {
+            out += text.mid(i).toUtf8();
+            break;
+        }
+        out += text.mid(i, lt - i).toUtf8();
+        const qsizetype gt = text.indexOf(u'>', lt);
+        const qsizetype end = gt < 0 ? text.size() : gt + 1;
+        const QString tag = text.mid(lt, end - lt);
+        if (tag.startsWith(u"</")) {
+            if (open.size() > 1)
+                open.pop_back();
+            out += tag.toUtf8();
+        } else if (tag.startsWith(u"<?") || tag.startsWith(u"<!")) {
+            out += tag.toUtf8();
+        } else {
+            const auto m = charsetRe.match(tag);
+            const int cp = elementCodePage(m.hasMatch() ? m.captured(1) : QString(), open.back());
+            out += common::toCodePage(tag, cp);
+            if (!tag.endsWith(u"/>"))
+                open.push_back(cp);
+        }
+        i = end;
+    }
+    return out;
+}
+
+QString decodeLenient(const QByteArray& bytes) {
+    return resolveRawBytes(decodeKeepingRawBytes(bytes), 1250);
 }
 
 QString decodeUtf8Memo(const QString& value) {
@@ -99,8 +205,8 @@ RawNode readElement(QXmlStreamReader& xml, int depth = 0) {
     return node;
 }
 
-RawNode parseTree(const QByteArray& bytes) {
-    QString text = decodeLenient(bytes);
+RawNode parseTree(const QByteArray& bytes, bool allRaw = false) {
+    QString text = decodeKeepingRawBytes(bytes, allRaw);
     // White space before the declaration (files stored with a leading line break) is dropped;
     // the encoding declaration is moot once the text is decoded.
     while (!text.isEmpty() && (text[0].isSpace() || text[0] == QChar(0xFEFF)))
@@ -216,6 +322,54 @@ private:
     QHash<QString, QString> map;
 };
 
+// The code page of a template's texts where an object's font names none: the character set its
+// fonts name most often, else the one its UTF-8 letters are written in (Cyrillic, Greek, Chinese...),
+// else Windows-1250.
+int reportCodePage(const RawNode& root, const QString& text) {
+    std::map<int, int> counts;
+    std::function<void(const RawNode&)> walk = [&](const RawNode& n) {
+        for (const auto& [key, value] : n.attributes)
+            if (key == u"Font.Charset")
+                if (const int cp = common::codePageOfCharset(value.toInt()))
+                    ++counts[cp];
+        for (const auto& c : n.children)
+            walk(c);
+    };
+    walk(root);
+    if (counts.empty()) {
+        for (QChar c : text) {
+            const char16_t u = c.unicode();
+            const int cp = u >= 0x400 && u < 0x530    ? 1251
+                           : u >= 0x370 && u < 0x400  ? 1253
+                           : u >= 0x590 && u < 0x600  ? 1255
+                           : u >= 0x600 && u < 0x700  ? 1256
+                           : u >= 0xE00 && u < 0xE80  ? 874
+                           : u >= 0x3040 && u < 0x3100 ? 932
+                           : u >= 0xAC00 && u < 0xD7B0 ? 949
+                           : u >= 0x4E00 && u < 0xA000 ? 936
+                                                       : 0;
+            if (cp)
+                ++counts[cp];
+        }
+    }
+    int best = 1250, most = 0;
+    for (const auto& [cp, count] : counts)
+        if (count > most) {
+            best = cp;
+            most = count;
+        }
+    return best;
+}
+
+// Every attribute of the tree decoded in the code page of its element.
+void resolveTree(RawNode& n, int parentCodePage) {
+    const int cp = elementCodePage(n.attribute(u"Font.Charset"_s), parentCodePage);
+    for (auto& a : n.attributes)
+        a.second = resolveRawBytes(a.second, cp);
+    for (auto& c : n.children)
+        resolveTree(c, cp);
+}
+
 const QStringList bandNames = {u"TfrxReportTitle"_s, u"TfrxReportSummary"_s, u"TfrxPageHeader"_s,
                                u"TfrxPageFooter"_s,  u"TfrxColumnHeader"_s,  u"TfrxColumnFooter"_s,
                                u"TfrxHeader"_s,      u"TfrxFooter"_s,        u"TfrxMasterData"_s,
@@ -226,6 +380,8 @@ const QStringList bandNames = {u"TfrxReportTitle"_s, u"TfrxReportSummary"_s, u"T
 struct Reader {
     QStringList warnings;
     QString baseFolder;
+    int defaultCodePage = 1250;
+
 
     void warn(const QString& text) {
         if (!warnings.contains(text))
@@ -478,6 +634,7 @@ struct Reader {
         RawNode root;
         try {
             root = parseTree(xml);
+            resolveTree(root, elementCodePage(QString::number(font.charset), defaultCodePage));
         } catch (const TemplateError&) {
             warn(u"%1: the memos of the cross-tab cannot be read"_s.arg(label));
             return spec;
@@ -613,7 +770,9 @@ struct Reader {
     // its items are attribute strings that can be read out.
     void propData(const QString& hex, Template& t) {
         QByteArray data = QByteArray::fromHex(hex.toLatin1());
-        QString text = decodeLenient(data);
+        QString text = resolveRawBytes(
+            decodeKeepingRawBytes(data, isWrittenInCodePage(utf8Census(data), defaultCodePage)),
+            defaultCodePage);
         int ds = text.indexOf(u"Datasets"_s), vars = text.indexOf(u"Variables"_s);
         // The variable list ends where the next property, "Style" (a length byte and its name),
         // begins; a variable may well have "Style" in its name or value.
@@ -661,6 +820,7 @@ struct Reader {
     Template build(const RawNode& root) {
         Template t;
         Attrs a(root.attributes);
+        t.codePage = defaultCodePage;
         t.rootTag = root.tag;
         t.attributes = root.attributes;
         t.version = a.str(u"Version"_s);
@@ -704,8 +864,9 @@ struct Reader {
     }
 };
 
-RawNode loadTree(const QByteArray& bytes, const QString& baseFolder, int depth) {
-    RawNode root = parseTree(bytes);
+RawNode loadTree(const QByteArray& bytes, const QString& baseFolder, int depth,
+                 bool allRaw = false) {
+    RawNode root = parseTree(bytes, allRaw);
     if (root.tag == u"inherited") {
         QString parentName = root.attribute(u"ParentReport"_s);
         if (depth > 8)
@@ -727,15 +888,31 @@ RawNode loadTree(const QByteArray& bytes, const QString& baseFolder, int depth) 
 
 } // namespace
 
-ReadResult readTemplate(const QByteArray& bytes, const QString& baseFolder) {
+ReadResult readTemplate(const QByteArray& bytes, const QString& baseFolder, int codePage) {
     RawNode root = loadTree(bytes, baseFolder, 0);
     Reader r;
     r.baseFolder = baseFolder;
+    r.defaultCodePage = codePage ? codePage : reportCodePage(root, decodeKeepingRawBytes(bytes));
+    // A file written in a code page is read again with all its bytes above 0x7F in it.
+    const bool inCodePage = isWrittenInCodePage(utf8Census(bytes), r.defaultCodePage);
+    if (inCodePage)
+        root = loadTree(bytes, baseFolder, 0, true);
+    resolveTree(root, r.defaultCodePage);
     ReadResult result;
     result.report = r.build(root);
     result.report.folder = baseFolder;
+    result.report.writtenInCodePage = inCodePage;
     result.warnings = r.warnings;
     return result;
+}
+
+RawNode readTemplateTree(const QByteArray& bytes) {
+    RawNode root = parseTree(bytes);
+    const int codePage = reportCodePage(root, decodeKeepingRawBytes(bytes));
+    if (isWrittenInCodePage(utf8Census(bytes), codePage))
+        root = parseTree(bytes, true);
+    resolveTree(root, codePage);
+    return root;
 }
 
 ReadResult readTemplateFile(const QString& path) {

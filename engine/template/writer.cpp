@@ -730,7 +730,8 @@ QByteArray writeTemplate(const Template& t) {
                 });
     w.writeEndElement();
     w.writeEndDocument();
-    return out;
+    // A file written in code pages is written back in them.
+    return t.writtenInCodePage ? encodeInCodePages(out, t.codePage) : out;
 }
 
 bool writeTemplateFile(const Template& t, const QString& path) {
