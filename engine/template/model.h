@@ -238,6 +238,8 @@ struct Band {
 
 struct ReportPage {
     QString name;
+    // A dot-matrix page (TfrxDMPPage): its memos print in a monospace grid of characters.
+    bool dotMatrix = false;
     double paperWidth = 210, paperHeight = 297; // mm
     int paperSize = 9;
     bool landscape = false;

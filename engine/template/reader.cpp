@@ -524,9 +524,18 @@ struct Reader {
             o.autoWidth = a.flag(u"AutoWidth"_s, false);
             o.clipped = a.flag(u"Clipped"_s, true);
             o.exprDelimiters = a.str(u"ExpressionDelimiters"_s, u"[,]"_s);
-            o.gapX = a.num(u"GapX"_s, 2);
-            o.gapY = a.num(u"GapY"_s, 1);
-            o.lineSpacing = a.num(u"LineSpacing"_s, 2);
+            const bool dotMatrix = c == u"TfrxDMPMemoView";
+            if (dotMatrix) {
+                // A dot-matrix printer prints a grid of characters 9.6 px wide and 17 px high
+                // (ten characters an inch, six lines an inch): a monospace font as tall as a line.
+                o.font.name = u"Courier New"_s;
+                o.font.height = -15;
+                o.font.style = (a.integer(u"FontStyle"_s, 0) & 1) ? 1 : 0;
+                o.font.charset = a.integer(u"Font.Charset"_s, parentFont.charset);
+            }
+            o.gapX = a.num(u"GapX"_s, dotMatrix ? 0 : 2);
+            o.gapY = a.num(u"GapY"_s, dotMatrix ? 0 : 1);
+            o.lineSpacing = a.num(u"LineSpacing"_s, dotMatrix ? 0 : 2);
             int rot = a.integer(u"Rotation"_s, 0);
             rot = ((rot % 360) + 360) % 360;
             if (rot % 90 != 0) {
@@ -553,7 +562,7 @@ struct Reader {
             }
             if (a.has(u"URL"_s) && !a.str(u"URL"_s).isEmpty())
                 warn(u"%1: links (URL) are not exported"_s.arg(label));
-        } else if (c == u"TfrxLineView") {
+        } else if (c == u"TfrxLineView" || c == u"TfrxDMPLineView") {
             o.kind = ObjectKind::Line;
             o.diagonal = a.flag(u"Diagonal"_s, false);
         } else if (c == u"TfrxShapeView") {
@@ -579,6 +588,11 @@ struct Reader {
             o.checkColor = a.color(u"CheckColor"_s, Qt::black);
             if (!o.checkColor.isValid())
                 o.checkColor = Qt::black;
+        } else if (c == u"TfrxDMPCommand") {
+            // Escape sequences for the printer (condensed, bold, a form feed) mean nothing on a
+            // page drawn here.
+            o.kind = ObjectKind::Unsupported;
+            warn(u"%1: the printer command is ignored"_s.arg(label));
         } else if (c == u"TfrxSubreport") {
             o.kind = ObjectKind::Subreport;
             o.subPage = a.str(u"Page"_s);
@@ -732,6 +746,7 @@ struct Reader {
         Attrs a(n.attributes);
         ReportPage p;
         p.attributes = n.attributes;
+        p.dotMatrix = n.tag == u"TfrxDMPPage";
         p.name = a.str(u"Name"_s);
         p.paperSize = a.integer(u"PaperSize"_s, 9);
         p.paperWidth = a.num(u"PaperWidth"_s, 210);
@@ -838,7 +853,7 @@ struct Reader {
             propData(a.str(u"PropData"_s), t);
         for (const auto& ch : root.children) {
             t.elementOrder << ch.tag;
-            if (ch.tag == u"TfrxReportPage") {
+            if (ch.tag == u"TfrxReportPage" || ch.tag == u"TfrxDMPPage") {
                 t.pages.push_back(page(ch));
                 continue;
             }

@@ -582,7 +582,7 @@ void writePage(QXmlStreamWriter& w, const ReportPage& p) {
     s.frame(p.frame, was.frame);
     s.fill(p.fill, was.fill);
 
-    w.writeStartElement(u"TfrxReportPage"_s);
+    w.writeStartElement(p.dotMatrix ? u"TfrxDMPPage"_s : u"TfrxReportPage"_s);
     for (const auto& [key, value] : a.list)
         w.writeAttribute(key, value);
     enum { Raw, Bands, Object };
@@ -704,7 +704,7 @@ QByteArray writeTemplate(const Template& t) {
     for (const QString& tag : t.elementOrder)
         kinds.push_back(tag == u"Datasets"         ? Datasets
                         : tag == u"Variables"      ? Variables
-                        : tag == u"TfrxReportPage" ? Page
+                        : tag == u"TfrxReportPage" || tag == u"TfrxDMPPage" ? Page
                                                    : Other);
     if (t.elementOrder.isEmpty())
         kinds.insert(kinds.end(), {Other, Page});

@@ -36,7 +36,7 @@ QStringList projectTemplates() {
     const QString root = qEnvironmentVariable("PREHLEDY_SOURCE_DIR");
     QStringList out;
     for (const QString& folder :
-         {engineTestData(u"fr3"_s), engineTestData(u"corpus"_s), root + u"/demo/templates"_s,
+         {engineTestData(u"fr3"_s), engineTestData(u"corpus"_s), engineTestData(u"corpus3"_s), root + u"/demo/templates"_s,
           root + u"/Tdranel/fr3"_s, root + u"/prehledy/dist"_s}) {
         QDir dir(folder);
         for (const QString& f : dir.entryList({u"*.fr3"_s, u"*.FR3"_s}, QDir::Files))
