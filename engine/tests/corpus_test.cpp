@@ -14,6 +14,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <map>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -107,16 +109,23 @@ TEST(Corpus, LargerCorpusLoadsCompilesAndPrepares) {
 
 namespace {
 
-// The fixed texts of a template's printing bands: memo texts without expressions, as words.
+// The fixed texts of a template's printing bands: memo texts without expressions that no script
+// handler of the memo or of its band may change or hide.
 QStringList fixedTexts(const Template& t) {
     QStringList out;
+    const auto scripted = [&](const QString& name, const QString& handler) {
+        return !handler.isEmpty() ||
+               t.scriptText.contains(QRegularExpression(
+                   u"\\b"_s + QRegularExpression::escape(name) + u"\\s*\\."_s,
+                   QRegularExpression::CaseInsensitiveOption));
+    };
     for (const auto& p : t.pages)
         for (const auto& b : p.bands) {
-            if (!b.visible || b.kind == BandKind::Overlay)
+            if (!b.visible || b.kind == BandKind::Overlay || scripted(b.name, b.onBeforePrint))
                 continue;
             for (const auto& o : b.objects) {
                 if (o.kind != ObjectKind::Memo || !o.visible || o.text.trimmed().isEmpty() ||
-                    o.text.contains(u'[') || o.allowHtmlTags)
+                    o.text.contains(u'[') || o.allowHtmlTags || scripted(o.name, o.onBeforePrint))
                     continue;
                 out << o.text.simplified();
             }
@@ -134,6 +143,10 @@ QString squeezed(QString s) {
 // At least 98 % of the fixed texts of printing bands of the whole corpus reach the text of the
 // PDF (pdftotext): what a template says is printed, whatever its code page or era.
 TEST(Corpus, FixedTextsReachThePdf) {
+    // Templates whose fixed texts cannot print against generated data, with the reason.
+    const std::map<QString, const char*> knownFailures = {
+        {u"bogdanpolak-02-CustomerSales-MasterDetail.fr3"_s,
+         "the master band's filter (COUNTRY = 'Canada') keeps none of the generated rows"}};
     QTemporaryDir tmp;
     int texts = 0, found = 0;
     QStringList missing;
@@ -145,6 +158,8 @@ TEST(Corpus, FixedTextsReachThePdf) {
             const QByteArray bytes = f.readAll();
             if (bytes.contains("<inherited ParentReport="))
                 continue; // its parent is not kept
+            if (knownFailures.count(name))
+                continue;
             Report r;
             r.loadFromFile(f.fileName());
             const auto data = enginetest::attachGeneratedData(r, bytes);
