@@ -78,10 +78,12 @@ Utf8Census utf8Census(const QByteArray& bytes) {
 }
 
 bool isWrittenInCodePage(const Utf8Census& c, int codePage) {
-    // Pairs of a Chinese, Japanese or Korean code page look like UTF-8 quite often; letters of
-    // a single-byte code page seldom do. A UTF-8 file with a few stray bytes stays UTF-8.
-    const bool multiByte = codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950;
-    return c.invalid > 0 && (multiByte ? c.invalid >= c.valid : c.valid * 10 <= c.invalid);
+    // Pairs of a Chinese, Japanese or Korean code page, and Thai letters with their vowel
+    // signs, look like UTF-8 quite often; letters of the other code pages seldom do. A UTF-8
+    // file with a few stray bytes stays UTF-8.
+    const bool oftenUtf8 = codePage == 874 || codePage == 932 || codePage == 936 ||
+                           codePage == 949 || codePage == 950;
+    return c.invalid > 0 && (oftenUtf8 ? c.invalid >= c.valid : c.valid * 10 <= c.invalid);
 }
 
 QString decodeKeepingRawBytes(const QByteArray& bytes, bool allRaw) {
@@ -106,6 +108,15 @@ QString decodeKeepingRawBytes(const QByteArray& bytes, bool allRaw) {
 QString resolveRawBytes(const QString& value, int codePage) {
     if (std::none_of(value.cbegin(), value.cend(), isRawByte))
         return value;
+    // In the Chinese, Japanese and Korean code pages a lead byte may take an ASCII letter or
+    // sign as its second byte.
+    const bool doubleByte =
+        codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950;
+    const auto isLead = [&](char16_t raw) {
+        const int b = raw - kRawByteBase;
+        return codePage == 932 ? (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC)
+                               : b >= 0x81 && b <= 0xFE;
+    };
     QString out;
     QByteArray run;
     const auto flush = [&] {
@@ -113,12 +124,23 @@ QString resolveRawBytes(const QString& value, int codePage) {
             out += common::fromCodePage(run, codePage);
         run.clear();
     };
-    for (QChar c : value) {
-        if (isRawByte(c)) {
-            run.append(char(c.unicode() - kRawByteBase));
-        } else {
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value[i];
+        if (!isRawByte(c)) {
             flush();
             out.append(c);
+            continue;
+        }
+        run.append(char(c.unicode() - kRawByteBase));
+        if (doubleByte && isLead(c.unicode()) && i + 1 < value.size()) {
+            const QChar next = value[i + 1];
+            if (isRawByte(next))
+                run.append(char(next.unicode() - kRawByteBase));
+            else if (next.unicode() >= 0x40 && next.unicode() <= 0x7E)
+                run.append(char(next.unicode()));
+            else
+                continue;
+            ++i;
         }
     }
     flush();

@@ -48,8 +48,8 @@ QString decodeLenient(const QByteArray& bytes);
 // decodeKeepingRawBytes reads UTF-8 and marks every other byte (with `allRaw` every byte above
 // 0x7F) as a private character; resolveRawBytes decodes the marked runs of a text in a code
 // page. A file is taken as written in a code page (isWrittenInCodePage) when its bytes that are
-// no UTF-8 far outnumber its UTF-8 sequences (for the Chinese, Japanese and Korean code pages,
-// whose pairs often look like UTF-8: when they are at least as many).
+// no UTF-8 far outnumber its UTF-8 sequences (for the Chinese, Japanese, Korean and Thai code
+// pages, whose byte pairs often look like UTF-8: when they are at least as many).
 struct Utf8Census {
     int valid = 0;   // UTF-8 sequences of two or more bytes
     int invalid = 0; // bytes above 0x7F that are part of none
