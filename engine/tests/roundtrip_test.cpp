@@ -353,3 +353,25 @@ TEST(RoundTrip, OrderOfPagesAndPlacedObjectsStays) {
                                   u"TfrxReportPage:P1"_s, u"TfrxReportPage:P2"_s,
                                   u"TfrxDialogPage:D2"_s}));
 }
+
+TEST(RoundTrip, ListsInBothPropDataAndElementsStayWhereTheyAre) {
+    // The dataset list in the root's PropData (frxdbdtst1, as a 4.x designer wrote it) and a
+    // Datasets element beside it: an unchanged save rewrites neither.
+    const QByteArray propData =
+        "044C65667403900003546F70021808446174617365747301010C2E00000020446174615365743D2266"
+        "7278646264747374312220446174615365744E616D653D2266727864626474737431220000095661"
+        "726961626C65730100055374796C650100";
+    const QByteArray bytes =
+        "<TfrxReport Version=\"5.6\" PropData=\"" + propData +
+        "\"><Datasets><item DataSet=\"other\" DataSetName=\"Other\"/></Datasets>"
+        "<TfrxReportPage Name=\"P\"/></TfrxReport>";
+    Template t = readTemplate(bytes).report;
+    ASSERT_EQ(t.datasets.size(), 2u);
+    EXPECT_TRUE(xmlDifferences(parseXml(bytes), parseXml(writeTemplate(t))).isEmpty());
+    // A new dataset goes to the element; the PropData stays as it was.
+    t.datasets.push_back({u"third"_s, u"Third"_s});
+    const QStringList diffs = xmlDifferences(parseXml(bytes), parseXml(writeTemplate(t)));
+    EXPECT_EQ(diffs, QStringList{u"+ TfrxReport/Datasets/item"_s}) << diffs.join(u"\n"_s).toStdString();
+    const Template back = readTemplate(writeTemplate(t)).report;
+    EXPECT_EQ(back.datasets, t.datasets);
+}
