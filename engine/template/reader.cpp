@@ -623,6 +623,10 @@ struct Reader {
             if (c.compare(u"TfrxCrossView"_s, Qt::CaseInsensitive) == 0 ||
                 c.compare(u"TfrxDBCrossView"_s, Qt::CaseInsensitive) == 0)
                 o.cross = crossTab(a, o.font, label);
+        } else if (c.endsWith(u"Query") || c.endsWith(u"Table") || c.endsWith(u"Database")) {
+            // A data component placed on a report page instead of the data page.
+            o.kind = ObjectKind::Unsupported;
+            warn(u"data component %1 (%2) is not opened; data come from the host"_s.arg(o.name, c));
         } else {
             o.kind = ObjectKind::Unsupported;
             warn(u"%1 is not supported and is not rendered"_s.arg(label));

@@ -68,7 +68,7 @@ TEST(Corpus, TemplatesLoadAndPrepare) {
 }
 
 TEST(Corpus, LargerCorpusLoadsCompilesAndPrepares) {
-  for (const auto& [folder, least] : {std::pair{u"corpus"_s, 50}, std::pair{u"corpus3"_s, 6}}) {
+  for (const auto& [folder, least] : {std::pair{u"corpus"_s, 50}, std::pair{u"corpus3"_s, 30}}) {
     QDir dir(engineTestData(folder));
     const QStringList files = dir.entryList({u"*.fr3"_s, u"*.FR3"_s}, QDir::Files);
     ASSERT_GE(files.size(), least);
