@@ -549,15 +549,18 @@ struct Reader {
             const bool dotMatrix = c == u"TfrxDMPMemoView";
             if (dotMatrix) {
                 // A dot-matrix printer prints a grid of characters 9.6 px wide and 17 px high
-                // (ten characters an inch, six lines an inch): a monospace font as tall as a line.
+                // (ten characters an inch, six lines an inch): a monospace font whose characters
+                // are 9.6 px wide (16 px), its lines pulled together to 17 px.
                 o.font.name = u"Courier New"_s;
-                o.font.height = -15;
+                o.font.height = -16;
                 o.font.style = (a.integer(u"FontStyle"_s, 0) & 1) ? 1 : 0;
                 o.font.charset = a.integer(u"Font.Charset"_s, parentFont.charset);
             }
             o.gapX = a.num(u"GapX"_s, dotMatrix ? 0 : 2);
             o.gapY = a.num(u"GapY"_s, dotMatrix ? 0 : 1);
-            o.lineSpacing = a.num(u"LineSpacing"_s, dotMatrix ? 0 : 2);
+            // Liberation Mono (Courier New's twin) is 1.1328 em from ascent to descent.
+            constexpr double kDotMatrixLineSpacing = 17 - 16 * 1.1328;
+            o.lineSpacing = a.num(u"LineSpacing"_s, dotMatrix ? kDotMatrixLineSpacing : 2);
             int rot = a.integer(u"Rotation"_s, 0);
             rot = ((rot % 360) + 360) % 360;
             if (rot % 90 != 0) {

@@ -6,6 +6,7 @@
 #include "engine/report.h"
 #include "engine/template/values.h"
 #include "helpers.h"
+#include "pdf_check.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -416,4 +417,46 @@ TEST(Objects, CrossTabFilledByTheScript) {
     // the second row's cross-tab starts below the first one's: the band grew to hold it
     const auto items = named(run.pages(), 0, u"Cross1"_s);
     EXPECT_GE(items[12].y, items[11].y + items[11].h - 0.01);
+}
+
+// Dot-matrix pages: memos print in a grid of characters 9.6 px wide and 17 px high, whatever
+// the page's fonts; printer commands are left out with a warning.
+TEST(Objects, DotMatrixPagesPrintACharacterGrid) {
+    const QByteArray xml =
+        "<TfrxReport DotMatrixReport=\"True\"><TfrxDMPPage Name=\"Page1\" PaperWidth=\"210\" "
+        "PaperHeight=\"297\" LeftMargin=\"0\" TopMargin=\"0\" FontStyle=\"0\">"
+        "<TfrxReportTitle Name=\"T\" Height=\"68\" Top=\"0\" Width=\"768\">"
+        "<TfrxDMPMemoView Name=\"Grid\" Left=\"96\" Top=\"17\" Width=\"96\" Height=\"51\" "
+        "Text=\"ABCDEFGHIJ&#13;&#10;0123456789&#13;&#10;Итого\"/>"
+        "<TfrxDMPCommand Name=\"Cmd\" Left=\"0\" Top=\"0\" Command=\"#27#15\"/>"
+        "</TfrxReportTitle></TfrxDMPPage></TfrxReport>";
+    Report r;
+    r.loadFromData(xml);
+    ASSERT_EQ(r.reportTemplate().pages.size(), 1u);
+    EXPECT_TRUE(r.reportTemplate().pages[0].dotMatrix);
+    ASSERT_TRUE(r.prepare());
+    const auto items = named(r.pages(), 0, u"Grid"_s);
+    ASSERT_EQ(items.size(), 1u);
+    const PageItem& grid = items[0];
+    EXPECT_DOUBLE_EQ(grid.x, 96); // column 10
+    EXPECT_DOUBLE_EQ(grid.y, 17); // line 1
+    const ItemStyle& style = r.pages().styles()[size_t(grid.style)];
+    EXPECT_EQ(mapFontFamily(style.font.name), u"Liberation Mono"_s);
+    // Ten characters fill the ten columns of the memo; three lines its three grid lines.
+    const TextLines lines =
+        breakText(grid.text, style.font, grid.w - 2 * style.gapX, true, style.lineSpacing);
+    ASSERT_EQ(lines.lines.size(), 3u);
+    EXPECT_NEAR(lines.widths[0], 96, 0.1);
+    EXPECT_NEAR(lines.widths[1], 96, 0.1);
+    EXPECT_NEAR(lines.lineHeight, 17, 0.1);
+    EXPECT_TRUE(r.warnings().filter(u"printer command is ignored"_s).size() == 1)
+        << r.warnings().join(u"\n"_s).toStdString();
+
+    // A pages file and the PDF of the page hold the grid's text.
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(u"grid.pdf"_s);
+    ASSERT_TRUE(r.exportPdf(pdf));
+    const QString text = enginetest::pdfText(pdf, true);
+    EXPECT_TRUE(text.contains(u"ABCDEFGHIJ"_s)) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"Итого"_s));
 }
