@@ -151,6 +151,13 @@ void Layout::Impl::createBandStates(PageState& p) {
             ObjState s;
             s.obj = &o;
             bs->objs.push_back(std::move(s));
+            // The cells of a table print as the band's own memos, after the table.
+            if (o.tableCells)
+                for (auto& cell : *o.tableCells) {
+                    ObjState c;
+                    c.obj = &cell;
+                    bs->objs.push_back(std::move(c));
+                }
         }
         for (auto& s : bs->objs)
             compileObject(s, page.name + u"/"_s + b->name);
@@ -161,6 +168,12 @@ void Layout::Impl::createBandStates(PageState& p) {
         ObjState s;
         s.obj = &o;
         p.pageObjects.push_back(std::move(s));
+        if (o.tableCells)
+            for (auto& cell : *o.tableCells) {
+                ObjState c;
+                c.obj = &cell;
+                p.pageObjects.push_back(std::move(c));
+            }
     }
     for (auto& s : p.pageObjects)
         compileObject(s, page.name);

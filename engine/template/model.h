@@ -165,6 +165,9 @@ struct ReportObject {
     QString subPage;
     // cross-tab (TfrxCrossView, TfrxDBCrossView); null for other objects
     std::shared_ptr<const CrossTabSpec> cross;
+    // The cells of a table object (TfrxTableObject) as memos placed in the band; the table
+    // itself prints nothing of its own.
+    std::shared_ptr<std::vector<ReportObject>> tableCells;
     // chart: what the report's script did to its series while the report runs, in order:
     // ("AddSeries", kind) or ("<i>.<Property>", value) for SeriesData[i]. Never written.
     QList<std::pair<QString, QString>> chartScript;

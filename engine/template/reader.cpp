@@ -2,6 +2,7 @@
 
 #include "common/codec.h"
 #include "engine/pages/custom.h"
+#include "engine/template/rtf.h"
 #include "engine/template/values.h"
 
 #include <QDir>
@@ -621,6 +622,11 @@ struct Reader {
         } else if (c == u"TfrxSubreport") {
             o.kind = ObjectKind::Subreport;
             o.subPage = a.str(u"Page"_s);
+        } else if (c == u"TfrxRichView") {
+            richText(a, o);
+        } else if (c == u"TfrxTableObject") {
+            o.kind = ObjectKind::Unsupported; // printed through its cells
+            o.tableCells = tableCells(n, o, where);
         } else if (isCustomClass(c)) {
             o.kind = ObjectKind::Custom; // attributes and property data kept as read
             if (c.compare(u"TfrxCrossView"_s, Qt::CaseInsensitive) == 0 ||
@@ -636,6 +642,78 @@ struct Reader {
         }
         o.children = n.children; // highlight collections too: the writer gives them back
         return o;
+    }
+
+    // A rich-text object prints as a memo with the tags of its RTF (paragraphs, fonts, sizes,
+    // bold, italic, underline, colours, the first paragraph's alignment, table rows as lines).
+    void richText(const Attrs& a, ReportObject& o) {
+        o.kind = ObjectKind::Memo;
+        const RtfText rich =
+            parseRtf(rtfOfPropData(QByteArray::fromHex(a.str(u"PropData"_s).toLatin1())));
+        o.text = rich.html;
+        o.allowHtmlTags = true;
+        o.wordWrap = true;
+        o.stretchMode = StretchMode(a.enumeration(
+            u"StretchMode"_s, {u"smDontStretch"_s, u"smActualHeight"_s, u"smMaxHeight"_s}, 0));
+        if (!rich.fontName.isEmpty())
+            o.font.name = rich.fontName;
+        if (rich.fontPt > 0)
+            o.font.height = -int(rich.fontPt * 96 / 72 + 0.5);
+        o.hAlign = HAlign(rich.align);
+        o.gapX = a.num(u"GapX"_s, 2);
+        o.gapY = a.num(u"GapY"_s, 1);
+        o.lineSpacing = a.num(u"LineSpacing"_s, 2);
+        o.exprDelimiters = u"[,]"_s;
+        o.allowExpressions = true;
+    }
+
+    // The cells of a table object: columns (TfrxTableColumn Width) across, rows
+    // (TfrxTableRow Height) down, each cell a memo as wide and high as the columns and rows it
+    // spans (ColSpan, RowSpan).
+    std::shared_ptr<std::vector<ReportObject>> tableCells(const RawNode& n,
+                                                          const ReportObject& table,
+                                                          const QString& where) {
+        std::vector<double> widths, heights;
+        std::vector<const RawNode*> rows;
+        for (const RawNode& ch : n.children) {
+            if (ch.tag == u"TfrxTableColumn")
+                widths.push_back(std::max(0.0, Attrs(ch.attributes).num(u"Width"_s, 0)));
+            else if (ch.tag == u"TfrxTableRow") {
+                heights.push_back(std::max(0.0, Attrs(ch.attributes).num(u"Height"_s, 0)));
+                rows.push_back(&ch);
+            }
+        }
+        auto cells = std::make_shared<std::vector<ReportObject>>();
+        const auto sum = [](const std::vector<double>& v, size_t from, size_t count) {
+            double total = 0;
+            for (size_t i = from; i < std::min(v.size(), from + count); ++i)
+                total += v[i];
+            return total;
+        };
+        double y = table.top;
+        for (size_t r = 0; r < rows.size(); ++r) {
+            size_t column = 0;
+            for (const RawNode& cellNode : rows[r]->children) {
+                if (cellNode.tag != u"TfrxTableCell")
+                    continue;
+                Attrs ca(cellNode.attributes);
+                const size_t colSpan = size_t(std::max(1, ca.integer(u"ColSpan"_s, 1)));
+                const size_t rowSpan = size_t(std::max(1, ca.integer(u"RowSpan"_s, 1)));
+                RawNode memo = cellNode;
+                memo.tag = u"TfrxMemoView"_s;
+                memo.children.clear();
+                ReportObject cell = object(memo, table.font, where);
+                cell.className = cellNode.tag;
+                cell.left = table.left + sum(widths, 0, column);
+                cell.top = y;
+                cell.width = sum(widths, column, colSpan);
+                cell.height = sum(heights, r, rowSpan);
+                column += colSpan;
+                cells->push_back(std::move(cell));
+            }
+            y += r < heights.size() ? heights[r] : 0;
+        }
+        return cells;
     }
 
     // A list property: "X.Text" with line breaks, or the lines of "X.Strings".

@@ -4,6 +4,7 @@
 #include "engine/export/painter.h"
 #include "engine/pages/text.h"
 #include "engine/report.h"
+#include "engine/template/rtf.h"
 #include "engine/template/values.h"
 #include "helpers.h"
 #include "pdf_check.h"
@@ -459,4 +460,87 @@ TEST(Objects, DotMatrixPagesPrintACharacterGrid) {
     const QString text = enginetest::pdfText(pdf, true);
     EXPECT_TRUE(text.contains(u"ABCDEFGHIJ"_s)) << text.toStdString();
     EXPECT_TRUE(text.contains(u"Итого"_s));
+}
+
+// Rich text: the RTF of the object's property data prints as a memo with its paragraphs,
+// fonts, sizes, bold, italic, underline, colours, alignment and table rows.
+TEST(Objects, RichTextPrintsItsParagraphsAndFormats) {
+    const QByteArray rtf =
+        "{\\rtf1\\ansi\\ansicpg1250\\deff0{\\fonttbl{\\f0\\fnil\\fcharset238 Arial;}"
+        "{\\f1\\fnil Times New Roman;}}{\\colortbl ;\\red255\\green0\\blue0;}"
+        "{\\*\\generator Riched20;}\\viewkind4\\uc1\\pard\\qc\\f0\\fs20 Faktura \\b "
+        "\\'e8\\'edslo\\b0  [ds.\"n\"]\\par\n\\pard\\i kurz\\'edva\\i0 , \\ul podtr\\ulnone , "
+        "\\cf1 \\fs28 \\u382?lut\\'e1\\cf0\\fs20\\par\n"
+        "\\trowd\\cellx1000\\cellx2000 A\\cell B\\cell\\row}";
+    QByteArray prop = "\x08RichEdit\x0A";
+    const quint32 n = quint32(rtf.size());
+    prop += char(n & 0xFF);
+    prop += char((n >> 8) & 0xFF);
+    prop += char((n >> 16) & 0xFF);
+    prop += char((n >> 24) & 0xFF);
+    prop += rtf;
+    const RtfText rich = parseRtf(rtfOfPropData(prop));
+    EXPECT_EQ(rich.fontName, u"Arial"_s);
+    EXPECT_DOUBLE_EQ(rich.fontPt, 10);
+    EXPECT_EQ(rich.align, 2);
+    EXPECT_EQ(rich.html, u"Faktura <b>číslo</b> [ds.\"n\"]\n<i>kurzíva</i>, <u>podtr</u>, "
+                         "<font color=\"#ff0000\" size=\"14pt\">žlutá</font>\nA  B"_s);
+
+    const QString band = u"<TfrxMasterData Name=\"M\" Height=\"80\" Top=\"0\" Width=\"718\" "
+                         "DataSetName=\"ds\"><TfrxRichView Name=\"Rich1\" Left=\"0\" Top=\"0\" "
+                         "Width=\"400\" Height=\"80\" PropData=\"%1\"/></TfrxMasterData>"_s.arg(
+                             QString::fromLatin1(prop.toHex().toUpper()));
+    Rendered r(templateXml(band), numbers(1));
+    ASSERT_TRUE(r.ok);
+    EXPECT_TRUE(r.r.warnings().filter(u"Rich1"_s).isEmpty()) << r.r.warnings().join(u"\n"_s).toStdString();
+    const PageItem rich1 = r.item(u"Rich1"_s);
+    EXPECT_TRUE(rich1.text.startsWith(u"Faktura <b>číslo</b> 1\n"_s)) << rich1.text.toStdString();
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(u"rich.pdf"_s);
+    ASSERT_TRUE(r.r.exportPdf(pdf));
+    const QString text = enginetest::pdfText(pdf);
+    for (const QString& word : {u"Faktura"_s, u"číslo"_s, u"kurzíva"_s, u"žlutá"_s, u"A B"_s})
+        EXPECT_TRUE(text.contains(word)) << word.toStdString() << " in " << text.toStdString();
+    // A picture of the page in the build folder, to look at.
+    const auto page = r.pages().page(0);
+    QImage picture(QSize(int(page->width), 200), QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    {
+        QPainter painter(&picture);
+        paintPage(painter, *page, r.pages());
+    }
+    picture.save(u"rich_text.png"_s);
+}
+
+// Table objects: their cells print as memos in the columns and rows of the table.
+TEST(Objects, TableObjectsPrintTheirCells) {
+    const QString band =
+        u"<TfrxMasterData Name=\"M\" Height=\"60\" Top=\"0\" Width=\"718\" DataSetName=\"ds\">"
+        "<TfrxTableObject Name=\"Table1\" Left=\"10\" Top=\"5\">"
+        "<TfrxTableColumn Name=\"C1\" Width=\"100\"/><TfrxTableColumn Name=\"C2\" Width=\"150\"/>"
+        "<TfrxTableColumn Name=\"C3\" Width=\"50\"/>"
+        "<TfrxTableRow Name=\"R1\" Height=\"20\">"
+        "<TfrxTableCell Name=\"Head\" ColSpan=\"2\" Frame.Typ=\"15\" Text=\"Jméno a číslo\"/>"
+        "<TfrxTableCell Name=\"Head3\" Text=\"X\"/></TfrxTableRow>"
+        "<TfrxTableRow Name=\"R2\" Height=\"25\">"
+        "<TfrxTableCell Name=\"Name\" Text=\"[ds.&#34;name&#34;]\"/>"
+        "<TfrxTableCell Name=\"Number\" HAlign=\"haRight\" Text=\"[ds.&#34;n&#34;]\"/>"
+        "<TfrxTableCell Name=\"Empty\"/></TfrxTableRow>"
+        "</TfrxTableObject></TfrxMasterData>"_s;
+    Rendered r(templateXml(band), numbers(2));
+    ASSERT_TRUE(r.ok);
+    EXPECT_TRUE(r.r.warnings().filter(u"Table"_s).isEmpty()) << r.r.warnings().join(u"\n"_s).toStdString();
+    const PageItem head = r.item(u"Head"_s);
+    EXPECT_DOUBLE_EQ(head.x, margin + 10);
+    EXPECT_DOUBLE_EQ(head.w, 250); // two columns
+    EXPECT_DOUBLE_EQ(head.h, 20);
+    EXPECT_EQ(head.text, u"Jméno a číslo"_s);
+    EXPECT_DOUBLE_EQ(r.item(u"Head3"_s).x, margin + 260);
+    const PageItem name = r.item(u"Name"_s, 0, 1); // the second row of data
+    EXPECT_EQ(name.text, u"Řádek 2"_s);
+    EXPECT_DOUBLE_EQ(name.y - r.item(u"Head"_s, 0, 1).y, 20);
+    EXPECT_DOUBLE_EQ(r.item(u"Number"_s).x, margin + 110);
+    EXPECT_DOUBLE_EQ(r.item(u"Number"_s).h, 25);
+    // A script reaches a cell by its name, as it reaches any memo.
+    EXPECT_NE(r.r.reportTemplate().pages[0].bands[0].objects[0].tableCells, nullptr);
 }
