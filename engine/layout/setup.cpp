@@ -145,6 +145,12 @@ void Layout::Impl::createBandStates(PageState& p) {
     std::stable_sort(sorted.begin(), sorted.end(),
                      [](const Band* a, const Band* b) { return a->top < b->top; });
     for (Band* b : sorted) {
+        if (b->vertical) {
+            // Vertical bands do not print down the page; their data bands go across.
+            if (b->kind == BandKind::MasterData || b->kind == BandKind::DetailData)
+                p.verticalBands.push_back(b);
+            continue;
+        }
         auto bs = std::make_unique<BandState>();
         bs->band = b;
         for (auto& o : b->objects) {

@@ -210,6 +210,9 @@ struct Band {
     double left = 0, top = 0, width = 0, height = 0;
     bool visible = true;
     bool stretched = false;
+    // A vertical band (Vertical="True"): a data band's rows go across the horizontal bands,
+    // each row repeating the objects of those bands that lie in its columns.
+    bool vertical = false;
     bool startNewPage = false;
     bool keepTogether = false;
     bool keepChild = false;

@@ -836,8 +836,7 @@ struct Reader {
         b.onAfterData = a.str(u"OnAfterData"_s);
         b.fill = fillColor(a);
         b.frame = frame(a);
-        if (a.flag(u"Vertical"_s, false))
-            warn(u"%1: vertical bands are not supported"_s.arg(where));
+        b.vertical = a.flag(u"Vertical"_s, false);
         FontSpec bandFont = font(a, u"Font."_s, pageFont);
         for (const auto& ch : n.children) {
             b.elementOrder << ch.tag;

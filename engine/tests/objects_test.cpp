@@ -544,3 +544,38 @@ TEST(Objects, TableObjectsPrintTheirCells) {
     // A script reaches a cell by its name, as it reaches any memo.
     EXPECT_NE(r.r.reportTemplate().pages[0].bands[0].objects[0].tableCells, nullptr);
 }
+
+// Vertical bands: each row of a vertical data band repeats the objects of the horizontal bands
+// that lie in its columns, one band width further right; the bands it shares a data set with
+// go on from their own row.
+TEST(Objects, VerticalBandsPrintTheirRowsAcross) {
+    const QString bands =
+        u"<TfrxMasterData Name=\"Rows\" Height=\"20\" Top=\"0\" Width=\"718\" DataSetName=\"ds\">"
+        "<TfrxMemoView Name=\"Label\" Left=\"0\" Top=\"0\" Width=\"100\" Height=\"20\" "
+        "Text=\"[ds.&#34;name&#34;]\"/>"
+        "<TfrxMemoView Name=\"Cell\" Left=\"100\" Top=\"0\" Width=\"100\" Height=\"20\" "
+        "Text=\"[cols.&#34;name&#34;]:[ds.&#34;n&#34;]\"/></TfrxMasterData>"
+        "<TfrxMasterData Name=\"Cols\" Vertical=\"True\" Left=\"100\" Top=\"0\" Width=\"100\" "
+        "Height=\"718\" DataSetName=\"cols\"/>"_s;
+    Report r;
+    r.loadFromData(templateXml(bands));
+    MemoryDataSource rows = numbers(2);
+    MemoryDataSource cols({u"name"_s});
+    for (const char16_t* c : {u"A", u"B", u"C"})
+        cols.addRow({QString::fromUtf16(c)});
+    r.setDataSource(u"ds"_s, &rows);
+    r.setDataSource(u"cols"_s, &cols);
+    ASSERT_TRUE(r.prepare());
+    EXPECT_TRUE(r.warnings().filter(u"vertical"_s).isEmpty()) << r.warnings().join(u"\n"_s).toStdString();
+    const auto cells = named(r.pages(), 0, u"Cell"_s);
+    ASSERT_EQ(cells.size(), 6u);
+    const QStringList expected = {u"A:1"_s, u"B:1"_s, u"C:1"_s, u"A:2"_s, u"B:2"_s, u"C:2"_s};
+    for (size_t i = 0; i < cells.size(); ++i) {
+        EXPECT_EQ(cells[i].text, expected[qsizetype(i)]);
+        EXPECT_DOUBLE_EQ(cells[i].x, margin + 100 + 100 * double(i % 3));
+    }
+    EXPECT_EQ(named(r.pages(), 0, u"Label"_s).size(), 2u);
+    // The vertical band itself takes no room down the page.
+    EXPECT_DOUBLE_EQ(named(r.pages(), 0, u"Label"_s)[1].y - named(r.pages(), 0, u"Label"_s)[0].y,
+                     20);
+}
