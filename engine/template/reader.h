@@ -30,6 +30,13 @@ struct ReadResult {
     QStringList warnings;
 };
 
+// The largest template that is read, in bytes (default 256 MB; a site may set more): a larger
+// one is a TemplateError before it is read into memory.
+qint64 templateSizeLimit();
+void setTemplateSizeLimit(qint64 bytes);
+// Throws TemplateError when a template of `bytes` is over the limit.
+void checkTemplateSize(qint64 bytes, const QString& path = {});
+
 // `baseFolder` is where a parent template of an inherited template is looked for. `codePage` is
 // the code page of texts whose font names no character set; 0: the character set the file's
 // fonts name most often, else the script of its UTF-8 letters, else Windows-1250.
