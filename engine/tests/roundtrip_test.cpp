@@ -323,7 +323,7 @@ TEST(RoundTrip, MixedEncodingsKeepTheirMeaning) {
     ASSERT_EQ(t.pages[0].bands[0].objects[0].text, text);
     const QByteArray written = writeTemplate(t);
     auto strict = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    (void)strict.decode(written);
+    const QString decoded = strict.decode(written); // the decoder runs when its result is taken
     EXPECT_FALSE(strict.hasError()); // what we write is UTF-8 throughout
     EXPECT_TRUE(xmlDifferences(parseXml(bytes), parseXml(written)).isEmpty());
     const Template back = readTemplate(written).report;
