@@ -283,7 +283,7 @@ TEST_F(Preview, WarningsShowAsANoticeWithTheirList) {
 
     QByteArray broken = QByteArray(listTemplate)
                             .replace("Text=\"Seznam řádků\"", "Text=\"Seznam [Nadpis] řádků\"")
-                            .replace("<TfrxShapeView", "<TfrxRichView Name=\"Rich1\" Left=\"0\" "
+                            .replace("<TfrxShapeView", "<TfrxOLEView Name=\"Ole1\" Left=\"0\" "
                                                        "Top=\"0\" Width=\"10\" Height=\"10\"/>"
                                                        "<TfrxShapeView");
     report.loadFromData(broken);
@@ -303,7 +303,7 @@ TEST_F(Preview, WarningsShowAsANoticeWithTheirList) {
     const QString listed = details->findChild<QPlainTextEdit*>(u"warningsList"_s)->toPlainText();
     for (const QString& w : warnings)
         EXPECT_TRUE(listed.contains(w)) << w.toStdString();
-    EXPECT_TRUE(listed.contains(u"Rich1"_s));
+    EXPECT_TRUE(listed.contains(u"Ole1"_s));
     EXPECT_TRUE(listed.contains(u"MemoTitle"_s));
     EXPECT_TRUE(details->grab().save(picturePath(u"engine-preview-warnings-list.png"_s)));
 

@@ -352,7 +352,7 @@ TEST_F(RenderStage, EngineWarningsGoToTheTraceAndThePageLimitComesFromTheSetting
                "ScriptLanguage=\"PascalScript\" ScriptText.Text=\"begin if then end.\">"
                "<TfrxReportPage Name=\"Page1\">"_s +
                band +
-               u"<TfrxRichView Name=\"Rich1\" Left=\"0\" Top=\"0\" Width=\"10\" Height=\"10\"/>"
+               u"<TfrxOLEView Name=\"Ole1\" Left=\"0\" Top=\"0\" Width=\"10\" Height=\"10\"/>"
                "</TfrxReportPage></TfrxReport>"_s;
     };
     const QString rows =
@@ -365,7 +365,7 @@ TEST_F(RenderStage, EngineWarningsGoToTheTraceAndThePageLimitComesFromTheSetting
     EXPECT_TRUE(pageText(program + u"web_out.pdf"_s, 1, 9).contains(u"Odběratel č. 70"_s));
     QString log = common::readCp1250File(program + u"monitor.log"_s);
     EXPECT_TRUE(log.contains(u"warning report: script error"_s)) << log.toStdString();
-    EXPECT_TRUE(log.contains(u"warning report: "_s) && log.contains(u"Rich1"_s))
+    EXPECT_TRUE(log.contains(u"warning report: "_s) && log.contains(u"Ole1"_s))
         << log.toStdString();
 
     const QString endless =
