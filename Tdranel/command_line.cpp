@@ -21,6 +21,13 @@ bool isGeneratorSwitch(qsizetype position, const QString& argument) {
     return false;
 }
 
+bool displayAvailable() {
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        if (!qEnvironmentVariable(name).isEmpty())
+            return true;
+    return false;
+}
+
 bool isSwitchValue(const QStringList& before) {
     return !before.isEmpty() && before.first().startsWith(u'/') &&
            isGeneratorSwitch(0, before.first());

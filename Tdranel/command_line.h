@@ -33,6 +33,10 @@ bool isGeneratorSwitch(qsizetype position, const QString& argument);
 bool isSwitchValue(const QStringList& before);
 
 // arguments: without the program's name.
+// Whether a window can be shown: a platform chosen by QT_QPA_PLATFORM, or an X or Wayland
+// display to connect to.
+bool displayAvailable();
+
 CommandLine parseCommandLine(const QStringList& arguments);
 
 } // namespace tdranel
