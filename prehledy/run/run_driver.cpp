@@ -155,6 +155,10 @@ RunResult RunDriver::stages(int originatorTag) {
     x.main_query = &s_.mainQuery();
     endProgram_ = false;
 
+    // The connection may have been dropped by the server since the last run (idle time-out,
+    // restart, KILL): it is opened again, as start-up opened it, before the run uses it.
+    s_.mainConnection().ensureOpen();
+
     // A report number without a definition ends the run before anything is written: no
     // working files, no run log, no remembered values.
     if (!o.folder_mode)
@@ -174,10 +178,6 @@ RunResult RunDriver::stages(int originatorTag) {
                                      MessageIcon::Stop);
         return RunResult::Refused;
     }
-
-    // The connection may have been dropped by the server since the last run (idle time-out,
-    // restart, KILL): it is opened again, as start-up opened it, before the run uses it.
-    s_.mainConnection().ensureOpen();
 
     // 5. The catalogue marks the button of the run (not in an unattended run).
     if (!o.unattended && !o.web_mode)
