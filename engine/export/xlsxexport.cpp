@@ -311,13 +311,22 @@ public:
             double y;
             int column;
             QString text;
-            std::optional<DisplayFormat> format;
+            int format; // in formats, or -1 for none
         };
         std::vector<Cell> cells;
-        for (const PageItem& item : page.items)
-            if (exported(item))
-                cells.push_back({item.y, columns_.columnOf(item.x), shownText(item, pages),
-                                 formatOf_ ? formatOf_(item.name) : std::nullopt});
+        std::vector<DisplayFormat> formats;
+        for (const PageItem& item : page.items) {
+            if (!exported(item))
+                continue;
+            int format = -1;
+            if (formatOf_) {
+                if (std::optional<DisplayFormat> f = formatOf_(item.name)) {
+                    format = int(formats.size());
+                    formats.push_back(std::move(*f));
+                }
+            }
+            cells.push_back({item.y, columns_.columnOf(item.x), shownText(item, pages), format});
+        }
         std::vector<double> tops;
         for (const Cell& c : cells)
             tops.push_back(c.y);
@@ -345,7 +354,10 @@ public:
             pageRow = r;
             column = c.column;
             text = c.text;
-            format = c.format;
+            if (c.format >= 0)
+                format = formats[std::size_t(c.format)];
+            else
+                format.reset();
         }
         if (pageRow >= 0)
             writeCell(column, text, format);
