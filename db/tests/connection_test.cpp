@@ -235,8 +235,9 @@ TEST_F(ConnectionTest, EnsureOpenReopensADroppedConnectionWithItsSessionSettings
     c.execute(u"set session sql_mode = \"ANSI_QUOTES\""_s); // changed after the opening
     EXPECT_FALSE(c.ensureOpen());                           // alive: kept as it is
     EXPECT_EQ(sessionState(c).sqlMode, u"ANSI_QUOTES"_s);
-    c.execute(u"set session sql_mode = default"_s);
+    c.execute(u"set session sql_mode = \"\""_s);
     const SessionState opened = sessionState(c);
+    EXPECT_EQ(opened.sqlMode, QString()); // every opening empties it
     EXPECT_EQ(opened.charset, u"cp1250"_s);
     EXPECT_EQ(opened.marker, u"set at opening"_s);
     const QString oldId = c.queryValue(u"select connection_id()"_s);

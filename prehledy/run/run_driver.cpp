@@ -77,6 +77,7 @@ bool RunDriver::runLogExempt(const QString& pcNumber, const QString& exemptPcs) 
 }
 
 Ending RunDriver::run(int originatorTag) {
+    s_.clearCancel();
     try {
         result_ = stages(originatorTag);
     } catch (const Stop& stop) {
@@ -87,6 +88,7 @@ Ending RunDriver::run(int originatorTag) {
         // What the libraries throw (std::bad_alloc ...) ends the run the same way.
         fail(common::Error(QString::fromUtf8(error.what())));
     }
+    s_.hideProgress();
     s_.setStatusText(QString());
     const Ending end = ending(result_);
     folderLock_.reset(); // the next run of the folder may begin
@@ -155,6 +157,10 @@ RunResult RunDriver::stages(int originatorTag) {
     x.main_query = &s_.mainQuery();
     endProgram_ = false;
 
+    // The connection may have been dropped by the server since the last run (idle time-out,
+    // restart, KILL): it is opened again, as start-up opened it, before the run uses it.
+    s_.mainConnection().ensureOpen();
+
     // A report number without a definition ends the run before anything is written: no
     // working files, no run log, no remembered values.
     if (!o.folder_mode)
@@ -174,10 +180,6 @@ RunResult RunDriver::stages(int originatorTag) {
                                      MessageIcon::Stop);
         return RunResult::Refused;
     }
-
-    // The connection may have been dropped by the server since the last run (idle time-out,
-    // restart, KILL): it is opened again, as start-up opened it, before the run uses it.
-    s_.mainConnection().ensureOpen();
 
     // 5. The catalogue marks the button of the run (not in an unattended run).
     if (!o.unattended && !o.web_mode)
@@ -279,7 +281,8 @@ RunResult RunDriver::stages(int originatorTag) {
         if (!editor::designRun(s_, x))
             return RunResult::Finished;
     } else if (!render_.renderReport(x)) {
-        return RunResult::Cancelled; // a dialog page of the template was cancelled
+        // A dialog page of the template was cancelled, or the person stopped the run.
+        return RunResult::Cancelled;
     }
 
     // 25. The main query as it was, and the PDF attachments.
