@@ -184,7 +184,11 @@ CatalogueWindow::CatalogueWindow(Session& session, StartRun startRun, QWidget* p
     connect(pages_, &QTabWidget::currentChanged, this, &CatalogueWindow::fillTab);
 }
 
-CatalogueWindow::~CatalogueWindow() = default;
+CatalogueWindow::~CatalogueWindow() {
+    // Hiding the widgets while QWidget's destructor runs moves the focus: the window is no
+    // CatalogueWindow by then and must not hear of it.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+}
 
 void CatalogueWindow::buildTabs() {
     for (int k = 0; k < catalogue::tabCount; ++k) {
