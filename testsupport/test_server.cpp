@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QThread>
 
 #include <optional>
 #include <stdexcept>
@@ -106,6 +107,14 @@ void killConnection(db::Connection& victim) {
     s.database.clear();
     db::Connection killer(s);
     killer.execute(u"kill connection "_s + id);
+    // KILL only marks the thread; until the server has ended it, the victim still answers a
+    // ping. Wait until it is gone, so that the next unit of work meets a dropped connection.
+    for (int i = 0; i < 500; ++i) {
+        if (killer.queryValue(u"select count(*) from information_schema.processlist where id = "_s +
+                              id) == u"0"_s)
+            return;
+        QThread::msleep(10);
+    }
 }
 
 OwnServer::OwnServer(const QString& name) {
