@@ -105,7 +105,7 @@ private:
 // For GoogleTest output.
 void PrintTo(const Value& v, std::ostream* os);
 
-// Day count <-> Qt date and time (local time, no zone arithmetic).
+// Day count <-> Qt date and time (wall-clock values, no zone arithmetic; fromDays gives UTC).
 double toDays(const QDateTime& dt);
 double toDays(const QDate& d);
 QDateTime fromDays(double days);
