@@ -17,6 +17,8 @@ class QFile;
 
 namespace engine {
 
+struct MemoLines; // engine/pages/memolines.h
+
 // Custom: drawn by the handler registered for `customClass` (engine/pages/custom.h).
 enum class ItemKind : quint8 { Text, Line, Shape, Picture, CheckBox, Custom };
 
@@ -60,6 +62,9 @@ struct PageItem {
     QString text;
     QByteArray image;    // encoded image bytes (picture items); the payload of custom items
     QString customClass; // template class of a custom item
+    // The lines of a text item as the layout broke them; null when not made (they are made
+    // when the item is drawn). Not part of the pages file.
+    std::shared_ptr<const MemoLines> lines;
 };
 
 struct PreparedPage {

@@ -485,6 +485,19 @@ void Page::setLineJoin(int join) {
     m_content += std::to_string(join) + " j\n";
 }
 
+void Page::setPen(const QPen& pen) {
+    setStrokeColor(pen.color());
+    const double w = pen.widthF();
+    setLineWidth(w);
+    std::vector<double> dashes;
+    if (pen.style() != Qt::SolidLine && pen.style() != Qt::NoPen)
+        for (double d : pen.dashPattern())
+            dashes.push_back(d * std::max(1.0, w));
+    setDash(dashes, pen.dashOffset() * std::max(1.0, w));
+    setLineCap(pen.capStyle() == Qt::RoundCap ? 1 : pen.capStyle() == Qt::SquareCap ? 2 : 0);
+    setLineJoin(pen.joinStyle() == Qt::RoundJoin ? 1 : pen.joinStyle() == Qt::BevelJoin ? 2 : 0);
+}
+
 void Page::setOpacity(double fill, double stroke) {
     if (m_doc.d->meta.pdfA)
         return;

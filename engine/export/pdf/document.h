@@ -12,6 +12,7 @@
 #include <QFont>
 #include <QImage>
 #include <QPainterPath>
+#include <QPen>
 #include <QString>
 #include <QStringView>
 #include <QTransform>
@@ -55,6 +56,8 @@ public:
     void setDash(const std::vector<double>& dashes, double phase = 0);
     void setLineCap(int cap);
     void setLineJoin(int join);
+    // Colour, width, dashes, cap and join of a Qt pen (its opacity too).
+    void setPen(const QPen& pen);
     // Opacity of fills and strokes (1 opaque); ignored for PDF/A, which has no transparency.
     void setOpacity(double fill, double stroke);
 

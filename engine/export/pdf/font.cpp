@@ -5,6 +5,7 @@
 #include <fontconfig/fontconfig.h>
 #include <hb-ot.h>
 #include <hb-subset.h>
+#include <hb.h>
 
 #include <cmath>
 #include <cstdio>

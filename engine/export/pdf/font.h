@@ -6,11 +6,13 @@
 #include <QString>
 #include <QStringView>
 
-#include <hb.h>
-
 #include <map>
 #include <string>
 #include <unordered_map>
+
+struct hb_blob_t;
+struct hb_face_t;
+struct hb_font_t;
 
 namespace engine::pdf {
 

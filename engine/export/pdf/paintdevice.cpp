@@ -192,21 +192,8 @@ private:
         }
         if (stroke) {
             const QColor c = m_pen.color();
-            m_page.setStrokeColor(c);
+            m_page.setPen(m_pen);
             alpha(fill ? m_brush.color().alphaF() : 1, c.alphaF());
-            const double w = m_pen.widthF();
-            m_page.setLineWidth(w);
-            std::vector<double> dashes;
-            if (m_pen.style() != Qt::SolidLine)
-                for (double d : m_pen.dashPattern())
-                    dashes.push_back(d * std::max(1.0, w));
-            m_page.setDash(dashes, m_pen.dashOffset() * std::max(1.0, w));
-            m_page.setLineCap(m_pen.capStyle() == Qt::RoundCap    ? 1
-                              : m_pen.capStyle() == Qt::SquareCap ? 2
-                                                                  : 0);
-            m_page.setLineJoin(m_pen.joinStyle() == Qt::RoundJoin   ? 1
-                               : m_pen.joinStyle() == Qt::BevelJoin ? 2
-                                                                    : 0);
             m_page.path(path);
             m_page.stroke();
         }
