@@ -1,6 +1,7 @@
 #include "engine/pages/prepared.h"
 
 #include "common/error.h"
+#include "engine/pages/memolines.h"
 
 #include <QDataStream>
 #include <QDir>
@@ -92,12 +93,57 @@ int PreparedPages::pagesInMemory() const {
 
 namespace {
 
+// The broken lines of a text item go into the cache with it, so that a page read back is not
+// measured again.
+void writeLines(QDataStream& s, const PageItem& it) {
+    const bool has = it.lines && it.lines->text == it.text;
+    s << has;
+    if (!has)
+        return;
+    const MemoLines& l = *it.lines;
+    s << l.width << qint32(l.style) << l.total << l.tooWide << l.needed << quint32(l.fonts.size());
+    for (const FontSpec& f : l.fonts)
+        s << f.name << qint32(f.height) << qint32(f.style) << f.color << qint32(f.charset);
+    s << quint32(l.runs.size());
+    for (const TextRun& r : l.runs)
+        s << r.text << r.font << r.x << r.baseline;
+}
+
+std::shared_ptr<const MemoLines> readLines(QDataStream& s, const QString& text) {
+    bool has = false;
+    s >> has;
+    if (!has)
+        return nullptr;
+    auto l = std::make_shared<MemoLines>();
+    l->text = text;
+    qint32 style = 0;
+    quint32 fonts = 0, runs = 0;
+    s >> l->width >> style >> l->total >> l->tooWide >> l->needed >> fonts;
+    l->style = style;
+    l->fonts.resize(fonts);
+    for (FontSpec& f : l->fonts) {
+        qint32 height = 0, st = 0, charset = 0;
+        s >> f.name >> height >> st >> f.color >> charset;
+        f.height = height;
+        f.style = st;
+        f.charset = charset;
+    }
+    s >> runs;
+    l->runs.resize(runs);
+    for (TextRun& r : l->runs)
+        s >> r.text >> r.font >> r.x >> r.baseline;
+    return l;
+}
+
 void writePage(QDataStream& s, const PreparedPage& p) {
     s << p.width << p.height << quint32(p.items.size());
-    for (const auto& it : p.items)
+    for (const auto& it : p.items) {
         s << quint8(it.kind) << it.checked << qint32(it.style) << qint32(it.tag)
           << qint32(it.cursor) << it.x << it.y << it.w << it.h << it.name << it.text << it.image
           << it.customClass << it.mark;
+        if (it.kind == ItemKind::Text)
+            writeLines(s, it);
+    }
 }
 
 PreparedPage readPage(QDataStream& s) {
@@ -114,6 +160,8 @@ PreparedPage readPage(QDataStream& s) {
         it.style = style;
         it.tag = tag;
         it.cursor = cursor;
+        if (it.kind == ItemKind::Text)
+            it.lines = readLines(s, it.text);
     }
     return p;
 }
