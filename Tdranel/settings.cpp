@@ -34,6 +34,7 @@ Settings readSettings(const QString& programFolder) {
     s.pcNumber = ini.value(logOn, u"CisloPC"_s, u"00"_s);
     s.deliveryNoteFolder = copyFolder(ini.value(folders, u"DirectoryEdit3_Text"_s, u"c:"_s));
     s.invoiceFolder = copyFolder(ini.value(folders, u"DirectoryEdit2_Text"_s, u"C:\\"_s));
+    s.pdfA = own.intValue(u"Doklady"_s, u"PdfA"_s, 0) == 1;
     return s;
 }
 

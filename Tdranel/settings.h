@@ -19,10 +19,13 @@ struct Settings {
     QString pcNumber = u"00"_s; // workstation number, part of the transfer table
     QString deliveryNoteFolder; // copies of delivery notes, ends with '/'
     QString invoiceFolder;      // copies of invoices, ends with '/'
+    // Documents stored in doklady (and their copies) as PDF/A-2b, for archiving:
+    // "Tdranel.INI" section "Doklady" key "PdfA" = 1.
+    bool pdfA = false;
 };
 
-// Reads "dranel.ini" (and "Tdranel.INI" for the password) in programFolder. Missing files and
-// keys keep the defaults; a port that is not a number from 1 to 65535 keeps 3306.
+// Reads "dranel.ini" (and "Tdranel.INI" for the password and PDF/A) in programFolder. Missing files
+// and keys keep the defaults; a port that is not a number from 1 to 65535 keeps 3306.
 Settings readSettings(const QString& programFolder);
 
 // A folder value of the settings file as a folder path ending in '/': '\' separators become

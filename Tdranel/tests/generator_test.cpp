@@ -9,6 +9,7 @@
 
 #include "db/query.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -123,6 +124,19 @@ TEST_F(GeneratorTest, DeliveryNoteWithPreviewIsStoredAfterThePreviewCloses) {
     EXPECT_EQ(outcome.copy, copies.path() + u"/dl2204001.pdf"_s);
     EXPECT_TRUE(QFileInfo(outcome.copy).size() > 1000);
     EXPECT_TRUE(outcome.copyProblem.isEmpty());
+}
+
+// With PDF/A asked for, the stored document and its copy are PDF/A-2b.
+TEST_F(GeneratorTest, StoredDocumentsAsPdfA) {
+    settings.pdfA = true;
+    auto g = generator();
+    const Outcome outcome = g->produce(DocumentKind::Invoice, {u"23170002"_s, {}, true});
+    ASSERT_TRUE(outcome.stored);
+    QFile copy(outcome.copy);
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    const QByteArray bytes = copy.readAll();
+    EXPECT_TRUE(bytes.contains("<pdfaid:part>2</pdfaid:part>"));
+    EXPECT_TRUE(bytes.contains("/OutputIntents"));
 }
 
 TEST_F(GeneratorTest, EditModeOpensTheDesignerAndStoresNothing) {

@@ -141,6 +141,25 @@ TEST_F(RenderStage, WebPdfHoldsTitleSubtitleAndEveryRowOfTheMainQuery) {
     EXPECT_EQ(bytesOf(x.report_folder + u"sesta.fr3"_s), bytesOf(program + u"vzor.fr3"_s));
 }
 
+// prehledy.INI [Engine] PdfA=1: the web run's PDF is PDF/A-2b (its identification in the XMP
+// metadata, an output intent) with the same rows.
+TEST_F(RenderStage, PdfAFromTheSettingsMarksTheFile) {
+    writeFileOrFail(program + u"prehledy.INI"_s, "[Engine]\r\nPdfA=1\r\n");
+    start({u"/php=pdf"_s, u"/idfile=web_archive"_s, u"/id=12"_s});
+    render();
+    const QString out = program + u"web_archive.pdf"_s;
+    ASSERT_TRUE(QFileInfo::exists(out));
+    EXPECT_TRUE(qpdfCheck(out));
+    expectEveryRow(pdfText(out));
+    QProcess meta;
+    meta.start(u"pdfinfo"_s, {u"-meta"_s, out});
+    ASSERT_TRUE(meta.waitForFinished(60000));
+    EXPECT_TRUE(meta.readAllStandardOutput().contains("<pdfaid:part>2</pdfaid:part>"));
+    QFile f(out);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains("/GTS_PDFA1"));
+}
+
 TEST_F(RenderStage, WebHtmlHoldsTheSameRows) {
     start({u"/php=html"_s, u"/idfile=web_out"_s, u"/id=12"_s});
     render();
