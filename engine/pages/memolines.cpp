@@ -54,7 +54,7 @@ std::shared_ptr<const MemoLines> makeMemoLines(const QString& text, const ItemSt
         const double base = double(i) * lines.lineHeight + lines.ascent;
         forEachRun(rich, line.from, line.to, [&](quint16 font, const QString& run) {
             out->runs.push_back({run, font, x, base - rich.rises[font]});
-            x += fontMetrics(rich.fonts[font]).horizontalAdvance(run);
+            x += textWidth(rich.fonts[font], run);
         });
     }
     return out;

@@ -2,10 +2,16 @@
 
 #include <QFontDatabase>
 #include <QHash>
+#include <QRawFont>
 #include <QRegularExpression>
 
+#include <hb-ot.h>
+#include <hb.h>
+
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <set>
 
 #include <memory>
 
@@ -51,21 +57,135 @@ double fitTolerance(double width) {
 
 namespace {
 
+// Characters whose advances simply add up, measured once per font: Latin letters, digits and
+// punctuation (U+0020 to U+017F).
+constexpr char16_t FastEnd = 0x180;
+
 struct FontEntry {
     QFont font;
     std::unique_ptr<QFontMetricsF> metrics;
+    bool fastReady = false;
+    std::array<double, FastEnd> advance{}; // negative: shaping may change it, measured whole
 };
 
+QByteArray rawTable(const QRawFont& raw, hb_tag_t tag) {
+    char name[4] = {char(tag >> 24), char(tag >> 16), char(tag >> 8), char(tag)};
+    return raw.fontTable(name);
+}
+
+// The glyphs that the substitutions Qt's shaping applies by default (kerning off) may take as
+// input, for Latin and for text of no script: where a character's glyph is one of them, the
+// width of a string may differ from the sum of its characters' advances (ligatures).
+std::set<quint32> substitutedGlyphs(const QRawFont& raw) {
+    std::set<quint32> out;
+    struct Tables {
+        QRawFont raw;
+        QHash<hb_tag_t, QByteArray> kept;
+    };
+    auto* tables = new Tables{raw, {}};
+    hb_face_t* face = hb_face_create_for_tables(
+        [](hb_face_t*, hb_tag_t tag, void* data) -> hb_blob_t* {
+            auto* t = static_cast<Tables*>(data);
+            QByteArray& bytes = t->kept[tag];
+            if (bytes.isNull())
+                bytes = rawTable(t->raw, tag);
+            return hb_blob_create(bytes.constData(), unsigned(bytes.size()),
+                                  HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+        },
+        tables, [](void* data) { delete static_cast<Tables*>(data); });
+    hb_feature_t noKerning;
+    hb_feature_from_string("-kern", -1, &noKerning);
+    hb_set_t* lookups = hb_set_create();
+    for (hb_script_t script : {HB_SCRIPT_LATIN, HB_SCRIPT_COMMON}) {
+        hb_segment_properties_t props = HB_SEGMENT_PROPERTIES_DEFAULT;
+        props.direction = HB_DIRECTION_LTR;
+        props.script = script;
+        props.language = hb_language_get_default();
+        hb_shape_plan_t* plan = hb_shape_plan_create(face, &props, &noKerning, 1, nullptr);
+        hb_ot_shape_plan_collect_lookups(plan, HB_OT_TAG_GSUB, lookups);
+        hb_shape_plan_destroy(plan);
+    }
+    hb_set_t* input = hb_set_create();
+    hb_codepoint_t lookup = HB_SET_VALUE_INVALID;
+    while (hb_set_next(lookups, &lookup))
+        hb_ot_layout_lookup_collect_glyphs(face, HB_OT_TAG_GSUB, lookup, nullptr, input, nullptr,
+                                           nullptr);
+    hb_codepoint_t g = HB_SET_VALUE_INVALID;
+    while (hb_set_next(input, &g))
+        out.insert(g);
+    hb_set_destroy(input);
+    hb_set_destroy(lookups);
+    hb_face_destroy(face);
+    return out;
+}
+
+// The advances of the fast characters; a character that a substitution may take, with any
+// other fast character before or after it, keeps its advance only when Qt's width of every
+// such pair is the sum of the two.
+void prepareFast(FontEntry& e) {
+    e.fastReady = true;
+    const QFontMetricsF& fm = *e.metrics;
+    const QRawFont raw = QRawFont::fromFont(e.font);
+    std::vector<char16_t> chars;
+    for (char16_t c = 0x20; c < FastEnd; ++c) {
+        e.advance[c] = -1;
+        if ((c >= 0x7f && c < 0xa0) || c == 0xad || !raw.supportsCharacter(QChar(c)))
+            continue;
+        e.advance[c] = fm.horizontalAdvance(QChar(c));
+        chars.push_back(c);
+    }
+    const std::set<quint32> substituted =
+        raw.isValid() ? substitutedGlyphs(raw) : std::set<quint32>();
+    for (char16_t c : chars) {
+        const QChar ch(c);
+        const QList<quint32> glyphs = raw.glyphIndexesForString(QString(ch));
+        if (glyphs.isEmpty() || !substituted.count(glyphs.first()))
+            continue;
+        for (char16_t d : chars) {
+            if (e.advance[c] < 0)
+                break;
+            const QString pair = QString(ch) + QChar(d), back = QString(QChar(d)) + ch;
+            const double sum = e.advance[c] + e.advance[d];
+            if (fm.horizontalAdvance(pair) != sum || fm.horizontalAdvance(back) != sum)
+                e.advance[c] = -1;
+        }
+    }
+}
+
+// Qt's width of s: the sum of cached advances where every character is a fast one, else
+// measured by Qt (shaped).
+double measured(FontEntry& e, QStringView s) {
+    if (!e.fastReady)
+        prepareFast(e);
+    double w = 0;
+    for (QChar ch : s) {
+        const char16_t c = ch.unicode();
+        if (c < 0x20 || c >= FastEnd || e.advance[c] < 0)
+            return e.metrics->horizontalAdvance(s.toString());
+        w += e.advance[c];
+    }
+    return w;
+}
+
+struct FontKey {
+    QString name;
+    int height = 0, style = 0;
+    bool operator==(const FontKey&) const = default;
+};
+
+size_t qHash(const FontKey& k, size_t seed = 0) {
+    return qHashMulti(seed, k.name, k.height, k.style);
+}
+
 FontEntry& entry(const FontSpec& spec) {
-    static QHash<QString, FontEntry*> cache;
-    static const FontSpec* lastSpec = nullptr;
-    static FontSpec lastValue;
-    static FontEntry* last = nullptr;
-    if (last && lastSpec == &spec && lastValue.name == spec.name &&
-        lastValue.height == spec.height && lastValue.style == spec.style)
-        return *last;
-    QString key = spec.name + QLatin1Char('|') + QString::number(spec.height) + QLatin1Char('|') +
-                  QString::number(spec.style & 15);
+    static QHash<FontKey, FontEntry*> cache;
+    // Texts come in runs of one font: the last one answers most calls without a lookup.
+    static FontKey last;
+    static FontEntry* lastEntry = nullptr;
+    const int style = spec.style & 15;
+    if (lastEntry && last.height == spec.height && last.style == style && last.name == spec.name)
+        return *lastEntry;
+    FontKey key{spec.name, spec.height, style};
     FontEntry*& e = cache[key];
     if (!e) {
         e = new FontEntry;
@@ -80,9 +200,8 @@ FontEntry& entry(const FontSpec& spec) {
         e->font = f;
         e->metrics = std::make_unique<QFontMetricsF>(f);
     }
-    lastSpec = &spec;
-    lastValue = spec;
-    last = e;
+    last = std::move(key);
+    lastEntry = e;
     return *e;
 }
 
@@ -94,6 +213,10 @@ const QFont& qtFont(const FontSpec& spec) {
 
 const QFontMetricsF& fontMetrics(const FontSpec& spec) {
     return *entry(spec).metrics;
+}
+
+double textWidth(const FontSpec& spec, QStringView text) {
+    return measured(entry(spec), text);
 }
 
 namespace {
@@ -192,7 +315,8 @@ std::vector<Range> breakLines(const QString& text, double width, bool wordWrap,
 
 TextLines breakText(const QString& text, const FontSpec& font, double width, bool wordWrap,
                     double lineSpacing) {
-    const QFontMetricsF& fm = fontMetrics(font);
+    FontEntry& e = entry(font);
+    const QFontMetricsF& fm = *e.metrics;
     TextLines out;
     out.ascent = fm.ascent();
     out.fontHeight = fm.ascent() + fm.descent();
@@ -201,7 +325,7 @@ TextLines breakText(const QString& text, const FontSpec& font, double width, boo
         return out;
     // Fast path: one line that fits.
     if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r'))) {
-        double w = fm.horizontalAdvance(text);
+        double w = measured(e, text);
         if (!wordWrap || w <= width + fitTolerance(width)) {
             out.lines.push_back(text);
             out.widths.push_back(w);
@@ -210,7 +334,7 @@ TextLines breakText(const QString& text, const FontSpec& font, double width, boo
     }
     // Without kerning advances add up, so a line's width is the sum of its pieces.
     auto measure = [&](qsizetype from, qsizetype to) {
-        return fm.horizontalAdvance(text.mid(from, to - from));
+        return measured(e, QStringView(text).mid(from, to - from));
     };
     for (const Range& r : breakLines(text, width + fitTolerance(width), wordWrap, measure)) {
         out.lines.push_back(text.mid(r.from, r.to - r.from));
@@ -418,9 +542,8 @@ void forEachRun(const RichText& text, qsizetype from, qsizetype to,
 
 double richWidth(const RichText& text, qsizetype from, qsizetype to) {
     double w = 0;
-    forEachRun(text, from, to, [&](quint16 font, const QString& run) {
-        w += fontMetrics(text.fonts[font]).horizontalAdvance(run);
-    });
+    forEachRun(text, from, to,
+               [&](quint16 font, const QString& run) { w += textWidth(text.fonts[font], run); });
     return w;
 }
 

@@ -1,5 +1,6 @@
 #include "engine/pages/memolines.h"
 #include "engine/pages/pagesfile.h"
+#include "engine/pages/text.h"
 #include "engine/report.h"
 #include "helpers.h"
 
@@ -183,5 +184,32 @@ TEST(PreparedPages, TextItemsKeepTheirBrokenLines) {
     for (size_t i = 0; i < cached.lines->runs.size(); ++i) {
         EXPECT_EQ(cached.lines->runs[i].text, item.lines->runs[i].text);
         EXPECT_DOUBLE_EQ(cached.lines->runs[i].x, item.lines->runs[i].x);
+    }
+}
+
+// Widths from cached advances are exactly what Qt measures, ligature candidates, Czech
+// letters, tabs and other scripts included, in every mapped face.
+TEST(TextWidth, CachedAdvancesAreQtsMeasurement) {
+    const QStringList texts = {
+        u"office flow fi fl ffi ffl Tj"_s,
+        u"Příliš žluťoučký kůň úpěl ďábelské ódy"_s,
+        u"12 345,67 Kč – 31.12.2024"_s,
+        u"a\tb"_s,
+        u"Ωμέγα и кириллица"_s,
+        u"x\u00ADy \u00A0z"_s,
+        u"AV To Wa LT \"quoted\" (paren)"_s,
+        u"e\u0301 combining"_s,
+    };
+    for (const QString& name :
+         {u"Arial"_s, u"Times New Roman"_s, u"Courier New"_s, u"Tahoma"_s, u"Arial Narrow"_s}) {
+        for (int style : {0, 1, 2, 3}) {
+            FontSpec f;
+            f.name = name;
+            f.height = -13;
+            f.style = style;
+            for (const QString& t : texts)
+                EXPECT_EQ(textWidth(f, t), fontMetrics(f).horizontalAdvance(t))
+                    << name.toStdString() << " " << style << " " << t.toStdString();
+        }
     }
 }
