@@ -396,11 +396,13 @@ void Page::number(double v) {
 }
 
 void Page::save() {
+    endText();
     m_saved.push_back(m_state);
     m_content += "q\n";
 }
 
 void Page::restore() {
+    endText();
     if (m_saved.empty())
         return;
     m_state = std::move(m_saved.back());
@@ -409,6 +411,7 @@ void Page::restore() {
 }
 
 void Page::transform(const QTransform& m) {
+    endText();
     if (m.isIdentity())
         return;
     for (double v : {m.m11(), m.m12(), m.m21(), m.m22()}) {
@@ -451,6 +454,7 @@ void Page::setStrokeColor(const QColor& c) {
 }
 
 void Page::setLineWidth(double w) {
+    endText();
     if (w == m_state.lineWidth)
         return;
     m_state.lineWidth = w;
@@ -459,6 +463,7 @@ void Page::setLineWidth(double w) {
 }
 
 void Page::setDash(const std::vector<double>& dashes, double phase) {
+    endText();
     if (dashes == m_state.dash && phase == m_state.dashPhase)
         return;
     m_state.dash = dashes;
@@ -472,6 +477,7 @@ void Page::setDash(const std::vector<double>& dashes, double phase) {
 }
 
 void Page::setLineCap(int cap) {
+    endText();
     if (cap == m_state.cap)
         return;
     m_state.cap = cap;
@@ -479,6 +485,7 @@ void Page::setLineCap(int cap) {
 }
 
 void Page::setLineJoin(int join) {
+    endText();
     if (join == m_state.join)
         return;
     m_state.join = join;
@@ -499,6 +506,7 @@ void Page::setPen(const QPen& pen) {
 }
 
 void Page::setOpacity(double fill, double stroke) {
+    endText();
     if (m_doc.d->meta.pdfA)
         return;
     fill = std::clamp(fill, 0.0, 1.0);
@@ -514,28 +522,33 @@ void Page::setOpacity(double fill, double stroke) {
 }
 
 void Page::moveTo(double x, double y) {
+    endText();
     number(x);
     number(y);
     m_content += "m\n";
 }
 
 void Page::lineTo(double x, double y) {
+    endText();
     number(x);
     number(y);
     m_content += "l\n";
 }
 
 void Page::curveTo(double x1, double y1, double x2, double y2, double x3, double y3) {
+    endText();
     for (double v : {x1, y1, x2, y2, x3, y3})
         number(v);
     m_content += "c\n";
 }
 
 void Page::closePath() {
+    endText();
     m_content += "h\n";
 }
 
 void Page::rect(const QRectF& r) {
+    endText();
     number(r.x());
     number(r.y());
     number(r.width());
@@ -584,15 +597,35 @@ void Page::clip(bool evenOdd) {
     m_content += evenOdd ? "W* n\n" : "W n\n";
 }
 
+void Page::endText() {
+    if (!m_inText)
+        return;
+    m_content += "ET\n";
+    m_inText = false;
+}
+
 double Page::text(Font& font, double pixelSize, double x, double y, QStringView s) {
     if (std::find(m_fonts.begin(), m_fonts.end(), font.resource()) == m_fonts.end())
         m_fonts.push_back(font.resource());
-    m_content += "BT\n/F" + std::to_string(font.resource()) + ' ';
-    number(pixelSize);
-    m_content += "Tf\n";
+    // Texts one after another share one text object, and a font set once.
+    if (!m_inText) {
+        m_content += "BT\n";
+        m_inText = true;
+    }
+    if (m_state.textFont != font.resource() || m_state.textSize != pixelSize) {
+        m_content += "/F" + std::to_string(font.resource()) + ' ';
+        number(pixelSize);
+        m_content += "Tf\n";
+        m_state.textFont = font.resource();
+        m_state.textSize = pixelSize;
+    }
+    const int render = font.fakeBold() ? 2 : 0;
+    if (render != m_state.textRender) {
+        m_content += render ? "2 Tr\n" : "0 Tr\n";
+        m_state.textRender = render;
+    }
     if (font.fakeBold()) {
         // Thicker strokes around the filled outlines.
-        m_content += "2 Tr ";
         appendFine(m_content, pixelSize / 30);
         m_content += " w\n";
         m_state.lineWidth = -1; // set again before the next stroke
@@ -604,7 +637,7 @@ double Page::text(Font& font, double pixelSize, double x, double y, QStringView 
     number(y);
     m_content += "Tm<";
     const double w = font.encode(s, m_content) * pixelSize / 1000.0;
-    m_content += ">Tj\nET\n";
+    m_content += ">Tj\n";
     return w;
 }
 
@@ -613,6 +646,7 @@ double Page::textWidth(Font& font, double pixelSize, QStringView s) {
 }
 
 void Page::placeImage(int object, const QRectF& target) {
+    endText();
     if (!object)
         return;
     if (std::find(m_images.begin(), m_images.end(), object) == m_images.end())
@@ -650,6 +684,7 @@ void Page::image(const QImage& img, const QRectF& target) {
 }
 
 void Page::gradient(const QGradient& g) {
+    endText();
     const int obj = m_doc.d->shading(g);
     m_shadings.push_back(obj);
     m_content += "/Sh" + std::to_string(obj) + " sh\n";
@@ -765,6 +800,7 @@ void Document::endPage() {
     }
     dict += "/Contents " + std::to_string(content) + " 0 R>>";
     d->object(obj, dict);
+    p.endText();
     while (!p.m_saved.empty())
         p.restore();
     d->stream(content, "", p.m_content);

@@ -96,17 +96,21 @@ private:
         double dashPhase = 0;
         double fillAlpha = 1, strokeAlpha = 1;
         QTransform matrix;
+        int textFont = -1, textRender = 0; // the text state, saved and restored with the rest
+        double textSize = 0;
     };
     Page(Document& doc, double width, double height);
     void number(double v);
     void colour(const QColor& c, bool stroke);
     void placeImage(int object, const QRectF& target);
+    void endText();
 
     Document& m_doc;
     double m_width, m_height;
     std::string m_content;
     State m_state;
     std::vector<State> m_saved;
+    bool m_inText = false;
     std::vector<int> m_fonts, m_images, m_states, m_shadings, m_annotations;
 };
 
