@@ -9,7 +9,6 @@
 #include <hb.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <set>
 
@@ -58,14 +57,26 @@ double fitTolerance(double width) {
 namespace {
 
 // Characters whose advances simply add up, measured once per font: Latin letters, digits and
-// punctuation (U+0020 to U+017F).
-constexpr char16_t FastEnd = 0x180;
+// punctuation (U+0020 to U+017F), the dashes, quotes and other signs of general punctuation,
+// and the euro sign.
+constexpr char16_t FastEnd = 0x20ad;
+
+bool fastCharacter(char16_t c) {
+    return (c >= 0x20 && c < 0x7f) || (c >= 0xa0 && c < 0x180 && c != 0xad) ||
+           (c >= 0x2010 && c < 0x2028) || (c >= 0x2030 && c < 0x205f) || c == 0x20ac;
+}
+
+// Where a tab takes a text measured from x: the next multiple of 80 pixels, as Qt's text
+// layout sets its tabs.
+double nextTab(double x) {
+    return (std::floor(x / 80.0) + 1) * 80.0;
+}
 
 struct FontEntry {
     QFont font;
     std::unique_ptr<QFontMetricsF> metrics;
     bool fastReady = false;
-    std::array<double, FastEnd> advance{}; // negative: shaping may change it, measured whole
+    std::vector<double> advance; // per character below FastEnd; negative: measured by Qt
 };
 
 QByteArray rawTable(const QRawFont& raw, hb_tag_t tag) {
@@ -74,10 +85,15 @@ QByteArray rawTable(const QRawFont& raw, hb_tag_t tag) {
 }
 
 // The glyphs that the substitutions Qt's shaping applies by default (kerning off) may take as
-// input, for Latin and for text of no script: where a character's glyph is one of them, the
-// width of a string may differ from the sum of its characters' advances (ligatures).
-std::set<quint32> substitutedGlyphs(const QRawFont& raw) {
-    std::set<quint32> out;
+// input, and those they look at around it, for Latin and for text of no script: where a
+// character's glyph is one of them, the width of a string may differ from the sum of its
+// characters' advances (ligatures).
+struct Substituted {
+    std::set<quint32> input, context;
+};
+
+Substituted substitutedGlyphs(const QRawFont& raw) {
+    Substituted out;
     struct Tables {
         QRawFont raw;
         QHash<hb_tag_t, QByteArray> kept;
@@ -106,61 +122,90 @@ std::set<quint32> substitutedGlyphs(const QRawFont& raw) {
         hb_shape_plan_destroy(plan);
     }
     hb_set_t* input = hb_set_create();
+    hb_set_t* context = hb_set_create();
     hb_codepoint_t lookup = HB_SET_VALUE_INVALID;
     while (hb_set_next(lookups, &lookup))
-        hb_ot_layout_lookup_collect_glyphs(face, HB_OT_TAG_GSUB, lookup, nullptr, input, nullptr,
+        hb_ot_layout_lookup_collect_glyphs(face, HB_OT_TAG_GSUB, lookup, context, input, context,
                                            nullptr);
-    hb_codepoint_t g = HB_SET_VALUE_INVALID;
-    while (hb_set_next(input, &g))
-        out.insert(g);
+    for (auto [set, to] : {std::pair{input, &out.input}, {context, &out.context}}) {
+        hb_codepoint_t g = HB_SET_VALUE_INVALID;
+        while (hb_set_next(set, &g))
+            to->insert(g);
+    }
+    hb_set_destroy(context);
     hb_set_destroy(input);
     hb_set_destroy(lookups);
     hb_face_destroy(face);
     return out;
 }
 
-// The advances of the fast characters; a character that a substitution may take, with any
-// other fast character before or after it, keeps its advance only when Qt's width of every
-// such pair is the sum of the two.
+// The fast characters whose advances a ligature of the face may change: those a default
+// substitution takes whose width next to another such character (or one it looks at) is not
+// the sum of the two. Found once per face (family, weight, style), at the first size asked.
+const std::vector<bool>& riskyCharacters(const QFont& font, const QFontMetricsF& fm) {
+    static QHash<QString, std::vector<bool>> faces;
+    const QString key = font.family() + QLatin1Char('|') + QString::number(font.bold()) +
+                        QString::number(font.italic());
+    auto it = faces.find(key);
+    if (it != faces.end())
+        return *it;
+    std::vector<bool> risky(FastEnd, false);
+    const QRawFont raw = QRawFont::fromFont(font);
+    if (raw.isValid()) {
+        const Substituted sub = substitutedGlyphs(raw);
+        std::vector<char16_t> taken, partners;
+        for (char16_t c = 0x20; c < FastEnd; ++c) {
+            if (!fastCharacter(c))
+                continue;
+            const QList<quint32> glyphs = raw.glyphIndexesForString(QString(QChar(c)));
+            if (glyphs.isEmpty())
+                continue;
+            const bool input = sub.input.count(glyphs.first()) > 0;
+            if (input)
+                taken.push_back(c);
+            if (input || sub.context.count(glyphs.first()))
+                partners.push_back(c);
+        }
+        for (char16_t c : taken) {
+            const double own = fm.horizontalAdvance(QChar(c));
+            for (char16_t d : partners) {
+                const double sum = own + fm.horizontalAdvance(QChar(d));
+                if (fm.horizontalAdvance(QString(QChar(c)) + QChar(d)) != sum ||
+                    fm.horizontalAdvance(QString(QChar(d)) + QChar(c)) != sum) {
+                    risky[c] = true;
+                    break;
+                }
+            }
+        }
+    }
+    return *faces.insert(key, std::move(risky));
+}
+
+// The advances of the fast characters at the entry's size; the risky ones are measured by Qt.
 void prepareFast(FontEntry& e) {
     e.fastReady = true;
     const QFontMetricsF& fm = *e.metrics;
     const QRawFont raw = QRawFont::fromFont(e.font);
-    std::vector<char16_t> chars;
-    for (char16_t c = 0x20; c < FastEnd; ++c) {
-        e.advance[c] = -1;
-        if ((c >= 0x7f && c < 0xa0) || c == 0xad || !raw.supportsCharacter(QChar(c)))
-            continue;
-        e.advance[c] = fm.horizontalAdvance(QChar(c));
-        chars.push_back(c);
-    }
-    const std::set<quint32> substituted =
-        raw.isValid() ? substitutedGlyphs(raw) : std::set<quint32>();
-    for (char16_t c : chars) {
-        const QChar ch(c);
-        const QList<quint32> glyphs = raw.glyphIndexesForString(QString(ch));
-        if (glyphs.isEmpty() || !substituted.count(glyphs.first()))
-            continue;
-        for (char16_t d : chars) {
-            if (e.advance[c] < 0)
-                break;
-            const QString pair = QString(ch) + QChar(d), back = QString(QChar(d)) + ch;
-            const double sum = e.advance[c] + e.advance[d];
-            if (fm.horizontalAdvance(pair) != sum || fm.horizontalAdvance(back) != sum)
-                e.advance[c] = -1;
-        }
-    }
+    const std::vector<bool>& risky = riskyCharacters(e.font, fm);
+    e.advance.assign(FastEnd, -1);
+    for (char16_t c = 0x20; c < FastEnd; ++c)
+        if (fastCharacter(c) && !risky[c] && raw.supportsCharacter(QChar(c)))
+            e.advance[c] = fm.horizontalAdvance(QChar(c));
 }
 
-// Qt's width of s: the sum of cached advances where every character is a fast one, else
-// measured by Qt (shaped).
+// Qt's width of s: the sum of cached advances (a tab going to the next tab stop) where every
+// character is a fast one, else measured by Qt (shaped).
 double measured(FontEntry& e, QStringView s) {
     if (!e.fastReady)
         prepareFast(e);
     double w = 0;
     for (QChar ch : s) {
         const char16_t c = ch.unicode();
-        if (c < 0x20 || c >= FastEnd || e.advance[c] < 0)
+        if (c == u'\t') {
+            w = nextTab(w);
+            continue;
+        }
+        if (c >= FastEnd || e.advance[c] < 0)
             return e.metrics->horizontalAdvance(s.toString());
         w += e.advance[c];
     }

@@ -199,6 +199,8 @@ TEST(TextWidth, CachedAdvancesAreQtsMeasurement) {
         u"x\u00ADy \u00A0z"_s,
         u"AV To Wa LT \"quoted\" (paren)"_s,
         u"e\u0301 combining"_s,
+        u"aaaaaaaaaaaaaaaaaaaa\tb\t\tc – „uvozovky“ … 100 €"_s,
+        u"fi\tfl"_s,
     };
     for (const QString& name :
          {u"Arial"_s, u"Times New Roman"_s, u"Courier New"_s, u"Tahoma"_s, u"Arial Narrow"_s}) {

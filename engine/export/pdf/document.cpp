@@ -632,13 +632,26 @@ double Page::text(Font& font, double pixelSize, double x, double y, QStringView 
         colour(m_state.fill, true);
         m_state.stroke = m_state.fill;
     }
-    m_content += font.fakeItalic() ? "1 0 0.21 -1 " : "1 0 0 -1 ";
-    number(x);
-    number(y);
-    m_content += "Tm<";
-    const double w = font.encode(s, m_content) * pixelSize / 1000.0;
-    m_content += ">Tj\n";
-    return w;
+    // Tabs go to the next multiple of 80 pixels from the start, as the layout measured them.
+    double offset = 0;
+    qsizetype start = 0;
+    for (;;) {
+        const qsizetype tab = s.indexOf(u'\t', start);
+        const QStringView part = s.mid(start, (tab < 0 ? s.size() : tab) - start);
+        if (!part.isEmpty()) {
+            m_content += font.fakeItalic() ? "1 0 0.21 -1 " : "1 0 0 -1 ";
+            number(x + offset);
+            number(y);
+            m_content += "Tm<";
+            offset += font.encode(part, m_content) * pixelSize / 1000.0;
+            m_content += ">Tj\n";
+        }
+        if (tab < 0)
+            break;
+        offset = (std::floor(offset / 80.0) + 1) * 80.0;
+        start = tab + 1;
+    }
+    return offset;
 }
 
 double Page::textWidth(Font& font, double pixelSize, QStringView s) {

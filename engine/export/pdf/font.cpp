@@ -138,6 +138,7 @@ double Font::encode(QStringView s, std::string& out) {
 }
 
 double Font::width(QStringView s) {
+    // Without tabs: Page::text places the parts between them.
     double w = 0;
     const qsizetype n = s.size();
     for (qsizetype i = 0; i < n; ++i) {

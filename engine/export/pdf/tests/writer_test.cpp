@@ -211,9 +211,11 @@ TEST(PdfWriter, WidthsAreTheLayoutsMeasurement) {
     for (const QString& family : {u"Liberation Sans"_s, u"Liberation Serif"_s, u"DejaVu Sans"_s}) {
         for (bool bold : {false, true}) {
             const QFont f = layoutFont(family, 13, bold);
-            const double measured = QFontMetricsF(f).horizontalAdvance(czech);
-            EXPECT_NEAR(page.text(doc.font(f), 13, 0, 20, czech), measured, 0.05 + measured * 0.001)
-                << family.toStdString() << (bold ? " bold" : "");
+            for (const QString& t : {czech, u"a\t\tb – „c“"_s}) {
+                const double measured = QFontMetricsF(f).horizontalAdvance(t);
+                EXPECT_NEAR(page.text(doc.font(f), 13, 0, 20, t), measured, 0.05 + measured * 0.001)
+                    << family.toStdString() << (bold ? " bold " : " ") << t.toStdString();
+            }
         }
     }
     EXPECT_TRUE(doc.finish());
