@@ -95,8 +95,17 @@ private:
     void frame(pdf::Page& out, const PageItem& it, const FrameSpec& f) {
         if (!f.sides)
             return;
-        out.setPen(framePen(f));
+        const QPen pen = framePen(f);
+        out.setPen(pen);
         const double l = it.x, t = it.y, r = it.x + it.w, b = it.y + it.h;
+        // A whole solid frame is one rectangle: its mitred corners cover what the square ends
+        // of four sides would.
+        if (f.sides == (FrameLeft | FrameRight | FrameTop | FrameBottom) &&
+            pen.style() == Qt::SolidLine) {
+            out.rect(QRectF(l, t, it.w, it.h));
+            out.stroke();
+            return;
+        }
         if (f.sides & FrameLeft) {
             out.moveTo(l, t);
             out.lineTo(l, b);

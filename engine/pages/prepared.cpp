@@ -98,18 +98,17 @@ namespace {
 // object (this is the engine's hottest file format: every page of a long report passes it).
 class Out {
 public:
-    explicit Out(QByteArray& b) : m_b(b) {}
+    explicit Out(std::string& b) : m_b(b) {}
     template <typename T> void pod(const T& v) {
         m_b.append(reinterpret_cast<const char*>(&v), sizeof v);
     }
     void text(const QString& s) {
         pod(qint32(s.isNull() ? -1 : s.size()));
-        m_b.append(reinterpret_cast<const char*>(s.constData()),
-                   s.size() * qsizetype(sizeof(QChar)));
+        m_b.append(reinterpret_cast<const char*>(s.constData()), size_t(s.size()) * sizeof(QChar));
     }
     void bytes(const QByteArray& d) {
         pod(qint32(d.size()));
-        m_b.append(d);
+        m_b.append(d.constData(), size_t(d.size()));
     }
     void colour(const QColor& c) {
         pod(quint8(c.isValid()));
@@ -118,7 +117,7 @@ public:
     }
 
 private:
-    QByteArray& m_b;
+    std::string& m_b;
 };
 
 class In {
@@ -231,7 +230,7 @@ std::shared_ptr<const MemoLines> readLines(In& in, const QString& text) {
     return l;
 }
 
-void writePage(QByteArray& bytes, const PreparedPage& p) {
+void writePage(std::string& bytes, const PreparedPage& p) {
     Out o(bytes);
     o.pod(p.width);
     o.pod(p.height);
@@ -305,14 +304,15 @@ void PreparedPages::spill() {
             continue;
         if (slot.page.use_count() > 1)
             continue; // held by a reader: keep it
-        QByteArray bytes;
+        std::string& bytes = m_spillBuffer;
+        bytes.clear();
         writePage(bytes, *slot.page);
         qint64 at = m_cache->size();
         m_cache->seek(at);
-        if (m_cache->write(bytes) != bytes.size())
+        if (m_cache->write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()))
             return;
         slot.offset = at;
-        slot.size = bytes.size();
+        slot.size = qint64(bytes.size());
         slot.page.reset();
         --m_inMemory;
     }

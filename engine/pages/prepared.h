@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -110,6 +111,7 @@ private:
     int m_inMemory = 0;
     int m_nextSpill = 0;
     std::unique_ptr<QFile> m_cache;
+    std::string m_spillBuffer;
 };
 
 } // namespace engine

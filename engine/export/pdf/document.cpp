@@ -29,29 +29,31 @@ constexpr double PointsPerPixel = 72.0 / 96.0;
 
 // Appends v with at most two decimals (page pixels: a hundredth is far below what is seen).
 void appendNumber(std::string& s, double v) {
-    if (!std::isfinite(v))
+    if (!std::isfinite(v) || std::fabs(v) > 1e12)
         v = 0;
-    long long n = std::llround(v * 100);
-    if (n < 0) {
-        s += '-';
+    const double scaled = v * 100;
+    long long n = static_cast<long long>(scaled < 0 ? scaled - 0.5 : scaled + 0.5);
+    char b[32];
+    char* end = b + sizeof b;
+    char* p = end;
+    const bool negative = n < 0;
+    if (negative)
         n = -n;
-    }
-    const long long whole = n / 100, frac = n % 100;
-    char b[24];
-    int len = 0;
-    long long w = whole;
-    do {
-        b[len++] = char('0' + w % 10);
-        w /= 10;
-    } while (w);
-    while (len)
-        s += b[--len];
+    const int frac = int(n % 100);
+    long long whole = n / 100;
     if (frac) {
-        s += '.';
-        s += char('0' + frac / 10);
         if (frac % 10)
-            s += char('0' + frac % 10);
+            *--p = char('0' + frac % 10);
+        *--p = char('0' + frac / 10);
+        *--p = '.';
     }
+    do {
+        *--p = char('0' + whole % 10);
+        whole /= 10;
+    } while (whole);
+    if (negative && (frac || n))
+        *--p = '-';
+    s.append(p, size_t(end - p));
 }
 
 // Three decimals for colours and matrices.
