@@ -69,6 +69,14 @@ void appendFine(std::string& s, double v) {
     s.append(b, size_t(n));
 }
 
+const char hexDigits[] = "0123456789ABCDEF";
+
+void appendHex(std::string& s, unsigned v) {
+    const char d[4] = {hexDigits[(v >> 12) & 15], hexDigits[(v >> 8) & 15],
+                       hexDigits[(v >> 4) & 15], hexDigits[v & 15]};
+    s.append(d, 4);
+}
+
 // A PDF text string: UTF-16BE with a byte order mark, in hex.
 std::string textString(const QString& t) {
     std::string s = "<FEFF";
@@ -133,7 +141,9 @@ struct Document::Impl {
     int catalog = 0, pagesObject = 0;
     std::vector<int> pages;
     std::unique_ptr<Page> page;
-    std::map<QString, std::unique_ptr<Font>> fonts; // by family, bold, italic
+    std::map<QString, Font*> fonts;                      // by family, bold, italic
+    std::map<QString, std::unique_ptr<Font>> faces;      // by file, index and what is faked
+    std::map<std::pair<int, char32_t>, Font*> fallbacks; // by font and character
     std::vector<Font*> fontList;
     std::vector<int> fontObjects;
     QHash<QByteArray, int> images;                  // by the hash of the picture's bytes
@@ -606,14 +616,9 @@ void Page::endText() {
     m_inText = false;
 }
 
-double Page::text(Font& font, double pixelSize, double x, double y, QStringView s) {
+void Page::selectFont(Font& font, double pixelSize) {
     if (std::find(m_fonts.begin(), m_fonts.end(), font.resource()) == m_fonts.end())
         m_fonts.push_back(font.resource());
-    // Texts one after another share one text object, and a font set once.
-    if (!m_inText) {
-        m_content += "BT\n";
-        m_inText = true;
-    }
     if (m_state.textFont != font.resource() || m_state.textSize != pixelSize) {
         m_content += "/F" + std::to_string(font.resource()) + ' ';
         number(pixelSize);
@@ -634,25 +639,59 @@ double Page::text(Font& font, double pixelSize, double x, double y, QStringView 
         colour(m_state.fill, true);
         m_state.stroke = m_state.fill;
     }
-    // Tabs go to the next multiple of 80 pixels from the start, as the layout measured them.
-    double offset = 0;
-    qsizetype start = 0;
-    for (;;) {
-        const qsizetype tab = s.indexOf(u'\t', start);
-        const QStringView part = s.mid(start, (tab < 0 ? s.size() : tab) - start);
-        if (!part.isEmpty()) {
-            m_content += font.fakeItalic() ? "1 0 0.21 -1 " : "1 0 0 -1 ";
-            number(x + offset);
-            number(y);
-            m_content += "Tm<";
-            offset += font.encode(part, m_content) * pixelSize / 1000.0;
-            m_content += ">Tj\n";
-        }
-        if (tab < 0)
-            break;
-        offset = (std::floor(offset / 80.0) + 1) * 80.0;
-        start = tab + 1;
+}
+
+double Page::text(Font& font, double pixelSize, double x, double y, QStringView s) {
+    // Texts one after another share one text object, and a font set once.
+    if (!m_inText) {
+        m_content += "BT\n";
+        m_inText = true;
     }
+    // Runs of one face each: characters the font has not come from a face that has them.
+    // Tabs go to the next multiple of 80 pixels from the start, as the layout measured them.
+    double offset = 0, runStart = 0, runWidth = 0;
+    Font* runFont = nullptr;
+    std::string& hex = m_hex;
+    hex.clear();
+    auto flush = [&] {
+        if (!runFont || hex.empty())
+            return;
+        selectFont(*runFont, pixelSize);
+        m_content += runFont->fakeItalic() ? "1 0 0.21 -1 " : "1 0 0 -1 ";
+        number(x + runStart);
+        number(y);
+        m_content += "Tm<";
+        m_content += hex;
+        m_content += ">Tj\n";
+        offset = runStart + runWidth * pixelSize / 1000.0;
+        hex.clear();
+        runWidth = 0;
+    };
+    const qsizetype n = s.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        char32_t c = s[i].unicode();
+        if (c == u'\t') {
+            flush();
+            offset = (std::floor(offset / 80.0) + 1) * 80.0;
+            runFont = nullptr;
+            continue;
+        }
+        if (QChar::isHighSurrogate(c) && i + 1 < n && s[i + 1].isLowSurrogate())
+            c = QChar::surrogateToUcs4(char16_t(c), s[++i].unicode());
+        Font* f = &font;
+        if (!font.has(c))
+            if (Font* other = m_doc.fallback(font, c))
+                f = other;
+        if (f != runFont) {
+            flush();
+            runFont = f;
+            runStart = offset;
+        }
+        const Glyph& g = f->glyph(c);
+        appendHex(hex, g.gid);
+        runWidth += g.advance;
+    }
+    flush();
     return offset;
 }
 
@@ -733,12 +772,29 @@ void Page::link(const QRectF& r, const QString& uri) {
 // --- Document ---------------------------------------------------------------------------------
 
 Document::Document(QIODevice& out, const Metadata& meta) : d(std::make_unique<Impl>(out, meta)) {
-    d->put(std::string(meta.pdfA ? "%PDF-1.7\n" : "%PDF-1.4\n") + "%\xe2\xe3\xcf\xd3\n");
+    // 1.7: OpenType font files (1.6) and what PDF/A-2 is based on.
+    d->put(std::string("%PDF-1.7\n") + "%\xe2\xe3\xcf\xd3\n");
     d->catalog = d->reserve();
     d->pagesObject = d->reserve();
 }
 
 Document::~Document() = default;
+
+Font& Document::fontOf(const FontFace& face, const QFont& query) {
+    const QString key = face.file + QLatin1Char('|') + QString::number(face.index) +
+                        QLatin1Char('|') + QString::number(face.fakeBold) +
+                        QString::number(face.fakeItalic);
+    auto it = d->faces.find(key);
+    if (it != d->faces.end())
+        return *it->second;
+    const int obj = d->reserve();
+    auto font = std::make_unique<Font>(face, query, obj);
+    Font& ref = *font;
+    d->faces.emplace(key, std::move(font));
+    d->fontList.push_back(&ref);
+    d->fontObjects.push_back(obj);
+    return ref;
+}
 
 Font& Document::font(const QFont& f) {
     const QString key = f.family() + QLatin1Char('|') + QChar(f.bold() ? u'b' : u'-') +
@@ -746,13 +802,24 @@ Font& Document::font(const QFont& f) {
     auto it = d->fonts.find(key);
     if (it != d->fonts.end())
         return *it->second;
-    const int obj = d->reserve();
-    auto font = std::make_unique<Font>(f, obj);
-    Font& ref = *font;
-    d->fonts.emplace(key, std::move(font));
-    d->fontList.push_back(&ref);
-    d->fontObjects.push_back(obj);
+    Font& ref = fontOf(Font::face(f), f);
+    d->fonts.emplace(key, &ref);
     return ref;
+}
+
+Font* Document::fallback(Font& font, char32_t c) {
+    const std::pair<int, char32_t> key(font.resource(), c);
+    auto it = d->fallbacks.find(key);
+    if (it != d->fallbacks.end())
+        return it->second;
+    Font* found = nullptr;
+    if (const std::optional<FontFace> face = Font::faceWith(font.query(), c)) {
+        Font& other = fontOf(*face, font.query());
+        if (&other != &font && other.has(c))
+            found = &other;
+    }
+    d->fallbacks.emplace(key, found);
+    return found;
 }
 
 double Document::underlinePosition(Font& font) {
@@ -839,15 +906,23 @@ bool Document::finish() {
                   unicode = d->reserve();
         const std::string name = f->postScriptName();
         const std::string program = f->subset();
-        d->stream(file, "/Length1 " + std::to_string(program.size()), program);
+        if (f->cff())
+            d->stream(file, "/Subtype/OpenType", program);
+        else
+            d->stream(file, "/Length1 " + std::to_string(program.size()), program);
         d->stream(unicode, "", f->toUnicode());
+        // TrueType outlines as a CIDFontType2 program, CFF ones in an OpenType file; both
+        // with glyph ids as character ids.
         d->object(descriptor, "<</Type/FontDescriptor/FontName/" + name + f->descriptorEntries() +
-                                  "/FontFile2 " + std::to_string(file) + " 0 R>>");
-        d->object(cid, "<</Type/Font/Subtype/CIDFontType2/BaseFont/" + name +
+                                  (f->cff() ? "/FontFile3 " : "/FontFile2 ") +
+                                  std::to_string(file) + " 0 R>>");
+        d->object(cid, "<</Type/Font/Subtype/" +
+                           std::string(f->cff() ? "CIDFontType0" : "CIDFontType2") + "/BaseFont/" +
+                           name +
                            "/CIDSystemInfo<</Registry(Adobe)/Ordering(Identity)/Supplement 0>>"
                            "/FontDescriptor " +
-                           std::to_string(descriptor) + " 0 R/CIDToGIDMap/Identity/W" +
-                           f->widths() + ">>");
+                           std::to_string(descriptor) + " 0 R" +
+                           (f->cff() ? "" : "/CIDToGIDMap/Identity") + "/W" + f->widths() + ">>");
         d->object(type0, "<</Type/Font/Subtype/Type0/BaseFont/" + name +
                              "/Encoding/Identity-H/DescendantFonts[" + std::to_string(cid) +
                              " 0 R]/ToUnicode " + std::to_string(unicode) + " 0 R>>");

@@ -35,6 +35,7 @@ struct Metadata {
 
 // A font face of the document: one installed font file, found through fontconfig as Qt finds it.
 class Font;
+struct FontFace;
 
 class Document;
 
@@ -104,6 +105,7 @@ private:
     void colour(const QColor& c, bool stroke);
     void placeImage(int object, const QRectF& target);
     void endText();
+    void selectFont(Font& font, double pixelSize);
 
     Document& m_doc;
     double m_width, m_height;
@@ -111,6 +113,7 @@ private:
     State m_state;
     std::vector<State> m_saved;
     bool m_inText = false;
+    std::string m_hex;
     std::vector<int> m_fonts, m_images, m_states, m_shadings, m_annotations;
 };
 
@@ -124,6 +127,8 @@ public:
 
     // The font Qt would use for f (family, weight, style); cached.
     Font& font(const QFont& f);
+    // A face with the character c for text in font, which has not got it; null when none has.
+    Font* fallback(Font& font, char32_t c);
     static double underlinePosition(Font& font); // below the baseline, in ems
     static double lineThickness(Font& font);     // in ems
 
@@ -135,6 +140,7 @@ public:
 
 private:
     friend class Page;
+    Font& fontOf(const FontFace& face, const QFont& query);
     struct Impl;
     std::unique_ptr<Impl> d;
 };

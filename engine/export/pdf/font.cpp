@@ -17,39 +17,62 @@ namespace engine::pdf {
 
 namespace {
 
-struct Match {
-    QString file;
-    int index = 0;
-    int weight = FC_WEIGHT_REGULAR;
-    int slant = FC_SLANT_ROMAN;
-};
-
-// The file fontconfig gives for the family, weight and style, as Qt's font database asks it.
-Match match(const QFont& f) {
+// The faces fontconfig gives for the family, weight and style (as Qt's font database asks),
+// best first; only TrueType and OpenType files, which can be embedded. With a character: only
+// faces that have it.
+std::vector<FontFace> faces(const QFont& f, char32_t character) {
     static std::mutex lock;
     std::lock_guard guard(lock);
-    Match m;
+    std::vector<FontFace> out;
     FcPattern* p = FcPatternCreate();
     const QByteArray family = f.family().toUtf8();
     FcPatternAddString(p, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.constData()));
     FcPatternAddInteger(p, FC_WEIGHT, f.bold() ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
     FcPatternAddInteger(p, FC_SLANT, f.italic() ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
     FcPatternAddBool(p, FC_SCALABLE, FcTrue);
+    FcCharSet* wanted = nullptr;
+    if (character) {
+        wanted = FcCharSetCreate();
+        FcCharSetAddChar(wanted, character);
+        FcPatternAddCharSet(p, FC_CHARSET, wanted);
+    }
     FcConfigSubstitute(nullptr, p, FcMatchPattern);
     FcDefaultSubstitute(p);
     FcResult result = FcResultNoMatch;
-    FcPattern* found = FcFontMatch(nullptr, p, &result);
-    if (found) {
+    FcFontSet* set = FcFontSort(nullptr, p, FcFalse, nullptr, &result);
+    for (int i = 0; set && i < set->nfont && out.size() < 4; ++i) {
+        FcPattern* found = set->fonts[i];
         FcChar8* file = nullptr;
-        if (FcPatternGetString(found, FC_FILE, 0, &file) == FcResultMatch)
-            m.file = QString::fromUtf8(reinterpret_cast<const char*>(file));
+        FcChar8* format = nullptr;
+        if (FcPatternGetString(found, FC_FILE, 0, &file) != FcResultMatch ||
+            FcPatternGetString(found, FC_FONTFORMAT, 0, &format) != FcResultMatch)
+            continue;
+        const QByteArray fmt(reinterpret_cast<const char*>(format));
+        if (fmt != "TrueType" && fmt != "CFF")
+            continue;
+        if (character) {
+            FcCharSet* has = nullptr;
+            if (FcPatternGetCharSet(found, FC_CHARSET, 0, &has) != FcResultMatch ||
+                !FcCharSetHasChar(has, character))
+                continue;
+        }
+        FontFace m;
+        m.file = QString::fromUtf8(reinterpret_cast<const char*>(file));
         FcPatternGetInteger(found, FC_INDEX, 0, &m.index);
         FcPatternGetInteger(found, FC_WEIGHT, 0, &m.weight);
         FcPatternGetInteger(found, FC_SLANT, 0, &m.slant);
-        FcPatternDestroy(found);
+        m.fakeBold = f.bold() && m.weight < FC_WEIGHT_DEMIBOLD;
+        m.fakeItalic = f.italic() && m.slant == FC_SLANT_ROMAN;
+        out.push_back(m);
+        if (character)
+            break;
     }
+    if (set)
+        FcFontSetDestroy(set);
+    if (wanted)
+        FcCharSetDestroy(wanted);
     FcPatternDestroy(p);
-    return m;
+    return out;
 }
 
 void number(std::string& s, double v) {
@@ -73,21 +96,36 @@ void hex4(std::string& s, unsigned v) {
 
 } // namespace
 
-Font::Font(const QFont& f, int resource) : m_resource(resource) {
-    Match m = match(f);
-    if (m.file.isEmpty() || !QFile::exists(m.file)) {
-        QFont fallback(QStringLiteral("DejaVu Sans"));
-        m = match(fallback);
-    }
+FontFace Font::face(const QFont& f) {
+    std::vector<FontFace> found = faces(f, 0);
+    if (found.empty())
+        found = faces(QFont(QStringLiteral("DejaVu Sans")), 0);
+    if (found.empty())
+        throw std::runtime_error("no font to embed for " + f.family().toStdString());
+    return found.front();
+}
+
+std::optional<FontFace> Font::faceWith(const QFont& f, char32_t c) {
+    std::vector<FontFace> found = faces(f, c);
+    if (found.empty())
+        return std::nullopt;
+    return found.front();
+}
+
+Font::Font(const FontFace& m, const QFont& query, int resource)
+    : m_resource(resource), m_query(query) {
     m_file = m.file;
-    m_fakeBold = f.bold() && m.weight < FC_WEIGHT_DEMIBOLD;
-    m_fakeItalic = f.italic() && m.slant == FC_SLANT_ROMAN;
+    m_fakeBold = m.fakeBold;
+    m_fakeItalic = m.fakeItalic;
     m_blob = hb_blob_create_from_file_or_fail(QFile::encodeName(m_file).constData());
     if (!m_blob)
         throw std::runtime_error("cannot read the font file " + m_file.toStdString());
     m_face = hb_face_create(m_blob, unsigned(m.index));
     m_font = hb_font_create(m_face);
     m_upem = std::max(1u, hb_face_get_upem(m_face));
+    hb_blob_t* cff = hb_face_reference_table(m_face, HB_TAG('C', 'F', 'F', ' '));
+    m_cff = hb_blob_get_length(cff) > 0;
+    hb_blob_destroy(cff);
     hb_position_t pos = 0;
     if (hb_ot_metrics_get_position(m_font, HB_OT_METRICS_TAG_UNDERLINE_OFFSET, &pos))
         m_underlinePos = double(pos) / m_upem;
@@ -173,6 +211,13 @@ std::string Font::subset() const {
     // The glyph ids of the content streams stay; the layout and hinting tables readers do not
     // use for a CID font go.
     hb_subset_input_set_flags(in, HB_SUBSET_FLAGS_RETAIN_GIDS | HB_SUBSET_FLAGS_NO_HINTING);
+    hb_set_t* drop = hb_subset_input_set(in, HB_SUBSET_SETS_DROP_TABLE_TAG);
+    for (const char* tag : {"GSUB", "GPOS", "GDEF", "BASE", "JSTF", "MATH", "kern", "DSIG", "LTSH",
+                            "VDMX", "hdmx", "gasp", "PCLT", "vhea", "vmtx", "morx", "mort", "feat"})
+        hb_set_add(drop, HB_TAG(tag[0], tag[1], tag[2], tag[3]));
+    // A CID font's glyphs are chosen by glyph id: the character map and glyph names go too.
+    for (const char* tag : {"cmap", "post"})
+        hb_set_add(drop, HB_TAG(tag[0], tag[1], tag[2], tag[3]));
     hb_face_t* sub = hb_subset_or_fail(m_face, in);
     hb_subset_input_destroy(in);
     if (!sub)

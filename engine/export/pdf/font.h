@@ -7,6 +7,7 @@
 #include <QStringView>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -16,6 +17,14 @@ struct hb_font_t;
 
 namespace engine::pdf {
 
+// An installed face file that fontconfig gave.
+struct FontFace {
+    QString file;
+    int index = 0;
+    int weight = 0, slant = 0;
+    bool fakeBold = false, fakeItalic = false; // asked for but not in the file
+};
+
 struct Glyph {
     quint16 gid = 0;
     double advance = 0; // in thousandths of an em
@@ -23,13 +32,21 @@ struct Glyph {
 
 class Font {
 public:
-    // The face fontconfig matches for f; falls back to DejaVu Sans when nothing matches.
-    explicit Font(const QFont& f, int resource);
+    // The face fontconfig matches for f (DejaVu Sans when nothing matches); throws
+    // std::runtime_error when there is none at all.
+    static FontFace face(const QFont& f);
+    // The best face for f that has the character c, if any (the fallback for a character the
+    // font has not).
+    static std::optional<FontFace> faceWith(const QFont& f, char32_t c);
+
+    Font(const FontFace& face, const QFont& query, int resource);
     ~Font();
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;
 
     int resource() const { return m_resource; }
+    const QFont& query() const { return m_query; } // what the face was looked up for
+    bool cff() const { return m_cff; }             // OpenType with CFF outlines
     const QString& file() const { return m_file; }
     // Bold or italic asked for but not in the file: drawn thicker or slanted.
     bool fakeBold() const { return m_fakeBold; }
@@ -42,6 +59,7 @@ public:
     }
     // Hex glyph ids of s appended to out; the width in thousandths of an em.
     double encode(QStringView s, std::string& out);
+    bool has(char32_t c) { return glyph(c).gid != 0; }
     double width(QStringView s);
 
     double ascent() const;  // thousandths of an em
@@ -61,7 +79,9 @@ private:
     const Glyph& lookup(char32_t c);
 
     int m_resource;
+    QFont m_query;
     QString m_file;
+    bool m_cff = false;
     bool m_fakeBold = false, m_fakeItalic = false;
     hb_blob_t* m_blob = nullptr;
     hb_face_t* m_face = nullptr;
