@@ -69,12 +69,26 @@ void appendFine(std::string& s, double v) {
     s.append(b, size_t(n));
 }
 
-const char hexDigits[] = "0123456789ABCDEF";
-
-void appendHex(std::string& s, unsigned v) {
-    const char d[4] = {hexDigits[(v >> 12) & 15], hexDigits[(v >> 8) & 15],
-                       hexDigits[(v >> 4) & 15], hexDigits[v & 15]};
-    s.append(d, 4);
+// A two-byte character code inside a literal string.
+void appendCode(std::string& s, unsigned v) {
+    for (const char b : {char(v >> 8), char(v & 0xff)}) {
+        switch (b) {
+        case '(':
+        case ')':
+        case '\\':
+            s += '\\';
+            s += b;
+            break;
+        case '\r':
+            s += "\\r";
+            break;
+        case '\n':
+            s += "\\n";
+            break;
+        default:
+            s += b;
+        }
+    }
 }
 
 // A PDF text string: UTF-16BE with a byte order mark, in hex.
@@ -646,6 +660,7 @@ double Page::text(Font& font, double pixelSize, double x, double y, QStringView 
     if (!m_inText) {
         m_content += "BT\n";
         m_inText = true;
+        m_lineItalic = -1;
     }
     // Runs of one face each: characters the font has not come from a face that has them.
     // Tabs go to the next multiple of 80 pixels from the start, as the layout measured them.
@@ -657,12 +672,29 @@ double Page::text(Font& font, double pixelSize, double x, double y, QStringView 
         if (!runFont || hex.empty())
             return;
         selectFont(*runFont, pixelSize);
-        m_content += runFont->fakeItalic() ? "1 0 0.21 -1 " : "1 0 0 -1 ";
-        number(x + runStart);
-        number(y);
-        m_content += "Tm<";
+        const int italic = runFont->fakeItalic() ? 1 : 0;
+        const double px = x + runStart;
+        if (m_lineItalic == italic) {
+            // Moved from the last line's start; in hundredths, so that no rounding adds up.
+            const double dx = std::round((px - m_lineX) * 100) / 100;
+            const double dy = std::round((m_lineY - y) * 100) / 100;
+            number(dx);
+            number(dy);
+            m_content += "Td(";
+            m_lineX += dx;
+            m_lineY -= dy;
+        } else {
+            m_content += italic ? "1 0 0.21 -1 " : "1 0 0 -1 ";
+            const double rx = std::round(px * 100) / 100, ry = std::round(y * 100) / 100;
+            number(rx);
+            number(ry);
+            m_content += "Tm(";
+            m_lineX = rx;
+            m_lineY = ry;
+            m_lineItalic = italic;
+        }
         m_content += hex;
-        m_content += ">Tj\n";
+        m_content += ")Tj\n";
         offset = runStart + runWidth * pixelSize / 1000.0;
         hex.clear();
         runWidth = 0;
@@ -688,7 +720,7 @@ double Page::text(Font& font, double pixelSize, double x, double y, QStringView 
             runStart = offset;
         }
         const Glyph& g = f->glyph(c);
-        appendHex(hex, g.gid);
+        appendCode(hex, g.gid);
         runWidth += g.advance;
     }
     flush();

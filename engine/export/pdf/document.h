@@ -113,6 +113,8 @@ private:
     State m_state;
     std::vector<State> m_saved;
     bool m_inText = false;
+    int m_lineItalic = -1; // the text line matrix: -1 none yet, else slanted or not
+    double m_lineX = 0, m_lineY = 0;
     std::string m_hex;
     std::vector<int> m_fonts, m_images, m_states, m_shadings, m_annotations;
 };
