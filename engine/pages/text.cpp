@@ -76,7 +76,8 @@ struct FontEntry {
     QFont font;
     std::unique_ptr<QFontMetricsF> metrics;
     bool fastReady = false;
-    std::vector<double> advance; // per character below FastEnd; negative: measured by Qt
+    double ascent = 0, descent = 0; // of the metrics, asked once
+    std::vector<double> advance;    // per character below FastEnd; negative: measured by Qt
 };
 
 QByteArray rawTable(const QRawFont& raw, hb_tag_t tag) {
@@ -244,6 +245,8 @@ FontEntry& entry(const FontSpec& spec) {
         f.setKerning(false);
         e->font = f;
         e->metrics = std::make_unique<QFontMetricsF>(f);
+        e->ascent = e->metrics->ascent();
+        e->descent = e->metrics->descent();
     }
     last = std::move(key);
     lastEntry = e;
@@ -361,10 +364,9 @@ std::vector<Range> breakLines(const QString& text, double width, bool wordWrap,
 TextLines breakText(const QString& text, const FontSpec& font, double width, bool wordWrap,
                     double lineSpacing) {
     FontEntry& e = entry(font);
-    const QFontMetricsF& fm = *e.metrics;
     TextLines out;
-    out.ascent = fm.ascent();
-    out.fontHeight = fm.ascent() + fm.descent();
+    out.ascent = e.ascent;
+    out.fontHeight = e.ascent + e.descent;
     out.lineHeight = out.fontHeight + lineSpacing;
     if (text.isEmpty())
         return out;
