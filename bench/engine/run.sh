@@ -45,44 +45,47 @@ definition() { # id, database
      'N', 'N', 'N', '00', 'bench', 1)"
 }
 
-# Runs a command; sets wall (s) and mb (peak resident) of the process.
+# Runs a command; sets wall and cpu (user + system, s) and mb (peak resident) of the process.
 measure() {
-  if ! /usr/bin/time -f '%e %M' -o "$out/time" "${pin[@]}" "$@" >"$out/stdout" 2>"$out/stderr"; then
+  if ! /usr/bin/time -f '%e %M %U %S' -o "$out/time" "${pin[@]}" "$@" >"$out/stdout" 2>"$out/stderr"; then
     echo "failed: $*" >&2
     tail -5 "$out/stderr" >&2
-    wall=0 mb=0
+    wall=0 mb=0 cpu=0
     return 1
   fi
-  read -r wall kb <"$out/time"
+  read -r wall kb user sys <"$out/time"
   mb=$((kb / 1024))
+  cpu=$(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%.2f", u + s }')
 }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
 check() { qpdf --check "$1" >/dev/null 2>&1 && echo ok || echo BAD; }
 
-printf '%-8s %-9s %8s %8s %9s %9s %5s\n' rows run wall_s peak_mb /physical /qt check
+# Ratios of wall time; those of processor time in brackets (steadier on a busy machine).
+printf '%-8s %-9s %8s %7s %8s %9s %9s %7s %7s %5s\n' rows run wall_s cpu_s peak_mb /physical /qt '(/phys)' '(/qt)' check
 for rows in ${BENCH_SIZES:-10000 100000 1000000}; do
   case $rows in 10000) db=bench_10k id=901 ;; 100000) db=bench_100k id=902 ;; 1000000) db=bench_1m id=903 ;; *) db=bench_$rows id=904 ;; esac
   args=("$BENCH_HOST" "$BENCH_PORT" "$BENCH_USER" "$BENCH_PASSWORD" "$db")
   query="select id, datum, odberatel, castka, pocet, poznamka from bench_rows order by id"
   definition "$id" "$db"
   measure "$bin/bench_pdf_direct" "${args[@]}" "$out/direct.pdf" "$query"
-  direct=$wall direct_mb=$mb
+  direct=$wall direct_cpu=$cpu direct_mb=$mb
   measure "$bin/bench_pdf_qt" "${args[@]}" "$out/qt.pdf" "$query"
-  qt=$wall qt_mb=$mb
-  line() { # name, wall, mb, file
-    printf '%-8s %-9s %8s %8s %9s %9s %5s\n' "$rows" "$1" "$2" "$3" "$(ratio "$2" "$direct")" \
-      "$(ratio "$2" "$qt")" "$(check "$4")"
+  qt=$wall qt_cpu=$cpu qt_mb=$mb
+  line() { # name, wall, cpu, mb, file
+    printf '%-8s %-9s %8s %7s %8s %9s %9s %7s %7s %5s\n' "$rows" "$1" "$2" "$3" "$4" \
+      "$(ratio "$2" "$direct")" "$(ratio "$2" "$qt")" "$(ratio "$3" "$direct_cpu")" \
+      "$(ratio "$3" "$qt_cpu")" "$(check "$5")"
   }
-  line physical "$direct" "$direct_mb" "$out/direct.pdf"
-  line qt "$qt" "$qt_mb" "$out/qt.pdf"
+  line physical "$direct" "$direct_cpu" "$direct_mb" "$out/direct.pdf"
+  line qt "$qt" "$qt_cpu" "$qt_mb" "$out/qt.pdf"
   measure "$bin/bench_engine_floor" "${args[@]}" "$out/floor.pdf"
-  line floor "$wall" "$mb" "$out/floor.pdf"
+  line floor "$wall" "$cpu" "$mb" "$out/floor.pdf"
   measure "$bin/bench_engine_report" "${args[@]}" "$out/engine.pdf"
-  line engine "$wall" "$mb" "$out/engine.pdf"
+  line engine "$wall" "$cpu" "$mb" "$out/engine.pdf"
   rm -rf "$out/run" && mkdir -p "$out/run"
   cd "$out/run"
   if measure "$program/prehledy" /php=pdf /ico=12345678 "/id=$id" /idfile=bench; then
-    line program "$wall" "$mb" "$program/bench.pdf"
+    line program "$wall" "$cpu" "$mb" "$program/bench.pdf"
   fi
   cd - >/dev/null
   rm -f "$out"/*.pdf "$program/bench.pdf"
