@@ -39,15 +39,16 @@ Generator::Generator(const Settings& settings, const QString& programFolder, Pre
     : settings_(settings), programFolder_(programFolder), presenter_(presenter),
       editMode_(editMode), connection_(settings.connection) {
     engine::graphics::registerObjects(); // barcodes and charts of the customers' templates
+    // Every opening of the connection runs it, a reopen of a dropped connection included.
+    connection_.setSessionStatements({u"SET names cp1250;"_s});
 }
 
 void Generator::connect() {
-    connection_.connect();
-    connection_.execute(u"SET names cp1250;"_s);
+    connection_.ensureOpen();
 }
 
 void Generator::loadTemplate(engine::Report& report, const Document& document) const {
-    const QString path = programFolder_ + document.templateName;
+    const QString path = common::resolveName(document.templateName, programFolder_);
     if (!QFileInfo(path).isFile())
         throw Error(u"Šablona "_s + path + u" neexistuje."_s);
     try {
@@ -81,7 +82,7 @@ Outcome Generator::produce(DocumentKind kind, const DocumentInput& input) {
 
     if (editMode_) {
         engine::designer::DesignInput design;
-        design.templatePath = programFolder_ + d.templateName;
+        design.templatePath = common::resolveName(d.templateName, programFolder_);
         design.sources = {{u"frxDBDataset1"_s, &source},
                           {u"frxDBDataset2"_s, &secondSource},
                           {u"frxDBDataset3"_s, &thirdSource}};
@@ -95,7 +96,7 @@ Outcome Generator::produce(DocumentKind kind, const DocumentInput& input) {
         return {};
     }
     if (!report.prepare())
-        throw Error(u"Sestavu "_s + programFolder_ + d.templateName +
+        throw Error(u"Sestavu "_s + common::resolveName(d.templateName, programFolder_) +
                     u" se nepodařilo připravit: má více než "_s + QString::number(maxPages) +
                     u" stran."_s);
     Outcome out;
@@ -135,8 +136,14 @@ Outcome Generator::storeAndCopy(engine::Report& report, const Document& d,
 
     // The copy is written under a name of its own and renamed, so that whoever waits for it
     // never reads half a file.
-    const QString folder = d.kind == DocumentKind::DeliveryNote ? settings_.deliveryNoteFolder
-                                                                : settings_.invoiceFolder;
+    const bool note = d.kind == DocumentKind::DeliveryNote;
+    const QString folder = note ? settings_.deliveryNoteFolder : settings_.invoiceFolder;
+    const QString folderProblem =
+        note ? settings_.deliveryNoteFolderProblem : settings_.invoiceFolderProblem;
+    if (!folderProblem.isEmpty()) {
+        out.copyProblem = folderProblem;
+        return out;
+    }
     const QString target = folder + copyName(d, input.value);
     const QString part = folder + u"."_s + copyName(d, input.value) + u"."_s +
                          QString::number(QCoreApplication::applicationPid()) + u".part"_s;

@@ -56,7 +56,8 @@ public:
     Generator(const Generator&) = delete;
     Generator& operator=(const Generator&) = delete;
 
-    // Connects and runs "SET names cp1250;". Throws db::Error.
+    // Connects and runs "SET names cp1250;"; a connection that the server dropped (idle
+    // time-out, restart, KILL) is opened again the same way. Throws db::Error.
     void connect();
     db::Connection& connection() { return connection_; }
     const Settings& settings() const { return settings_; }

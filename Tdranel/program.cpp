@@ -26,14 +26,21 @@ QString connectionProblem(const Generator& g, const db::Error& e) {
            QString::number(s.port) + u": "_s + e.text();
 }
 
+// A connection lost while a document was made; the next one connects anew.
+QString connectionLost(const Generator& g, const db::Error& e) {
+    const db::ConnectionSettings& s = g.settings().connection;
+    return u"Spojení s databází "_s + s.database + u" na "_s + s.host + u":"_s +
+           QString::number(s.port) + u" se přerušilo: "_s + e.text() +
+           u"\nDoklad nebyl dokončen; další se připojí znovu."_s;
+}
+
 QString notCopied(const Outcome& o) {
     return u"PDF je uložen v tabulce doklady, ale kopie nevznikla: "_s + o.copyProblem + u"."_s;
 }
 
-// Connects when not connected; a failure is described as a connection problem.
+// Connects when not connected, and opens a connection that the server dropped again (the
+// window may have stood open all day); a failure is described as a connection problem.
 std::optional<QString> ensureConnected(Generator& g) {
-    if (g.connection().isConnected())
-        return std::nullopt;
     try {
         g.connect();
     } catch (const db::Error& e) {
@@ -50,7 +57,7 @@ std::optional<QString> produce(Generator& g, DocumentKind kind, const DocumentIn
     try {
         outcome = g.produce(kind, input);
     } catch (const db::Error& e) {
-        return describe(e);
+        return e.connectionFailed() ? connectionLost(g, e) : describe(e);
     } catch (const common::Error& e) {
         return e.text();
     } catch (const std::exception& e) {

@@ -13,16 +13,24 @@ const QString folders = u"Fmozno"_s;
 
 } // namespace
 
-QString copyFolder(const QString& value) {
-    QString folder = common::programPath(value);
-    if (!folder.endsWith(u'/'))
-        folder += u'/';
+CopyFolder copyFolder(const common::DriveMap& drives, const QString& value,
+                      const QString& programFolder) {
+    CopyFolder folder;
+    try {
+        folder.path = drives.map(value, programFolder);
+        if (!folder.path.endsWith(u'/'))
+            folder.path += u'/';
+    } catch (const common::UnmappedPathError& e) {
+        folder.problem = e.wording(false);
+        if (folder.problem.endsWith(u'.')) // the caller ends the sentence
+            folder.problem.chop(1);
+    }
     return folder;
 }
 
 Settings readSettings(const QString& programFolder) {
-    const common::IniFile ini(programFolder + u"dranel.ini"_s);
-    const common::IniFile own(programFolder + u"Tdranel.INI"_s);
+    const common::IniFile ini(common::resolveName(u"dranel.ini"_s, programFolder));
+    const common::IniFile own(common::resolveName(u"Tdranel.INI"_s, programFolder));
     Settings s;
     db::ConnectionSettings& c = s.connection;
     c.host = ini.value(logOn, u"IP"_s, u"localhost"_s);
@@ -32,8 +40,15 @@ Settings readSettings(const QString& programFolder) {
     c.port = port >= 1 && port <= 65535 ? unsigned(port) : 3306u;
     c.database = ini.value(logOn, u"Database"_s, u"dranel"_s);
     s.pcNumber = ini.value(logOn, u"CisloPC"_s, u"00"_s);
-    s.deliveryNoteFolder = copyFolder(ini.value(folders, u"DirectoryEdit3_Text"_s, u"c:"_s));
-    s.invoiceFolder = copyFolder(ini.value(folders, u"DirectoryEdit2_Text"_s, u"C:\\"_s));
+    const common::DriveMap drives(ini);
+    const CopyFolder dl =
+        copyFolder(drives, ini.value(folders, u"DirectoryEdit3_Text"_s, u"c:"_s), programFolder);
+    const CopyFolder fa =
+        copyFolder(drives, ini.value(folders, u"DirectoryEdit2_Text"_s, u"C:\\"_s), programFolder);
+    s.deliveryNoteFolder = dl.path;
+    s.deliveryNoteFolderProblem = dl.problem;
+    s.invoiceFolder = fa.path;
+    s.invoiceFolderProblem = fa.problem;
     s.pdfA = own.intValue(u"Doklady"_s, u"PdfA"_s, 0) == 1;
     return s;
 }

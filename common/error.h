@@ -43,6 +43,13 @@ public:
     // (expression and script errors: "where, line L: message (column C)").
     const QString& text() const { return text_; }
 
+    // The text in the programs' second language (/aj): the English wording when the thrower
+    // gave one (setEnglish), else text().
+    const QString& wording(bool english) const {
+        return english && !english_.isEmpty() ? english_ : text_;
+    }
+    void setEnglish(QString english) { english_ = std::move(english); }
+
     // text() as UTF-8; the pointer stays valid as long as the error (or a copy of it) lives.
     const char* what() const noexcept override { return what_.constData(); }
 
@@ -59,6 +66,7 @@ private:
     QString message_;
     Place place_;
     QString text_;
+    QString english_;
     QByteArray what_;
 };
 

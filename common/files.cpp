@@ -5,13 +5,29 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
 namespace common {
+
+QString folderProblem(const QString& folder, bool english) {
+    const int error = errno;
+    QFileInfo at(QDir::cleanPath(folder));
+    while (!at.exists() && at.absoluteFilePath() != at.absolutePath())
+        at = QFileInfo(at.absolutePath());
+    if (at.exists() && !at.isDir())
+        return english ? u"%1 is a file, not a folder"_s.arg(at.absoluteFilePath())
+                       : u"%1 je soubor, ne složka"_s.arg(at.absoluteFilePath());
+    if (at.exists() && !at.isWritable())
+        return english ? u"the folder %1 is not writable"_s.arg(at.absoluteFilePath())
+                       : u"do složky %1 nelze zapisovat"_s.arg(at.absoluteFilePath());
+    return QString::fromLocal8Bit(std::strerror(error));
+}
 
 bool copyFile(const QString& source, const QString& target) {
     // A file copied onto itself would be emptied before it is read.
@@ -71,13 +87,35 @@ bool fileInUse(const QString& path) {
     return locked;
 }
 
-bool writeFileAtomically(const QString& path, const QByteArray& data) {
+bool writeFileAtomically(const QString& path, const QByteArray& data, QString* reason) {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered: a write that stops short (a full disk, a file-size limit) shows in the
+    // count written; a buffered flush would pass a partial write as done.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        if (reason)
+            *reason = file.errorString();
         return false;
-    if (file.write(data) != data.size())
+    }
+    errno = 0;
+    const qint64 written = file.write(data);
+    if (written != data.size()) {
+        // The system's reason of the write that stopped it (EFBIG, ENOSPC ...).
+        const int code = errno;
+        if (reason)
+            *reason =
+                QStringLiteral("%1 (%2 / %3 B)")
+                    .arg(code ? QString::fromLocal8Bit(std::strerror(code)) : file.errorString())
+                    .arg(std::max<qint64>(written, 0))
+                    .arg(data.size());
+        file.cancelWriting();
         return false;
-    return file.commit();
+    }
+    if (!file.commit()) {
+        if (reason)
+            *reason = file.errorString();
+        return false;
+    }
+    return true;
 }
 
 bool replaceFile(const QString& temporary, const QString& target) {

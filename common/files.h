@@ -13,13 +13,18 @@ bool copyFile(const QString& source, const QString& target);
 // cannot be created; true when it already exists.
 bool createFolder(const QString& folder);
 
+// Why createFolder(folder) failed, in Czech or English: a file in the way, a parent folder
+// without the right to write, or the system's reason.
+QString folderProblem(const QString& folder, bool english);
+
 // "In use": the file exists and is not writable, or another process holds a lock on it,
 // or an office lock file ".~lock.NAME#" lies beside it. A missing file is not in use.
 bool fileInUse(const QString& path);
 
 // Writes data to a temporary name beside path and renames it over path, so that a
-// reader never sees half a file.
-bool writeFileAtomically(const QString& path, const QByteArray& data);
+// reader never sees half a file. On failure nothing of the new file stays behind and
+// reason (when given) says why.
+bool writeFileAtomically(const QString& path, const QByteArray& data, QString* reason = nullptr);
 
 // Renames a finished temporary file over target (replacing it).
 bool replaceFile(const QString& temporary, const QString& target);

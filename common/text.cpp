@@ -70,4 +70,46 @@ QString withoutDiacritics(const QString& text) {
     return out;
 }
 
+QString escapeXmlText(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        switch (c) {
+        case u'&':
+            out += u"&amp;";
+            continue;
+        case u'<':
+            out += u"&lt;";
+            continue;
+        case u'>':
+            out += u"&gt;";
+            continue;
+        case u'"':
+            out += u"&quot;";
+            continue;
+        default:
+            break;
+        }
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            out += text[i];
+            out += text[++i];
+            continue;
+        }
+        const bool allowed = c == u'\t' || c == u'\n' || c == u'\r' ||
+                             (c >= 0x20 && c < 0xD800) || (c >= 0xE000 && c < 0xFFFE);
+        out += allowed ? QChar(c) : QChar(QChar::ReplacementCharacter);
+    }
+    return out;
+}
+
+QString printableLine(const QString& text, qsizetype maxLength) {
+    const bool cut = text.size() > maxLength;
+    QString out = text.left(maxLength);
+    for (QChar& c : out)
+        if (!c.isPrint() && c != u' ')
+            c = u'?';
+    return cut ? out + u"..."_s : out;
+}
+
 } // namespace common

@@ -19,4 +19,15 @@ QString replaceAll(const QString& text, const QString& key, const QString& value
 // Đ to D); every other character, ß, × and ÷ included, stays.
 QString withoutDiacritics(const QString& text);
 
+// The text escaped for XML and HTML content and attributes in double quotes (& < > "), with
+// every character that XML 1.0 forbids (control characters other than tab, line feed and
+// carriage return, U+FFFE, U+FFFF, a lone surrogate) replaced by U+FFFD, so that the file
+// always parses.
+QString escapeXmlText(const QString& text);
+
+// A line from outside (a server's answer) fit for a log: control characters (line breaks
+// too) and characters that no font shows become '?', and a line longer than maxLength is cut
+// there and ends with "...".
+QString printableLine(const QString& text, qsizetype maxLength = 300);
+
 } // namespace common

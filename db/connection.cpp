@@ -33,10 +33,15 @@ Connection::Connection(const ConnectionSettings& settings, StatementTrace* trace
     : settings_(settings), trace_(trace) {}
 
 Connection::~Connection() {
-    if (mysql_) {
-        mysql_close(mysql_);
-        mysql_ = nullptr;
-    }
+    closeHandle();
+}
+
+void Connection::closeHandle() {
+    if (!mysql_)
+        return;
+    mysql_close(mysql_);
+    mysql_ = nullptr;
+    ++generation_;
 }
 
 void Connection::traceEvent(StatementTrace::Kind kind, const QString& text) const {
@@ -81,6 +86,20 @@ void Connection::connect() {
         throw error;
     }
     mysql_ = m;
+    ++generation_;
+    // The session settings of every opening; a reopen runs exactly the same.
+    try {
+        applySessionSettings();
+    } catch (const Error&) {
+        closeHandle();
+        throw;
+    }
+}
+
+void Connection::applySessionSettings() {
+    execute(u"set sql_mode=\"\""_s);
+    for (const QString& statement : std::as_const(sessionStatements_))
+        execute(statement);
 }
 
 void Connection::disconnect() {
@@ -88,8 +107,23 @@ void Connection::disconnect() {
         return;
     traceEvent(StatementTrace::Kind::Disconnect,
                settings_.user + u'@' + settings_.host + u'/' + settings_.database);
-    mysql_close(mysql_);
-    mysql_ = nullptr;
+    closeHandle();
+}
+
+bool Connection::ensureOpen() {
+    if (mysql_) {
+        if (mysql_ping(mysql_) == 0)
+            return false;
+        // Gone (2006 server has gone away, 2013 lost, 1927 killed, 4031 idle time-out) or
+        // unusable for another reason: either way only a new connection can do the work.
+        traceEvent(StatementTrace::Kind::Error,
+                   QString::number(mysql_errno(mysql_)) + u' ' +
+                       common::fromCp1250(QByteArray(mysql_error(mysql_))) +
+                       u" (the connection is opened again)"_s);
+        closeHandle();
+    }
+    connect();
+    return true;
 }
 
 st_mysql* Connection::handle() {

@@ -11,6 +11,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 struct st_mysql;
@@ -47,11 +48,31 @@ public:
     void setTrace(StatementTrace* trace) { trace_ = trace; }
     StatementTrace* trace() const { return trace_; }
 
-    // Connects with the settings (character set cp1250, compression as set). Does nothing
-    // when already connected. Throws db::Error (the server's number and text) on failure.
+    // Connects with the settings (character set cp1250, compression as set), empties the SQL
+    // mode and runs the session statements, before anything else is sent. Does nothing when
+    // already connected. Throws db::Error (the server's number and text) on failure; a session
+    // statement that fails closes the connection again.
     void connect();
     void disconnect();
     bool isConnected() const { return mysql_ != nullptr; }
+
+    // Statements that every opening of the connection runs right after it connects, in
+    // order (a reopen by ensureOpen() included), e.g. "SET names cp1250;". Set before
+    // connect(); a connected connection does not run them again until it is reopened.
+    void setSessionStatements(const QStringList& statements) { sessionStatements_ = statements; }
+    const QStringList& sessionStatements() const { return sessionStatements_; }
+
+    // Before a unit of work (a run, a tab fill, a store, a lookup): connects when not
+    // connected; when connected, asks the server whether the connection is still there
+    // (one round trip) and, when the server has dropped it (idle time-out, restart, KILL),
+    // opens it again exactly as connect() does, session settings included. A result read
+    // forward on the old connection is lost. Throws db::Error when it cannot connect.
+    // Returns true when it (re)opened the connection.
+    bool ensureOpen();
+
+    // Counts the openings and closings of the connection; a query compares it to know
+    // whether its result still belongs to the open connection.
+    quint64 generation() const { return generation_; }
 
     // Runs one statement (connecting first when needed); a result it returns is read and
     // dropped. Throws db::Error with the statement.
@@ -101,12 +122,22 @@ public:
     [[noreturn]] void throwError(const QString& statement) const;
 
 private:
+    // The session settings every connection starts with, sent right after it opens: an empty
+    // SQL mode, then the session statements. The catalogue's scripts and the programs' statements were written for the lax
+    // servers of their time; current servers start strict and would refuse a value too long
+    // for its column (the history record's PC number, for one) instead of cutting it.
+    void applySessionSettings();
     // Sends statement bytes and drops their results; shown is the text traced and reported.
     void run(const QByteArray& sql, const QString& shown);
 
+    // Closes the native handle (no trace).
+    void closeHandle();
+
     ConnectionSettings settings_;
+    QStringList sessionStatements_;
     StatementTrace* trace_ = nullptr;
     st_mysql* mysql_ = nullptr;
+    quint64 generation_ = 0;
     quint64 affectedRows_ = 0;
     quint64 lastInsertId_ = 0;
 };

@@ -19,9 +19,17 @@ public:
 
     unsigned int number() const { return number_; }
 
-    // The connection is gone: the server went away, the connection was lost or killed.
+    // The connection is gone: the server went away (2006), the connection was lost (2013,
+    // 2055), killed (1927), dropped for inactivity (4031) or the server is shutting down
+    // (1053).
     bool connectionLost() const {
-        return number_ == 2006 || number_ == 2013 || number_ == 2055 || number_ == 1927;
+        return number_ == 2006 || number_ == 2013 || number_ == 2055 || number_ == 1927 ||
+               number_ == 4031 || number_ == 1053;
+    }
+    // The server cannot be reached (2002 socket, 2003 TCP, 2005 unknown host) or the
+    // connection is gone (connectionLost()).
+    bool connectionFailed() const {
+        return connectionLost() || number_ == 2002 || number_ == 2003 || number_ == 2005;
     }
     const QString& statement() const { return place().statement; }
 

@@ -189,6 +189,11 @@ struct Query::Result {
     bool forward = false;
     bool finished = false;
     MYSQL* mysql = nullptr;
+    // The opening of the connection the rows come from: once the connection has been
+    // closed or opened again, mysql is gone and must not be touched.
+    const Connection* connection = nullptr;
+    quint64 generation = 0;
+    bool handleGone() const { return forward && connection->generation() != generation; }
     QList<Field> fields;
     qint64 rowCount = 0;
     // Where each row lies in the stored result, filled as the rows are first reached, so that
@@ -227,9 +232,13 @@ struct Query::Result {
     }
 
     ~Result() {
-        if (res)
-            mysql_free_result(res); // a forward read's rows not reached are read and dropped
-        if (forward && !finished && mysql)
+        const bool gone = handleGone();
+        if (res) {
+            if (gone)
+                res->handle = nullptr; // nothing more can be read from a closed connection
+            mysql_free_result(res);    // a forward read's rows not reached are read and dropped
+        }
+        if (forward && !finished && mysql && !gone)
             dropFurtherResults(mysql);
     }
 
@@ -320,6 +329,8 @@ void Query::start(bool forward) {
         if (forward) {
             result->forward = true;
             result->mysql = m;
+            result->connection = connection_;
+            result->generation = connection_->generation();
             result_ = std::move(result);
             result_->position = 0;
             fetchForward();
@@ -336,6 +347,8 @@ void Query::start(bool forward) {
 
 void Query::fetchForward() {
     Result& r = *result_;
+    if (r.handleGone())
+        throw Error(2013, u"Lost connection to server during query"_s, sql_);
     r.row = mysql_fetch_row(r.res);
     if (r.row) {
         r.lengths = mysql_fetch_lengths(r.res);

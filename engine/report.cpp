@@ -14,6 +14,7 @@ Report::Report() = default;
 Report::~Report() = default;
 
 void Report::clear() {
+    m_layout.reset();
     m_template = Template();
     m_fileName.clear();
     m_loadWarnings.clear();
@@ -25,6 +26,7 @@ void Report::clear() {
 
 void Report::loadFromFile(const QString& path) {
     // The prepared pages stay: a second template may be prepared and appended to them.
+    m_layout.reset();
     m_template = Template();
     m_dialogs = {};
     m_loadWarnings.clear();
@@ -34,11 +36,13 @@ void Report::loadFromFile(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return;
+    checkTemplateSize(f.size(), path);
     loadFromData(f.readAll(), QFileInfo(path).absolutePath());
 }
 
 void Report::loadFromData(const QByteArray& bytes, const QString& baseFolder) {
     ReadResult r = readTemplate(bytes, baseFolder);
+    m_layout.reset();
     m_template = std::move(r.report);
     m_dialogs = dialog::Dialogs::fromTemplate(m_template, &r.warnings);
     m_loadWarnings = r.warnings;
@@ -105,10 +109,13 @@ bool Report::prepare(Pages pages) {
     env.cancel = &m_cancel;
     env.now = m_now;
     env.doublePass = m_doublePass;
+    env.measuring = &m_measuring;
     env.maxPages = m_maxPages;
     env.dialogs = &m_dialogs;
     env.dialogHost = m_dialogHost;
-    Layout layout(m_template, env);
+    m_layout.reset();
+    m_layout = std::make_unique<Layout>(m_template, env);
+    Layout& layout = *m_layout;
     // The warnings are kept also when an error ends the preparation: they may tell why.
     auto keepWarnings = [&] {
         m_warnings = m_loadWarnings;
@@ -123,9 +130,12 @@ bool Report::prepare(Pages pages) {
         for (const auto& page : m_dialogs.pages)
             if (!ok && page.modalResult != dialog::mrNone && page.modalResult != dialog::mrOk)
                 m_dialogCancelled = true;
+        if (!ok)
+            m_layout.reset(); // a preparation cut short keeps no script for the preview
         return ok;
     } catch (...) {
         keepWarnings();
+        m_layout.reset();
         throw;
     }
 }
@@ -144,6 +154,16 @@ void Report::savePreparedPages(const QString& path) const {
 
 bool Report::loadPreparedPages(const QString& path) {
     return loadPagesFile(path, m_pages);
+}
+
+bool Report::objectEvent(Layout::ObjectEvent event, PageItem& item) {
+    if (!m_layout)
+        return false;
+    const bool changed = m_layout->objectEvent(event, m_pages, item);
+    for (const QString& w : m_layout->warnings())
+        if (!m_warnings.contains(w))
+            m_warnings << w;
+    return changed;
 }
 
 } // namespace engine

@@ -17,6 +17,7 @@
 #include "engine/expr/userfunctions.h"
 #include "engine/expr/variables.h"
 #include "engine/layout/datasource.h"
+#include "engine/layout/layout.h"
 #include "engine/pages/prepared.h"
 #include "engine/template/model.h"
 
@@ -93,6 +94,10 @@ public:
     bool prepare(Pages pages = Pages::Replace);
     // Two passes for every template, as if it asked for them (EngineOptions.DoublePass).
     void setDoublePass(bool on) { m_doublePass = on; }
+    // True while prepare() runs the first of two passes, which only measures: a host function
+    // that writes data or asks the person (write-back) should do nothing then, so that it acts
+    // once, in the final pass. The script's main block and the dialog pages run outside it.
+    bool measuring() const { return m_measuring; }
     // The most pages one preparation may make (0: no limit); a template that never ends stops
     // with PageLimitError instead of filling the disk.
     void setMaxPages(int pages) { m_maxPages = pages; }
@@ -102,6 +107,12 @@ public:
     void cancel() { m_cancel = true; }
     // The date and time the report prints as Date and Time (default: the current time).
     void setReportTime(const QDateTime& when) { m_now = when; }
+
+    // An event of a page object in the preview (a click, a double click): the object's handler
+    // runs in the script of the last preparation and what it changes goes to `item`
+    // (Layout::objectEvent); true when the item changed. Nothing runs before a preparation or
+    // after the template was loaded again.
+    bool objectEvent(Layout::ObjectEvent event, PageItem& item);
 
     PreparedPages& pages() { return m_pages; }
     const PreparedPages& pages() const { return m_pages; }
@@ -129,10 +140,13 @@ private:
     std::atomic<bool> m_cancel{false};
     QDateTime m_now;
     PreparedPages m_pages;
+    // The last preparation, kept for the events of the preview (its script and its objects).
+    std::unique_ptr<Layout> m_layout;
     dialog::Dialogs m_dialogs;
     dialog::DialogHost* m_dialogHost = nullptr;
     bool m_dialogCancelled = false;
     bool m_doublePass = false;
+    bool m_measuring = false;
     int m_maxPages = DefaultMaxPages;
 };
 

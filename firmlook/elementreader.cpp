@@ -23,7 +23,8 @@ QString oldAddress(const QString& answer) {
 }
 
 [[noreturn]] void undecodable(const QString& text, qsizetype at) {
-    throw LookupError(u"undecodable character reference at %1: %2"_s.arg(at).arg(text.mid(at, 12)));
+    throw LookupError(
+        u"znakový odkaz na pozici %1 nelze dekódovat: %2"_s.arg(at).arg(text.mid(at, 12)));
 }
 
 } // namespace

@@ -1,9 +1,10 @@
-// The register answer reader: the line breaks of the client, the elements the lookup reads and
-// the reference decoder.
+// The register answer reader: the line breaks of the client, the elements the lookup reads,
+// the reference decoder and the reader of the REST interface's JSON answer.
 
 #include "common/error.h"
 #include "firmlook/elementreader.h"
 #include "firmlook/registerclient.h"
+#include "firmlook/restanswer.h"
 #include "fuzz/fuzz_input.h"
 
 using namespace Qt::StringLiterals;
@@ -25,6 +26,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     try {
         (void)firmlook::decodeCharacterReferences(answer);
+    } catch (const common::Error&) {
+    }
+    // The REST reader: ten lines for any JSON object, an error for anything else.
+    (void)firmlook::restNotFound(answer);
+    try {
+        fuzz::require(firmlook::restFields(answer).size() == 10, "ten REST lines");
+        (void)firmlook::restVatFlag(answer);
     } catch (const common::Error&) {
     }
     return 0;

@@ -7,11 +7,14 @@
 #                         user "test" / password "test" with every right. An already
 #                         running server in DIR is kept.
 #   testdb.sh stop DIR    stops it (the data folder stays).
+#   testdb.sh restart DIR stops it and starts it again on the same port (as a server
+#                         restart meets the clients: every connection is dropped).
+#   TESTDB_PORT=N testdb.sh start DIR   starts it on port N.
 set -euo pipefail
 
 cmd=${1:-}
 dir=${2:-}
-[ -n "$cmd" ] && [ -n "$dir" ] || { echo "usage: $0 start|stop DIR" >&2; exit 2; }
+[ -n "$cmd" ] && [ -n "$dir" ] || { echo "usage: $0 start|stop|restart DIR" >&2; exit 2; }
 mkdir -p "$dir"
 dir=$(cd "$dir" && pwd)
 sock=/tmp/prehledy-db-$(printf '%s' "$dir" | md5sum | cut -c1-12).sock
@@ -33,7 +36,7 @@ start)
       --auth-root-authentication-method=normal >"$dir/install.log" 2>&1 ||
       { echo "testdb: setting up the data folder failed:" >&2; tail -30 "$dir/install.log" >&2; exit 1; }
   fi
-  port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+  port=${TESTDB_PORT:-$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')}
   "$server" --no-defaults --datadir="$dir/data" --socket="$sock" --port="$port" \
     --bind-address=127.0.0.1 --user="$(id -un)" --skip-log-bin --pid-file="$pidfile" \
     --character-set-server=utf8mb4 --innodb-buffer-pool-size=128M \
@@ -59,5 +62,11 @@ stop)
   fi
   rm -f "$dir/port"
   ;;
-*) echo "usage: $0 start|stop DIR" >&2; exit 2 ;;
+restart)
+  [ -f "$dir/port" ] || { echo "testdb: no server runs in $dir" >&2; exit 1; }
+  port=$(cat "$dir/port")
+  "$0" stop "$dir"
+  TESTDB_PORT=$port "$0" start "$dir"
+  ;;
+*) echo "usage: $0 start|stop|restart DIR" >&2; exit 2 ;;
 esac

@@ -56,6 +56,12 @@ QString loadDemoDatabases(const QString& company, const QString& directory, cons
     const std::optional<db::ConnectionSettings> s = findServer(QString());
     if (!s)
         return u"no test server (PREHLEDY_TESTDB_DIR)"_s;
+    return loadDemoDatabases(*s, company, directory, dranel);
+}
+
+QString loadDemoDatabases(const db::ConnectionSettings& server, const QString& company,
+                          const QString& directory, const QString& dranel) {
+    const db::ConnectionSettings* s = &server;
     QProcess load;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(u"DEMO_DRANEL_DB"_s, dranel);
@@ -92,6 +98,76 @@ TestDatabase::~TestDatabase() {
     conn_.reset();
     if (admin_)
         admin_->execute(u"drop database if exists "_s + name_);
+}
+
+void killConnection(db::Connection& victim) {
+    const QString id = victim.queryValue(u"select connection_id()"_s);
+    db::ConnectionSettings s = victim.settings();
+    s.database.clear();
+    db::Connection killer(s);
+    killer.execute(u"kill connection "_s + id);
+}
+
+OwnServer::OwnServer(const QString& name) {
+    const QString shared = qEnvironmentVariable("PREHLEDY_TESTDB_DIR");
+    if (shared.isEmpty()) {
+        error_ = u"no test server folder (PREHLEDY_TESTDB_DIR)"_s;
+        return;
+    }
+    folder_ = shared + u'-' + name;
+    start();
+}
+
+OwnServer::~OwnServer() {
+    if (!folder_.isEmpty())
+        script(u"stop"_s);
+}
+
+bool OwnServer::script(const QString& command) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (port_ != 0)
+        env.insert(u"TESTDB_PORT"_s, QString::number(port_));
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(u"bash"_s, {qEnvironmentVariable("PREHLEDY_SOURCE_DIR") + u"/scripts/testdb.sh"_s,
+                        command, folder_});
+    if (!p.waitForFinished(180000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        error_ = u"testdb.sh "_s + command + u" failed: "_s + QString::fromLocal8Bit(p.readAll());
+        return false;
+    }
+    error_.clear();
+    return true;
+}
+
+bool OwnServer::start() {
+    if (folder_.isEmpty() || !script(u"start"_s))
+        return false;
+    QFile file(folder_ + u"/port"_s);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error_ = u"no port file in "_s + folder_;
+        return false;
+    }
+    port_ = QString::fromLocal8Bit(file.readAll()).trimmed().toUInt();
+    return ok();
+}
+
+bool OwnServer::stop() {
+    return !folder_.isEmpty() && script(u"stop"_s);
+}
+
+bool OwnServer::restart() {
+    return stop() && start();
+}
+
+db::ConnectionSettings OwnServer::settings(const QString& database) const {
+    db::ConnectionSettings s;
+    s.host = u"127.0.0.1"_s;
+    s.port = port_;
+    s.user = u"test"_s;
+    s.password = u"test"_s;
+    s.database = database;
+    return s;
 }
 
 } // namespace testsupport

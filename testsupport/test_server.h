@@ -26,6 +26,9 @@ void recreateDatabase(const QString& name);
 // database `dranel`. Test binaries run at the same time, so each loads under names of its own.
 // Returns an empty text, or what went wrong.
 QString loadDemoDatabases(const QString& company, const QString& directory, const QString& dranel);
+// The same on another server (an OwnServer's, say).
+QString loadDemoDatabases(const db::ConnectionSettings& server, const QString& company,
+                          const QString& directory, const QString& dranel);
 
 // A fresh database `name` (cp1250) on the server, connected, for as long as the object lives;
 // dropped at the end. Without a known server it holds no connection (ok() is false) rather
@@ -47,6 +50,42 @@ private:
     QString name_;
     std::unique_ptr<db::Connection> admin_; // without a database, for the drop at the end
     std::unique_ptr<db::Connection> conn_;
+};
+
+// Kills the connection from a second connection of its own (KILL CONNECTION), as an
+// administrator or the server's idle time-out would: the next statement on it finds it gone.
+// Connects `victim` first when it is not connected. Throws db::Error.
+void killConnection(db::Connection& victim);
+
+// A private server of one test that may be stopped, started and restarted while the test
+// runs (the shared server of the fixture serves every other test binary and stays up). Its
+// folder is PREHLEDY_TESTDB_DIR + "-" + name; it keeps its port across restarts. Started
+// by the constructor, stopped by the destructor; error() says what went wrong.
+class OwnServer {
+public:
+    explicit OwnServer(const QString& name);
+    ~OwnServer();
+    OwnServer(const OwnServer&) = delete;
+    OwnServer& operator=(const OwnServer&) = delete;
+
+    // The server runs (the last start or restart worked).
+    bool ok() const { return error_.isEmpty() && port_ != 0; }
+    const QString& error() const { return error_; }
+
+    // User "test" on 127.0.0.1 and the server's port, on `database` when given.
+    db::ConnectionSettings settings(const QString& database = QString()) const;
+
+    // Each returns ok(): stop() true when it stopped.
+    bool restart();
+    bool stop();
+    bool start();
+
+private:
+    bool script(const QString& command);
+
+    QString folder_;
+    unsigned int port_ = 0;
+    QString error_;
 };
 
 } // namespace testsupport

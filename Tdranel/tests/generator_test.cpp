@@ -9,6 +9,7 @@
 
 #include "db/query.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -130,13 +131,33 @@ TEST_F(GeneratorTest, DeliveryNoteWithPreviewIsStoredAfterThePreviewCloses) {
 TEST_F(GeneratorTest, StoredDocumentsAsPdfA) {
     settings.pdfA = true;
     auto g = generator();
-    const Outcome outcome = g->produce(DocumentKind::Invoice, {u"23170002"_s, {}, true});
+    const Outcome outcome = g->produce(DocumentKind::Invoice, {u"23170004"_s, {}, true});
     ASSERT_TRUE(outcome.stored);
     QFile copy(outcome.copy);
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
     const QByteArray bytes = copy.readAll();
     EXPECT_TRUE(bytes.contains("<pdfaid:part>2</pdfaid:part>"));
     EXPECT_TRUE(bytes.contains("/OutputIntents"));
+}
+
+TEST_F(GeneratorTest, TemplatesInAnyCaseAndACopyFolderWithoutItsDriveMapping) {
+    // The program folder as copied off Windows: "FR3\FA1.FR3" serves for "fr3\fa1.fr3".
+    QTemporaryDir program;
+    ASSERT_TRUE(QDir(program.path()).mkdir(u"FR3"_s));
+    ASSERT_TRUE(QFile::copy(tdraneltest::sourceFolder() + u"fr3/fa1.fr3"_s,
+                            program.path() + u"/FR3/FA1.FR3"_s));
+    // The invoice folder "C:\Faktury" has no folder for drive C in [Drives].
+    settings.invoiceFolder.clear();
+    settings.invoiceFolderProblem = u"Cestu \"C:\\Faktury\" nelze použít"_s;
+    Generator g(settings, program.path() + u'/', presenter, false);
+    g.connect();
+    const Outcome outcome = g.produce(DocumentKind::Invoice, {u"23170002"_s, {}, true});
+    EXPECT_TRUE(outcome.stored);
+    EXPECT_EQ(storedRows(u"23170002"_s), 1);
+    EXPECT_TRUE(outcome.copy.isEmpty());
+    EXPECT_EQ(outcome.copyProblem, settings.invoiceFolderProblem);
+    EXPECT_TRUE(QDir(program.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot) ==
+                QStringList{u"FR3"_s});
 }
 
 TEST_F(GeneratorTest, EditModeOpensTheDesignerAndStoresNothing) {

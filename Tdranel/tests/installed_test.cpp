@@ -9,6 +9,7 @@
 #include "db/query.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -290,6 +291,39 @@ TEST_F(Installed, FailuresEndWithAMessageAndTheEarlierRowStays) {
     EXPECT_NE(replaced[0].id, earlier[0].id);
     EXPECT_TRUE(pdfText(replaced[0].pdf).contains(u"č. 2204003"_s));
     EXPECT_FALSE(QFileInfo::exists(dir.path() + u"/chybi"_s));
+}
+
+TEST_F(Installed, CopyFoldersOfWindowsGoThroughTheDrivesSection) {
+    // As the customer's dranel.ini names them: drive C, whose folder holds "Kopie\DL" in
+    // another letter case; invoices on a share of a server.
+    ASSERT_TRUE(QDir(dir.path()).mkpath(u"c/Kopie/DL"_s));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(u"nas/faktury"_s));
+    setIni(program, u"Fmozno"_s,
+           {{u"DirectoryEdit3_Text"_s, u"c:\\kopie\\dl"_s},
+            {u"DirectoryEdit2_Text"_s, u"\\\\Server\\Doklady\\FAKTURY\\"_s}});
+    setIni(program, u"Drives"_s,
+           {{u"C"_s, dir.path() + u"/c"_s}, {u"\\\\server\\doklady"_s, dir.path() + u"/nas"_s}});
+    Ended r = run({u"/DL"_s, u"2204005"_s, u"pdf"_s});
+    ASSERT_EQ(r.exitCode, 0) << r.errors.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(dir.path() + u"/c/Kopie/DL/dl2204005.pdf"_s));
+    r = run({u"/PDFFA"_s, u"23170003"_s});
+    ASSERT_EQ(r.exitCode, 0) << r.errors.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(dir.path() + u"/nas/faktury/fa23170003.pdf"_s));
+
+    // Drive D has no folder: stored, not copied, the message names the key to add.
+    setIni(program, u"Fmozno"_s, {{u"DirectoryEdit3_Text"_s, u"D:\\Kopie"_s}});
+    r = run({u"/DL"_s, u"2204005"_s, u"pdf"_s});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(r.errors.contains(u"kopie nevznikla: Cestu \"D:\\Kopie\" nelze použít: kořen D "
+                                  u"nemá složku. Doplňte klíč \"D=<složka>\" do oddílu [Drives] "
+                                  u"souboru dranel.ini."_s))
+        << r.errors.toStdString();
+    QDirIterator all(dir.path(), QDir::AllEntries | QDir::NoDotAndDotDot,
+                     QDirIterator::Subdirectories);
+    while (all.hasNext()) {
+        const QString name = QFileInfo(all.next()).fileName();
+        EXPECT_FALSE(name.contains(u':') || name.contains(u'\\')) << name.toStdString();
+    }
 }
 
 TEST_F(Installed, WhatTheTemplateUsesAndTheEngineDoesNotRenderIsPrintedAndTheNoteStored) {

@@ -197,3 +197,54 @@ TEST_F(ProgramWindow, AServerThatCannotBeReachedIsShownAndTheWindowStays) {
     EXPECT_EQ(problems.size(), size_t(2));
     EXPECT_TRUE(presenter.previews.empty());
 }
+
+// The window stands open all day: a connection that the server dropped (KILL from a second
+// connection, a restart) is opened again by the next button; while the server is down a
+// button says so, and the next one after it is up works.
+TEST(ProgramWindowReconnect, ButtonsWorkAfterTheConnectionWasDropped) {
+    testsupport::OwnServer server(u"tdranel"_s);
+    ASSERT_TRUE(server.ok()) << server.error().toStdString();
+    const QString database = u"tdranel_reconnect"_s;
+    const QString loaded = testsupport::loadDemoDatabases(server.settings(), database + u"_firma"_s,
+                                                          database + u"_tanvik"_s, database);
+    ASSERT_TRUE(loaded.isEmpty()) << loaded.toStdString();
+    Settings settings;
+    settings.connection = server.settings(database);
+    settings.deliveryNoteFolder = settings.invoiceFolder = u"/nonexistent-tdranel-folder/"_s;
+    tdraneltest::RecordingPresenter presenter;
+    Generator generator(settings, tdraneltest::sourceFolder(), presenter);
+    MainWindow window;
+    std::vector<Problem> problems;
+    attachWindow(window, generator, CommandLine{}, [&](const QString& text, bool warning) {
+        problems.push_back({text, warning});
+    });
+    window.show();
+    QCoreApplication::processEvents(); // the connection once the loop runs
+    const auto click = [&] {
+        QTest::mouseClick(window.button(DocumentKind::Statement), Qt::LeftButton);
+    };
+    click();
+    ASSERT_EQ(presenter.previews.size(), size_t(1));
+
+    testsupport::killConnection(generator.connection());
+    click();
+    ASSERT_TRUE(server.restart()) << server.error().toStdString();
+    click();
+    EXPECT_EQ(presenter.previews.size(), size_t(3));
+    EXPECT_TRUE(problems.empty()) << problems.front().text.toStdString();
+    EXPECT_EQ(window.status(), u"vypis: hotovo"_s);
+    // Every opening ran the session's "SET names cp1250;" (the reopened ones too).
+    EXPECT_EQ(generator.connection().queryValue(u"select @@character_set_results"_s), u"cp1250"_s);
+
+    ASSERT_TRUE(server.stop());
+    click();
+    ASSERT_EQ(problems.size(), size_t(1));
+    EXPECT_TRUE(
+        problems[0].text.startsWith(u"Nelze se připojit k databázi tdranel_reconnect na "_s))
+        << problems[0].text.toStdString();
+    EXPECT_EQ(window.status(), u"vypis: chyba"_s);
+    ASSERT_TRUE(server.start()) << server.error().toStdString();
+    click();
+    EXPECT_EQ(presenter.previews.size(), size_t(4));
+    EXPECT_EQ(problems.size(), size_t(1));
+}

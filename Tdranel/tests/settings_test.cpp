@@ -42,10 +42,10 @@ TEST(Settings, KeysAndDefaults) {
         const char16_t* password;
         const char16_t* database;
         const char16_t* pc;
-        const char16_t* dlFolder; // below the program folder unless absolute
+        const char16_t* dlFolder; // below the program folder unless absolute; empty: unmapped
         const char16_t* faFolder;
     } cases[] = {
-        {nullptr, nullptr, u"localhost", 3306, u"dranel", u"", u"dranel", u"00", u"c:/", u"C:/"},
+        {nullptr, nullptr, u"localhost", 3306, u"dranel", u"", u"dranel", u"00", u"", u""},
         {u"[LogON]\r\nIP=db.example.cz\r\nUser=web\r\nPassword=tajné heslo\r\nSQLport=3307\r\n"
          u"Database=sklad\r\nCisloPC=07\r\n[Fmozno]\r\nDirectoryEdit3_Text=/srv/dl\r\n"
          u"DirectoryEdit2_Text=\\srv\\fa\\\r\n",
@@ -55,11 +55,15 @@ TEST(Settings, KeysAndDefaults) {
         {u"[logon]\r\nip = 10.0.0.5 \r\nsqlport=x\r\n[FMOZNO]\r\ndirectoryedit3_text=kopie\\dl\r\n"
          u"DirectoryEdit2_Text=kopie\r\n",
          nullptr, u"10.0.0.5", 3306, u"dranel", u"", u"dranel", u"00", u"kopie/dl/", u"kopie/"},
+        // Drive letters and UNC roots through [Drives]; an existing folder in another case.
+        {u"[Fmozno]\r\nDirectoryEdit3_Text=c:\r\nDirectoryEdit2_Text=\\\\NAS\\Doklady\\FA\r\n"
+         u"[Drives]\r\nC=/srv/c\r\n\\\\nas\\doklady=doklady\r\n",
+         nullptr, u"localhost", 3306, u"dranel", u"", u"dranel", u"00", u"/srv/c/", u"Doklady/FA/"},
         // The password of Tdranel.INI when dranel.ini has none; dranel.ini's wins.
         {u"[LogON]\r\nSQLport=0\r\n", u"[Defaults]\r\nPassword=výchozí\r\n", u"localhost", 3306,
-         u"dranel", u"výchozí", u"dranel", u"00", u"c:/", u"C:/"},
+         u"dranel", u"výchozí", u"dranel", u"00", u"", u""},
         {u"[LogON]\r\nPassword=vlastní\r\nSQLport=70000\r\n", u"[Defaults]\r\nPassword=výchozí\r\n",
-         u"localhost", 3306, u"dranel", u"vlastní", u"dranel", u"00", u"c:/", u"C:/"},
+         u"localhost", 3306, u"dranel", u"vlastní", u"dranel", u"00", u"", u""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.dranelIni ? QString::fromUtf16(c.dranelIni).toStdString() : "no file");
@@ -72,6 +76,7 @@ TEST(Settings, KeysAndDefaults) {
             ASSERT_TRUE(common::writeCp1250File(folder.path() + u"Tdranel.INI"_s,
                                                 QString::fromUtf16(c.ownIni)));
         }
+        QDir(folder.path()).mkpath(u"Doklady/FA"_s);
         const Settings s = readSettings(folder.path());
         EXPECT_EQ(s.connection.host, QString::fromUtf16(c.host));
         EXPECT_EQ(s.connection.port, c.port);
@@ -83,8 +88,20 @@ TEST(Settings, KeysAndDefaults) {
             const QString name = QString::fromUtf16(f);
             return name.startsWith(u'/') ? name : folder.path() + name;
         };
-        EXPECT_EQ(s.deliveryNoteFolder, expected(c.dlFolder));
-        EXPECT_EQ(s.invoiceFolder, expected(c.faFolder));
+        const auto check = [&](const QString& got, const QString& problem, const char16_t* f) {
+            if (*f) {
+                EXPECT_EQ(got, expected(f));
+                EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
+                return;
+            }
+            // The defaults "c:" and "C:\" without [Drives]: no folder "c:" below the program.
+            EXPECT_TRUE(got.isEmpty()) << got.toStdString();
+            EXPECT_TRUE(problem.contains(u"[Drives]"_s) && problem.contains(u"dranel.ini"_s) &&
+                        problem.contains(u"C=<složka>"_s))
+                << problem.toStdString();
+        };
+        check(s.deliveryNoteFolder, s.deliveryNoteFolderProblem, c.dlFolder);
+        check(s.invoiceFolder, s.invoiceFolderProblem, c.faFolder);
     }
 }
 

@@ -45,3 +45,26 @@ TEST(Diacritics, Cp1250LettersLoseTheirMarks) {
     // Not letters with a diacritic: they stay.
     EXPECT_EQ(withoutDiacritics(u"ß×÷µ€"_s), u"ß×÷µ€"_s);
 }
+
+TEST(EscapeXmlText, EscapesMarkupAndReplacesWhatXmlForbids) {
+    const struct {
+        QString text, escaped;
+    } cases[] = {
+        {u"a & <b> \"c\" 'd'"_s, u"a &amp; &lt;b&gt; &quot;c&quot; 'd'"_s},
+        {u"tab\tlf\ncr\r"_s, u"tab\tlf\ncr\r"_s},
+        {QString(QChar(0)) + u"\x01\x08\x0B\x0C\x0E\x1F"_s, QString(7, QChar(0xFFFD))},
+        {QString(QChar(0xFFFE)) + QChar(0xFFFF) + QChar(0xFFFD), QString(3, QChar(0xFFFD))},
+        {QString(QChar(0xDC00)) + u"x"_s + QChar(0xD800), u"\uFFFDx\uFFFD"_s}, // lone surrogates
+        {u"Žluťoučký \U0001F600 \uE000"_s, u"Žluťoučký \U0001F600 \uE000"_s},
+        {QString(), QString()},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(common::escapeXmlText(c.text), c.escaped) << c.text.toStdString();
+}
+
+TEST(PrintableLine, ControlCharactersBecomeQuestionMarksAndLongLinesAreCut) {
+    EXPECT_EQ(common::printableLine(u"220 Vítejte"_s), u"220 Vítejte"_s);
+    EXPECT_EQ(common::printableLine(u"a\x1b[2J\r\nb\x07\x7f"_s + QChar(0)), u"a?[2J??b???"_s);
+    EXPECT_EQ(common::printableLine(QString(1000, u'x'), 10), QString(10, u'x') + u"..."_s);
+    EXPECT_EQ(common::printableLine(QString(10, u'x'), 10), QString(10, u'x'));
+}

@@ -4,6 +4,8 @@
 #include "testdb.h"
 #include "testsupport/test_server.h"
 
+#include <QThread>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -50,6 +52,20 @@ TEST_F(ConnectionTest, FirstStatementConnects) {
     db::Connection c(dbtest::settings());
     EXPECT_EQ(c.queryValue(u"select 40 + 2"_s), u"42"_s);
     EXPECT_TRUE(c.isConnected());
+}
+
+TEST_F(ConnectionTest, EveryConnectionStartsWithAnEmptySqlModeOnAStrictServer) {
+    // The test server starts sessions strict, as current servers do (MariaDB 10.2 and later);
+    // a connection empties its mode before it sends anything else.
+    db::Connection c(dbtest::settings());
+    EXPECT_TRUE(c.queryValue(u"select @@global.sql_mode"_s).contains(u"STRICT_TRANS_TABLES"_s));
+    EXPECT_EQ(c.queryValue(u"select @@session.sql_mode"_s), QString());
+    c.execute(u"create temporary table short_pc (pc char(2)) engine=InnoDB"_s);
+    EXPECT_NO_THROW(c.execute(u"insert into short_pc values (\"123456\")"_s));
+    EXPECT_EQ(c.queryValue(u"select pc from short_pc"_s), u"12"_s);
+    // Opened again after a disconnect, it is lax again.
+    c.disconnect();
+    EXPECT_EQ(c.queryValue(u"select @@session.sql_mode"_s), QString());
 }
 
 TEST_F(ConnectionTest, FailedConnectThrowsWithoutPassword) {
@@ -190,3 +206,121 @@ TEST_F(ConnectionTest, LiteralsOfTypedValues) {
 }
 
 } // namespace
+
+namespace {
+
+// What an opening of the connection leaves in the session, compared before and after a reopen.
+struct SessionState {
+    QString charset;
+    QString sqlMode;
+    QString marker; // set by a session statement
+    bool operator==(const SessionState&) const = default;
+};
+
+SessionState sessionState(db::Connection& c) {
+    db::Query q(c, u"select @@character_set_connection, @@session.sql_mode, @marker"_s);
+    q.open();
+    return {q.text(0), q.text(1), q.text(2)};
+}
+
+} // namespace
+
+// A connection the server dropped is opened again before the next unit of work, and the
+// reopen does exactly what the first opening did: character set, session statements, the
+// SQL mode as the opening left it.
+TEST_F(ConnectionTest, EnsureOpenReopensADroppedConnectionWithItsSessionSettings) {
+    db::Connection c(dbtest::settings());
+    c.setSessionStatements({u"set @marker = \"set at opening\""_s});
+    EXPECT_TRUE(c.ensureOpen());                            // not connected yet: connects
+    c.execute(u"set session sql_mode = \"ANSI_QUOTES\""_s); // changed after the opening
+    EXPECT_FALSE(c.ensureOpen());                           // alive: kept as it is
+    EXPECT_EQ(sessionState(c).sqlMode, u"ANSI_QUOTES"_s);
+    c.execute(u"set session sql_mode = \"\""_s);
+    const SessionState opened = sessionState(c);
+    EXPECT_EQ(opened.sqlMode, QString()); // every opening empties it
+    EXPECT_EQ(opened.charset, u"cp1250"_s);
+    EXPECT_EQ(opened.marker, u"set at opening"_s);
+    const QString oldId = c.queryValue(u"select connection_id()"_s);
+
+    testsupport::killConnection(c);
+    // Without the check the next statement finds the connection gone.
+    db::Connection untouched(dbtest::settings());
+    untouched.connect();
+    testsupport::killConnection(untouched);
+    try {
+        untouched.execute(u"select 1"_s);
+        ADD_FAILURE() << "a killed connection answered";
+    } catch (const db::Error& e) {
+        EXPECT_TRUE(e.connectionLost()) << e.number() << ' ' << e.text().toStdString();
+    }
+
+    const quint64 before = c.generation();
+    EXPECT_TRUE(c.ensureOpen());
+    EXPECT_GT(c.generation(), before);
+    EXPECT_NE(c.queryValue(u"select connection_id()"_s), oldId);
+    EXPECT_EQ(sessionState(c), opened);
+}
+
+// The server's idle time-out (a catalogue left open overnight): the connection is gone when
+// the next unit of work begins, and is opened again.
+TEST_F(ConnectionTest, EnsureOpenAfterTheServersIdleTimeOut) {
+    db::Connection c(dbtest::settings());
+    c.execute(u"set session wait_timeout = 1"_s);
+    const QString oldId = c.queryValue(u"select connection_id()"_s);
+    QThread::msleep(2500);
+    EXPECT_TRUE(c.ensureOpen());
+    EXPECT_NE(c.queryValue(u"select connection_id()"_s), oldId);
+    EXPECT_NE(c.queryValue(u"select @@session.wait_timeout"_s), u"1"_s);
+}
+
+// A session statement that fails leaves no half-made connection behind.
+TEST_F(ConnectionTest, AFailingSessionStatementClosesTheConnection) {
+    db::Connection c(dbtest::settings());
+    c.setSessionStatements({u"set no_such_variable = 1"_s});
+    EXPECT_THROW(c.connect(), db::Error);
+    EXPECT_FALSE(c.isConnected());
+}
+
+// A query read forward whose connection was opened again is closed without touching the
+// handle that is gone (the sanitizer build sees a use after free otherwise), and reading on
+// says the connection was lost.
+TEST_F(ConnectionTest, AForwardQueryOfAReopenedConnectionIsDroppedSafely) {
+    db::Connection c(dbtest::settings());
+    const QString id = c.queryValue(u"select connection_id()"_s);
+    auto q = std::make_unique<db::Query>(
+        c, u"select seq from seq_1_to_100000"_s); // the sequence engine makes rows
+    q->openForward();
+    ASSERT_FALSE(q->eof());
+    db::Connection(dbtest::settings()).execute(u"kill connection "_s + id);
+    EXPECT_TRUE(c.ensureOpen());
+    EXPECT_THROW(q->next(), db::Error);
+    q.reset();
+    EXPECT_EQ(c.queryValue(u"select 7"_s), u"7"_s);
+}
+
+// A server restart drops every connection; while it is down the check fails with the
+// connection error, and once it is up again the next unit of work finds a fresh connection.
+TEST(ConnectionRestart, EnsureOpenAcrossAServerRestart) {
+    testsupport::OwnServer server(u"db-restart"_s);
+    ASSERT_TRUE(server.ok()) << server.error().toStdString();
+    db::Connection c(server.settings());
+    c.setSessionStatements({u"set @marker = \"set at opening\""_s});
+    c.connect();
+    const SessionState opened = sessionState(c);
+
+    ASSERT_TRUE(server.restart()) << server.error().toStdString();
+    EXPECT_TRUE(c.ensureOpen());
+    EXPECT_EQ(sessionState(c), opened);
+
+    ASSERT_TRUE(server.stop());
+    try {
+        c.ensureOpen();
+        ADD_FAILURE() << "a stopped server answered";
+    } catch (const db::Error& e) {
+        EXPECT_TRUE(e.connectionFailed()) << e.number() << ' ' << e.text().toStdString();
+    }
+    EXPECT_FALSE(c.isConnected());
+    ASSERT_TRUE(server.start()) << server.error().toStdString();
+    EXPECT_TRUE(c.ensureOpen());
+    EXPECT_EQ(sessionState(c), opened);
+}

@@ -84,19 +84,21 @@ TEST_F(StatementTraceTest, EveryStatementIsOneLineAndNoPassword) {
     const QByteArray raw = file.readAll();
     EXPECT_TRUE(raw.endsWith("\r\n"));
     const QStringList lines = common::splitLines(common::fromCp1250(raw));
-    ASSERT_EQ(lines.size(), 11);
+    ASSERT_EQ(lines.size(), 12);
     EXPECT_EQ(lines[0], u"earlier line"_s);
     // The connect line names user, server and database, nothing more.
     EXPECT_TRUE(lines[1].endsWith(u" connect test@127.0.0.1:"_s + QString::number(s.port) +
                                   u"/db_tests compressed"_s))
         << lines[1].toStdString();
-    EXPECT_TRUE(lines[2].endsWith(u" execute select 'Žluťák'   from dual"_s));
-    EXPECT_TRUE(lines[4].endsWith(u"identified by '***'"_s));
-    EXPECT_TRUE(lines[5].endsWith(u"password('***')"_s));
-    EXPECT_TRUE(lines[7].endsWith(u" execute select broken from"_s));
-    EXPECT_TRUE(lines[8].contains(u" error 1064 "_s));
-    EXPECT_TRUE(lines[9].endsWith(u" query select 1 as x"_s));
-    EXPECT_TRUE(lines[10].contains(u" disconnect "_s));
+    // The session settings follow the connect before anything of the caller.
+    EXPECT_TRUE(lines[2].endsWith(u" execute set sql_mode=\"\""_s)) << lines[2].toStdString();
+    EXPECT_TRUE(lines[3].endsWith(u" execute select 'Žluťák'   from dual"_s));
+    EXPECT_TRUE(lines[5].endsWith(u"identified by '***'"_s));
+    EXPECT_TRUE(lines[6].endsWith(u"password('***')"_s));
+    EXPECT_TRUE(lines[8].endsWith(u" execute select broken from"_s));
+    EXPECT_TRUE(lines[9].contains(u" error 1064 "_s));
+    EXPECT_TRUE(lines[10].endsWith(u" query select 1 as x"_s));
+    EXPECT_TRUE(lines[11].contains(u" disconnect "_s));
     for (const QString& line : lines)
         EXPECT_FALSE(line.contains(u"Tajne"_s)) << line.toStdString();
     EXPECT_EQ(trace.lines(), lines.mid(1));

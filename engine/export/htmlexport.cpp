@@ -4,6 +4,8 @@
 #include "engine/pages/text.h"
 #include "engine/write_error.h"
 
+#include "common/text.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -29,7 +31,7 @@ QString css(const QColor& c) {
 // A font name inside a quoted CSS value of an attribute: characters that could end either
 // are left out (names come from templates and from data through scripts).
 QString cssName(QString name) {
-    name.remove(QRegularExpression(u"[\"'<>;&\\\\{}]"_s));
+    name.remove(QRegularExpression(u"[\"'<>;&\\\\{}\\x00-\\x1f]"_s));
     return name;
 }
 
@@ -37,12 +39,17 @@ QString px(double v) {
     return QString::number(v, 'f', 2) + u"px"_s;
 }
 
+// Text of the data (memos, names) in the page; characters that XML forbids become U+FFFD.
+QString htmlText(const QString& text) {
+    return common::escapeXmlText(text);
+}
+
 // Memo text with tags as spans of their own look; the text is escaped, never passed through.
 QString richHtml(const QString& markup, const FontSpec& base) {
     const RichText rich = parseHtmlTags(markup, base);
     QString out;
     forEachRun(rich, 0, rich.text.size(), [&](quint16 font, const QString& text) {
-        const QString run = text.toHtmlEscaped();
+        const QString run = htmlText(text);
         const FontSpec& f = rich.fonts[font];
         if (font == 0) {
             out += run;
@@ -158,7 +165,7 @@ QString textItem(const PageItem& it, const ItemStyle& s) {
     if (s.vAlign != VAlign::Top)
         style += u"display:flex;flex-direction:column;justify-content:%1;"_s.arg(
             s.vAlign == VAlign::Center ? u"center"_s : u"flex-end"_s);
-    const QString content = s.htmlTags ? richHtml(it.text, s.font) : it.text.toHtmlEscaped();
+    const QString content = s.htmlTags ? richHtml(it.text, s.font) : htmlText(it.text);
     return u"<div class=\"o\" style=\""_s + style + u"\">"_s +
            (s.vAlign != VAlign::Top ? u"<div>"_s + content + u"</div>"_s : content) + u"</div>\n"_s;
 }
@@ -192,7 +199,7 @@ QString pictureItem(const PageItem& it, const ItemStyle& s, PictureFiles& pictur
     const QString file = pictures.fileFor(it.image, extensionOf(it.image));
     return u"<img class=\"o\" style=\""_s + boxCss(it) + u"object-fit:"_s +
            (s.stretched ? (s.keepAspectRatio ? u"contain"_s : u"fill"_s) : u"none"_s) +
-           u"\" src=\""_s + file.toHtmlEscaped() + u"\" alt=\"\">\n"_s;
+           u"\" src=\""_s + htmlText(file) + u"\" alt=\"\">\n"_s;
 }
 
 // Barcodes and charts go in as pictures drawn at twice the page resolution, at most
@@ -222,7 +229,7 @@ QString customItem(const PageItem& it, const ItemStyle& s, PictureFiles& picture
     img.save(&buffer, "PNG");
     const QString file = pictures.fileFor(png, u"png"_s);
     return u"<img class=\"o\" style=\""_s + boxCss(it) + borderCss(s.frame) + u"\" src=\""_s +
-           file.toHtmlEscaped() + u"\" alt=\"\">\n"_s;
+           htmlText(file) + u"\" alt=\"\">\n"_s;
 }
 
 QString checkBoxItem(const PageItem& it, const ItemStyle& s) {
@@ -259,7 +266,7 @@ void exportHtml(const PreparedPages& pages, const QString& path, const HtmlOptio
     PictureFiles pictures(path);
     QString h;
     h += u"<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>"_s +
-         options.title.toHtmlEscaped() +
+         htmlText(options.title) +
          u"</title>\n<style>\n.page{position:relative;overflow:hidden;background:#fff;margin:0 0 "
          u"8px 0;"
          "border:1px solid #ccc}\n.o{position:absolute;box-sizing:border-box;overflow:hidden;"

@@ -5,6 +5,8 @@
 #include "engine/expr/detail/parser.h"
 #include "engine/expr/error.h"
 
+#include <QRegularExpression>
+
 using namespace Qt::StringLiterals;
 
 namespace engine::expr {
@@ -19,6 +21,9 @@ struct MemoPart {
     // An expression that did not compile (kept by BadExpressions::Keep): its error, raised
     // when the part is evaluated.
     std::shared_ptr<const Error> failure;
+    // The display format written after the expression ("[Date #ddd.mm.yyyy]"): it wins over
+    // the memo's own format for this part.
+    std::shared_ptr<const DisplayFormat> format;
 };
 
 struct MemoProgram {
@@ -76,10 +81,71 @@ qsizetype findClose(const QString& text, qsizetype from, QStringView open, QStri
     return -1;
 }
 
+// The names of the system variables that end with '#': a '#' right after one of them is part
+// of the name, not the start of a display format.
+bool endsSystemName(QStringView before) {
+    qsizetype k = before.size();
+    while (k > 0 && (before[k - 1].isLetterOrNumber() || before[k - 1] == u'_'))
+        --k;
+    const QStringView word = before.mid(k);
+    for (QStringView n : {u"Page", u"TotalPages", u"Line", u"CopyName"})
+        if (word.compare(n, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 } // namespace
+
 } // namespace detail
 
 using detail::Program;
+
+std::optional<InlineFormat> splitInlineFormat(QStringView text) {
+    int depth = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'\'' || c == u'"') {
+            const qsizetype end = text.indexOf(c, i + 1);
+            if (end < 0)
+                return std::nullopt;
+            i = end;
+            continue;
+        }
+        if (c == u'(' || c == u'[')
+            ++depth;
+        else if ((c == u')' || c == u']') && depth > 0)
+            --depth;
+        if (c != u'#' || depth > 0 || i + 1 >= text.size())
+            continue;
+        const QChar kind = text[i + 1].toLower();
+        if (kind != u'n' && kind != u'd' && kind != u'b')
+            continue;
+        if (detail::endsSystemName(text.left(i)) || text.left(i).trimmed().isEmpty())
+            continue;
+        InlineFormat out;
+        out.expression = text.left(i).toString();
+        QString str = text.mid(i + 2).toString();
+        if (kind == u'n') {
+            out.format.kind = DisplayFormat::Kind::Numeric;
+            if (str.contains(u'%')) {
+                // "%2.2f" or "%2,2f": the character between width and precision is the
+                // decimal separator
+                static const QRegularExpression sep(u"%(-?\\d*)([.,])(\\d+)"_s);
+                if (const auto m = sep.match(str); m.hasMatch()) {
+                    out.format.decimalSeparator = m.captured(2)[0];
+                    str.replace(m.capturedStart(2), 1, u'.');
+                }
+            }
+        } else if (kind == u'd') {
+            out.format.kind = DisplayFormat::Kind::DateTime;
+        } else {
+            out.format.kind = DisplayFormat::Kind::Boolean;
+        }
+        out.format.formatStr = str;
+        return out;
+    }
+    return std::nullopt;
+}
 
 Expression::Expression() : m_program(detail::emptyProgram()) {}
 
@@ -148,7 +214,7 @@ MemoText MemoText::compile(const QString& text, QStringView open, QStringView cl
     auto m = std::make_shared<detail::MemoProgram>();
     m->text = text;
     if (open.isEmpty() || close.isEmpty()) {
-        m->parts.push_back({true, text, {}, 0, {}});
+        m->parts.push_back({true, text, {}, 0, {}, {}});
         MemoText r;
         r.m_program = std::move(m);
         return r;
@@ -165,13 +231,17 @@ MemoText MemoText::compile(const QString& text, QStringView open, QStringView cl
             break; // an opening delimiter without its closing one is text
         literal += QStringView(text).mid(i, start - i);
         if (!literal.isEmpty()) {
-            m->parts.push_back({true, literal, {}, 0, {}});
+            m->parts.push_back({true, literal, {}, 0, {}, {}});
             literal.clear();
         }
-        const QString exprText = text.mid(exprStart, end - exprStart);
+        QString exprText = text.mid(exprStart, end - exprStart);
         detail::MemoPart part;
         part.literal = false;
         part.offset = static_cast<int>(exprStart);
+        if (auto f = splitInlineFormat(exprText)) {
+            exprText = f->expression;
+            part.format = std::make_shared<const DisplayFormat>(f->format);
+        }
         try {
             part.expression = Expression::compile(exprText);
         } catch (Error& e) {
@@ -192,7 +262,7 @@ MemoText MemoText::compile(const QString& text, QStringView open, QStringView cl
     }
     literal += QStringView(text).mid(i);
     if (!literal.isEmpty())
-        m->parts.push_back({true, literal, {}, 0, {}});
+        m->parts.push_back({true, literal, {}, 0, {}, {}});
     MemoText r;
     r.m_program = std::move(m);
     return r;
@@ -222,6 +292,10 @@ const Expression& MemoText::expression(int part) const {
     return m_program->parts[static_cast<size_t>(part)].expression;
 }
 
+const DisplayFormat* MemoText::inlineFormat(int part) const {
+    return m_program->parts[static_cast<size_t>(part)].format.get();
+}
+
 QString MemoText::evaluate(Context& ctx, const DisplayFormat* fmt) const {
     return evaluate(ctx, std::span<const DisplayFormat* const>(&fmt, 1));
 }
@@ -234,7 +308,7 @@ QString MemoText::evaluate(Context& ctx, std::span<const DisplayFormat* const> f
     const auto& parts = m_program->parts;
     if (parts.size() == 1 && parts[0].literal)
         return parts[0].text; // shared, no copy
-    if (parts.size() == 1 && !parts[0].failure &&
+    if (parts.size() == 1 && !parts[0].failure && !parts[0].format &&
         (formats.empty() || !formats[0] || formats[0]->isPlain())) {
         // "[ds."name"]": a text value is returned shared, without a copy
         try {
@@ -274,8 +348,9 @@ void MemoText::appendParts(QString& out, Context& ctx,
             out += part.text;
             continue;
         }
-        const DisplayFormat* fmt =
-            formats.empty() ? nullptr : formats[std::min(k, formats.size() - 1)];
+        const DisplayFormat* fmt = part.format       ? part.format.get()
+                                   : formats.empty() ? nullptr
+                                                     : formats[std::min(k, formats.size() - 1)];
         ++k;
         try {
             if (part.failure)

@@ -10,6 +10,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -21,6 +22,18 @@ namespace detail {
 struct Program;
 struct MemoProgram;
 } // namespace detail
+
+// An expression with the display format written after it inside the brackets: '#', a kind
+// letter (n numbers, d dates and times, b Booleans) and the format string: "Date #ddd.mm.yyyy",
+// "<x> #n%2,2f" (a ',' between width and precision asks for a decimal comma, a '.' for a
+// point), "<x> #n#,##0.00", "<b> #bNe,Ano". A '#' in quotes, in brackets or parentheses, or
+// ending Page#, TotalPages#, Line# or CopyName# starts none.
+struct InlineFormat {
+    QString expression; // the text before the '#'
+    DisplayFormat format;
+};
+// The expression and its format, or nothing when the text has no inline format.
+std::optional<InlineFormat> splitInlineFormat(QStringView text);
 
 // One expression in the Pascal syntax of the templates:
 //   operators   not - (unary), * / div mod and shl shr, + - or xor, = <> < > <= >= in
@@ -81,6 +94,9 @@ public:
     bool isLiteral(int part) const;
     const QString& literal(int part) const;
     const Expression& expression(int part) const;
+    // The display format written inside the brackets after the expression ("[x #n%2.2f]"),
+    // or nullptr.
+    const DisplayFormat* inlineFormat(int part) const;
 
     // Literal parts as they are, expression parts evaluated and formatted with fmt (nullptr:
     // plain). Errors carry the offset in the memo text.

@@ -225,7 +225,7 @@ QString pictureText(QStringView pic) {
 // The digits of `value` that a section writes; with an exponent, those of the mantissa, and
 // the exponent is returned (0 otherwise).
 int sectionDigits(const SectionPicture& sp, double value, FixedDigits& d) {
-    if (!sp.exponent || value == 0) {
+    if (!sp.exponent || value == 0 || !std::isfinite(value)) {
         fixedDigits(value, sp.maxDec, d);
         return 0;
     }

@@ -3,6 +3,7 @@
 #include "engine/expr/error.h"
 #include "engine/expr/format.h"
 
+#include <atomic>
 #include <cmath>
 #include <ostream>
 
@@ -83,6 +84,10 @@ double toDays(const QDateTime& dt) {
 }
 
 QDateTime fromDays(double days) {
+    static const double first = toDays(QDate(1, 1, 1));
+    static const double last = toDays(QDate(9999, 12, 31)) + 1;
+    if (!(days >= first && days < last))
+        throw Error(u"%1 is no date between the years 1 and 9999"_s.arg(days));
     double whole = std::floor(days);
     qint64 ms = std::llround((days - whole) * 86400000.0);
     if (ms >= 86400000) {
@@ -94,6 +99,61 @@ QDateTime fromDays(double days) {
     // change moves its hour.
     return QDateTime(epoch().addDays(static_cast<qint64>(whole)),
                      QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)), Qt::UTC);
+}
+
+namespace {
+std::atomic<qint64> memoryLimit{qint64(128) << 20};
+}
+
+qint64 scriptMemoryLimit() {
+    return memoryLimit.load();
+}
+
+void setScriptMemoryLimit(qint64 bytes) {
+    memoryLimit.store(std::max<qint64>(bytes, 1 << 20));
+}
+
+void checkTextSize(qint64 characters) {
+    if (characters > scriptMemoryLimit() / 2)
+        throw Error(u"A text of %1 characters is more than the memory limit of report scripts "
+                    u"(%2 MB) allows"_s.arg(characters).arg(scriptMemoryLimit() >> 20));
+}
+
+void checkReplacedSize(const QString& text, const QString& from, const QString& to,
+                       Qt::CaseSensitivity cs) {
+    if (from.isEmpty() || to.size() <= from.size())
+        return;
+    checkTextSize(text.size() + text.count(from, cs) * (to.size() - from.size()));
+}
+
+qint64 memorySize(const Value& value, qint64 atMost) {
+    constexpr qint64 overhead = 16;
+    switch (value.type()) {
+    case ValueType::String:
+    case ValueType::Object:
+        return overhead + 2 * value.stringValue().size();
+    case ValueType::Array: {
+        // Rows of an array may share one copy; counted as copies, with an end.
+        qint64 bytes = overhead;
+        for (const Value& v : value.items()) {
+            bytes += memorySize(v, atMost - bytes);
+            if (bytes > atMost)
+                break;
+        }
+        return bytes;
+    }
+    default:
+        return overhead;
+    }
+}
+
+qint64 wholeNumber(double value, const char* what) {
+    // 2^63 is exact in a double; every double below it converts.
+    constexpr double limit = 9223372036854775808.0;
+    if (!(value >= -limit && value < limit))
+        throw Error(u"%1: %2 is outside the range of whole numbers"_s.arg(QLatin1StringView(what))
+                        .arg(value));
+    return static_cast<qint64>(value);
 }
 
 Value Value::dateTime(double days) {
@@ -392,7 +452,11 @@ QString Value::debugString() const {
     case ValueType::String:
         return u"String(\"%1\")"_s.arg(m_str);
     case ValueType::DateTime:
-        return u"DateTime(%1)"_s.arg(fromDays(m_num.d).toString(Qt::ISODateWithMs));
+        try {
+            return u"DateTime(%1)"_s.arg(fromDays(m_num.d).toString(Qt::ISODateWithMs));
+        } catch (const Error&) {
+            return u"DateTime(%1 days)"_s.arg(m_num.d, 0, 'g', 17);
+        }
     case ValueType::Array: {
         QString s = u"Array("_s;
         for (size_t k = 0; k < items().size(); ++k)

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
+#include <limits>
 #include <memory>
 #include <type_traits>
 #include <vector>
@@ -106,8 +107,27 @@ private:
 void PrintTo(const Value& v, std::ostream* os);
 
 // Day count <-> Qt date and time (wall-clock values, no zone arithmetic; fromDays gives UTC).
+// fromDays throws Error for a day count outside the years 1 to 9999 (or not a number).
 double toDays(const QDateTime& dt);
 double toDays(const QDate& d);
 QDateTime fromDays(double days);
+
+// The memory that the texts, arrays and lists of one report run's scripts and expressions may
+// hold, in bytes (default 128 MB; a site may set more). A text whose characters alone would
+// take more is refused at once (checkTextSize), and a script's variables are counted together
+// (memorySize) against it.
+qint64 scriptMemoryLimit();
+void setScriptMemoryLimit(qint64 bytes);
+// Throws Error when a text of `characters` would be over the limit.
+void checkTextSize(qint64 characters);
+// Throws Error when replacing every `from` in `text` by `to` would make a text over the limit.
+void checkReplacedSize(const QString& text, const QString& from, const QString& to,
+                       Qt::CaseSensitivity cs = Qt::CaseSensitive);
+// Bytes a value holds: its text, or its elements'; counting stops once it passes atMost.
+qint64 memorySize(const Value& value, qint64 atMost = std::numeric_limits<qint64>::max() / 2);
+
+// A number made whole (already rounded by the caller) as a 64-bit integer; throws Error, named
+// after `what`, when it is no number or outside the integer range.
+qint64 wholeNumber(double value, const char* what);
 
 } // namespace engine::expr

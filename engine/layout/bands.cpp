@@ -9,6 +9,7 @@
 // ObjState::style caches the index of the object's last look in the current PreparedPages
 // (stylesOwner says which); items refer to looks by that index.
 
+#include "common/paths.h"
 #include "engine/expr/error.h"
 #include "engine/layout/layout_p.h"
 #include "engine/pages/custom.h"
@@ -16,8 +17,11 @@
 #include "engine/pages/text.h"
 #include "engine/template/values.h"
 
+#include "common/paths.h"
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cmath>
@@ -99,7 +103,8 @@ QString Layout::Impl::memoText(ObjState& s, bool& ok) {
             currentValue = s.memo.expression(0).evaluate(evalContext());
             if (o.hideZeros && currentValue.isNumeric() && currentValue.toDouble() == 0)
                 return QString();
-            return expr::formatValue(currentValue, fmt, formatSettings());
+            const expr::DisplayFormat* own = s.memo.inlineFormat(0);
+            return expr::formatValue(currentValue, own ? own : fmt, formatSettings());
         } catch (const expr::Error& e) {
             ok = false;
             warn(u"%1: %2"_s.arg(o.name, e.text()));
@@ -116,6 +121,36 @@ QString Layout::Impl::memoText(ObjState& s, bool& ok) {
     return text;
 }
 
+namespace {
+
+// Is the file (its links followed) in one of the folders or below it.
+bool insideFolders(const QString& path, const QStringList& folders) {
+    const QFileInfo file(path);
+    const QString target =
+        file.exists() ? file.canonicalFilePath() : QDir::cleanPath(file.absoluteFilePath());
+    for (const QString& folder : folders) {
+        const QFileInfo info(folder);
+        QString root = info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
+        root = QDir::cleanPath(root);
+        if (!root.endsWith(QLatin1Char('/')))
+            root += QLatin1Char('/');
+        if (target.startsWith(root))
+            return true;
+    }
+    return false;
+}
+
+// Why a picture is not taken: it has more pixels than the limit; empty when it is taken.
+QString tooManyPixels(const QByteArray& image) {
+    const qint64 pixels = picturePixels(image);
+    if (pixels <= picturePixelLimit())
+        return {};
+    return u"has %1 million pixels, more than the limit of %2 million"_s.arg(pixels / 1000000)
+        .arg(picturePixelLimit() / 1000000);
+}
+
+} // namespace
+
 // The picture a picture object takes from a blob field of the current row; its own
 // picture when the field is NULL or holds no image.
 QByteArray Layout::Impl::fieldPicture(const ReportObject& o) {
@@ -131,8 +166,13 @@ QByteArray Layout::Impl::fieldPicture(const ReportObject& o) {
     const QByteArray image = imageBytes(value.toByteArray());
     if (image.isEmpty())
         warn(u"%1: field %2 holds no picture in a known format"_s.arg(o.name, o.dataField));
-    return image.isEmpty() ? o.imageData : image;
+    else if (const QString why = tooManyPixels(image); !why.isEmpty())
+        warn(u"%1: the picture of field %2 %3"_s.arg(o.name, o.dataField, why));
+    else
+        return image;
+    return o.imageData;
 }
+
 
 // The picture of the file a picture object links (FileLink, relative to the template's folder,
 // [expressions] evaluated in the current row); its own picture, with a warning, when the file
@@ -147,18 +187,31 @@ QByteArray Layout::Impl::filePicture(const ReportObject& o) {
             return o.imageData;
         }
     }
-    name = name.trimmed().replace(QLatin1Char('\\'), QLatin1Char('/'));
+    name = name.trimmed();
     if (name.isEmpty())
         return o.imageData;
-    const QString path = QDir(tpl.folder.isEmpty() ? u"."_s : tpl.folder).filePath(name);
+    // Written on Windows: '\' or '/', any letter case (common/paths.h).
+    const QString folder = tpl.folder.isEmpty() ? QDir::currentPath() : tpl.folder;
+    QStringList ambiguous;
+    const QString path = common::resolveName(name, folder, &ambiguous);
+    for (const QString& w : ambiguous)
+        warn(u"%1: %2"_s.arg(o.name, w));
     auto cached = linkedPictures.constFind(path);
     if (cached == linkedPictures.cend()) {
         QFile file(path);
         QByteArray image;
-        if (!file.open(QIODevice::ReadOnly))
+        // A name from the data must not make the report embed any file the program can read.
+        if (!insideFolders(path, {folder, common::programFolder()}))
+            warn(u"%1: picture file %2 lies outside the template's folder and the program folder"_s
+                     .arg(o.name, path));
+        else if (!file.open(QIODevice::ReadOnly))
             warn(u"%1: picture file %2 is missing"_s.arg(o.name, path));
         else if ((image = imageBytes(file.readAll())).isEmpty())
             warn(u"%1: picture file %2 holds no picture in a known format"_s.arg(o.name, path));
+        else if (const QString why = tooManyPixels(image); !why.isEmpty()) {
+            warn(u"%1: picture file %2 %3"_s.arg(o.name, path, why));
+            image.clear();
+        }
         cached = linkedPictures.insert(path, image);
     }
     return cached->isEmpty() ? o.imageData : *cached;

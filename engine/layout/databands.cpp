@@ -71,13 +71,24 @@ bool valuesEqual(const Value& a, const Value& b) {
     return a == b;
 }
 
+// The rows of a data band without a data source: its RowCount; a band that holds a cross-tab
+// and gives no count (a detail band placed to hold it) prints once, so that the cross-tab shows.
+int virtualRows(const BandState& d) {
+    if (d.band->rowCount > 0)
+        return d.band->rowCount;
+    return std::any_of(d.objs.begin(), d.objs.end(),
+                       [](const ObjState& s) { return s.obj->cross != nullptr; })
+               ? 1
+               : 0;
+}
+
 } // namespace
 
 // Whether a detail band of d has a row to print for d's current row.
 bool Layout::Impl::detailHasRows(BandState& d) {
     for (BandState* det : d.details) {
         if (!det->source) {
-            if (det->band->rowCount > 0)
+            if (virtualRows(*det) > 0)
                 return true;
             continue;
         }
@@ -138,7 +149,7 @@ void Layout::Impl::printGroupFooter(Group& g) {
 
 void Layout::Impl::runDataBand(BandState& d) {
     DataSource* src = d.source;
-    RowCursor rows{d, src, src ? -1 : d.band->rowCount};
+    RowCursor rows{d, src, src ? -1 : virtualRows(d)};
     if (!src && rows.virtualRows <= 0)
         return;
     BandState* outerData = currentData;

@@ -106,7 +106,11 @@ bool Layout::Impl::run(PreparedPages& pages) {
         runDialogs(); // the dialog pages, once before the passes (scriptobjects.cpp)
         const Template pristine = tpl;
         if (twoPasses) {
+            if (env.measuring)
+                *env.measuring = true;
             runPass();
+            if (env.measuring)
+                *env.measuring = false;
             totalPages = pagesStarted;
             // The final pass starts from the template as written and from the first rows, as
             // the first pass did: the data bands left their sources at the end.
@@ -116,8 +120,15 @@ bool Layout::Impl::run(PreparedPages& pages) {
         }
         finalPass = true;
         runPass();
+        detachSources();
     } catch (const Cancelled&) {
+        if (env.measuring)
+            *env.measuring = false;
         return false;
+    } catch (...) {
+        if (env.measuring)
+            *env.measuring = false;
+        throw;
     }
     return true;
 }
@@ -135,9 +146,16 @@ void Layout::Impl::restoreTemplate(const Template& pristine) {
         for (size_t k = 0; k < dst.bands.size(); ++k) {
             Band& b = dst.bands[k];
             const Band& sb = src.bands[k];
-            b.visible = sb.visible;
-            b.height = sb.height;
-            b.startNewPage = sb.startNewPage;
+            // Every property as it was; the objects (which the band states point to) stay.
+            std::vector<ReportObject> objects = std::move(b.objects);
+            const QString child = b.childName;
+            b = sb;
+            b.objects = std::move(objects);
+            if (b.childName != child)
+                if (BandState* bs = bandsByName.value(b.name.toUpper())) {
+                    BandState* c = bandsByName.value(b.childName.toUpper());
+                    bs->child = c != bs ? c : nullptr;
+                }
             for (size_t j = 0; j < b.objects.size(); ++j)
                 restoreObject(b.objects[j], sb.objects[j]);
         }
@@ -158,22 +176,9 @@ void Layout::Impl::restoreObject(ReportObject& o, const ReportObject& s) {
             setText(&o, s.text); // the text the main block set
         }
     }
-    o.visible = s.visible;
-    o.font = s.font;
-    o.fill = s.fill;
-    o.frame = s.frame;
-    o.tag = s.tag;
-    o.cursor = s.cursor;
-    o.left = s.left;
-    o.top = s.top;
-    o.width = s.width;
-    o.height = s.height;
-    o.checked = s.checked;
-    o.hAlign = s.hAlign;
-    o.vAlign = s.vAlign;
-    o.wordWrap = s.wordWrap;
-    o.rotation = s.rotation;
-    o.chartScript = s.chartScript;
+    // Every other property as it was (what the script may set: properties.cpp).
+    o = s;
+    refreshFormat(o);
 }
 
 Layout::Layout(const Template& report, LayoutEnvironment env)
@@ -189,6 +194,10 @@ bool Layout::run(PreparedPages& pages) {
 
 QStringList Layout::warnings() const {
     return d->warningList;
+}
+
+bool Layout::objectEvent(ObjectEvent event, PreparedPages& pages, PageItem& item) {
+    return d->objectEvent(event, pages, item);
 }
 
 } // namespace engine

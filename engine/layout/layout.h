@@ -40,6 +40,9 @@ struct LayoutEnvironment {
     QDateTime now; // the report's date and time; invalid: the current time
     // Two passes even when the template does not ask for them (the first only measures).
     bool doublePass = false;
+    // Kept true while the first of two passes runs, false otherwise (the script's main block
+    // and the dialog pages run once, outside it). Not owned.
+    bool* measuring = nullptr;
     // The most pages one pass may make; beyond it the run stops with PageLimitError. 0: no limit.
     int maxPages = 0;
     // The template's dialog pages (values read and set by scripts) and who shows them before
@@ -78,6 +81,16 @@ public:
     bool run(PreparedPages& pages);
 
     QStringList warnings() const;
+
+    // An event of a page object in the preview: the object's handler (OnPreviewClick and
+    // OnClick for a click, OnDblClick and OnPreviewDblClick for a double click) runs in the
+    // report's script with the object as Sender, the object's Text and Value being what the
+    // item shows. What the handler changes on the object (its text, colour or font) goes to
+    // `item`, not to the template; true when the item changed. After run() only: the data
+    // sources are no longer read (their fields are not available), the script's variables
+    // are as the final pass left them. Errors of the handler are added to warnings().
+    enum class ObjectEvent { Click, DoubleClick };
+    bool objectEvent(ObjectEvent event, PreparedPages& pages, PageItem& item);
 
 private:
     struct Impl; // layout_p.h

@@ -5,6 +5,7 @@
 // Who does what:
 //   setup.cpp         template -> band states: pairing of bands, compiled texts, aggregates, script
 //   scriptobjects.cpp the names and members that expressions and the script see (expr::Context)
+//   properties.cpp    the published properties of objects and bands; events of the preview
 //   bands.cpp         one band -> items at y = 0: texts, stretching, splitting a band at a cut
 //   pagination.cpp    placing bands on pages: page and column breaks, kept blocks, page bands
 //   databands.cpp     data bands over their rows: headers, groups, details, footers, totals
@@ -16,6 +17,7 @@
 // states by Impl. Data sources belong to the caller (LayoutEnvironment::sources).
 
 #include "engine/expr/context.h"
+#include "engine/expr/error.h"
 #include "engine/expr/expression.h"
 #include "engine/expr/format.h"
 #include "engine/layout/layout.h"
@@ -233,6 +235,7 @@ struct Layout::Impl : public expr::Context {
     const ReportObject* currentMemo = nullptr;
     Value currentValue;
     bool inPageBreak = false;
+    bool inObjectEvent = false; // an event of the preview runs: no band prints
     bool titlePending = false;
     const PreparedPages* stylesOwner = nullptr; // the pages that ObjState::style indexes
 
@@ -295,6 +298,18 @@ struct Layout::Impl : public expr::Context {
     bool setObjectMember(ReportObject* o, const QString& sub, const QString& n, const QString& name,
                          const Value& value);
     void setText(ReportObject* o, const QString& text);
+    // the published properties of objects and bands (properties.cpp)
+    struct ObjectProperty;
+    struct BandProperty;
+    static const ObjectProperty* objectProperty(QStringView path);
+    static const BandProperty* bandProperty(QStringView path);
+    void refreshFormat(ReportObject& o);
+    void setChildBand(BandState& b, const Value& v);
+    bool bandMember(BandState& b, const QString& n, Value& out);
+    bool setBandMember(BandState& b, const QString& n, const Value& value);
+    bool callObjectMethod(ReportObject* o, const QString& sub, const QString& n,
+                          std::span<const Value> args, Value& out);
+    bool objectConstant(const QString& upper, Value& out);
     // chart series built by the script (chartscript.cpp)
     bool chartConstant(const QString& upper, Value& out);
     bool chartMember(ReportObject* o, const QString& sub, const QString& n, const QString& name,
@@ -305,6 +320,10 @@ struct Layout::Impl : public expr::Context {
     Value chartItem(const Value& object, std::span<const Value> index, bool& found);
     void runDialogs();
     int showDialog(dialog::DialogPage& page);
+    // events of page objects in the preview (properties.cpp)
+    QStringList eventHandlers(Layout::ObjectEvent event, const ReportObject& o) const;
+    bool objectEvent(Layout::ObjectEvent event, PreparedPages& pages, PageItem& item);
+    void detachSources();
 
     // ---- building bands (bands.cpp) -----------------------------------------------------------
 
@@ -348,7 +367,11 @@ struct Layout::Impl : public expr::Context {
     Keep keepHere(const void* owner);
     bool startKeeping(const void* owner);
     void stopKeeping(const void* owner);
-    void scriptNewPage() { newPage(); }
+    void scriptNewPage() {
+        if (inObjectEvent)
+            throw expr::Error(u"Engine.NewPage: the pages are prepared already"_s);
+        newPage();
+    }
 
     // ---- data bands and groups (databands.cpp) -----------------------------------------------
 

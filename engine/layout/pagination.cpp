@@ -94,6 +94,12 @@ bool Layout::Impl::printChain(BandState* bs) {
         while (!isPageBand(*bs) && built.height > bottomLimit - curY + 0.01 &&
                (b.allowSplit || curY <= contentTop + 0.01) && bottomLimit - curY > 1) {
             BuiltBand rest = splitBand(built, bottomLimit - curY);
+            if (rest.items.empty()) {
+                // Only empty room below the cut (a band drawn taller than its objects): the
+                // band ends at the page's bottom instead of filling pages with nothing.
+                built.height = bottomLimit - curY;
+                break;
+            }
             place(built, curY, spans ? 0 : columnX());
             newPage(true);
             built = std::move(rest);
@@ -146,7 +152,7 @@ void Layout::Impl::startPage() {
     cur.height = ps->height;
     pageOpen = true;
     curY = ps->top;
-    bottomLimit = ps->height - ps->bottom;
+    bottomLimit = ps->page->endlessHeight ? MaxLength * 10 : ps->height - ps->bottom;
     if (ps->pageFooter && ps->pageFooter->band->visible)
         bottomLimit -= ps->pageFooter->band->height;
     if (ps->columnFooter && ps->columnFooter->band->visible)
@@ -228,14 +234,18 @@ void Layout::Impl::finishPage(bool last) {
         return;
     pageOpen = false;
     if (ps->columnFooter) {
-        curY = std::max(curY, bottomLimit);
+        if (!ps->page->endlessHeight)
+            curY = std::max(curY, bottomLimit);
         printChain(ps->columnFooter);
     }
     if (ps->pageFooter) {
         Band& fb = *ps->pageFooter->band;
         bool print = (pageNo > 1 || fb.printOnFirstPage) && (!last || fb.printOnLastPage);
         if (print) {
-            curY = ps->height - ps->bottom - fb.height;
+            // A page that grows ends below its last band, no higher than the paper's bottom.
+            if (ps->page->endlessHeight)
+                cur.height = std::max(ps->height, curY + fb.height + ps->bottom);
+            curY = cur.height - ps->bottom - fb.height;
             printChain(ps->pageFooter);
         }
     }
@@ -243,6 +253,8 @@ void Layout::Impl::finishPage(bool last) {
         curY = ps->top + ps->overlay->band->top;
         printChain(ps->overlay);
     }
+    if (ps->page->endlessHeight)
+        cur.height = std::max(cur.height, curY + ps->bottom);
     printPageObjects();
     runHandler(ps->page->onAfterPrint, ps->page->name);
     if (finalPass) {

@@ -133,7 +133,7 @@ bool Layout::Impl::lookup(const expr::NameRef& name, Value& out) {
     }
     if (env.getValue && env.getValue(name.name, out))
         return true;
-    return chartConstant(name.upper, out);
+    return objectConstant(name.upper, out) || chartConstant(name.upper, out);
 }
 
 bool Layout::Impl::callFunction(const expr::FunctionRef& fn, std::span<const Value> args,
@@ -172,14 +172,9 @@ Value Layout::Impl::getMember(const Value& object, const QString& name) {
         throw expr::Error(u"property %1 of %2 is not supported"_s.arg(name, obj));
     }
     if (BandState* b = bandsByName.value(base)) {
-        if (n == u"VISIBLE")
-            return Value(b->band->visible);
-        if (n == u"HEIGHT")
-            return Value(b->band->height);
-        if (n == u"TOP")
-            return Value(b->band->top);
-        if (n == u"NAME")
-            return Value(b->band->name);
+        Value out;
+        if (bandMember(*b, n, out))
+            return out;
         throw expr::Error(u"property %1 of %2 is not supported"_s.arg(name, obj));
     }
     Value out;
@@ -233,90 +228,6 @@ Value Layout::Impl::dataSetMember(const QString& dataSet, const QString& n, cons
     throw expr::Error(u"dataset property %1 is not supported"_s.arg(name));
 }
 
-// Property <n> of an object (`sub` empty) or of its Font, Memo/Lines, Frame or Fill; false when
-// there is no such property.
-bool Layout::Impl::objectMember(ReportObject* o, const QString& sub, const QString& n,
-                                const QString& name, Value& out) {
-    if (chartMember(o, sub, n, name, out))
-        return true;
-    if (sub == u"FONT") {
-        if (n == u"COLOR")
-            out = Value(colorToInt(o->font.color));
-        else if (n == u"STYLE")
-            out = Value(o->font.style);
-        else if (n == u"HEIGHT")
-            out = Value(o->font.height);
-        else if (n == u"SIZE")
-            out = Value(int(std::lround(o->font.pixelSize() * 72.0 / 96.0)));
-        else if (n == u"NAME")
-            out = Value(o->font.name);
-        else
-            return false;
-        return true;
-    }
-    if (sub == u"MEMO" || sub == u"LINES") {
-        if (n == u"TEXT")
-            out = Value(o->text);
-        else if (n == u"COUNT")
-            out = Value(int(o->text.split(QLatin1Char('\n')).size()));
-        else if (n == u"CLEAR") {
-            setText(o, QString());
-            out = Value();
-        } else
-            return false;
-        return true;
-    }
-    if (sub.isEmpty()) {
-        if (n == u"TEXT")
-            out = Value(o->text);
-        else if (n == u"MEMO" || n == u"LINES" || n == u"FONT" || n == u"FRAME" || n == u"FILL")
-            out = Value::object(o->name + u"."_s + name);
-        else if (n == u"VISIBLE")
-            out = Value(o->visible);
-        else if (n == u"TAG")
-            out = Value(o->tag);
-        else if (n == u"CURSOR")
-            out = Value(o->cursor);
-        else if (n == u"COLOR")
-            out = Value(colorToInt(o->fill));
-        else if (n == u"LEFT")
-            out = Value(o->left);
-        else if (n == u"TOP")
-            out = Value(o->top);
-        else if (n == u"WIDTH")
-            out = Value(o->width);
-        else if (n == u"HEIGHT")
-            out = Value(o->height);
-        else if (n == u"NAME")
-            out = Value(o->name);
-        else if (n == u"VALUE")
-            out = currentValue;
-        else if (n == u"CHECKED")
-            out = Value(o->checked);
-        else if (n == u"DATAFIELD")
-            out = Value(o->dataField);
-        else
-            return false;
-        return true;
-    }
-    if (sub == u"FRAME") {
-        if (n == u"TYP")
-            out = Value(o->frame.sides);
-        else if (n == u"WIDTH")
-            out = Value(o->frame.width);
-        else if (n == u"COLOR")
-            out = Value(colorToInt(o->frame.color));
-        else
-            return false;
-        return true;
-    }
-    if (sub == u"FILL" && n == u"BACKCOLOR") {
-        out = Value(colorToInt(o->fill));
-        return true;
-    }
-    return false;
-}
-
 void Layout::Impl::setText(ReportObject* o, const QString& text) {
     o->text = text;
     // A text set by the script is printed as it is written, with its [expressions].
@@ -356,96 +267,13 @@ void Layout::Impl::setMember(const Value& object, const QString& name, const Val
         throw expr::Error(u"property %1 of %2 cannot be set"_s.arg(name, obj));
     }
     if (BandState* b = bandsByName.value(base)) {
-        if (n == u"VISIBLE") {
-            b->band->visible = value.toBool();
+        if (setBandMember(*b, n, value))
             return;
-        }
-        if (n == u"HEIGHT") {
-            b->band->height = value.toDouble();
-            return;
-        }
-        if (n == u"STARTNEWPAGE") {
-            b->band->startNewPage = value.toBool();
-            return;
-        }
         throw expr::Error(u"property %1 of %2 cannot be set"_s.arg(name, obj));
     }
     if (env.dialogs && dialog::setMember(*env.dialogs, obj, name, value))
         return;
     throw expr::Error(u"unknown object %1"_s.arg(obj));
-}
-
-// Sets property <n> of an object or of its Font, Memo/Lines, Frame or Fill; false when there is
-// no such property to set (an unknown Font property throws).
-bool Layout::Impl::setObjectMember(ReportObject* o, const QString& sub, const QString& n,
-                                   const QString& name, const Value& value) {
-    if (setChartMember(o, sub, name, value))
-        return true;
-    if (sub == u"FONT") {
-        if (n == u"COLOR")
-            o->font.color = colorFromInt(value.toInt());
-        else if (n == u"STYLE")
-            o->font.style = int(value.toSetMask());
-        else if (n == u"HEIGHT")
-            o->font.height = int(value.toInt());
-        else if (n == u"SIZE")
-            o->font.height = -int(std::lround(value.toDouble() * 96.0 / 72.0));
-        else if (n == u"NAME")
-            o->font.name = value.toString();
-        else
-            throw expr::Error(u"property Font.%1 is not supported"_s.arg(name));
-        return true;
-    }
-    if (sub == u"MEMO" || sub == u"LINES") {
-        if (n != u"TEXT")
-            return false;
-        setText(o, value.toString());
-        return true;
-    }
-    if (sub == u"FRAME") {
-        if (n == u"TYP")
-            o->frame.sides = int(value.toSetMask());
-        else if (n == u"WIDTH")
-            o->frame.width = value.toDouble();
-        else if (n == u"COLOR")
-            o->frame.color = colorFromInt(value.toInt());
-        else
-            return false;
-        return true;
-    }
-    if (sub == u"FILL") {
-        if (n != u"BACKCOLOR")
-            return false;
-        o->fill = colorFromInt(value.toInt());
-        return true;
-    }
-    if (!sub.isEmpty())
-        return false;
-    if (n == u"TEXT" || n == u"MEMO")
-        setText(o, value.toString());
-    else if (n == u"VISIBLE")
-        o->visible = value.toBool();
-    else if (n == u"TAG")
-        o->tag = int(value.toInt());
-    else if (n == u"CURSOR")
-        o->cursor = int(value.toInt());
-    else if (n == u"COLOR")
-        o->fill = colorFromInt(value.toInt());
-    else if (n == u"LEFT")
-        o->left = value.toDouble();
-    else if (n == u"TOP")
-        o->top = value.toDouble();
-    else if (n == u"WIDTH")
-        o->width = value.toDouble();
-    else if (n == u"HEIGHT")
-        o->height = value.toDouble();
-    else if (n == u"CHECKED")
-        o->checked = value.toBool();
-    else if (n == u"HALIGN")
-        o->hAlign = HAlign(std::clamp<int>(int(value.toInt()), 0, 3));
-    else
-        return false;
-    return true;
 }
 
 bool Layout::Impl::callMethod(const Value& object, const QString& name, std::span<const Value> args,
@@ -458,6 +286,8 @@ bool Layout::Impl::callMethod(const Value& object, const QString& name, std::spa
             return true;
         }
         if (n == u"SHOWBAND" && args.size() == 1) {
+            if (inObjectEvent)
+                throw expr::Error(u"Engine.ShowBand: the pages are prepared already"_s);
             BandState* b = bandsByName.value(args[0].stringValue().toUpper());
             if (!b)
                 throw expr::Error(u"Engine.ShowBand: no band %1"_s.arg(args[0].stringValue()));
@@ -482,24 +312,18 @@ bool Layout::Impl::callMethod(const Value& object, const QString& name, std::spa
         if (dialog::callMethod(*env.dialogs, obj, name, args, out))
             return true;
     }
+    const QString sub = obj.contains(QLatin1Char('.'))
+                            ? obj.mid(obj.indexOf(QLatin1Char('.')) + 1).toUpper()
+                            : QString();
+    if (ReportObject* o = obj.startsWith(u"DataSet:") ? nullptr : objectsByName.value(base);
+        o && callObjectMethod(o, sub, n, args, out))
+        return true;
     if (obj.startsWith(u"DataSet:") || !obj.contains(QLatin1Char('.'))) {
         if (args.empty()) {
             out = getMember(object, name);
             return true;
         }
         return false;
-    }
-    const QString sub = obj.mid(obj.indexOf(QLatin1Char('.')) + 1).toUpper();
-    if (ReportObject* o = objectsByName.value(base)) {
-        if ((sub == u"MEMO" || sub == u"LINES") && n == u"ADD" && args.size() == 1) {
-            setText(o, o->text.isEmpty() ? args[0].toString()
-                                         : o->text + u"\n"_s + args[0].toString());
-            return true;
-        }
-        if ((sub == u"MEMO" || sub == u"LINES") && n == u"CLEAR") {
-            setText(o, QString());
-            return true;
-        }
     }
     return false;
 }

@@ -11,7 +11,9 @@
 
 #include "engine/expr/error.h"
 #include "engine/layout/layout_p.h"
+
 #include "engine/template/values.h"
+#include <QRegularExpression>
 
 #include <QSet>
 
@@ -225,7 +227,12 @@ void Layout::Impl::pairBands(PageState& p, const QSet<BandState*>& children) {
             pairing.pendingGroups.push_back(bs);
             break;
         case BandKind::Child:
-            warn(u"%1/%2: child band that no band names is not printed"_s.arg(pageName, b.name));
+            // The script may attach it (Band.Child := Child1) or show it (Engine.ShowBand).
+            if (!tpl.scriptText.contains(
+                    QRegularExpression(u"\\b"_s + QRegularExpression::escape(b.name) + u"\\b"_s,
+                                       QRegularExpression::CaseInsensitiveOption)))
+                warn(
+                    u"%1/%2: child band that no band names is not printed"_s.arg(pageName, b.name));
             break;
         case BandKind::Footer:
             attachFooter(p, pairing, bs);

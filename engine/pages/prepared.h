@@ -96,6 +96,11 @@ public:
 
     // Pages kept in memory before older ones go to the cache file (default 64).
     void setMemoryLimit(int pages) { m_limit = pages; }
+    // The most bytes the cache file may take on disk (default 4 GB): a page that would go
+    // beyond it throws common::Error instead.
+    void setSpillLimit(qint64 bytes) { m_spillLimit = bytes; }
+    qint64 spillLimit() const { return m_spillLimit; }
+    static constexpr qint64 DefaultSpillLimit = qint64(4) << 30;
     int pagesInMemory() const;
 
 private:
@@ -110,6 +115,7 @@ private:
     int m_limit = 64;
     int m_inMemory = 0;
     int m_nextSpill = 0;
+    qint64 m_spillLimit = DefaultSpillLimit;
     std::unique_ptr<QFile> m_cache;
     std::string m_spillBuffer;
 };

@@ -232,6 +232,16 @@ FontEntry& entry(const FontSpec& spec) {
     if (lastEntry && last.height == spec.height && last.style == style && last.name == spec.name)
         return *lastEntry;
     FontKey key{spec.name, spec.height, style};
+    // The entries live as long as the process (callers keep references). Font names and sizes
+    // may come from data through scripts: past a bound, further fonts are measured with the
+    // first entry of their style instead of growing the cache without end.
+    constexpr qsizetype maxFonts = 1024;
+    if (cache.size() >= maxFonts && !cache.contains(key)) {
+        FontSpec fallback;
+        fallback.style = spec.style & 15;
+        if (spec.name != fallback.name || spec.height != fallback.height)
+            return entry(fallback);
+    }
     FontEntry*& e = cache[key];
     if (!e) {
         e = new FontEntry;

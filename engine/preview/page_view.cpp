@@ -79,4 +79,10 @@ void PageView::mousePressEvent(QMouseEvent* event) {
         m_window.handleClick(i, event);
 }
 
+void PageView::mouseDoubleClickEvent(QMouseEvent* event) {
+    const int i = m_window.itemAt(event->position());
+    if (i >= 0)
+        m_window.handleClick(i, event, true);
+}
+
 } // namespace engine::preview

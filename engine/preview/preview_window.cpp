@@ -256,9 +256,7 @@ int PreviewWindow::itemAt(const QPointF& viewPos) const {
     return text >= 0 ? text : top;
 }
 
-void PreviewWindow::handleClick(int index, QMouseEvent* event) {
-    if (!onClickObject)
-        return;
+void PreviewWindow::handleClick(int index, QMouseEvent* event, bool doubleClick) {
     auto page = m_report.pages().page(currentPage());
     ClickEvent e;
     e.item = page->items[size_t(index)];
@@ -267,7 +265,12 @@ void PreviewWindow::handleClick(int index, QMouseEvent* event) {
     e.button = event->button();
     e.modifiers = event->modifiers();
     e.globalPos = event->globalPosition().toPoint();
-    onClickObject(e);
+    // The object's own handler in the report's script first, then the host's.
+    if (event->button() == Qt::LeftButton)
+        e.modified = m_report.objectEvent(
+            doubleClick ? Layout::ObjectEvent::DoubleClick : Layout::ObjectEvent::Click, e.item);
+    if (onClickObject && !doubleClick)
+        onClickObject(e);
     if (!e.modified)
         return;
     // The page may have been replaced meanwhile (the handler may prepare anew): look again.

@@ -4,6 +4,8 @@
 // adds its own tool-bar buttons through onPreview (called after the window is built, before it
 // is shown) and learns of clicks on page objects through onClickObject; a click handler that
 // sets `modified` has the changed object written back into the page, which is then redrawn.
+// Clicks and double clicks first run the object's own handlers of the report's script
+// (Report::objectEvent), whose changes go into the page the same way.
 
 #include "engine/report.h"
 
@@ -122,7 +124,10 @@ private:
     void build();
     void updateControls();
     void rebuildThumbnails();
-    void handleClick(int index, QMouseEvent* event);
+    // A click (or double click) on object `index` of the current page: the object's event
+    // handler in the report's script (OnClick, OnPreviewClick; OnDblClick), then onClickObject
+    // (single clicks).
+    void handleClick(int index, QMouseEvent* event, bool doubleClick = false);
     void printWithDialog();
     void saveWithDialog();
     void loadWithDialog();

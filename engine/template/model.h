@@ -246,6 +246,9 @@ struct ReportPage {
     double columnWidth = 0; // mm
     bool titleBeforeHeader = true;
     bool printOnPreviousPage = false;
+    // The sheet grows with what prints on it (a receipt roll): one page as tall as its bands,
+    // at least the paper's height.
+    bool endlessHeight = false;
     bool visible = true;
     bool resetPageNumbers = false;
     QString dataSetName;

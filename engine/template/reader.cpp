@@ -4,6 +4,7 @@
 #include "engine/pages/custom.h"
 #include "engine/template/values.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +14,8 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <atomic>
+#include <cctype>
 #include <cmath>
 #include <limits>
 
@@ -30,16 +33,19 @@ QString RawNode::attribute(const QString& name) const {
     return {};
 }
 
-QString decodeLenient(const QByteArray& bytes) {
-    QByteArray out;
-    out.reserve(bytes.size() + 16);
+namespace {
+
+// The bytes as valid UTF-8: bytes that are no UTF-8 sequence are read as cp1250. Valid input
+// comes back as it is (shared, not copied).
+QByteArray lenientUtf8(const QByteArray& bytes) {
     const int n = int(bytes.size());
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
-    int i = 0;
+    QByteArray out;
+    bool changed = false;
+    int i = 0, copied = 0;
     while (i < n) {
         unsigned char c = p[i];
         if (c < 0x80) {
-            out.append(char(c));
             ++i;
             continue;
         }
@@ -48,14 +54,27 @@ QString decodeLenient(const QByteArray& bytes) {
         for (int k = 1; valid && k < len; ++k)
             valid = (p[i + k] & 0xC0) == 0x80;
         if (valid) {
-            out.append(bytes.constData() + i, len);
             i += len;
-        } else {
-            out.append(common::fromCp1250(QByteArray(1, char(c))).toUtf8());
-            ++i;
+            continue;
         }
+        if (!changed) {
+            out.reserve(bytes.size() + 16);
+            changed = true;
+        }
+        out.append(bytes.constData() + copied, i - copied);
+        out.append(common::fromCp1250(QByteArray(1, char(c))).toUtf8());
+        copied = ++i;
     }
-    return QString::fromUtf8(out);
+    if (!changed)
+        return bytes;
+    out.append(bytes.constData() + copied, n - copied);
+    return out;
+}
+
+} // namespace
+
+QString decodeLenient(const QByteArray& bytes) {
+    return QString::fromUtf8(lenientUtf8(bytes));
 }
 
 QString decodeUtf8Memo(const QString& value) {
@@ -82,17 +101,36 @@ namespace {
 // Elements deeper than any template nests are refused rather than read into the stack.
 constexpr int kMaxElementDepth = 256;
 
-RawNode readElement(QXmlStreamReader& xml, int depth = 0) {
+// Tags, attribute names and short values repeat from object to object: each is held once.
+class Texts {
+public:
+    QString operator()(QStringView text) {
+        if (text.size() > 12)
+            return text.toString();
+        const QString key = text.toString();
+        auto it = held_.constFind(key);
+        if (it == held_.cend())
+            it = held_.insert(key, key);
+        return *it;
+    }
+
+private:
+    QHash<QString, QString> held_;
+};
+
+RawNode readElement(QXmlStreamReader& xml, Texts& texts, int depth = 0) {
     if (depth > kMaxElementDepth)
         throw TemplateError(u"The template nests elements too deeply"_s);
     RawNode node;
-    node.tag = xml.name().toString();
-    for (const auto& a : xml.attributes())
-        node.attributes.append({a.qualifiedName().toString(), a.value().toString()});
+    node.tag = texts(xml.name());
+    const QXmlStreamAttributes attributes = xml.attributes();
+    node.attributes.reserve(attributes.size());
+    for (const auto& a : attributes)
+        node.attributes.append({texts(a.qualifiedName()), texts(a.value())});
     while (!xml.atEnd()) {
         auto t = xml.readNext();
         if (t == QXmlStreamReader::StartElement)
-            node.children.push_back(readElement(xml, depth + 1));
+            node.children.push_back(readElement(xml, texts, depth + 1));
         else if (t == QXmlStreamReader::EndElement)
             break;
     }
@@ -100,21 +138,35 @@ RawNode readElement(QXmlStreamReader& xml, int depth = 0) {
 }
 
 RawNode parseTree(const QByteArray& bytes) {
-    QString text = decodeLenient(bytes);
+    // The reader takes the text from a buffer, a piece at a time: the template is not held
+    // again as one decoded text.
+    QBuffer buffer;
+    buffer.setData(lenientUtf8(bytes));
+    buffer.open(QIODevice::ReadOnly);
+    const QByteArray& text = buffer.data();
     // White space before the declaration (files stored with a leading line break) is dropped;
-    // the encoding declaration is moot once the text is decoded.
-    while (!text.isEmpty() && (text[0].isSpace() || text[0] == QChar(0xFEFF)))
-        text.remove(0, 1);
-    if (text.startsWith(u"<?xml")) {
-        int end = text.indexOf(u"?>");
-        if (end > 0)
-            text.remove(0, end + 2);
+    // the encoding declaration is moot once the text is UTF-8.
+    qsizetype start = 0;
+    for (;;) {
+        if (start < text.size() && std::isspace(static_cast<unsigned char>(text[start])))
+            ++start;
+        else if (QByteArrayView(text).sliced(start).startsWith("\xEF\xBB\xBF"))
+            start += 3;
+        else
+            break;
     }
-    QXmlStreamReader xml(text);
+    if (QByteArrayView(text).sliced(start).startsWith("<?xml")) {
+        const qsizetype end = text.indexOf("?>", start);
+        if (end > 0)
+            start = end + 2;
+    }
+    buffer.seek(start);
+    QXmlStreamReader xml(&buffer);
     while (!xml.atEnd()) {
         auto t = xml.readNext();
         if (t == QXmlStreamReader::StartElement) {
-            RawNode root = readElement(xml);
+            Texts texts;
+            RawNode root = readElement(xml, texts);
             // Anything after the root (designer settings some files carry) is ignored.
             if (xml.hasError() && xml.error() != QXmlStreamReader::PrematureEndOfDocumentError)
                 throw TemplateError(u"template is not well-formed XML: %1"_s.arg(xml.errorString()),
@@ -588,6 +640,7 @@ struct Reader {
         p.columnWidth = a.num(u"ColumnWidth"_s, 0);
         p.titleBeforeHeader = a.flag(u"TitleBeforeHeader"_s, true);
         p.printOnPreviousPage = a.flag(u"PrintOnPreviousPage"_s, false);
+        p.endlessHeight = a.flag(u"EndlessHeight"_s, false);
         p.visible = a.flag(u"Visible"_s, true);
         p.resetPageNumbers = a.flag(u"ResetPageNumbers"_s, false);
         p.dataSetName = a.str(u"DataSetName"_s, a.str(u"DataSet"_s));
@@ -727,7 +780,28 @@ RawNode loadTree(const QByteArray& bytes, const QString& baseFolder, int depth) 
 
 } // namespace
 
+namespace {
+std::atomic<qint64> sizeLimit{qint64(256) << 20};
+}
+
+qint64 templateSizeLimit() {
+    return sizeLimit.load();
+}
+
+void setTemplateSizeLimit(qint64 bytes) {
+    sizeLimit.store(std::max<qint64>(bytes, 1 << 20));
+}
+
+void checkTemplateSize(qint64 bytes, const QString& path) {
+    if (bytes > templateSizeLimit())
+        throw TemplateError(u"the template has %1 MB, more than the limit of %2 MB"_s
+                                .arg(bytes >> 20)
+                                .arg(templateSizeLimit() >> 20),
+                            common::Place::inFile(path));
+}
+
 ReadResult readTemplate(const QByteArray& bytes, const QString& baseFolder) {
+    checkTemplateSize(bytes.size());
     RawNode root = loadTree(bytes, baseFolder, 0);
     Reader r;
     r.baseFolder = baseFolder;
@@ -743,6 +817,7 @@ ReadResult readTemplateFile(const QString& path) {
     if (!f.open(QIODevice::ReadOnly))
         throw TemplateError(u"template file %1 cannot be read"_s.arg(path),
                             common::Place::inFile(path));
+    checkTemplateSize(f.size(), path);
     return readTemplate(f.readAll(), QFileInfo(path).absolutePath());
 }
 

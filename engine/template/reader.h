@@ -30,6 +30,13 @@ struct ReadResult {
 };
 
 // `baseFolder` is where a parent template of an inherited template is looked for.
+// The largest template that is read, in bytes (default 256 MB; a site may set more): a larger
+// one is a TemplateError before it is read into memory.
+qint64 templateSizeLimit();
+void setTemplateSizeLimit(qint64 bytes);
+// Throws TemplateError when a template of `bytes` is over the limit.
+void checkTemplateSize(qint64 bytes, const QString& path = {});
+
 ReadResult readTemplate(const QByteArray& bytes, const QString& baseFolder = {});
 ReadResult readTemplateFile(const QString& path); // throws TemplateError also for a missing file
 

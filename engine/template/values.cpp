@@ -1,5 +1,10 @@
 #include "engine/template/values.h"
 
+#include <QBuffer>
+#include <QImageReader>
+
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace engine {
@@ -109,6 +114,28 @@ QByteArray imageBytes(const QByteArray& data) {
             best = at;
     }
     return best < 0 ? QByteArray() : data.mid(best);
+}
+
+namespace {
+std::atomic<qint64> pixelLimit{50'000'000};
+}
+
+qint64 picturePixelLimit() {
+    return pixelLimit.load();
+}
+
+void setPicturePixelLimit(qint64 pixels) {
+    pixelLimit.store(std::max<qint64>(pixels, 1'000'000));
+    // Four bytes a pixel, in MB; never below Qt's own default.
+    QImageReader::setAllocationLimit(int(std::clamp<qint64>(pixels * 4 >> 20, 256, 1 << 20)));
+}
+
+qint64 picturePixels(const QByteArray& image) {
+    QBuffer buffer;
+    buffer.setData(image);
+    buffer.open(QIODevice::ReadOnly);
+    const QSize size = QImageReader(&buffer).size();
+    return size.isValid() ? qint64(size.width()) * size.height() : 0;
 }
 
 } // namespace engine

@@ -30,6 +30,14 @@ int parseEnum(const QString& text, const QStringList& names, int fallback);
 // (a graphic class name or stream header may come before it); empty when there is none.
 QByteArray imageBytes(const QByteArray& data);
 
+// The most pixels a picture from the data or a linked file may have (default 50 million, a
+// photo of a good camera; a site may set more). Decoding pictures (QImageReader) is bounded to
+// the memory of that many pixels as well.
+qint64 picturePixelLimit();
+void setPicturePixelLimit(qint64 pixels);
+// The pixels of an encoded picture as its header tells them (0 when it does not).
+qint64 picturePixels(const QByteArray& image);
+
 // Pixels at 96 dpi <-> millimetres and points
 constexpr double PixelsPerMm = 96.0 / 25.4;
 constexpr double PointsPerPixel = 72.0 / 96.0;

@@ -574,6 +574,7 @@ void writePage(QXmlStreamWriter& w, const ReportPage& p) {
     s.num(u"ColumnWidth"_s, p.columnWidth, was.columnWidth);
     s.flag(u"TitleBeforeHeader"_s, p.titleBeforeHeader, was.titleBeforeHeader);
     s.flag(u"PrintOnPreviousPage"_s, p.printOnPreviousPage, was.printOnPreviousPage);
+    s.flag(u"EndlessHeight"_s, p.endlessHeight, was.endlessHeight);
     s.flag(u"Visible"_s, p.visible, was.visible);
     s.flag(u"ResetPageNumbers"_s, p.resetPageNumbers, was.resetPageNumbers);
     s.dataSet(p.dataSetName, was.dataSetName);

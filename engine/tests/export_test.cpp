@@ -344,3 +344,37 @@ TEST(ExportHtml, FontNameCannotInjectMarkup) {
     EXPECT_FALSE(page.contains("<script")) << page.toStdString();
     EXPECT_TRUE(page.contains(">text<"));
 }
+
+// Characters of the data that XML 1.0 forbids never reach the page: it always parses.
+TEST(ExportHtml, CharactersThatXmlForbidsBecomeReplacementCharacters) {
+    const QString hostile = u"a"_s + QChar(0) + u"b\x01\x0B\x1F"_s + QChar(0xFFFF) +
+                            QChar(0xD800) + u"c\t\U0001F600&"_s;
+    engine::MemoryDataSource ds({u"name"_s});
+    ds.addRow({hostile});
+    Report r;
+    r.loadFromData(templateXml(band(
+        u"MasterData"_s, u"MasterData1"_s, 20,
+        memo(u"Name"_s, u"[ds.\"name\"]"_s, 0, 0, 500, 20) +
+            memo(u"Rich"_s, u"<b>[ds.\"name\"]</b>"_s, 0, 20, 500, 20, u"AllowHTMLTags=\"True\""_s),
+        u"DataSetName=\"ds\""_s)));
+    r.setDataSource(u"ds"_s, &ds);
+    ASSERT_TRUE(r.prepare());
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"page.html"_s);
+    ASSERT_NO_THROW(r.exportHtml(path));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString page = QString::fromUtf8(f.readAll());
+    for (qsizetype i = 0; i < page.size(); ++i) {
+        const char16_t c = page[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < page.size() && page[i + 1].isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        EXPECT_TRUE(c == u'\t' || c == u'\n' || c == u'\r' || (c >= 0x20 && c < 0xD800) ||
+                    (c >= 0xE000 && c < 0xFFFE))
+            << "character " << int(c) << " at " << i;
+    }
+    const QString shown = u"a\uFFFDb\uFFFD\uFFFD\uFFFD\uFFFD\uFFFDc\t\U0001F600&amp;"_s;
+    EXPECT_EQ(page.count(shown), 2) << page.toStdString();
+}

@@ -5,6 +5,7 @@
 #include "engine/layout/layout.h"
 #include "engine/pages/custom.h"
 #include "engine/report.h"
+#include "engine/template/reader.h"
 #include "engine/template/values.h"
 #include "helpers.h"
 
@@ -15,6 +16,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -43,8 +49,11 @@ TEST(Limits, ChildBandsThatLeadBackAreCut) {
 // A band of Height="1e300" is taken as MaxLength (and said so); the page limit stops a run
 // that would go beyond it, as it stops a band of rows without end, with an error that says so.
 TEST(Limits, AbsurdHeightsAndEndlessRowsStopAtThePageLimit) {
-    const QString tall = band(u"ReportTitle"_s, u"T"_s, 0, memo(u"Ti"_s, u"title"_s), {}, 0)
-                             .replace(u"Height=\"0\""_s, u"Height=\"1e300\""_s);
+    // (something at its bottom: a band with only empty room below the cut ends on its page)
+    const QString tall =
+        band(u"ReportTitle"_s, u"T"_s, 0,
+             memo(u"Ti"_s, u"title"_s) + memo(u"End"_s, u"end"_s, MaxLength - 20), {}, 0)
+            .replace(u"Height=\"0\""_s, u"Height=\"1e300\""_s);
     const QString endless = band(u"MasterData"_s, u"MasterData1"_s, 20, memo(u"M"_s, u"[Line#]"_s),
                                  u"RowCount=\"1e300\""_s);
     for (const QString& bands : {tall, endless}) {
@@ -145,4 +154,69 @@ TEST(Limits, StyleTableFindsEachColourAgain) {
     EXPECT_EQ(pages.style(a), 0);
     pages.clear();
     EXPECT_EQ(pages.style(b), 0);
+}
+
+namespace {
+
+// Peak memory (kB) that reading the template adds, measured in a child process so that the
+// peak of this one does not count.
+long readingPeakKb(const QByteArray& bytes) {
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0)
+        return -1;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        rusage before{};
+        ::getrusage(RUSAGE_SELF, &before);
+        long added = -1;
+        try {
+            (void)readTemplate(bytes);
+            rusage after{};
+            ::getrusage(RUSAGE_SELF, &after);
+            added = after.ru_maxrss - before.ru_maxrss;
+        } catch (...) {
+        }
+        (void)!::write(pipeEnds[1], &added, sizeof added);
+        ::_exit(0);
+    }
+    long added = -1;
+    (void)!::read(pipeEnds[0], &added, sizeof added);
+    ::waitpid(child, nullptr, 0);
+    ::close(pipeEnds[0]);
+    ::close(pipeEnds[1]);
+    return added;
+}
+
+} // namespace
+
+// Reading a template costs a few times its size, whether the size is one large picture or
+// many objects.
+TEST(Limits, ReadingATemplateCostsAFewTimesItsSize) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's own memory would be measured";
+#endif
+    QByteArray png(20'000'000, '\x5a');
+    png.prepend(QByteArray("\x0ATPngObject\x89PNG\r\n\x1a\n", 19));
+    const QString picture =
+        u"<TfrxPictureView Name=\"P\" Left=\"0\" Top=\"0\" Width=\"10\" Height=\"10\" "
+        u"Picture.PropData=\""_s +
+        QString::fromLatin1(png.toHex().toUpper()) + u"\"/>"_s;
+    QString memos;
+    for (int i = 0; memos.size() < 40'000'000; ++i)
+        memos += memo(u"M%1"_s.arg(i), u"Text of memo %1 [ds.\"name\"]"_s.arg(i), i % 50, 0, 100,
+                      20, u"Font.Name=\"Arial\" Frame.Typ=\"15\""_s);
+    // The model's objects take more than their text: a template of little objects costs more
+    // times its size than one of a large picture.
+    const struct {
+        QByteArray bytes;
+        long times;
+    } cases[] = {{templateXml(band(u"ReportTitle"_s, u"T"_s, 40, picture)), 5},
+                 {templateXml(band(u"ReportTitle"_s, u"T"_s, 40, memos)), 10}};
+    for (const auto& c : cases) {
+        const long peakKb = readingPeakKb(c.bytes);
+        const long sizeKb = long(c.bytes.size() / 1024);
+        std::printf("template of %ld kB: %ld kB to read\n", sizeKb, peakKb);
+        EXPECT_GT(peakKb, 0);
+        EXPECT_LT(peakKb, c.times * sizeKb);
+    }
 }

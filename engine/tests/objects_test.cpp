@@ -249,6 +249,99 @@ TEST(Objects, PicturesFromFilesBesideTheTemplate) {
     EXPECT_TRUE(warnings.contains(u"text.png holds no picture"_s)) << warnings.toStdString();
 }
 
+// A linked name from the data reaches no file outside the template's folder and the program
+// folder: not by "..", not by a full path, not by a link inside the folder.
+TEST(Objects, LinkedPicturesComeOnlyFromTheTemplatesAndTheProgramsFolders) {
+    QTemporaryDir dir;
+    const QString inner = dir.filePath(u"sablona"_s);
+    QDir().mkpath(inner);
+    const QByteArray red = pngOf({4, 4}, Qt::red), blue = pngOf({4, 4}, Qt::blue);
+    const QString outside = dir.filePath(u"tajne.png"_s);
+    for (const auto& [name, bytes] :
+         {std::pair{outside, red}, {inner + u"/logo.png"_s, red}}) {
+        QFile f(name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    ASSERT_TRUE(QFile::link(outside, inner + u"/odkaz.png"_s));
+    const QString own =
+        u"Picture.PropData=\""_s +
+        QString::fromLatin1((QByteArray("\x0ATPngObject") + blue).toHex().toUpper()) + u"\""_s;
+    const QString path = inner + u"/sesta.fr3"_s;
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(templateXml(band(
+            u"MasterData"_s, u"MD"_s, 110,
+            picture(u"FromData"_s, 0, u"FileLink=\"[ds.&#34;name&#34;]\" "_s + own),
+            u"DataSetName=\"ds\""_s)));
+    }
+    const QStringList names{u"../tajne.png"_s, u"..\\tajne.png"_s, outside, u"odkaz.png"_s,
+                            u"logo.png"_s};
+    MemoryDataSource ds({u"name"_s});
+    for (const QString& n : names)
+        ds.addRow({n});
+    Report r;
+    r.loadFromFile(path);
+    r.setDataSource(u"ds"_s, &ds);
+    ASSERT_TRUE(r.prepare());
+    const auto items = named(r.pages(), 0, u"FromData"_s);
+    ASSERT_EQ(items.size(), size_t(names.size()));
+    for (qsizetype i = 0; i < names.size(); ++i)
+        EXPECT_EQ(items[size_t(i)].image, i + 1 < names.size() ? blue : red)
+            << names[i].toStdString();
+    const QString warnings = r.warnings().join(u"\n"_s);
+    // One warning a file: "../tajne.png", "..\\tajne.png" and the full path name one, the link
+    // the other.
+    EXPECT_EQ(warnings.count(u"outside the template's folder"_s), 2) << warnings.toStdString();
+}
+
+// Pictures from the data and from linked files are bounded in pixels: a larger one is a
+// warning and the object's own picture.
+TEST(Objects, PicturesOverThePixelLimitAreNotTaken) {
+    const qint64 before = picturePixelLimit();
+    setPicturePixelLimit(1'000'000);
+    QTemporaryDir dir;
+    const QByteArray large = pngOf({1100, 1000}, Qt::red), small = pngOf({4, 4}, Qt::red);
+    const QByteArray own = pngOf({4, 4}, Qt::blue);
+    for (const auto& [name, bytes] : {std::pair{u"large.png"_s, large}, {u"small.png"_s, small}}) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    const QString ownData =
+        u"Picture.PropData=\""_s +
+        QString::fromLatin1((QByteArray("\x0ATPngObject") + own).toHex().toUpper()) + u"\""_s;
+    const QString path = dir.filePath(u"sesta.fr3"_s);
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(templateXml(band(
+            u"MasterData"_s, u"MD"_s, 110,
+            picture(u"Linked"_s, 0, u"FileLink=\"[ds.&#34;name&#34;]\" "_s + ownData) +
+                picture(u"Field"_s, 110, u"DataSetName=\"ds\" DataField=\"blob\" "_s + ownData),
+            u"DataSetName=\"ds\""_s)));
+    }
+    MemoryDataSource ds({u"name"_s, u"blob"_s});
+    ds.addRow({u"large.png"_s, large});
+    ds.addRow({u"small.png"_s, small});
+    Report r;
+    r.loadFromFile(path);
+    r.setDataSource(u"ds"_s, &ds);
+    ASSERT_TRUE(r.prepare());
+    setPicturePixelLimit(before);
+    const auto linked = named(r.pages(), 0, u"Linked"_s), field = named(r.pages(), 0, u"Field"_s);
+    ASSERT_EQ(linked.size(), 2u);
+    ASSERT_EQ(field.size(), 2u);
+    EXPECT_EQ(linked[0].image, own);
+    EXPECT_EQ(field[0].image, own);
+    EXPECT_EQ(linked[1].image, small);
+    EXPECT_EQ(field[1].image, small);
+    const QString warnings = r.warnings().join(u"\n"_s);
+    EXPECT_EQ(warnings.count(u"has 1 million pixels, more than the limit of 1 million"_s), 2)
+        << warnings.toStdString();
+}
+
 // How a picture fills its box: stretched to it, keeping its proportions (from the top left, or
 // centred), or at its own size (centred or not).
 TEST(Objects, PictureStretchCentreAndAspect) {
@@ -416,4 +509,36 @@ TEST(Objects, CrossTabFilledByTheScript) {
     // the second row's cross-tab starts below the first one's: the band grew to hold it
     const auto items = named(run.pages(), 0, u"Cross1"_s);
     EXPECT_GE(items[12].y, items[11].y + items[11].h - 0.01);
+}
+// A cross-tab in a detail band under each master row, whether the detail band has a data set
+// of its own or is only there to hold the cross-tab (no data set, no row count).
+TEST(Objects, CrossTabInADetailBand) {
+    for (const QString& detail : {QString(), u"DataSet=\"one\" DataSetName=\"one\""_s}) {
+        SCOPED_TRACE(detail.toStdString());
+        const QString cross =
+            u"<TfrxDBCrossView Name=\"Cross\" Left=\"10\" Top=\"0\" Width=\"200\" "
+            "Height=\"60\" DataSet=\"ds\" DataSetName=\"ds\" RowFields.Text=\"kraj\" "
+            "ColumnFields.Text=\"mesic\" CellFields.Text=\"castka\" Memos=\"%1\"/>"_s.arg(
+                crossMemos());
+        const QString bands = band(u"MasterData"_s, u"MD"_s, 20, memo(u"M"_s, u"Řádek [m.\"n\"]"_s),
+                                   u"DataSet=\"m\" DataSetName=\"m\""_s, 10) +
+                              band(u"DetailData"_s, u"DD"_s, 70, cross, detail, 40);
+        Report r;
+        r.loadFromData(templateXml(bands));
+        MemoryDataSource ds = sales(), m = numbers(2), one = numbers(1);
+        r.setDataSource(u"ds"_s, &ds);
+        r.setDataSource(u"m"_s, &m);
+        r.setDataSource(u"one"_s, &one);
+        ASSERT_TRUE(r.prepare());
+        EXPECT_TRUE(r.warnings().isEmpty()) << r.warnings().join(u"\n"_s).toStdString();
+        const auto rows = named(r.pages(), 0, u"M"_s);
+        const auto cells = named(r.pages(), 0, u"Cross"_s);
+        ASSERT_EQ(rows.size(), 2u);
+        ASSERT_EQ(cells.size(), 50u); // 5 x 5 cells under each master row
+        EXPECT_EQ(cells[0].text, u"Kraj"_s);
+        EXPECT_EQ(cells[24].text, u"1\u00A0177,75"_s);
+        EXPECT_GE(cells[0].y, rows[0].y + rows[0].h - 0.01);
+        EXPECT_GE(rows[1].y, cells[24].y + cells[24].h - 0.01);
+        EXPECT_GE(cells[25].y, rows[1].y + rows[1].h - 0.01);
+    }
 }

@@ -1,3 +1,4 @@
+#include "common/error.h"
 #include "engine/pages/memolines.h"
 #include "engine/pages/pagesfile.h"
 #include "engine/pages/text.h"
@@ -214,4 +215,30 @@ TEST(TextWidth, CachedAdvancesAreQtsMeasurement) {
                     << name.toStdString() << " " << style << " " << t.toStdString();
         }
     }
+}
+
+// The cache file on disk is bounded: the page that would pass the bound is an error, and the
+// pages before it stay readable.
+TEST(PreparedPages, TheCacheFileStopsAtItsLimit) {
+    PreparedPages pages;
+    pages.setMemoryLimit(2);
+    pages.setSpillLimit(200000);
+    const QString text(10000, u'x'); // 20 kB and more a page on disk
+    int added = 0;
+    try {
+        for (; added < 100; ++added) {
+            PreparedPage p;
+            PageItem it;
+            it.text = text + QString::number(added);
+            p.items.push_back(it);
+            pages.add(std::move(p));
+        }
+        ADD_FAILURE() << "no error";
+    } catch (const common::Error& e) {
+        EXPECT_TRUE(e.text().contains(u"more than 1 MB on disk"_s)) << e.what();
+    }
+    EXPECT_GT(added, 5);
+    EXPECT_LT(added, 12);
+    for (int i = 0; i < pages.count(); ++i)
+        EXPECT_EQ(pages.page(i)->items.at(0).text, text + QString::number(i));
 }

@@ -4,9 +4,11 @@
 usage: aresserver.py LOGFILE DATADIR REPLY...
 
 Each GET takes the next REPLY (the last one repeats) and its path and query are appended
-to LOGFILE. A REPLY is "STATUS:FILE" (the file's bytes from DATADIR as the body),
-"STATUS" (a short text body, or none for 204/304) or "silent" (the connection is held
-open and never answered). The chosen port is printed on the first line of stdout.
+to LOGFILE, followed by a line "Accept: ..." when the request asks for a type. A REPLY is "STATUS:FILE" (the file's bytes from DATADIR as the body),
+"STATUS" (a short text body, or none for 204/304), "silent" (the connection is held
+open and never answered), "endless" (status 200 and a body without a length that never
+ends, sent as fast as the client reads) or "trickle" (the same, one small piece a tenth of
+a second). The chosen port is printed on the first line of stdout.
 """
 import http.server
 import os
@@ -27,8 +29,27 @@ class Handler(http.server.BaseHTTPRequestHandler):
             served += 1
             with open(log_path, "a", encoding="utf-8") as log:
                 log.write(self.path + "\n")
+                if self.headers.get("Accept", "*/*") != "*/*":
+                    log.write("Accept: " + self.headers.get("Accept") + "\n")
         if reply == "silent":
             time.sleep(3600)
+            return
+        if reply in ("endless", "trickle"):
+            self.send_response(200)
+            self.send_header("Content-Type", "text/xml")
+            self.end_headers()
+            piece = b"<D:T>" + b"x" * 65536 + b"</D:T>\n"
+            try:
+                self.wfile.write(b"<are:Ares_odpovedi><D:PZA>1</D:PZA>\n")
+                while True:
+                    if reply == "trickle":
+                        self.wfile.write(b"<D:T>x</D:T>\n")
+                        self.wfile.flush()
+                        time.sleep(0.1)
+                    else:
+                        self.wfile.write(piece)
+            except OSError:
+                pass  # the client stopped reading
             return
         status, _, name = reply.partition(":")
         status = int(status)
@@ -40,7 +61,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         else:
             body = b"status %d" % status
         self.send_response(status)
-        self.send_header("Content-Type", "text/xml")
+        json = name.endswith(".json") or self.headers.get("Accept") == "application/json"
+        self.send_header("Content-Type", "application/json" if json else "text/xml")
         if status not in (204, 304):
             self.send_header("Content-Length", str(len(body)))
         self.end_headers()

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -24,7 +25,8 @@ namespace {
 
 const QString kTestDir = QString::fromUtf8(FIRMLOOK_TEST_DIR);
 const QString kStale = u"result of an earlier run\r\n"_s;
-const QString kRequestPath = u"/cgi-bin/ares/darv_bas.cgi?puv_adr=true&ico="_s;
+const QString kRequestPath = u"/cgi-bin/ares/darv_bas.cgi?adr_puv=true&ico="_s;
+const QString kRestPath = u"/ekonomicke-subjekty-v-be/rest/ekonomicke-subjekty/"_s;
 
 QByteArray readBytes(const QString& path) {
     QFile f(path);
@@ -69,13 +71,23 @@ struct Outcome {
     QByteArray screen; // stdout and stderr
     qint64 milliseconds = 0;
     QStringList requests;
+    qint64 peakKilobytes = -1; // with Options::measureMemory
+};
+
+struct Options {
+    bool rest = false;          // Api=rest, the REST address on the stand-in
+    QString folder;             // the installed program folder; empty: programFolder()
+    QString shellPrefix;        // shell commands run before the program (e.g. "ulimit -f 4")
+    bool asNobody = false;      // run as the user nobody (root would write anywhere)
+    bool measureMemory = false; // the program's peak resident size
 };
 
 // Starts the register stand-in with the given replies (none: a refused connection), runs
 // the installed program with the arguments and waits for it.
-Outcome runLookup(const QStringList& replies, const QStringList& arguments) {
+Outcome runLookup(const QStringList& replies, const QStringList& arguments,
+                  const Options& options = {}) {
     Outcome run;
-    const QString folder = programFolder();
+    const QString folder = options.folder.isEmpty() ? programFolder() : options.folder;
     QTemporaryDir work;
     const QString log = work.filePath(u"requests.log"_s);
     std::unique_ptr<QProcess> server;
@@ -91,9 +103,12 @@ Outcome runLookup(const QStringList& replies, const QStringList& arguments) {
             return run;
         port = server->readLine().trimmed().toInt();
     }
-    writeBytes(folder + u"firmlook.ini"_s,
-               "[ARES]\r\nServer=127.0.0.1:" + QByteArray::number(port) +
-                   "\r\nConnectTimeout=1\r\nTimeout=2\r\n");
+    QByteArray ini = "[ARES]\r\nServer=127.0.0.1:" + QByteArray::number(port) +
+                     "\r\nConnectTimeout=1\r\nTimeout=2\r\n";
+    if (options.rest)
+        ini += "Api=rest\r\nRestUrl=http://127.0.0.1:" + QByteArray::number(port) +
+               "/ekonomicke-subjekty-v-be/rest\r\n";
+    writeBytes(folder + u"firmlook.ini"_s, ini);
 
     QProcess program;
     program.setWorkingDirectory(work.path()); // the files go beside the program, not here
@@ -103,11 +118,26 @@ Outcome runLookup(const QStringList& replies, const QStringList& arguments) {
     program.setProcessChannelMode(QProcess::MergedChannels);
     QElapsedTimer timer;
     timer.start();
-    program.start(folder + u"firmlook"_s, arguments);
+    // The shell runs the prefix and the program; python measures the program's peak size.
+    QString command = options.shellPrefix.isEmpty() ? QString() : options.shellPrefix + u"; "_s;
+    if (options.asNobody)
+        command += u"setpriv --reuid=65534 --regid=65534 --clear-groups "_s;
+    if (options.measureMemory)
+        command += QString::fromUtf8(FIRMLOOK_PYTHON) + u" "_s + kTestDir + u"/peakmemory.py "_s;
+    command += u"\"$0\" \"$@\""_s;
+    program.start(u"/bin/sh"_s, QStringList{u"-c"_s, command, folder + u"firmlook"_s} + arguments);
     program.waitForFinished(60000);
     run.milliseconds = timer.elapsed();
     run.exitCode = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
     run.screen = program.readAll();
+    if (options.measureMemory) {
+        // peakmemory.py prints "peak-kb N" as its last line.
+        const qsizetype at = run.screen.lastIndexOf("peak-kb ");
+        if (at >= 0) {
+            run.peakKilobytes = run.screen.mid(at + 8).trimmed().toLongLong();
+            run.screen.truncate(at);
+        }
+    }
     if (server) {
         server->kill();
         server->waitForFinished();
@@ -306,4 +336,177 @@ TEST(FirmlookInstalled, SilentServerEndsWithinTheTimeOut) {
     expectResult(folder + u"kares.txt"_s, u"error.txt"_s, true);
     EXPECT_EQ(readBytes(folder + u"karesor.txt"_s), kStale.toLatin1());
     EXPECT_EQ(run.requests.size(), 1);
+}
+
+// The REST interface: the request and the answers as the register's published description
+// gives them (tests/data/rest_*.json), written in the layout of the basic service's files.
+TEST(FirmlookInstalled, RestInterfaceWritesTheSameFiles) {
+    ASSERT_FALSE(programFolder().isEmpty()) << "cmake --install failed";
+    const struct {
+        const char* what;
+        QStringList replies;
+        const char* kares;
+        bool karesElapsed;
+        const char* karesor; // nullptr: the earlier file stays
+        int requests;
+    } cases[] = {
+        {"company, VAT payer",
+         {u"200:rest_company.json"_s},
+         "flag_A.kares.txt",
+         true,
+         "rest_company.karesor.txt",
+         2},
+        {"natural person, no VAT, no public register, several lines",
+         {u"200:rest_natural_person.json"_s},
+         "flag_N.kares.txt",
+         true,
+         "rest_natural_person.karesor.txt",
+         2},
+        {"404 NENALEZENO: no such subject",
+         {u"404:rest_not_found.json"_s},
+         "not_found.kares.txt",
+         false,
+         nullptr,
+         1},
+        {"404 without the interface's error: a failed request",
+         {u"404:rest_not_json.json"_s},
+         "error.txt",
+         true,
+         nullptr,
+         1},
+        {"200 that is not JSON", {u"200:rest_not_json.json"_s}, "error.txt", true, nullptr, 1},
+        {"status 500", {u"500"_s}, "error.txt", true, nullptr, 1},
+        {"second request fails",
+         {u"200:rest_company.json"_s, u"503"_s},
+         "flag_A.kares.txt",
+         true,
+         "error.txt",
+         2},
+    };
+    const QString folder = programFolder();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(folder + u"kares.txt"_s);
+        writeBytes(folder + u"karesor.txt"_s, kStale.toLatin1());
+        Options rest;
+        rest.rest = true;
+        const Outcome run = runLookup(c.replies, {u"27082440"_s}, rest);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.screen, QByteArray());
+        expectResult(folder + u"kares.txt"_s, QString::fromLatin1(c.kares), c.karesElapsed);
+        if (c.karesor)
+            expectResult(folder + u"karesor.txt"_s, QString::fromLatin1(c.karesor), true);
+        else
+            EXPECT_EQ(readBytes(folder + u"karesor.txt"_s), kStale.toLatin1());
+        QStringList expected;
+        for (int k = 0; k < c.requests; ++k)
+            expected << kRestPath + u"27082440"_s << u"Accept: application/json"_s;
+        EXPECT_EQ(run.requests, expected);
+    }
+    // The number is one path segment: it can neither climb nor add a query.
+    Options rest;
+    rest.rest = true;
+    const Outcome run = runLookup({u"200:rest_company.json"_s}, {u"../x?a=1#b"_s}, rest);
+    ASSERT_FALSE(run.requests.isEmpty());
+    EXPECT_EQ(run.requests[0], kRestPath + u"..%2Fx%3Fa%3D1%23b"_s);
+}
+
+// An answer that never ends is read up to the bound (4 MB) and then given up: the run ends
+// at once with the communication error, its memory far below 200 MB. A trickle that never
+// ends is given up at the time-out.
+TEST(FirmlookInstalled, AnswerWithoutEndIsGivenUp) {
+    ASSERT_FALSE(programFolder().isEmpty()) << "cmake --install failed";
+    const QString folder = programFolder();
+    for (const bool rest : {false, true}) {
+        for (const char* reply : {"endless", "trickle"}) {
+            SCOPED_TRACE(std::string(reply) + (rest ? " rest" : " xml"));
+            QFile::remove(folder + u"kares.txt"_s);
+            writeBytes(folder + u"karesor.txt"_s, kStale.toLatin1());
+            Options o;
+            o.rest = rest;
+            o.measureMemory = true;
+            const Outcome run = runLookup({QString::fromLatin1(reply)}, {u"27082440"_s}, o);
+            EXPECT_EQ(run.exitCode, 0);
+            EXPECT_EQ(run.screen, QByteArray());
+            EXPECT_LT(run.milliseconds, 6000); // Timeout=2
+            EXPECT_GT(run.peakKilobytes, 0);
+            EXPECT_LT(run.peakKilobytes, 200 * 1024);
+            expectResult(folder + u"kares.txt"_s, u"error.txt"_s, true);
+            EXPECT_EQ(readBytes(folder + u"karesor.txt"_s), kStale.toLatin1());
+            EXPECT_EQ(run.requests.size(), rest ? 2 : 1); // the path and its Accept line
+        }
+    }
+}
+
+// A folder the program cannot write into, and a file-size limit that stops the second file:
+// a message with its cause on standard error, exit code 1, and no earlier company's file.
+TEST(FirmlookInstalled, ResultFilesThatCannotBeWritten) {
+    ASSERT_FALSE(programFolder().isEmpty()) << "cmake --install failed";
+    {
+        SCOPED_TRACE("read-only program folder");
+        QTemporaryDir dir;
+        const QString folder = dir.path() + u'/';
+        ASSERT_TRUE(QFile::copy(programFolder() + u"firmlook"_s, folder + u"firmlook"_s));
+        writeBytes(folder + u"firmlook.ini"_s, "");
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther |
+                                              QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup);
+        Options o;
+        o.folder = folder;
+        o.asNobody = ::geteuid() == 0; // root writes into any folder
+        const Outcome run = runLookup({u"200:found_company_with_dic.xml"_s}, {u"27082440"_s}, o);
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        EXPECT_EQ(run.exitCode, 1);
+        const QString screen = QString::fromUtf8(run.screen);
+        EXPECT_TRUE(
+            screen.contains(u"firmlook: soubor "_s + folder + u"kares.txt nelze zapsat: "_s))
+            << screen.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(folder + u"kares.txt"_s));
+        EXPECT_FALSE(QFileInfo::exists(folder + u"karesor.txt"_s));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2); // program, ini
+    }
+    {
+        SCOPED_TRACE("file-size limit: kares.txt fits, karesor.txt does not");
+        const QString folder = programFolder();
+        writeBytes(folder + u"kares.txt"_s, kStale.toLatin1());
+        writeBytes(folder + u"karesor.txt"_s, kStale.toLatin1());
+        Options o;
+        o.shellPrefix = u"ulimit -f 4"_s; // 4 KB; the answer alone is 7 KB
+        const Outcome run = runLookup({u"200:found_company_with_dic.xml"_s}, {u"27082440"_s}, o);
+        EXPECT_EQ(run.exitCode, 1);
+        const QString screen = QString::fromUtf8(run.screen);
+        EXPECT_TRUE(screen.contains(u"karesor.txt nelze zapsat: "_s)) << screen.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(folder + u"kares.txt"_s));
+        EXPECT_FALSE(QFileInfo::exists(folder + u"karesor.txt"_s));
+        EXPECT_TRUE(QDir(folder).entryList({u"*karesor*"_s}, QDir::Files | QDir::Hidden).isEmpty());
+    }
+}
+
+// --help and --version answer without asking anybody; an unknown option is a usage error.
+TEST(FirmlookInstalled, CommandLineOptions) {
+    ASSERT_FALSE(programFolder().isEmpty()) << "cmake --install failed";
+    const QString folder = programFolder();
+    const struct {
+        const char16_t* option;
+        int exitCode;
+        const char* shown;
+    } cases[] = {
+        {u"--help", 0, "použití: firmlook IČO"},
+        {u"--version", 0, "firmlook " PREHLEDY_VERSION "\n"},
+        {u"--ico=1", 2, "firmlook: neznámý přepínač --ico=1\npoužití: firmlook IČO"},
+        {u"-x", 2, "neznámý přepínač -x"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.option).toStdString());
+        QFile::remove(folder + u"kares.txt"_s);
+        QProcess program;
+        program.start(folder + u"firmlook"_s, {QString::fromUtf16(c.option)});
+        ASSERT_TRUE(program.waitForFinished(10000));
+        EXPECT_EQ(program.exitCode(), c.exitCode);
+        const QByteArray out = program.readAllStandardOutput();
+        const QByteArray err = program.readAllStandardError();
+        EXPECT_TRUE((c.exitCode == 0 ? out : err).contains(c.shown))
+            << out.toStdString() << err.toStdString();
+        EXPECT_EQ((c.exitCode == 0 ? err : out), QByteArray());
+        EXPECT_FALSE(QFileInfo::exists(folder + u"kares.txt"_s)); // nobody was asked
+    }
 }

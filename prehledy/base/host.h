@@ -27,6 +27,7 @@ struct HostProfile {
     QString dealer_pin;
     QString skin = u"EmeraldColor2"_s;
     Host caption_host = Host::None; // the host whose caption and icon the program takes
+    QString settings_file;          // the settings file the connection was last read from
 
     // The dealer found for the PC (informative; the placeholders carry them wrapped).
     QString dealer;

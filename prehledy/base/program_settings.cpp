@@ -17,6 +17,15 @@ QString ownSettingsPath() {
     return upper;
 }
 
+QString outsidePath(const QString& path, bool english, QStringList* warnings) {
+    try {
+        return common::DriveMap(common::IniFile(ownSettingsPath()))
+            .map(path, common::programFolder(), warnings);
+    } catch (const common::UnmappedPathError& e) {
+        throw common::Error(e.wording(english), common::Place::inFile(ownSettingsPath()));
+    }
+}
+
 db::ConnectionSettings defaultConnectionSettings() {
     const common::IniFile ini(ownSettingsPath());
     db::ConnectionSettings settings;

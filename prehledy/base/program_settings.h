@@ -6,12 +6,22 @@
 #include "db/connection.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace prehledy {
 
 // Path of the program's own settings file: "prehledy.INI", or "prehledy.ini" when only
 // that one exists.
 QString ownSettingsPath();
+
+// A path that a definition or the program's own work names (pdf_cesta, xls_cesta, xml_cesta,
+// the update's log files) as the Linux path to write: a drive letter or UNC root through the
+// section [Drives] of the program's own settings file, a relative path from the program
+// folder, then the name resolver (common::DriveMap, common/paths.h). A Windows path without
+// a mapping throws common::Error naming the path and the key to add to [Drives], in English
+// when english is set. Warnings about names matching several entries go to warnings when
+// given (else to the log).
+QString outsidePath(const QString& path, bool english, QStringList* warnings = nullptr);
 
 // Built-in defaults of the main connection: localhost, 3306, database "kalvor", user
 // "root", the password of section Defaults key Password.

@@ -2,6 +2,9 @@
 
 #include "prehledy/ui/texts.h"
 
+#include "common/paths.h"
+#include "db/error.h"
+
 #include <QCoreApplication>
 
 namespace prehledy {
@@ -15,9 +18,25 @@ Session::Session(const StartOptions& options, Interaction& interaction, const QS
         interaction_.message(QString::number(position) + u' ' + error.text(),
                              texts::captionPrehledy, MessageIcon::Warning);
     });
+    // A name that matches several files in different letter case is noted in monitor.log.
+    nameWarnings() = this;
+    common::setNameWarningSink([](const QString& text) {
+        if (Session* s = nameWarnings())
+            s->trace().record(db::StatementTrace::Kind::Error, text);
+    });
 }
 
-Session::~Session() = default;
+Session::~Session() {
+    if (nameWarnings() == this) {
+        nameWarnings() = nullptr;
+        common::setNameWarningSink({});
+    }
+}
+
+Session*& Session::nameWarnings() {
+    static Session* latest = nullptr; // the session whose log receives them
+    return latest;
+}
 
 void Session::setStatusText(const QString& text) {
     statusText_ = text;
@@ -45,6 +64,13 @@ bool Session::openFile(const QString& path) {
         interaction_.message(texts::cannotOpenFile.pick(options_.english) + path,
                              texts::captionPrehledy, MessageIcon::Stop);
     return false;
+}
+
+QString Session::databaseErrorText(const db::Error& error) const {
+    if (!error.connectionFailed())
+        return error.text();
+    return texts::connectionError(main_.settings().database, error.text(), host_.settings_file,
+                                  options_.english);
 }
 
 void Session::showError(const QString& text) {

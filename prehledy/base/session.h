@@ -77,6 +77,10 @@ public:
     // Shows an error that a run or start-up did not handle (the general error handler).
     void showError(const QString& text);
 
+    // The text of a database error as the person meets it: for a connection that is lost or
+    // cannot be opened, the connection message with the server's reason; else its own text.
+    QString databaseErrorText(const db::Error& error) const;
+
     // Opens a file with the desktop's program for it; when none opens it, the person is told
     // (a PDF that silently does not appear looks like a run that did nothing). False then.
     bool openFile(const QString& path);
@@ -98,6 +102,11 @@ protected:
     CatalogueTableNames tableNames_;
     QStringList folderList_;
     QString statusText_;
+
+private:
+    // The latest session of the process: its statement trace gets the name resolver's
+    // warnings (common::setNameWarningSink).
+    static Session*& nameWarnings();
 };
 
 } // namespace prehledy

@@ -4,6 +4,7 @@
 #include "common/paths.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
 
@@ -18,6 +19,38 @@ QString webOutputPath(const StartOptions& options) {
     return webOutputPath(options, options.webPdf());
 }
 
+const QStringList& reservedProgramFiles() {
+    static const QStringList patterns{u"zadnyvystup.*"_s, u"chybahodnot.*"_s,
+                                      u"prazdny_vystup.fr3"_s, u"vzor*.fr3"_s,
+                                      u"prehledy.ini"_s,    u"prehledy"_s,
+                                      u"sql"_s,             u"skins"_s};
+    return patterns;
+}
+
+QString refusedOutputName(const QString& outputName) {
+    const QString name = common::safeFileName(outputName);
+    if (name.trimmed().isEmpty())
+        return u"Název výstupu (/idfile=) je prázdný: výstup by ležel přímo ve složce programu."_s;
+    static const std::vector<QRegularExpression> reserved = [] {
+        std::vector<QRegularExpression> out;
+        for (const QString& p : reservedProgramFiles())
+            out.emplace_back(QRegularExpression::wildcardToRegularExpression(p),
+                             QRegularExpression::CaseInsensitiveOption);
+        return out;
+    }();
+    // Windows drops trailing dots and blanks of a name, so "chybahodnot. " is "chybahodnot".
+    QString bare = name;
+    while (!bare.isEmpty() && (bare.back() == u'.' || bare.back() == u' '))
+        bare.chop(1);
+    const QStringList written{bare, name + u".pdf"_s, name + u".html"_s, name + u".xlsx"_s};
+    for (const QString& file : written)
+        for (qsizetype i = 0; i < qsizetype(reserved.size()); ++i)
+            if (reserved[size_t(i)].match(file).hasMatch())
+                return u"Název výstupu „%1“ patří programu (%2): jeho soubory se nepřepisují."_s
+                    .arg(outputName, reservedProgramFiles().at(i));
+    return QString();
+}
+
 void deleteWebOutputs(const StartOptions& options) {
     QFile::remove(webOutputPath(options, true));
     QFile::remove(webOutputPath(options, false));
@@ -25,8 +58,7 @@ void deleteWebOutputs(const StartOptions& options) {
 
 bool deliverWebOutput(const StartOptions& options, WebOutputKind kind) {
     const QString base = kind == WebOutputKind::Empty ? u"zadnyvystup"_s : u"chybahodnot"_s;
-    const QString source =
-        common::programFolder() + base + (options.webPdf() ? u".pdf"_s : u".html"_s);
+    const QString source = common::programPath(base + (options.webPdf() ? u".pdf"_s : u".html"_s));
     const QString target = webOutputPath(options);
     const QString temporary = target + u".part"_s;
     QFile::remove(temporary);

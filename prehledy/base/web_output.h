@@ -4,6 +4,7 @@
 #include "prehledy/base/start_options.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace prehledy {
 
@@ -15,6 +16,16 @@ enum class WebOutputKind {
 // The output file of web mode (the name kept to one file name inside the program folder).
 QString webOutputPath(const StartOptions& options, bool pdf);
 QString webOutputPath(const StartOptions& options);
+
+// The program's own files in its folder, as patterns (case-blind, as on Windows): the
+// delivered pages, the default templates, the settings file, the program, the "sql" and
+// "skins" folders. A run never deletes or replaces one of them.
+const QStringList& reservedProgramFiles();
+
+// Why a web output name cannot be used: it is empty (the program folder itself would be the
+// report folder), or a file the run writes for it (the ".pdf", ".html" and ".xlsx" output, its
+// report folder) would be one of the reserved program files. Empty when the name is good.
+QString refusedOutputName(const QString& outputName);
 
 // Deletes the ".pdf" and the ".html" output left by an earlier run.
 void deleteWebOutputs(const StartOptions& options);

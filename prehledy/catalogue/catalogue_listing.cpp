@@ -81,11 +81,11 @@ std::optional<int> reportNumber(const QString& text) {
     return value;
 }
 
-std::optional<int> askReportNumber(Interaction& interaction) {
+std::optional<int> askReportNumber(Interaction& interaction, bool english) {
     InputRequest request;
     request.caption = texts::captionReports;
     request.prompt = u"Vyhledat přehled:"_s;
-    request.cancelButton = u"Cancel"_s;
+    request.cancelButton = english ? u"Cancel"_s : u"Storno"_s;
     for (;;) {
         const std::optional<QString> answer = interaction.input(request);
         if (!answer)

@@ -92,8 +92,9 @@ struct ReportEntry {
 std::optional<int> reportNumber(const QString& text);
 
 // Asks for the report number with the input box "Vyhledat přehled:" (caption "Přehledové
-// sestavy", buttons "OK" and "Cancel") until a whole number is given; nothing when cancelled.
-std::optional<int> askReportNumber(Interaction& interaction);
+// sestavy", buttons "OK" and "Storno", "Cancel" in English mode: the box's buttons as a Czech
+// desktop words them) until a whole number is given; nothing when cancelled.
+std::optional<int> askReportNumber(Interaction& interaction, bool english = false);
 
 // Where the search found a report: tab index and button index, both from 0.
 struct SearchHit {

@@ -178,9 +178,12 @@ void CatalogueWindow::fillTab(int index) {
 
     QList<catalogue::ReportEntry> reports;
     try {
+        // The catalogue may have stood open for long: a connection the server dropped
+        // meanwhile (idle time-out, restart, KILL) is opened again first.
+        session_.mainConnection().ensureOpen();
         reports = listing_.reports(tabs_[index]);
     } catch (const db::Error& error) {
-        session_.showError(error.text());
+        session_.showError(session_.databaseErrorText(error));
         return;
     }
 
@@ -268,7 +271,8 @@ void CatalogueWindow::clickReport(QPushButton* button) {
 }
 
 void CatalogueWindow::search() {
-    const std::optional<int> number = catalogue::askReportNumber(session_.interaction());
+    const std::optional<int> number =
+        catalogue::askReportNumber(session_.interaction(), session_.options().english);
     if (!number)
         return;
     const std::optional<catalogue::SearchHit> hit =

@@ -50,6 +50,9 @@ QString DefinitionRecord::text(const QString& column) const {
 EditorResult DefinitionRecord::store(const db::ColumnValues& changed) {
     const qint64 shown = id();
     const db::ColumnValues key{{u"id"_s, shown}};
+    // The editor may have been open for long: a connection the server dropped meanwhile is
+    // opened again first.
+    connection_.ensureOpen();
 
     if (shown != 0) {
         if (!changed.isEmpty()) {
@@ -59,6 +62,22 @@ EditorResult DefinitionRecord::store(const db::ColumnValues& changed) {
         return DefinitionStored;
     }
 
+    if (connection_.generation() != cloneGeneration_) {
+        // The clone table was temporary on a connection that has gone since: the shown copy
+        // with the changes is inserted as it is (id 0 gives it the next id).
+        const QStringList names = query_.fieldNames();
+        const QVariantList values = query_.rowValues();
+        db::ColumnValues row;
+        for (qsizetype k = 0; k < names.size(); ++k)
+            row.append({names[k], values[k]});
+        for (const auto& [column, value] : changed)
+            for (auto& [name, shownValue] : row)
+                if (name.compare(column, Qt::CaseInsensitive) == 0)
+                    shownValue = value;
+        db::TableEditor(connection_, definitionTable).insert(row);
+        query_.close();
+        return CloneStored;
+    }
     if (!changed.isEmpty()) {
         db::TableEditor(connection_, cloneTable).update(key, changed);
         query_.reopen();
@@ -74,6 +93,7 @@ bool DefinitionRecord::clone() {
     const qint64 shown = id();
     if (shown == 0)
         return false;
+    connection_.ensureOpen();
     connection_.execute(u"drop temporary table if exists "_s + cloneTable);
     connection_.execute(u"create temporary table "_s + cloneTable + u" select * from "_s +
                         definitionTable + u" where id = "_s + QString::number(shown));
@@ -81,6 +101,7 @@ bool DefinitionRecord::clone() {
     query_.close();
     query_.setSql(u"select * from "_s + cloneTable);
     query_.open();
+    cloneGeneration_ = connection_.generation();
     return true;
 }
 

@@ -58,6 +58,8 @@ private:
     void requireRow() const;
 
     db::Connection& connection_;
+    // The opening of the connection that holds the temporary clone table.
+    quint64 cloneGeneration_ = 0;
     db::Query query_;
 };
 

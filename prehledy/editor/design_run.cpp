@@ -45,6 +45,9 @@ void offerStore(Session& session, const RunContext& x, const QString& question, 
     if (!yes)
         return;
     db::Connection& main = session.mainConnection();
+    // The designer may have been open for long: a connection the server dropped meanwhile is
+    // opened again before the template is stored.
+    main.ensureOpen();
     db::Query row(main, u"select * from "_s + definitionTable + u" where id = "_s +
                             QString::number(x.definition_id));
     row.open();

@@ -55,7 +55,8 @@ public:
         const QByteArray name = u"Sheet%1"_s.arg(number).toUtf8();
         sheet_ = workbook_add_worksheet(workbook_, name.constData());
         if (sheet_ == nullptr)
-            throw ExportError(u"Cannot add the sheet %1"_s.arg(QString::fromUtf8(name)));
+            throw ExportError({u"List %1 nelze přidat do sešitu"_s.arg(QString::fromUtf8(name)),
+                               u"Cannot add the sheet %1"_s.arg(QString::fromUtf8(name))});
         widths_.assign(static_cast<size_t>(std::max(0, query_.fieldCount() - 1)), 0);
         worksheet_freeze_panes(sheet_, 1, 0);
         for (int f = 1; f < query_.fieldCount(); ++f)
@@ -153,6 +154,29 @@ private:
     std::vector<double> widths_; // characters, per data column
 };
 
+// The writer's reason for a failed close in the run's language; the library has English texts
+// only, so the Czech wording names the cases a person can mend and quotes the rest.
+QString writerReason(lxw_error error, bool english) {
+    const QString library = QString::fromUtf8(lxw_strerror(error));
+    if (english)
+        return library;
+    switch (error) {
+    case LXW_ERROR_MEMORY_MALLOC_FAILED:
+        return u"nedostatek paměti"_s;
+    case LXW_ERROR_CREATING_XLSX_FILE:
+        return u"soubor nelze vytvořit (složka chybí nebo do ní nelze zapisovat)"_s;
+    case LXW_ERROR_CREATING_TMPFILE:
+    case LXW_ERROR_READING_TMPFILE:
+        return u"pomocný soubor v dočasné složce nelze vytvořit nebo přečíst"_s;
+    case LXW_ERROR_ZIP_FILE_OPERATION:
+    case LXW_ERROR_ZIP_FILE_ADD:
+    case LXW_ERROR_ZIP_CLOSE:
+        return u"zápis do souboru selhal (plný disk?)"_s;
+    default:
+        return u"chyba zapisovače sešitů (%1)"_s.arg(library);
+    }
+}
+
 } // namespace
 
 WorkbookSummary writeWorkbook(db::Query& query, const QString& path, qint64 sheetRows) {
@@ -162,7 +186,9 @@ WorkbookSummary writeWorkbook(db::Query& query, const QString& path, qint64 shee
     const QByteArray name = QFile::encodeName(path);
     lxw_workbook* workbook = workbook_new_opt(name.constData(), &options);
     if (workbook == nullptr)
-        throw ExportError(u"Cannot create the workbook %1"_s.arg(path));
+        throw ExportError({u"Sešit %1 nelze vytvořit (nedostatek paměti)"_s.arg(path),
+                           u"Cannot create the workbook %1 (out of memory)"_s.arg(path)},
+                          common::Place::inFile(path));
 
     WorkbookSummary summary;
     {
@@ -184,8 +210,10 @@ WorkbookSummary writeWorkbook(db::Query& query, const QString& path, qint64 shee
     }
     const lxw_error error = workbook_close(workbook);
     if (error != LXW_NO_ERROR)
-        throw ExportError(u"Cannot write the workbook %1: %2"_s.arg(
-            path, QString::fromUtf8(lxw_strerror(error))));
+        throw ExportError(
+            {u"Sešit %1 nelze zapsat: %2"_s.arg(path, writerReason(error, false)),
+             u"Cannot write the workbook %1: %2"_s.arg(path, writerReason(error, true))},
+            common::Place::inFile(path));
     return summary;
 }
 

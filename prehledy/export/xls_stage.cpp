@@ -1,5 +1,6 @@
 #include "prehledy/export/xls_stage.h"
 
+#include "prehledy/base/program_settings.h"
 #include "prehledy/base/session.h"
 #include "prehledy/export/export_error.h"
 #include "prehledy/export/workbook.h"
@@ -28,7 +29,8 @@ WorkbookSummary writeTarget(db::Query& query, const QString& target) {
     try {
         const WorkbookSummary summary = writeWorkbook(query, temporary);
         if (!common::replaceFile(temporary, target))
-            throw ExportError(u"Cannot rename %1 to %2"_s.arg(temporary, target),
+            throw ExportError({u"Soubor %1 nelze přejmenovat na %2"_s.arg(temporary, target),
+                               u"Cannot rename %1 to %2"_s.arg(temporary, target)},
                               common::Place::inFile(target));
         return summary;
     } catch (...) {
@@ -43,7 +45,7 @@ QString xlsTargetName(const QString& xlsPath, const QString& programFolder,
                       const QString& reportFolderName) {
     // Without a name of its own the workbook is named after the report folder.
     if (xlsPath.isEmpty())
-        return programFolder + reportFolderName + u".xlsx"_s;
+        return programFolder + common::safeFileName(reportFolderName) + u".xlsx"_s;
     QString name = xlsPath;
     if (writerVersion >= 12 && !name.contains(u".xlsx"_s, Qt::CaseSensitive))
         name += u'x';
@@ -63,18 +65,44 @@ void exportXls(Session& session, RunContext& context) {
     // in memory as a whole.
     query.openForward();
 
-    const QString name =
-        xlsTargetName(context.xls_path, common::programFolder(), context.report_folder_name);
+    auto stop = [&session](const QString& text) {
+        // The reason is shown even without a person at the desk, as the writer's reason is.
+        session.trace().record(db::StatementTrace::Kind::Error, text);
+        session.interaction().message(text, texts::captionPrehledyDiacritics, MessageIcon::Stop);
+    };
+    QString name;
+    try {
+        // A path without its drive's folder is named as the definition writes it.
+        if (!context.xls_path.isEmpty())
+            outsidePath(context.xls_path, english);
+        name = outsidePath(
+            xlsTargetName(context.xls_path, common::programFolder(), context.report_folder_name),
+            english);
+    } catch (const common::Error& error) {
+        stop(error.text()); // a Windows path without a folder: no workbook, nothing created
+        query.close();
+        return;
+    }
     std::optional<WorkbookSummary> saved;
-    if (common::createFolder(QFileInfo(name).absolutePath()) && !common::fileInUse(name)) {
+    QString cause; // why the workbook was not even begun
+    const QString folder = QFileInfo(name).absolutePath();
+    if (!common::createFolder(folder))
+        cause = english ? u"Cannot create the folder %1 of the workbook: %2."_s.arg(
+                              folder, common::folderProblem(folder, true))
+                        : u"Složku %1 pro sešit nelze vytvořit: %2."_s.arg(
+                              folder, common::folderProblem(folder, false));
+    else if (common::fileInUse(name))
+        cause = english ? u"The workbook %1 is open in another program."_s.arg(name)
+                        : u"Sešit %1 je otevřen v jiném programu."_s.arg(name);
+    else {
         try {
             saved = writeTarget(query, name);
         } catch (const ExportError& error) {
-            // The writer's own reason is shown even without a person at the desk, as before.
-            session.interaction().message(error.text(), texts::captionPrehledyDiacritics,
-                                          MessageIcon::Stop);
+            stop(error.wording(english));
         }
     }
+    if (!cause.isEmpty())
+        session.trace().record(db::StatementTrace::Kind::Error, cause);
     query.close();
 
     if (unattended)
@@ -83,7 +111,8 @@ void exportXls(Session& session, RunContext& context) {
         session.interaction().message(texts::xlsSaved(name, saved->sheets, english),
                                       texts::captionPrehledyDiacritics, MessageIcon::Information);
     else
-        session.interaction().message(texts::xlsNotSaved.pick(english),
+        session.interaction().message(texts::xlsNotSaved.pick(english) +
+                                          (cause.isEmpty() ? QString() : u"\r"_s + cause),
                                       texts::captionPrehledyDiacritics, MessageIcon::Information);
 }
 

@@ -42,9 +42,9 @@ QString tablePrefixOf(const QString& text) {
 }
 
 QString escapeXml(const QString& value) {
-    // Qt's escaping covers & < > and the double quote; the apostrophe is added for attributes
-    // in single quotes.
-    return value.toHtmlEscaped().replace(u'\'', u"&apos;"_s);
+    // & < > and the double quote, the characters XML forbids as U+FFFD; the apostrophe is
+    // added for attributes in single quotes.
+    return common::escapeXmlText(value).replace(u'\'', u"&apos;"_s);
 }
 
 QString fillFields(const QString& text, const RowValues& row) {
@@ -65,7 +65,8 @@ std::optional<QString> parameterValue(const XmlParameter& parameter) {
         const QDate date = QDate::fromString(text.trimmed(), u"d.M.yyyy"_s);
         if (!date.isValid())
             throw ExportError(
-                u"'%1' is not a valid date (parameter %2)"_s.arg(text, parameter.key));
+                {u"'%1' není platné datum (parametr %2)"_s.arg(text, parameter.key),
+                 u"'%1' is not a valid date (parameter %2)"_s.arg(text, parameter.key)});
         return u'"' + date.toString(u"yyyy-MM-dd"_s) + u'"';
     }
     if (parameter.type == u"S")

@@ -1,5 +1,6 @@
 #include "prehledy/export/xml_stage.h"
 
+#include "prehledy/base/program_settings.h"
 #include "prehledy/base/session.h"
 #include "prehledy/export/export_error.h"
 #include "prehledy/export/xml_filling.h"
@@ -8,6 +9,7 @@
 
 #include "common/codec.h"
 #include "common/files.h"
+#include "common/regional.h"
 #include "db/error.h"
 
 #include <QFileInfo>
@@ -23,11 +25,34 @@ QStringList templateLines(const QString& path) {
     return common::splitLines(common::readCp1250File(path));
 }
 
+// A field's value in the system's regional form: the Czech forms of the desktops the
+// interfaces reading these files were written for (dates 15.01.2026, decimals 1250,5), NULL
+// empty; texts and whole numbers as the database layer gives them.
+QString regionalValue(const db::Query& query, int index) {
+    if (query.isNull(index))
+        return QString();
+    switch (query.field(index).kind) {
+    case db::FieldKind::Date: {
+        const QDate date = query.value(index).toDate();
+        return date.isValid() ? common::regionalDate(date) : query.text(index);
+    }
+    case db::FieldKind::DateTime: {
+        const QDateTime stamp = query.value(index).toDateTime();
+        return stamp.isValid() ? common::regionalDateTime(stamp) : query.text(index);
+    }
+    case db::FieldKind::Decimal:
+    case db::FieldKind::Float:
+        return common::regionalDecimal(query.text(index));
+    default:
+        return query.text(index);
+    }
+}
+
 RowValues currentRow(const db::Query& query) {
     RowValues row;
     row.names = query.fieldNames();
     for (int i = 0; i < query.fieldCount(); ++i)
-        row.values << (query.eof() ? QString() : query.text(i));
+        row.values << (query.eof() ? QString() : regionalValue(query, i));
     return row;
 }
 
@@ -109,7 +134,8 @@ void exportXml(Session& session, RunContext& context) {
     }
 
     if (body.isEmpty())
-        throw ExportError(u"The body template of the XML output is empty"_s,
+        throw ExportError({u"Šablona těla výstupu XML (xml_telo.txt) je prázdná"_s,
+                           u"The body template of the XML output (xml_telo.txt) is empty"_s},
                           common::Place::inFile(folder + u"xml_telo.txt"_s));
 
     db::Query& query = session.mainQuery();
@@ -126,14 +152,22 @@ void exportXml(Session& session, RunContext& context) {
 
     const QString text = fillParameters(joinedWithLineEnds(output), context.export_parameters);
 
-    const QString& path = context.xml_path;
-    if (path.isEmpty())
-        throw ExportError(u"The XML output has no file name"_s);
-    if (!common::createFolder(QFileInfo(path).absolutePath()))
-        throw ExportError(u"Cannot create the folder of %1"_s.arg(path),
+    if (context.xml_path.trimmed().isEmpty())
+        throw ExportError({u"Výstup XML nemá název souboru (xml_cesta je prázdná)"_s,
+                           u"The XML output has no file name (xml_cesta is empty)"_s});
+    const QString path = outsidePath(context.xml_path, session.options().english);
+    const QString folderOfFile = QFileInfo(path).absolutePath();
+    if (!common::createFolder(folderOfFile))
+        throw ExportError({u"Složku %1 pro výstup XML nelze vytvořit: %2"_s.arg(
+                               folderOfFile, common::folderProblem(folderOfFile, false)),
+                           u"Cannot create the folder %1 of the XML output: %2"_s.arg(
+                               folderOfFile, common::folderProblem(folderOfFile, true))},
                           common::Place::inFile(path));
     if (!common::writeFileAtomically(path, text.toUtf8()))
-        throw ExportError(u"Cannot write the file %1"_s.arg(path), common::Place::inFile(path));
+        throw ExportError(
+            {u"Soubor %1 nelze zapsat (plný disk nebo chybí právo zápisu)"_s.arg(path),
+             u"Cannot write the file %1 (disk full or no right to write)"_s.arg(path)},
+            common::Place::inFile(path));
 
     query.close();
     query.setSql(QString());

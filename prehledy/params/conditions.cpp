@@ -32,7 +32,9 @@ QString quoted(const QString& text) {
 
 void checkNumber(const QString& value, const QRegularExpression& form, const ParameterEntry& e) {
     if (!value.trimmed().isEmpty() && !form.match(value).hasMatch())
-        throw ParameterError(u"%1: '%2' is not a number"_s.arg(e.definition.label, e.text));
+        throw ParameterError(
+            u"Parametr „%1“: '%2' není číslo"_s.arg(e.definition.label, e.text),
+            u"Parameter \"%1\": '%2' is not a number"_s.arg(e.definition.label, e.text));
 }
 
 // The script as pieces: the author's text, in which placeholders are looked for, and the

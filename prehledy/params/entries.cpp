@@ -34,9 +34,12 @@ void applyLine(ParameterEntry& e, const QString& line, Controls controls) {
     const QString opText = field(line, 1, u';');
     const int op = wholeNumber(opText, &ok);
     if (!ok)
-        throw ParameterError(u"'%1' is not a valid integer value (%2)"_s.arg(opText, line));
-    if (!respectEnabled || e.operatorEnabled)
-        e.operatorIndex = op >= 0 && op < e.operators.size() ? op : -1;
+        throw ParameterError(
+            u"'%1' není platné celé číslo (pozice operátoru v řádku %2)"_s.arg(opText, line),
+            u"'%1' is not a valid integer value (%2)"_s.arg(opText, line));
+    // A position outside the list is ignored: the row keeps the operator it has.
+    if ((!respectEnabled || e.operatorEnabled) && op >= 0 && op < e.operators.size())
+        e.operatorIndex = op;
     const QString value = field(line, 2, u';');
     if (e.hasValueList()) {
         if (!respectEnabled || e.listEnabled) {
@@ -169,6 +172,14 @@ bool ParameterEntries::anyMissing() const {
         if (isMissing(e))
             return true;
     return false;
+}
+
+QStringList ParameterEntries::missingLabels() const {
+    QStringList labels;
+    for (const ParameterEntry& e : rows)
+        if (isMissing(e))
+            labels << e.definition.label;
+    return labels;
 }
 
 QStringList ParameterEntries::rememberedLines() const {

@@ -89,6 +89,8 @@ public:
     // A mandatory entry that is empty (text of a non-S row, value list without text, date).
     static bool isMissing(const ParameterEntry& entry);
     bool anyMissing() const;
+    // The labels of the mandatory entries left empty, in their order.
+    QStringList missingLabels() const;
 
     // "key;operator;value" per parameter of a known type, in order.
     QStringList rememberedLines() const;

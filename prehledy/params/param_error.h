@@ -10,6 +10,10 @@ namespace params {
 class ParameterError : public common::Error {
 public:
     using common::Error::Error;
+    // The Czech text and its English wording (/aj).
+    ParameterError(const QString& czech, const QString& english) : common::Error(czech) {
+        setEnglish(english);
+    }
 };
 
 } // namespace params

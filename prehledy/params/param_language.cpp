@@ -124,11 +124,13 @@ int generatorCount(const QString& source, const QString& line) {
     bool ok = false;
     const int count = n.trimmed().toInt(&ok);
     if (!ok)
-        throw ParameterError(u"'%1' is not a valid integer value (%2)"_s.arg(n, line));
+        throw ParameterError(u"'%1' není platné celé číslo (%2)"_s.arg(n, line),
+                             u"'%1' is not a valid integer value (%2)"_s.arg(n, line));
     // A list of years or seasons longer than anyone picks from is a mistake of the definition.
     constexpr int largest = 1000;
     if (count > largest)
-        throw ParameterError(u"'%1' is more than %2 entries (%3)"_s.arg(n).arg(largest).arg(line));
+        throw ParameterError(u"'%1' je víc než %2 položek (%3)"_s.arg(n).arg(largest).arg(line),
+                             u"'%1' is more than %2 entries (%3)"_s.arg(n).arg(largest).arg(line));
     return count;
 }
 

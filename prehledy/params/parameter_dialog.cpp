@@ -287,8 +287,12 @@ bool ParameterDialog::runValidationLoop() {
             return true;
         if (options_.reportIdSet)
             continue;
-        const QString text = options_.english ? u"Error parameters (empty params)!"_s
-                                              : u"Chyba zadaných parametrů (prázdný parametr)!"_s;
+        // The message of the dialog, then which parameters are empty; the typed values stay.
+        const QString missing = entries_.missingLabels().join(u", "_s);
+        const QString text =
+            options_.english
+                ? u"Error parameters (empty params)!\rEmpty: "_s + missing
+                : u"Chyba zadaných parametrů (prázdný parametr)!\rNevyplněno: "_s + missing;
         if (options_.showError)
             options_.showError(text, u"Prehledy"_s);
         else

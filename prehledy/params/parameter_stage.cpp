@@ -18,7 +18,8 @@ namespace {
 // step goes on with what an earlier run left.
 void writeFile(const QString& path, const QString& text) {
     if (!common::writeCp1250File(path, text))
-        throw ParameterError(u"Cannot write the file "_s + path);
+        throw ParameterError(u"Soubor %1 nelze zapsat"_s.arg(path),
+                             u"Cannot write the file %1"_s.arg(path));
 }
 
 } // namespace
@@ -85,13 +86,26 @@ QString collateParameters(const ParameterEntries& entries, const QString& prepar
     return c.summary;
 }
 
+namespace {
+
+QString rememberedText(const QStringList& lines) {
+    QString text;
+    for (const QString& line : lines)
+        text += line + u"\r\n"_s;
+    return text;
+}
+
+} // namespace
+
+void keepTypedValues(const ParameterEntries& entries, const QString& reportFolder) {
+    writeFile(reportFolder + u"iniho.ini"_s, rememberedText(entries.rememberedLines()));
+}
+
 QStringList saveRememberedValues(const ParameterEntries& entries, db::Connection& connection,
                                  const QString& reportFolder, int definitionId,
                                  const QString& pcNumber) {
     const QStringList lines = entries.rememberedLines();
-    QString text;
-    for (const QString& line : lines)
-        text += line + u"\r\n"_s;
+    const QString text = rememberedText(lines);
     writeFile(reportFolder + u"iniho.ini"_s, text);
 
     const QString id = QString::number(definitionId);

@@ -53,6 +53,10 @@ QStringList saveRememberedValues(const ParameterEntries& entries, db::Connection
                                  const QString& reportFolder, int definitionId,
                                  const QString& pcNumber);
 
+// The typed values kept for the next dialog after the collation failed: "iniho.ini" of
+// reportFolder only (no def_ini row is written for values that did not collate).
+void keepTypedValues(const ParameterEntries& entries, const QString& reportFolder);
+
 // Web mode: "iniho.ini" of reportFolder gets the values remembered for webPc (any PC with
 // ignorePc); an empty answer leaves it empty.
 void fillWebRememberedValues(db::Connection& connection, const QString& reportFolder,

@@ -13,7 +13,8 @@ QString readRequired(const QString& path) {
     bool ok = false;
     QString text = common::readCp1250File(path, &ok);
     if (!ok)
-        throw ParameterError(u"Cannot open file \"%1\"."_s.arg(path));
+        throw ParameterError(u"Soubor \"%1\" nelze otevřít."_s.arg(path),
+                             u"Cannot open file \"%1\"."_s.arg(path));
     return text;
 }
 

@@ -1,5 +1,7 @@
 #include "prehledy/params/value_editor.h"
 
+#include "common/regional.h"
+
 #include "db/error.h"
 #include "prehledy/params/date_field.h"
 #include "prehledy/params/option_list.h"
@@ -33,20 +35,7 @@ QPushButton* boldButton(const QString& text, const QRect& place, QWidget* parent
 bool acceptableNumber(const QString& text) {
     QString t = text;
     t.remove(u';');
-    if (t.trimmed().isEmpty())
-        return true;
-    // Blanks group the thousands ("1 234,50"); the decimal separator is the desktop's, or the
-    // Czech comma, or a point.
-    t.remove(u' ');
-    t.remove(QChar(0x00A0));
-    t.remove(QChar(0x202F));
-    bool ok = false;
-    for (const QLocale& locale : {QLocale(), QLocale(QLocale::Czech), QLocale::c()}) {
-        locale.toDouble(t, &ok);
-        if (ok)
-            return true;
-    }
-    return false;
+    return t.trimmed().isEmpty() || common::isRegionalNumber(t);
 }
 
 ValueEditor::ValueEditor(QWidget* parent) : QDialog(parent) {

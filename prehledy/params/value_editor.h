@@ -80,8 +80,8 @@ private:
     QPushButton* option_;
 };
 
-// The check of value type 'N': the text without ";" and without blanks reads as a number of
-// the desktop's number format, the Czech one or with a decimal point, or it is blank.
+// The check of value type 'N': the text without ";" reads as a number in the regional form
+// (common/regional.h: a decimal comma, no grouping), or it is blank.
 bool acceptableNumber(const QString& text);
 
 } // namespace params

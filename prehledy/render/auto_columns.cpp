@@ -22,6 +22,23 @@ constexpr int shortestText = 10;
 // Room for rounding and the frame line beside the gaps.
 constexpr double slack = 2;
 
+// How many of the longest values and words a column keeps for measuring.
+constexpr qsizetype keptSamples = 4;
+
+// Keeps `text` among the `keptSamples` longest of `list` (longest first).
+void keepLongest(QStringList& list, const QString& text) {
+    if (text.isEmpty() || list.contains(text))
+        return;
+    if (list.size() >= keptSamples && list.back().size() >= text.size())
+        return;
+    qsizetype at = 0;
+    while (at < list.size() && list[at].size() >= text.size())
+        ++at;
+    list.insert(at, text);
+    if (list.size() > keptSamples)
+        list.removeLast();
+}
+
 bool isMarker(const engine::ReportObject& o) {
     return o.name.compare(headerMarker, Qt::CaseInsensitive) == 0 ||
            o.name.compare(valueMarker, Qt::CaseInsensitive) == 0;
@@ -53,20 +70,35 @@ ColumnNeeds measure(const QList<AutoColumn>& columns, const engine::ReportObject
     const QString textSample = u"Příliš žluťoučký kůň úpěl ďábelské ódy"_s;
     const double letter = valueFont.horizontalAdvance(textSample) / double(textSample.size());
 
+    auto widest = [&](const QStringList& texts) {
+        double w = 0;
+        for (const QString& t : texts)
+            w = std::max(w, valueFont.horizontalAdvance(t));
+        return w;
+    };
     ColumnNeeds n;
     for (const AutoColumn& c : columns) {
         const double headerNeed = headerFont.horizontalAdvance(c.name) + 2 * h.gapX + slack;
-        const bool whole = c.numeric || c.binary || c.characters <= wholeCharacters;
+        const bool sampled = !c.longestValues.isEmpty();
+        const bool whole =
+            c.numeric || c.binary || (sampled ? c.longestValue : c.characters) <= wholeCharacters;
         const double perCharacter = c.numeric ? digit : whole ? code : letter;
         // A number may print with thousands separators: one more character for every three.
         const int characters = c.numeric ? c.characters + c.characters / 3 : c.characters;
-        const double valueNeed = c.binary ? 0 : characters * perCharacter + 2 * v.gapX + slack;
+        double valueNeed = c.binary ? 0 : characters * perCharacter + 2 * v.gapX + slack;
+        // Values seen: what the longest of them takes, and never less than its longest word.
+        double wordNeed = 0;
+        if (sampled && !c.binary) {
+            const double seen = widest(c.longestValues) + 2 * v.gapX + slack;
+            valueNeed = c.numeric ? std::max(valueNeed, seen) : seen;
+            wordNeed = widest(c.longestWords) + 2 * v.gapX + slack;
+        }
         n.need.push_back(std::max(headerNeed, valueNeed));
         n.whole.push_back(whole);
         n.minimum.push_back(
             whole ? n.need.back()
-                  : std::max(headerNeed,
-                             std::min(valueNeed, shortestText * letter + 2 * v.gapX + slack)));
+                  : std::max({headerNeed, wordNeed,
+                              std::min(valueNeed, shortestText * letter + 2 * v.gapX + slack)}));
     }
     return n;
 }
@@ -190,6 +222,32 @@ findMarkers(const engine::ReportPage& page) {
 }
 
 } // namespace
+
+void noteValue(AutoColumn& column, const QString& text) {
+    column.longestValue = std::max(column.longestValue, int(text.size()));
+    keepLongest(column.longestValues, text);
+    // No word is longer than its value: one no longer than the shortest word kept adds none.
+    QStringList& words = column.longestWords;
+    if (words.size() >= keptSamples && text.size() <= words.back().size())
+        return;
+    qsizetype start = -1;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        const bool space = i == text.size() || text[i].isSpace();
+        if (!space && start < 0) {
+            start = i;
+        } else if (space && start >= 0) {
+            keepLongest(words, text.mid(start, i - start));
+            start = -1;
+        }
+    }
+}
+
+bool hasAutoColumns(const engine::Template& report) {
+    for (const engine::ReportPage& page : report.pages)
+        if (const auto [header, value] = findMarkers(page); header || value)
+            return true;
+    return false;
+}
 
 bool expandAutoColumns(engine::Template& report, const QString& dataSetName,
                        const QList<AutoColumn>& columns) {

@@ -74,7 +74,7 @@ PreviewExtensions::PreviewExtensions(Interaction& person, PreviewRun run)
     : person_(person), run_(std::move(run)) {}
 
 QString PreviewExtensions::savedPagesPath() {
-    return common::programFolder() + u"_obj.fp3"_s;
+    return common::programPath(u"_obj.fp3"_s);
 }
 
 void PreviewExtensions::guarded(const std::function<void()>& action) {
@@ -112,8 +112,12 @@ void PreviewExtensions::toggleHighlight(engine::preview::PreviewWindow& window) 
     report.savePreparedPages(path);
     const QString text = render::toggleHighlight(QString::fromUtf8(readAll(path)));
     // A failed write (a full disk) is reported; the preview keeps the pages it shows.
-    if (!common::writeFileAtomically(path, text.toUtf8()))
-        throw common::Error(u"Cannot write the file "_s + path);
+    if (!common::writeFileAtomically(path, text.toUtf8())) {
+        common::Error error(
+            u"Soubor %1 nelze zapsat (plný disk nebo chybí právo zápisu)"_s.arg(path));
+        error.setEnglish(u"Cannot write the file %1 (disk full or no right to write)"_s.arg(path));
+        throw error;
+    }
     report.loadPreparedPages(path);
     window.refresh();
 }

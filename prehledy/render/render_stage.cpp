@@ -23,6 +23,8 @@
 #include "engine/graphics/objects.h"
 #include "engine/preview/preview_window.h"
 #include "engine/report.h"
+#include "engine/template/reader.h"
+#include "engine/template/values.h"
 #include "engine/write_error.h"
 
 #include <QFile>
@@ -57,12 +59,15 @@ const QString defaultChartName = u"AutoGraf"_s; // the chart of "vzor_graf.fr3"
 struct detail::Renderer {
     explicit Renderer(Session& s) : session(s), dataset(s.mainQuery()), actions(s), writeBack(s) {
         engine::graphics::registerObjects();
-        // One pass unless the template asks for two (DoublePass, or a total page count): a
-        // second pass would run the scripts' write-backs (Zapis) a second time.
+        // One pass unless the template asks for two (DoublePass, or a total page count). The
+        // write-back (Zapis) and its question belong to the final pass: in the measuring pass
+        // it asks nothing, writes nothing and says false.
         report.setDataSource(datasetName, &dataset);
         registerFunctions(report);
         report.setFunctionHandler(
             [this](const QString& name, std::span<const engine::expr::Value> args) {
+                if (report.measuring() && name == u"ZAPIS")
+                    return engine::expr::Value(false);
                 return actions.call(name, args);
             });
         report.setValueHandler([this](const QString&, engine::expr::Value& out) {
@@ -141,6 +146,24 @@ QList<AutoColumn> queryColumns(const db::Query& query) {
     return columns;
 }
 
+// The values of the main query as the default templates print them (up to a limit of rows):
+// the columns are sized by them. The query keeps its current row.
+void noteQueryValues(db::Query& query, QList<AutoColumn>& columns) {
+    constexpr qint64 measuredRows = 20000;
+    const qint64 at = query.recNo();
+    const engine::expr::FormatSettings& fs = engine::expr::FormatSettings::defaults();
+    qint64 n = 0;
+    for (query.first(); !query.eof() && n < measuredRows; query.next(), ++n)
+        for (qsizetype i = 0; i < columns.size(); ++i)
+            if (!columns[i].binary && !query.isNull(int(i)))
+                noteValue(columns[i],
+                          engine::expr::Value::fromVariant(query.value(int(i))).toString(fs));
+    if (at > 0)
+        query.setRecNo(at);
+    else
+        query.first();
+}
+
 // Loads a template; with Pages::Append the pages prepared so far stay for the next preparation
 // to add to. A missing file gives an empty report.
 void loadTemplate(Renderer& r, const QString& path, engine::Report::Pages pages) {
@@ -148,17 +171,22 @@ void loadTemplate(Renderer& r, const QString& path, engine::Report::Pages pages)
         r.report.loadFromFile(path);
     } else {
         QFile f(path);
-        if (f.open(QIODevice::ReadOnly))
+        if (f.open(QIODevice::ReadOnly)) {
+            engine::checkTemplateSize(f.size(), path);
             r.report.loadFromData(f.readAll(), QFileInfo(path).absolutePath());
+        }
         else
             r.report.reportTemplate() = engine::Template();
         if (!f.isOpen())
             r.report.dialogs() = {};
         r.report.setFileName(path);
     }
-    if (r.session.mainQuery().isOpen())
-        expandAutoColumns(r.report.reportTemplate(), datasetName,
-                          queryColumns(r.session.mainQuery()));
+    if (db::Query& query = r.session.mainQuery();
+        query.isOpen() && hasAutoColumns(r.report.reportTemplate())) {
+        QList<AutoColumn> columns = queryColumns(query);
+        noteQueryValues(query, columns);
+        expandAutoColumns(r.report.reportTemplate(), datasetName, columns);
+    }
 }
 
 // The page limit of one preparation: prehledy.INI [Engine] MaxPages (a guard against
@@ -167,6 +195,26 @@ int maxPages() {
     const int pages = common::IniFile(ownSettingsPath())
                           .intValue(u"Engine"_s, u"MaxPages"_s, engine::Report::DefaultMaxPages);
     return pages > 0 ? pages : engine::Report::DefaultMaxPages;
+}
+
+// The other bounds of the engine from prehledy.INI [Engine]: TemplateMB, ScriptMemoryMB,
+// PictureMegapixels and PageCacheMB; a key that is missing or not a positive number keeps the
+// engine's default.
+void applyEngineLimits(engine::Report& report) {
+    const common::IniFile ini(ownSettingsPath());
+    const auto positive = [&ini](const QString& key) -> qint64 {
+        bool ok = false;
+        const qint64 v = ini.value(u"Engine"_s, key).trimmed().toLongLong(&ok);
+        return ok && v > 0 && v < (qint64(1) << 30) ? v : 0;
+    };
+    if (const qint64 mb = positive(u"TemplateMB"_s))
+        engine::setTemplateSizeLimit(mb << 20);
+    if (const qint64 mb = positive(u"ScriptMemoryMB"_s))
+        engine::expr::setScriptMemoryLimit(mb << 20);
+    if (const qint64 mega = positive(u"PictureMegapixels"_s))
+        engine::setPicturePixelLimit(mega * 1'000'000);
+    const qint64 cache = positive(u"PageCacheMB"_s);
+    report.pages().setSpillLimit(cache ? cache << 20 : engine::PreparedPages::DefaultSpillLimit);
 }
 
 // Prepares the report. What the engine found and did not render (objects, script and
@@ -345,11 +393,19 @@ void plainReport(Renderer& r, RunContext& x, bool pdfColumnMode, WaitCursor& wai
     }
     exportReportPdf(r, x);
     if (!x.pdf_path.isEmpty()) {
-        // The copy is the definition's own business: a failure is not reported.
+        // The copy is the definition's own business: a failure to write it is not reported,
+        // a Windows path that names no folder here is (and nothing is made of it).
         const QString source = x.report_folder + u"prehled.pdf"_s;
-        const QString target = common::programPath(x.pdf_path);
+        QString target;
+        try {
+            target = outsidePath(x.pdf_path, o.english);
+        } catch (const common::Error& e) {
+            c.trace().record(db::StatementTrace::Kind::Error, e.text());
+            c.showError(e.text());
+        }
         // A path naming the report's own file needs no copy (and must not lose it).
-        if (QFileInfo(target).canonicalFilePath() != QFileInfo(source).canonicalFilePath()) {
+        if (!target.isEmpty() &&
+            QFileInfo(target).canonicalFilePath() != QFileInfo(source).canonicalFilePath()) {
             common::createFolder(QFileInfo(target).absolutePath());
             QFile::remove(target);
             common::copyFile(source, target);
@@ -426,12 +482,13 @@ bool RenderStage::renderReport(RunContext& x) {
     r.writeBack.setEditingList({}); // a graph report has none; a plain one loads its own
     r.caption = x.report_caption;
     r.report.setMaxPages(maxPages());
+    applyEngineLimits(r.report);
     const StartOptions& o = session.options();
     const bool person = !o.web_mode && !o.unattended && session.interaction().attended();
     r.dialogs.shows = person ? session.interaction().reportDialogs() : nullptr;
     r.report.setDialogHost(r.dialogs.shows ? &r.dialogs : nullptr);
     loadTemplate(r, x.report_folder + u"sesta.fr3"_s, engine::Report::Pages::Replace);
-    common::createFolder(common::programFolder() + u"pdf"_s);
+    common::createFolder(common::programPath(u"pdf"_s));
     setTitles(r.report, x);
     if (x.graph)
         graphReport(r, x, pdfColumnMode, wait);
@@ -451,7 +508,7 @@ void RenderStage::showEmptyPreview() {
     Renderer& r = *r_;
     r.report.clear();
     r.caption = texts::emptySelection.pick(r.session.options().english);
-    r.report.loadFromFile(common::programFolder() + u"prazdny_vystup.fr3"_s);
+    r.report.loadFromFile(common::programPath(u"prazdny_vystup.fr3"_s));
     if (r.report.prepare())
         present(r, {.modal = true});
 }

@@ -29,7 +29,7 @@ void templateToFile(const db::Query& query, const QString& column, const QString
                     const QString& file) {
     if (query.isNull(column)) {
         // A missing default template copies nothing; rendering then uses what the folder holds.
-        common::copyFile(common::programFolder() + defaultName, file);
+        common::copyFile(common::programPath(defaultName), file);
         return;
     }
     writeBlob(query, column, file);

@@ -92,6 +92,14 @@ void WriteBack::click(engine::preview::ClickEvent& event) {
                                            : std::max(minimumEditorWidth, int(std::lround(item.w)));
     request.place = QRect(event.globalPos.x(), event.globalPos.y() + 20, width, 0);
     request.connection = &s_.mainConnection();
+    // The preview may have been open for long: a connection the server dropped meanwhile is
+    // opened again before the value editor reads its options.
+    try {
+        s_.mainConnection().ensureOpen();
+    } catch (const common::Error& error) {
+        s_.interaction().message(error.text(), prehledy::texts::captionPrehledy, MessageIcon::Stop);
+        return;
+    }
 
     const std::optional<QString> taken = s_.interaction().editValue(request);
     if (!taken)
@@ -107,6 +115,7 @@ void WriteBack::click(engine::preview::ClickEvent& event) {
                 return;
             }
             db::Connection& main = s_.mainConnection();
+            main.ensureOpen(); // the person may have taken long over the value
             const QString value = request.type == u'N' ? numberForDatabase(*taken) : *taken;
             const QString where = u" from "_s + line->table + u" where "_s + line->keyColumn +
                                   u" = "_s + QString::number(item.tag);

@@ -51,7 +51,14 @@ QString reportFolderName(const QString& title, bool webMode, const QString& outp
 }
 
 QString reportFolderPath(const QString& folderName) {
-    return common::programFolder() + common::safeFileName(folderName) + u'/';
+    const QString name = common::safeFileName(folderName);
+    // An empty name would make the program folder itself the report folder.
+    if (name.trimmed().isEmpty())
+        throw DefinitionFileError(
+            u"Přehled nemá název (titul ani /idfile=), a tak nemá svou složku: nespouští se."_s,
+            u"The report has no name (no title and no /idfile=), so it has no folder: not run."_s);
+    // A folder copied from Windows in another letter case is the report's folder.
+    return common::resolveName(name, common::programFolder()) + u'/';
 }
 
 void writeDefinitionFile(const QString& path, const QString& text) {
@@ -60,7 +67,8 @@ void writeDefinitionFile(const QString& path, const QString& text) {
     QSaveFile file(path);
     const QByteArray bytes = common::toCp1250Lines(common::splitLines(text));
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw DefinitionFileError(u"Cannot write the file %1: %2"_s.arg(path, file.errorString()));
+        throw DefinitionFileError(u"Soubor %1 nelze zapsat: %2"_s.arg(path, file.errorString()),
+                                  u"Cannot write the file %1: %2"_s.arg(path, file.errorString()));
 }
 
 void writeDefinitionFiles(const DefinitionColumn& column, const QString& reportFolder,
@@ -69,7 +77,10 @@ void writeDefinitionFiles(const DefinitionColumn& column, const QString& reportF
     if (!folder.endsWith(u'/'))
         folder += u'/';
     if (!common::createFolder(folder))
-        throw DefinitionFileError(u"Cannot create the folder %1"_s.arg(folder));
+        throw DefinitionFileError(u"Složku sestavy %1 nelze vytvořit: %2"_s.arg(
+                                      folder, common::folderProblem(folder, false)),
+                                  u"Cannot create the report folder %1: %2"_s.arg(
+                                      folder, common::folderProblem(folder, true)));
 
     const QString param = column(u"param"_s);
     writeDefinitionFile(folder + u"param.dat"_s,

@@ -16,6 +16,10 @@ namespace prehledy {
 class DefinitionFileError : public common::Error {
 public:
     using common::Error::Error;
+    // The Czech text and its English wording (/aj).
+    DefinitionFileError(const QString& czech, const QString& english) : common::Error(czech) {
+        setEnglish(english);
+    }
 };
 
 // report_folder_name: in database mode the title with leading and trailing blanks removed,
@@ -24,6 +28,7 @@ QString reportFolderName(const QString& title, bool webMode, const QString& outp
 
 // report_folder: the program folder, the folder name kept to one folder name inside it
 // (separators and a name of dots are replaced, common::safeFileName) and a trailing '/'.
+// Throws DefinitionFileError for an empty or blank name.
 QString reportFolderPath(const QString& folderName);
 
 // The definition row as the writer sees it: the text of a column by its name; a NULL

@@ -74,4 +74,9 @@ void remember(Session& session, RunContext& context) {
         context.definition_id, session.host().pc_number);
 }
 
+void keepTyped(RunContext& context) {
+    if (context.parameter_entries)
+        params::keepTypedValues(*context.parameter_entries, context.report_folder);
+}
+
 } // namespace prehledy::paramsteps

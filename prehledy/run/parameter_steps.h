@@ -28,5 +28,8 @@ void collate(Session& session, RunContext& context);
 // Step 18: the remembered values into "iniho.ini" and def_ini.
 void remember(Session& session, RunContext& context);
 
+// After a failed collation: the typed values stay for the next dialog ("iniho.ini" only).
+void keepTyped(RunContext& context);
+
 } // namespace paramsteps
 } // namespace prehledy

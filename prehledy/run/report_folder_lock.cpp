@@ -25,6 +25,12 @@ QString holderOf(int fd) {
     return n > 0 ? QString::fromLatin1(buffer, static_cast<int>(n)).trimmed() : QString();
 }
 
+[[noreturn]] void fail(const QString& czech, const QString& english) {
+    common::Error error(czech);
+    error.setEnglish(english);
+    throw error;
+}
+
 } // namespace
 
 QString ReportFolderLock::fileName() {
@@ -37,12 +43,17 @@ ReportFolderLock::ReportFolderLock(const QString& folder, std::chrono::milliseco
     if (!path.endsWith(u'/'))
         path += u'/';
     if (!common::createFolder(path))
-        throw common::Error(u"Cannot create the report folder %1"_s.arg(path));
+        fail(
+            u"Složku sestavy %1 nelze vytvořit: %2"_s.arg(path, common::folderProblem(path, false)),
+            u"Cannot create the report folder %1: %2"_s.arg(path,
+                                                            common::folderProblem(path, true)));
     path += fileName();
     fd_ = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd_ < 0)
-        throw common::Error(u"Cannot open the lock file %1: %2"_s.arg(
-            path, QString::fromLocal8Bit(std::strerror(errno))));
+    if (fd_ < 0) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        fail(u"Soubor zámku %1 nelze otevřít: %2"_s.arg(path, reason),
+             u"Cannot open the lock file %1: %2"_s.arg(path, reason));
+    }
 
     const QDeadlineTimer deadline(limit);
     const QDeadlineTimer noticeTime(noticeAfter);
@@ -51,20 +62,25 @@ ReportFolderLock::ReportFolderLock(const QString& folder, std::chrono::milliseco
         if (errno != EWOULDBLOCK && errno != EINTR) {
             const QString reason = QString::fromLocal8Bit(std::strerror(errno));
             ::close(fd_);
-            throw common::Error(u"Cannot lock the report folder %1: %2"_s.arg(folder, reason));
+            fail(u"Složku sestavy %1 nelze zamknout: %2"_s.arg(folder, reason),
+                 u"Cannot lock the report folder %1: %2"_s.arg(folder, reason));
         }
         if (deadline.hasExpired()) {
             const QString holder = holderOf(fd_);
             ::close(fd_);
-            throw common::Error(
-                u"The report folder %1 is still in use by another run (process %2) after %3 s"_s
-                    .arg(folder, holder.isEmpty() ? u"?"_s : holder)
-                    .arg(std::chrono::duration_cast<std::chrono::seconds>(limit).count()));
+            const QString process = holder.isEmpty() ? u"?"_s : holder;
+            const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(limit).count();
+            fail(u"Složku sestavy %1 po %3 s stále používá jiný běh (proces %2)"_s
+                     .arg(folder, process)
+                     .arg(seconds),
+                 u"The report folder %1 is still in use by another run (process %2) after %3 s"_s
+                     .arg(folder, process)
+                     .arg(seconds));
         }
         if (!noticed && noticeTime.hasExpired()) {
             noticed = true;
             if (notice)
-                notice(u"The report folder %1 is in use by another run (process %2); waiting"_s.arg(
+                notice(u"Složku sestavy %1 používá jiný běh (proces %2); čekám"_s.arg(
                     folder, holderOf(fd_)));
         }
         QThread::msleep(20);

@@ -10,6 +10,7 @@
 #include "prehledy/export/xls_stage.h"
 #include "prehledy/export/xml_stage.h"
 #include "prehledy/params/entries.h"
+#include "prehledy/params/param_error.h"
 #include "prehledy/render/render_stage.h"
 #include "prehledy/run/definition_files.h"
 #include "prehledy/run/parameter_steps.h"
@@ -103,11 +104,15 @@ void RunDriver::enterFolder(const QString& folder) {
 
 void RunDriver::fail(const common::Error& error) {
     const auto* missing = dynamic_cast<const NotAvailable*>(&error);
-    const QString text =
-        missing ? texts::notAvailable.pick(english()) + missing->part() : error.text();
+    const auto* database = dynamic_cast<const db::Error*>(&error);
+    // A connection lost inside the run (or one that cannot be opened again at its start) ends
+    // it with the connection message and the server's reason; the next run connects anew.
+    const QString text = missing    ? texts::notAvailable.pick(english()) + missing->part()
+                         : database ? s_.databaseErrorText(*database)
+                                    : error.wording(english());
     // The database layer traces its own errors; every other reason goes into the trace here, so
     // that monitor.log tells why the run ended.
-    if (!dynamic_cast<const db::Error*>(&error))
+    if (!database)
         s_.trace().record(db::StatementTrace::Kind::Error, text);
     s_.showError(text);
     result_ = RunResult::Failed;
@@ -149,6 +154,15 @@ RunResult RunDriver::stages(int originatorTag) {
     x = RunContext();
     x.main_query = &s_.mainQuery();
     endProgram_ = false;
+
+    // The connection may have been dropped by the server since the last run (idle time-out,
+    // restart, KILL): it is opened again, as start-up opened it, before the run uses it.
+    s_.mainConnection().ensureOpen();
+
+    // A report number without a definition ends the run before anything is written: no
+    // working files, no run log, no remembered values.
+    if (!o.folder_mode)
+        requireDefinition(o.report_id.isEmpty() ? QString::number(originatorTag) : o.report_id);
 
     // 1. Outputs of an earlier web run. Web runs of one output name share the report folder
     // and the output files: a second run waits here until the first has ended.
@@ -199,10 +213,27 @@ RunResult RunDriver::stages(int originatorTag) {
         paramsteps::collate(s_, x);
     } catch (const NotAvailable&) {
         throw;
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        // A connection lost here is no fault of the parameters: the run ends with the
+        // connection message.
+        const auto* database = dynamic_cast<const db::Error*>(&error);
+        if (database && database->connectionFailed())
+            throw;
+        // What is wrong with which parameter follows the message; an SQL error of the script
+        // has been shown by the script processor with its statement.
+        const auto* parameter = dynamic_cast<const params::ParameterError*>(&error);
+        const QString reason = parameter ? parameter->wording(english()) : QString();
+        if (!reason.isEmpty())
+            s_.trace().record(db::StatementTrace::Kind::Error, reason);
+        try {
+            paramsteps::keepTyped(x); // the next dialog shows what was typed
+        } catch (const std::exception&) {
+            // The folder cannot be written: the values are lost, the message still comes.
+        }
         if (o.report_id.isEmpty())
-            s_.interaction().message(texts::parameterError.pick(english()), texts::captionPrehledy,
-                                     MessageIcon::Stop);
+            s_.interaction().message(texts::parameterError.pick(english()) +
+                                         (reason.isEmpty() ? QString() : u"\r"_s + reason),
+                                     texts::captionPrehledy, MessageIcon::Stop);
         if (o.web_mode)
             deliverWebOutput(o, WebOutputKind::Error);
         return RunResult::ParameterFailure;
@@ -347,6 +378,21 @@ void RunDriver::loadDefinition(int originatorTag) {
     // 12. The row is released here.
 }
 
+void RunDriver::requireDefinition(const QString& idText) {
+    bool number = false;
+    idText.toLongLong(&number);
+    const bool exists =
+        number && !s_.mainConnection()
+                       .queryValue(u"select id from "_s + s_.tableNames().definitions +
+                                   u" where id = "_s + idText)
+                       .isNull();
+    if (exists)
+        return;
+    common::Error error(texts::reportMissing(idText, false));
+    error.setEnglish(texts::reportMissing(idText, true));
+    throw error;
+}
+
 void RunDriver::askPin() {
     Interaction& person = s_.interaction();
     if (!person.attended()) {
@@ -384,13 +430,20 @@ void RunDriver::emptyResult() {
         s_.interaction().message(texts::emptySelection.pick(english()),
                                  texts::captionPrehledyDiacritics, MessageIcon::Stop);
     if (o.web_mode) {
-        if (!deliverWebOutput(o, WebOutputKind::Empty))
-            throw common::Error(u"zadnyvystup: the delivered page is missing"_s,
-                                common::Place::inFile(webOutputPath(o)));
+        if (!deliverWebOutput(o, WebOutputKind::Empty)) {
+            common::Error error(
+                u"Dodaná stránka zadnyvystup chybí nebo ji nelze zkopírovat do %1"_s.arg(
+                    webOutputPath(o)),
+                common::Place::inFile(webOutputPath(o)));
+            error.setEnglish(
+                u"The delivered page zadnyvystup is missing or cannot be copied to %1"_s.arg(
+                    webOutputPath(o)));
+            throw error;
+        }
         return;
     }
     if (!o.report_id.isEmpty() && o.param_mode && !o.preview_mode) {
-        s_.openFile(common::programFolder() + u"zadnyvystup.pdf"_s);
+        s_.openFile(common::programPath(u"zadnyvystup.pdf"_s));
         return;
     }
     if (!o.report_id.isEmpty())

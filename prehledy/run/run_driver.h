@@ -61,6 +61,8 @@ private:
     RunResult stages(int originatorTag);
     void loadDefinition(int originatorTag);
     void askPin();
+    // Throws "Sestava N neexistuje." when the catalogue has no definition of that number.
+    void requireDefinition(const QString& idText);
     void logRun();
     void emptyResult();
     void rewriteEnglish(db::Query& query, const QString& mainTable);

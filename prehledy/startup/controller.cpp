@@ -34,6 +34,12 @@ Ending Controller::startUp() {
 }
 
 Ending Controller::startUpWeb() {
+    // A name that is empty or names one of the program's own files gets no output at all:
+    // the error page would land at that very name.
+    if (const QString refused = refusedOutputName(options_.output_name); !refused.isEmpty()) {
+        showError(refused);
+        return {true, 2};
+    }
     try {
         applyCompanyProfile(main_, directorySettings(), options_.company_id, options_.web_pc,
                             host_);
@@ -54,17 +60,19 @@ Ending Controller::startUpDesktop() {
     applyHostSettings(host_, settings);
     main_.disconnect();
     main_.setSettings(settings);
-    const auto connectionFailure = [this, &settings]() -> Ending {
+    QString reason; // the server's, when it gave one
+    const auto connectionFailure = [this, &settings, &reason]() -> Ending {
         emit connectionFailed();
-        interaction_.message(texts::connectionError(settings.database), texts::captionReports,
-                             MessageIcon::Stop);
+        interaction_.message(texts::connectionError(settings.database, reason, host_.settings_file,
+                                                    options_.english),
+                             texts::captionReports, MessageIcon::Stop);
         return {true, 1};
     };
     try {
         if (needsDealerLookup(host_))
             lookupDealer(main_, host_.raw_pc_number, host_);
         if (!connectAndLog(main_, QString::number(settings.port), settings.database, u"Přehledy"_s,
-                           host_.centre, host_.pc_number))
+                           host_.centre, host_.pc_number, &reason))
             return connectionFailure();
         options_.folder_mode = checkAndUpgradeCatalogue(main_, tableNames_);
     } catch (const common::Error& error) {
@@ -72,8 +80,12 @@ Ending Controller::startUpDesktop() {
         // failed connection, which ends the program, not an SQL error. So is a connection
         // lost while start-up writes the history record: nothing after it could run.
         const auto* databaseError = dynamic_cast<const db::Error*>(&error);
-        if (!main_.isConnected() || (databaseError && databaseError->connectionLost()))
+        if (!main_.isConnected() || (databaseError && databaseError->connectionLost())) {
+            reason = databaseError
+                         ? QString::number(databaseError->number()) + u' ' + databaseError->text()
+                         : error.text();
             return connectionFailure();
+        }
         // An SQL error (a table that start-up reads is missing, say) stops the rest of
         // start-up; the windows are still created and the program stays open.
         showError(error.text());

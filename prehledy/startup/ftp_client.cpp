@@ -25,10 +25,23 @@ size_t discardBody(char*, size_t size, size_t count, void*) {
     return size * count;
 }
 
+// Where a download goes, and how much of it may come.
+struct DownloadTarget {
+    QSaveFile& file;
+    qint64 maxBytes; // negative: no bound
+    qint64 received = 0;
+    bool tooLarge = false;
+};
+
 size_t writeToFile(char* data, size_t size, size_t count, void* target) {
-    const qint64 written =
-        static_cast<QSaveFile*>(target)->write(data, static_cast<qint64>(size * count));
-    return written == static_cast<qint64>(size * count) ? size * count : 0;
+    auto& t = *static_cast<DownloadTarget*>(target);
+    const qint64 bytes = static_cast<qint64>(size * count);
+    t.received += bytes;
+    if (t.maxBytes >= 0 && t.received > t.maxBytes) {
+        t.tooLarge = true;
+        return 0; // ends the transfer
+    }
+    return t.file.write(data, bytes) == bytes ? size * count : 0;
 }
 
 int reportProgress(void* target, curl_off_t total, curl_off_t now, curl_off_t, curl_off_t) {
@@ -68,6 +81,13 @@ struct FtpClient::State {
 
     void takeReply(const QByteArray& data) {
         pending += data;
+        // A reply without a line end is not kept whole: its start goes to the log.
+        constexpr qsizetype longestLine = 4096;
+        if (pending.size() > longestLine && pending.indexOf('\n') < 0) {
+            if (log)
+                log(common::fromCp1250(pending.left(longestLine)));
+            pending.clear();
+        }
         for (qsizetype end = pending.indexOf('\n'); end >= 0; end = pending.indexOf('\n')) {
             const QByteArray line = pending.left(end).trimmed();
             pending.remove(0, end + 1);
@@ -190,14 +210,16 @@ qint64 FtpClient::size(const QString& name) {
     return length >= 0 ? static_cast<qint64>(length) : -1;
 }
 
-void FtpClient::download(const QString& name, const QString& localPath, const Progress& progress) {
+void FtpClient::download(const QString& name, const QString& localPath, const Progress& progress,
+                         qint64 maxBytes) {
     const QByteArray address = state_->url(name);
     QSaveFile file(localPath);
     if (!file.open(QIODevice::WriteOnly))
         throw FtpError(u"cannot write "_s + localPath + u": "_s + file.errorString());
+    DownloadTarget target{file, maxBytes};
     CURL* h = state_->open();
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, writeToFile);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &file);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &target);
     curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, reportProgress);
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, &progress);
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
@@ -206,6 +228,8 @@ void FtpClient::download(const QString& name, const QString& localPath, const Pr
     } catch (...) {
         curl_easy_setopt(h, CURLOPT_NOPROGRESS, 1L);
         curl_easy_setopt(h, CURLOPT_WRITEDATA, nullptr);
+        if (target.tooLarge)
+            throw FtpError(u"%1 is larger than %2 bytes; it is not taken"_s.arg(name).arg(maxBytes));
         throw;
     }
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 1L);

@@ -54,8 +54,10 @@ public:
     qint64 size(const QString& name);
 
     // Downloads a file of the settings' folder to localPath: written to a temporary file
-    // beside it and renamed over it when complete. Throws FtpError (localPath untouched).
-    void download(const QString& name, const QString& localPath, const Progress& progress = {});
+    // beside it and renamed over it when complete. Throws FtpError (localPath untouched), also
+    // when the file has more than maxBytes (a negative maxBytes: no bound).
+    void download(const QString& name, const QString& localPath, const Progress& progress = {},
+                  qint64 maxBytes = -1);
 
     // Quits the connection; its reply goes to the log. A later transfer connects again.
     void quit();

@@ -85,18 +85,24 @@ QString historyInsertStatement(const db::Connection& connection, const HistoryRe
 }
 
 bool connectAndLog(db::Connection& connection, const QString& portText, const QString& database,
-                   const QString& module, const QString& centre, const QString& pcNumber) {
+                   const QString& module, const QString& centre, const QString& pcNumber,
+                   QString* failure) {
     bool portOk = false;
     const uint port = portText.trimmed().toUInt(&portOk);
-    if (!portOk || port > 65535)
+    if (!portOk || port > 65535) {
+        if (failure)
+            *failure = u"SQLport \"%1\" není číslo portu"_s.arg(portText);
         return false;
+    }
     if (connection.isConnected())
         connection.disconnect();
     connection.settings().port = port;
     connection.settings().database = database;
     try {
         connection.connect();
-    } catch (const db::Error&) {
+    } catch (const db::Error& e) {
+        if (failure)
+            *failure = QString::number(e.number()) + u' ' + e.text();
         return false;
     }
     if (!connection.isConnected())
@@ -107,10 +113,9 @@ bool connectAndLog(db::Connection& connection, const QString& portText, const QS
     columns.open();
     const int columnCount = int(columns.rowCount());
     columns.close();
+    // The connection runs without strict checks from its opening on (db::Connection), so a PC
+    // number too long for the host's column is cut instead of refused.
     connection.execute(historyInsertStatement(connection, record, columnCount));
-    // Everything the program sends afterwards runs without strict checks: a too long value
-    // is cut to its column instead of refused.
-    connection.execute(u"set sql_mode=\"\""_s);
     return true;
 }
 

@@ -40,9 +40,10 @@ QString historyInsertStatement(const db::Connection& connection, const HistoryRe
 // Connect and log: sets the connection's port (the whole number of portText) and database,
 // opens it and, once open, writes the history record and switches the connection to an
 // empty SQL mode. Returns false when the connection did not open (or portText is not a
-// port number). A missing historiem or a failing insert throws db::Error; the connection
-// stays open then.
+// port number); failure then receives the reason (the server's number and text). A missing
+// historiem or a failing insert throws db::Error; the connection stays open then.
 bool connectAndLog(db::Connection& connection, const QString& portText, const QString& database,
-                   const QString& module, const QString& centre, const QString& pcNumber);
+                   const QString& module, const QString& centre, const QString& pcNumber,
+                   QString* failure = nullptr);
 
 } // namespace prehledy

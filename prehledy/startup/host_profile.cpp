@@ -74,6 +74,7 @@ void applyHostSettings(HostProfile& profile, db::ConnectionSettings& settings) {
         profile.kalvor05 ? common::programPath(u"..\\kalvor05.ini"_s) : ownSettingsPath();
     const common::IniFile first(firstFile);
     readConnection(first, settings, settings.password);
+    profile.settings_file = firstFile;
     profile.pc_number = first.value(logOn, u"CisloPC"_s, u"xx"_s);
     profile.centre = first.value(logOn, u"Stredisko"_s, u"00"_s);
 
@@ -95,6 +96,7 @@ void applyHostSettings(HostProfile& profile, db::ConnectionSettings& settings) {
                                                              : u"DRANEL - vystupy";
             const common::IniFile ini(common::programPath(QString::fromUtf16(file)));
             readConnection(ini, settings, siblingDefaultPassword());
+            profile.settings_file = ini.path();
             profile.pc_number = ini.value(logOn, u"CisloPC"_s, u"xx"_s);
             profile.centre = ini.value(logOn, u"Stredisko"_s, u"00"_s);
             profile.module_caption = ini.value(logOn, u"Modul"_s, QString::fromUtf16(caption));

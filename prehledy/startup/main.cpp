@@ -9,6 +9,8 @@
 
 #include <QApplication>
 
+#include <csignal>
+
 using namespace Qt::StringLiterals;
 using namespace prehledy;
 
@@ -23,6 +25,9 @@ int webRun(const StartOptions& options) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // A file-size limit (shared web hosts set one) then fails the write with EFBIG, which
+    // takes the path of a full disk: a message, the error page, no half-written file.
+    std::signal(SIGXFSZ, SIG_IGN);
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);

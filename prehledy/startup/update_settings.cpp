@@ -1,6 +1,7 @@
 #include "prehledy/startup/update_settings.h"
 
 #include "common/inifile.h"
+#include "common/paths.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -19,8 +20,8 @@ QString FtpSettings::effectiveProxyPort() const {
 }
 
 QString ownSettingsFileIn(const QString& programFolder) {
-    const QString upper = programFolder + u"prehledy.INI"_s;
-    const QString lower = programFolder + u"prehledy.ini"_s;
+    const QString upper = common::resolveName(u"prehledy.INI"_s, programFolder);
+    const QString lower = common::resolveName(u"prehledy.ini"_s, programFolder);
     if (!QFileInfo::exists(upper) && QFileInfo::exists(lower))
         return lower;
     return upper;
@@ -28,7 +29,7 @@ QString ownSettingsFileIn(const QString& programFolder) {
 
 FtpSettings readFtpSettings(const QString& programFolder) {
     const common::IniFile own(ownSettingsFileIn(programFolder));
-    const common::IniFile host(QDir::cleanPath(programFolder + u"../kalvor05.ini"_s));
+    const common::IniFile host(common::resolveName(u"..\\kalvor05.ini"_s, programFolder));
     FtpSettings s;
     s.host = host.value(logOn, u"FTP"_s, own.value(u"Defaults"_s, u"FTP"_s));
     s.port = host.value(logOn, u"FTPport"_s, u"21"_s);
@@ -49,6 +50,15 @@ QString readUpdatePublicKey(const QString& programFolder) {
     return common::IniFile(ownSettingsFileIn(programFolder))
         .value(u"Update"_s, u"PublicKey"_s)
         .trimmed();
+}
+
+qint64 readSmallFileLimit(const QString& programFolder) {
+    bool ok = false;
+    const qint64 kb = common::IniFile(ownSettingsFileIn(programFolder))
+                          .value(u"Update"_s, u"SmallFileLimitKB"_s)
+                          .trimmed()
+                          .toLongLong(&ok);
+    return (ok && kb > 0 && kb < (qint64(1) << 40) ? kb : 16) * 1024;
 }
 
 } // namespace prehledy

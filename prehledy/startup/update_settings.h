@@ -29,6 +29,11 @@ FtpSettings readFtpSettings(const QString& programFolder);
 // [Update] PublicKey of the program's own settings file, trimmed; empty when none is set.
 QString readUpdatePublicKey(const QString& programFolder);
 
+// The most bytes that the version file "setupps.ver" and the installer's signature may have:
+// [Update] SmallFileLimitKB of the program's own settings file (16 when missing or not a
+// positive whole number) times 1024.
+qint64 readSmallFileLimit(const QString& programFolder);
+
 // The program's own settings file in programFolder: "prehledy.INI", or "prehledy.ini" when
 // only that one exists.
 QString ownSettingsFileIn(const QString& programFolder);

@@ -65,7 +65,7 @@ SignatureCheck checkSignedFile(const QString& path, const QString& signaturePath
                                const QString& publicKeyBase64) {
     QFile signatureFile(signaturePath);
     const QByteArray signatureText =
-        signatureFile.open(QIODevice::ReadOnly) ? signatureFile.readAll() : QByteArray();
+        signatureFile.open(QIODevice::ReadOnly) ? signatureFile.read(1 << 20) : QByteArray();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return publicKeyBase64.trimmed().isEmpty() ? SignatureCheck::NoKey

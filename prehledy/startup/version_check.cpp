@@ -7,6 +7,8 @@
 
 #include "common/codec.h"
 #include "common/files.h"
+#include "common/paths.h"
+#include "common/text.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -40,14 +42,21 @@ QString name(const char16_t* fileName) {
     return QString::fromUtf16(fileName);
 }
 
+// A file named relative to the program folder ("..\\updlog\\prehledy.log") through the
+// resolver: an existing folder in another letter case is used, a missing one is made as
+// written.
 QString below(const QString& programFolder, const QString& relative) {
-    return QDir::cleanPath(programFolder + relative);
+    return common::resolveName(relative, programFolder);
 }
 
-// Writes lines as cp1250 with CR LF into path, creating its folder.
+// Writes lines as cp1250 with CR LF into path, creating its folder. The lines hold what the
+// server answered: each is made printable and cut to a sane length.
 void writeLines(const QString& path, const QStringList& lines) {
+    QStringList printable;
+    for (const QString& line : lines)
+        printable << common::printableLine(line);
     common::createFolder(QFileInfo(path).path());
-    common::writeFileAtomically(path, common::toCp1250Lines(lines));
+    common::writeFileAtomically(path, common::toCp1250Lines(printable));
 }
 
 // A byte count as a value of an int progress bar: kilobytes when the bytes do not fit.
@@ -83,7 +92,8 @@ VersionCheckResult checkVersion(const VersionCheckInput& input) {
         FtpClient client(s, [&log](const QString& line) { log << line; });
         try {
             // Connects, logs in, changes to the folder and sets the image type on the way.
-            client.download(name(versionFileName), folder + name(versionFileName));
+            client.download(name(versionFileName), folder + name(versionFileName), {},
+                            input.smallFileLimit);
         } catch (const FtpError& e) {
             log << e.message();
             result.result = CheckResult::Error;
@@ -93,7 +103,7 @@ VersionCheckResult checkVersion(const VersionCheckInput& input) {
             const QString remote =
                 remoteStamp(common::readCp1250File(folder + name(versionFileName)));
             const QString local = fileStamp(input.executable);
-            writeLines(folder + u"verze.log"_s, versionLogLines(local, remote));
+            writeLines(below(folder, u"verze.log"_s), versionLogLines(local, remote));
             if (isNewerStamp(remote, local))
                 result.result = CheckResult::Newer;
         }
@@ -122,7 +132,8 @@ VersionCheckResult checkVersion(const VersionCheckInput& input) {
                 // A signature of an earlier download never stands for this one.
                 QFile::remove(signature);
                 try {
-                    client.download(name(signatureFileName), signature);
+                    client.download(name(signatureFileName), signature, {},
+                                    input.smallFileLimit);
                 } catch (const FtpError& e) {
                     log << e.message();
                 }
@@ -133,7 +144,7 @@ VersionCheckResult checkVersion(const VersionCheckInput& input) {
         }
         client.quit();
     }
-    writeLines(below(folder, u"../ftplog/wvariant.log"_s), log);
+    writeLines(below(folder, u"..\\ftplog\\wvariant.log"_s), log);
     return result;
 }
 
@@ -152,7 +163,7 @@ UpdateOutcome runVersionCheck(const VersionCheckRequest& request) {
 
     UpdateOutcome outcome;
     VersionCheckResult check;
-    if (!QFileInfo::exists(folder + u"uni1.pas"_s)) {
+    if (!QFileInfo::exists(below(folder, u"uni1.pas"_s))) {
         VersionCheckInput input{settings,
                                 readUpdatePublicKey(folder),
                                 folder,
@@ -161,6 +172,7 @@ UpdateOutcome runVersionCheck(const VersionCheckRequest& request) {
                                     : request.executable,
                                 request.progress,
                                 request.hideProgress};
+        input.smallFileLimit = readSmallFileLimit(folder);
         check = checkVersion(input);
     }
     outcome.result = check.result;
@@ -178,7 +190,7 @@ UpdateOutcome runVersionCheck(const VersionCheckRequest& request) {
 
     const QString installer = folder + name(installerFileName);
     status(u"Natažena nová verze"_s);
-    const QString updateLog = below(folder, u"../updlog/prehledy.log"_s);
+    const QString updateLog = below(folder, u"..\\updlog\\prehledy.log"_s);
     QStringList lines = common::splitLines(common::readCp1250File(updateLog));
     lines << updateLogLine(QDateTime::currentDateTime());
     writeLines(updateLog, lines);

@@ -43,6 +43,7 @@ struct VersionCheckInput {
     // of the size (size 0 when the server does not tell); hideProgress afterwards.
     std::function<void(int value, int maximum)> progress;
     std::function<void()> hideProgress;
+    qint64 smallFileLimit = 16384; // bytes of "setupps.ver" and of the signature at most
 };
 
 struct VersionCheckResult {

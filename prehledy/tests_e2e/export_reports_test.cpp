@@ -4,14 +4,20 @@
 // values, the preview) is closed from outside as a person would close it. The files are read
 // back with independent readers (openpyxl, xml.etree) and compared with the database.
 
+#include "prehledy/catalogue/catalogue_tables.h"
 #include "prehledy/tests_e2e/installed_program.h"
+#include "testsupport/program_folder.h"
 #include "testsupport/test_server.h"
 
+#include "common/codec.h"
 #include "common/inifile.h"
 #include "db/connection.h"
 #include "db/query.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -118,7 +124,8 @@ protected:
 
     // Starts report `id` on the desktop and closes what it shows; the exit code. `closed`
     // lists the titles of the windows closed.
-    static int runOnDesktop(int id) {
+    static int runOnDesktop(int id) { return runOnDesktop(id, program, dir->path()); }
+    static int runOnDesktop(int id, const QString& programFolder, const QString& workFolder) {
         QProcess closer;
         closer.start(systemPython(), {u"-c"_s, windowCloser, displayName});
         EXPECT_TRUE(closer.waitForReadyRead(20000))
@@ -130,8 +137,8 @@ protected:
         env.insert(u"DISPLAY"_s, displayName);
         env.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
         p.setProcessEnvironment(env);
-        p.setWorkingDirectory(dir->path());
-        p.start(program + u"prehledy"_s, {u"/id="_s + QString::number(id)});
+        p.setWorkingDirectory(workFolder);
+        p.start(programFolder + u"prehledy"_s, {u"/id="_s + QString::number(id)});
         const bool finished = p.waitForFinished(90000);
         EXPECT_TRUE(finished) << "the run did not end";
         if (!finished)
@@ -235,8 +242,19 @@ TEST_F(ExportReports, Report6WritesTheInvoicesAsWellFormedXml) {
     ASSERT_FALSE(xml.isEmpty()) << read.toStdString();
     EXPECT_EQ(xml[u"tag"_s].toString(), u"faktury"_s);
 
-    // The invoices of kind FA (the parameter's default), every value as the database has it;
-    // "Kovo Novák & syn" among them.
+    // The invoices of kind FA (the parameter's default), every value as the database has it in
+    // the Czech forms (05.03.2024, 1250,5); "Kovo Novák & syn" among them.
+    const auto czechForm = [](const db::Query& query, int f) {
+        const db::FieldKind kind = query.field(f).kind;
+        if (kind == db::FieldKind::Date)
+            return query.value(f).toDate().toString(u"dd.MM.yyyy"_s);
+        if (kind != db::FieldKind::Decimal)
+            return query.text(f);
+        QString text = query.text(f);
+        while (text.contains(u'.') && (text.endsWith(u'0') || text.endsWith(u'.')))
+            text.chop(1);
+        return text.replace(u'.', u',');
+    };
     db::Connection c(testsupport::serverSettings(companyDb));
     db::Query q(c, u"select f.cislo, f.druh, f.datum, z.ico, z.nazev, f.castka, f.dph, "
                    u"f.castka + f.dph from faktury f join zakaznici z on z.id = f.zakaznik "
@@ -248,7 +266,8 @@ TEST_F(ExportReports, Report6WritesTheInvoicesAsWellFormedXml) {
     EXPECT_EQ(head[u"do"_s].toString(), u"2099-12-31"_s);
     EXPECT_EQ(head[u"pocet"_s].toString(), QString::number(q.rowCount()));
     EXPECT_EQ(head[u"celkem"_s].toString(),
-              c.queryValue(u"select sum(castka + dph) from faktury where druh = 'FA'"_s));
+              c.queryValue(u"select trim(trailing ',' from trim(trailing '0' from replace("
+                           u"sum(castka + dph), '.', ','))) from faktury where druh = 'FA'"_s));
 
     const QJsonArray body = xml[u"body"_s].toArray();
     ASSERT_EQ(body.size(), q.rowCount());
@@ -261,7 +280,7 @@ TEST_F(ExportReports, Report6WritesTheInvoicesAsWellFormedXml) {
         EXPECT_EQ(element[0].toString(), u"faktura"_s);
         const QJsonObject values = element[1].toObject();
         for (int f = 0; f < attributes.size(); ++f)
-            EXPECT_EQ(values[attributes[f]].toString(), q.text(f))
+            EXPECT_EQ(values[attributes[f]].toString(), czechForm(q, f))
                 << "invoice " << q.text(0).toStdString() << " " << attributes[f].toStdString();
         ampersand = ampersand || q.text(4).contains(u'&');
     }
@@ -269,3 +288,86 @@ TEST_F(ExportReports, Report6WritesTheInvoicesAsWellFormedXml) {
 }
 
 } // namespace
+
+// A program folder copied as a customer copies it off Windows: the host's settings file in
+// capitals beside it, Windows paths in the catalogue, a folder "export" in lower case behind the
+// drive C of prehledy.INI [Drives], a server in strict mode and a history table whose PC column
+// is shorter than the PC number. Every report runs unattended and leaves its file where the
+// customer's Windows left it.
+TEST_F(ExportReports, ACustomersInstallationCopiedOffWindowsRunsItsReports) {
+    const QString customerDb = u"e2e_customer"_s;
+    testsupport::recreateDatabase(customerDb);
+    db::Connection c(testsupport::serverSettings(customerDb));
+    ASSERT_TRUE(c.queryValue(u"select @@global.sql_mode"_s).contains(u"STRICT_TRANS_TABLES"_s));
+    c.execute(u"create table historiem (id int auto_increment primary key, modul varchar(30), "
+              u"pc char(2), stredisko char(2), datumcas datetime, ipadr varchar(20), "
+              u"computeruser varchar(50), computername varchar(50), mdatumcas datetime, "
+              u"mverze varchar(20)) engine=InnoDB"_s);
+    c.execute(u"create table dealertopc (pc varchar(10), dealer varchar(10), stredisko "
+              u"varchar(10), pin varchar(10))"_s);
+    c.execute(u"create table polozky (datum date, nazev varchar(20), castka decimal(10,2))"_s);
+    c.execute(u"insert into polozky values ('2026-01-15', 'Šroub', 1250.50)"_s);
+    c.execute(testsupport::baseCatalogue);
+    prehledy::checkAndUpgradeCatalogue(c);
+    c.execute(u"insert into def_prehledy (id, titul, dotaz, graf, pdf_cesta, generovat_xls, "
+              u"xls_cesta, xml_generace, xml_table, xml_telo, xml_cesta) values "
+              u"(1, 'Tisk', 'select * from polozky', 'N', 'C:\\\\EXPORT\\\\tisk\\\\po.pdf', "
+              u"'N', '', 'N', '', '', ''), "
+              u"(2, 'Kniha', 'select * from polozky', 'N', '', 'A', "
+              u"'C:\\\\Export\\\\kniha.xls', 'N', '', '', ''), "
+              u"(3, 'Export', 'select * from polozky', 'N', '', 'N', '', 'A', 'polozky', "
+              u"'<r d=\"%DATUM%\" n=\"%NAZEV%\" c=\"%CASTKA%\"/>', "
+              u"'c:\\\\export\\\\XML\\\\export.xml'), "
+              u"(4, 'Relativni', 'select * from polozky', 'N', '', 'A', "
+              u"'vystupy\\\\rel.xls', 'N', '', '', '')"_s);
+
+    QTemporaryDir customer;
+    const QString root = customer.path() + u'/';
+    const QString prog = root + u"prehledy/"_s;
+    const QString driveC = root + u"c/"_s;
+    ASSERT_TRUE(QDir().mkpath(driveC + u"export"_s));
+    const QString error = e2etest::installProgram(prog, directoryDb);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    const db::ConnectionSettings s = testsupport::serverSettings(customerDb);
+    // The host's file as Windows kept it: "..\kalvor05.ini" finds it.
+    ASSERT_TRUE(common::writeCp1250File(
+        root + u"KALVOR05.INI"_s,
+        u"[LogOn]\r\nIP=%1\r\nSQLport=%2\r\nUser=%3\r\nPassword=%4\r\nDatabase=%5\r\n"
+        u"CisloPC=0512\r\nFTP=127.0.0.1\r\n"_s.arg(s.host)
+            .arg(s.port)
+            .arg(s.user, s.password, customerDb)));
+    common::IniFile ini(prog + u"prehledy.INI"_s);
+    ini.setValue(u"LogOn"_s, u"Database"_s, u"neni_to_databaze"_s); // not the host's
+    ini.setValue(u"Drives"_s, u"C"_s, driveC);
+    ASSERT_TRUE(ini.save());
+
+    const struct {
+        int id;
+        QString file;
+    } runs[] = {{1, driveC + u"export/tisk/po.pdf"_s},
+                {2, driveC + u"export/kniha.xlsx"_s},
+                {3, driveC + u"export/XML/export.xml"_s},
+                {4, prog + u"vystupy/rel.xlsx"_s}};
+    for (const auto& r : runs) {
+        SCOPED_TRACE(r.id);
+        EXPECT_EQ(runOnDesktop(r.id, prog, root), 0) << errors.toStdString();
+        EXPECT_TRUE(QFile::exists(r.file)) << errors.toStdString();
+    }
+    QFile xml(driveC + u"export/XML/export.xml"_s);
+    ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(xml.readAll()).trimmed(),
+              u"<r d=\"15.01.2026\" n=\"Šroub\" c=\"1250,5\"/>"_s);
+
+    // Nothing anywhere is named with a backslash or a drive letter.
+    QDirIterator all(root, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                     QDirIterator::Subdirectories);
+    while (all.hasNext()) {
+        const QString name = QFileInfo(all.next()).fileName();
+        EXPECT_FALSE(name.contains(u'\\') || name.contains(u':')) << name.toStdString();
+    }
+    QDirIterator work(dir->path(), QDir::AllEntries | QDir::NoDotAndDotDot);
+    while (work.hasNext())
+        EXPECT_FALSE(work.next().contains(u':'));
+    // The history record of each start, its PC number cut to the column.
+    EXPECT_EQ(c.queryValue(u"select count(*) from historiem where pc = '05'"_s), u"4"_s);
+}

@@ -112,7 +112,7 @@ TEST_F(WebMode, RunsThatFailWithoutAnOutputOfTheirOwnEndWithAnErrorAndTheErrorPa
     } cases[] = {
         {u"/ico=99999999", u"/id=1"},    // unknown company
         {u"/ico=22222222", u"/id=1"},    // its server refuses the connection
-        {u"/ico=11111111", u"/id=7777"}, // no such report: its empty main query fails
+        {u"/ico=11111111", u"/id=7777"}, // no such report
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(QString::fromUtf16(c.company).toStdString());
@@ -122,4 +122,27 @@ TEST_F(WebMode, RunsThatFailWithoutAnOutputOfTheirOwnEndWithAnErrorAndTheErrorPa
                   0);
         EXPECT_TRUE(pdfText(program + u"x.pdf"_s).contains(u"Chyba zadaných parametrů"_s));
     }
+}
+
+TEST_F(WebMode, AReportNumberWithoutADefinitionIsSaidBeforeAnythingIsWritten) {
+    db::Connection c(testsupport::serverSettings(companyDb));
+    const QString runsBefore = c.queryValue(u"select count(*) from def_run"_s);
+    const QString remembered = c.queryValue(u"select count(*) from def_ini"_s);
+    for (const bool english : {false, true}) {
+        SCOPED_TRACE(english ? "/aj" : "Czech");
+        QStringList arguments{u"/php=pdf"_s, u"/ico=11111111"_s, u"/id=999"_s, u"/idfile=nic"_s};
+        if (english)
+            arguments << u"/aj"_s;
+        EXPECT_EQ(run(arguments), 2);
+        EXPECT_TRUE(stderrText.contains(english ? u"Report 999 does not exist."_s
+                                                : u"Sestava 999 neexistuje."_s))
+            << stderrText.toStdString();
+        EXPECT_FALSE(stderrText.contains(u"Query was empty"_s));
+        EXPECT_TRUE(pdfText(program + u"nic.pdf"_s).contains(u"Chyba zadaných parametrů"_s));
+        // No working files of the report, no run log, no remembered values.
+        EXPECT_FALSE(QFileInfo::exists(program + u"nic/param.dat"_s));
+        EXPECT_FALSE(QFileInfo::exists(program + u"nic/dotaz.sql"_s));
+    }
+    EXPECT_EQ(c.queryValue(u"select count(*) from def_run"_s), runsBefore);
+    EXPECT_EQ(c.queryValue(u"select count(*) from def_ini"_s), remembered);
 }

@@ -128,7 +128,7 @@ QString styleSheet(const QString& name) {
     const auto palette = palettes().constFind(name);
     if (palette == palettes().constEnd())
         return QString();
-    const QString own = readFile(common::programFolder() + u"skins/"_s + name + u".qss"_s);
+    const QString own = readFile(common::programPath(u"skins/"_s + name + u".qss"_s));
     return own.isEmpty() ? builtInSheet(*palette) : own;
 }
 

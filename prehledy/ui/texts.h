@@ -34,9 +34,22 @@ inline const Wording emptySelection{u"Prázdný výběr!"_s, u"Empty selection!"
 inline const Wording notAvailable{u"Tato část programu zatím není k dispozici: "_s,
                                   u"This part of the program is not available yet: "_s};
 
-// The connection error (one wording only): "Chyba připojení k SQL!\r" and the database name.
-inline QString connectionError(const QString& database) {
-    return u"Chyba připojení k SQL!\r"_s + database;
+// The connection error: "Chyba připojení k SQL!\r" and the database name (one wording), then
+// the server's reason and the settings file the connection settings came from, when known.
+inline QString connectionError(const QString& database, const QString& reason = QString(),
+                               const QString& settingsFile = QString(), bool english = false) {
+    QString text = u"Chyba připojení k SQL!\r"_s + database;
+    if (!reason.isEmpty())
+        text += u'\r' + reason;
+    if (!settingsFile.isEmpty())
+        text +=
+            (english ? u"\rConnection settings: "_s : u"\rNastavení připojení: "_s) + settingsFile;
+    return text;
+}
+
+// A report number that no definition has: "Sestava N neexistuje."
+inline QString reportMissing(const QString& id, bool english) {
+    return english ? u"Report %1 does not exist."_s.arg(id) : u"Sestava %1 neexistuje."_s.arg(id);
 }
 
 // The status text after the hot key switched the design of the next runs on or off.

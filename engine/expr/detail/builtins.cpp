@@ -180,8 +180,10 @@ Value fnStringReplace(Args a, Context& c) {
     const Qt::CaseSensitivity cs = (flags & rfIgnoreCase) ? Qt::CaseInsensitive : Qt::CaseSensitive;
     if (from.isEmpty())
         return Value(s);
-    if (flags & rfReplaceAll)
+    if (flags & rfReplaceAll) {
+        checkReplacedSize(s, from, to, cs);
         return Value(s.replace(from, to, cs));
+    }
     const qsizetype k = s.indexOf(from, 0, cs);
     if (k >= 0)
         s.replace(k, from.size(), to);
@@ -210,12 +212,12 @@ Value fnStringOfChar(Args a, Context& c) {
 Value fnRound(Args a, Context&) {
     if (a[0].type() == ValueType::Int)
         return a[0];
-    return Value(static_cast<qint64>(bankersRound(a[0].toDouble())));
+    return Value(wholeNumber(bankersRound(a[0].toDouble()), "Round"));
 }
 Value fnTrunc(Args a, Context&) {
     if (a[0].type() == ValueType::Int)
         return a[0];
-    return Value(static_cast<qint64>(std::trunc(a[0].toDouble())));
+    return Value(wholeNumber(std::trunc(a[0].toDouble()), "Trunc"));
 }
 Value fnInt(Args a, Context&) {
     return Value(std::trunc(a[0].toDouble()));
@@ -335,7 +337,8 @@ Value fnTimeOf(Args a, Context&) {
     return Value::dateTime(d - std::floor(d));
 }
 Value fnDaysBetween(Args a, Context&) {
-    return Value(static_cast<qint64>(std::trunc(std::fabs(a[0].toDateTime() - a[1].toDateTime()))));
+    return Value(wholeNumber(std::trunc(std::fabs(a[0].toDateTime() - a[1].toDateTime())),
+                             "DaysBetween"));
 }
 Value fnSet(Args a, Context& c) {
     c.setVariable(text(a[0], c), a[1]);
@@ -417,7 +420,7 @@ Value fnRandomize(Args, Context&) {
 // Type casts: Integer(x), String(x), Boolean(x), Double(x), TDateTime(x).
 Value castInteger(Args a, Context&) {
     if (a[0].isNumeric())
-        return Value(static_cast<qint64>(std::trunc(a[0].toDouble())));
+        return Value(wholeNumber(std::trunc(a[0].toDouble()), "Integer"));
     return Value(a[0].toInt());
 }
 Value castString(Args a, Context& c) {

@@ -199,8 +199,10 @@ Value binary(BinOp op, const Value& a, const Value& b) {
         if (a.isString() || b.isString()) {
             // 'a' + 'b' joins; a text that reads as a number adds to a number
             double x = 0, y = 0;
-            if (a.isString() && b.isString())
+            if (a.isString() && b.isString()) {
+                checkTextSize(a.stringValue().size() + b.stringValue().size());
                 return Value(a.stringValue() + b.stringValue());
+            }
             if (a.isNull() || b.isNull())
                 return a.isNull() ? b : a;
             const Value& s = a.isString() ? a : b;
@@ -209,7 +211,9 @@ Value binary(BinOp op, const Value& a, const Value& b) {
                 const double other = n.toDouble();
                 return Value(a.isString() ? x + other : other + y);
             }
-            return Value(a.toString() + b.toString());
+            const QString left = a.toString(), right = b.toString();
+            checkTextSize(left.size() + right.size());
+            return Value(left + right);
         }
     }
     if (a.isNull() || b.isNull())

@@ -3,6 +3,8 @@
 #include "engine/expr/detail/builtins.h"
 #include "engine/expr/error.h"
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace engine::expr::detail {
@@ -25,6 +27,15 @@ bool isAggregateName(const QString& upper, AggregateKind& kind) {
     return true;
 }
 
+// Words of statements that only scripts reserve.
+bool isScriptWord(const QString& u) {
+    static const char16_t* const words[] = {u"TYPE", u"WITH", u"RAISE", u"IS", u"AS", u"ARRAY"};
+    for (const char16_t* w : words)
+        if (u == QStringView(w))
+            return true;
+    return false;
+}
+
 // Words that end an operand; met where a value is expected they are an error.
 bool isReservedWord(const QString& u) {
     static const char16_t* const words[] = {
@@ -40,8 +51,36 @@ bool isReservedWord(const QString& u) {
 
 } // namespace
 
+// What memo expressions do where a script may do more.
+int NameResolver::isTest(int left, int) {
+    return left;
+}
+int NameResolver::setConstructor(const std::vector<int>&, int pos) {
+    throw Error(u"Ranges are not supported"_s, pos);
+}
+int NameResolver::scriptName(const Token&) {
+    return -1;
+}
+int NameResolver::callBeforeBuiltins(const Token&, const std::vector<int>&) {
+    return -1;
+}
+int NameResolver::callAfterBuiltins(const Token&, const std::vector<int>&) {
+    return -1;
+}
+int NameResolver::withName(const Token&, int fallback, const std::vector<int>&, bool) {
+    return fallback;
+}
+void NameResolver::beginChain(int, Chain&) {}
+bool NameResolver::member(int&, const Token&, Chain&) {
+    return false;
+}
+int NameResolver::index(int, const std::vector<int>&, int, Chain&) {
+    return -1;
+}
+
 Parser::Parser(Lexer& lexer, Program& program, NameResolver* resolver)
-    : m_lx(lexer), m_p(program), m_resolver(resolver) {}
+    : m_lx(lexer), m_p(program), m_resolver(resolver),
+      m_script(resolver && resolver->scriptSyntax()) {}
 
 void Parser::fail(const QString& message, int pos) const {
     throw Error(message, pos);
@@ -97,9 +136,19 @@ int Parser::parseExpression() {
             op = BinOp::Le;
         else if (t.is(u">="))
             op = BinOp::Ge;
-        else if (t.isWord(u"IN"))
+        else if (t.isWord(u"IN")) {
             op = BinOp::In;
-        else
+            m_setOperand = true;
+        } else if (m_script && t.isWord(u"IS")) {
+            // Sender is TfrxMemoView
+            const int pos = t.pos;
+            m_lx.advance();
+            if (m_lx.current().kind != Tok::Ident)
+                fail(u"Expected a class name"_s, m_lx.current().pos);
+            m_lx.advance();
+            left = m_resolver->isTest(left, pos);
+            continue;
+        } else
             return left;
         left = addBinary(op, left, &Parser::parseSimple);
     }
@@ -160,7 +209,14 @@ int Parser::parseTerm() {
             op = BinOp::Shl;
         else if (t.isWord(u"SHR"))
             op = BinOp::Shr;
-        else
+        else if (m_script && t.isWord(u"AS")) {
+            // Sender as TfrxMemoView: the object itself
+            m_lx.advance();
+            if (m_lx.current().kind != Tok::Ident)
+                fail(u"Expected a class name"_s, m_lx.current().pos);
+            m_lx.advance();
+            continue;
+        } else
             return left;
         left = addBinary(op, left, &Parser::parseFactor);
     }
@@ -192,6 +248,7 @@ int Parser::parseFactor() {
 
 int Parser::parsePrimary() {
     const Token t = m_lx.current();
+    const bool setOperand = std::exchange(m_setOperand, false);
     switch (t.kind) {
     case Tok::Integer: {
         m_lx.advance();
@@ -224,22 +281,72 @@ int Parser::parsePrimary() {
             expect(u")");
             return parsePostfix(inner, false, t);
         }
-        if (t.is(u"[")) {
-            m_lx.advance();
-            std::vector<int> items;
-            parseArguments(items, nullptr, u"]");
-            Node n;
-            n.op = Op::ArrayCtor;
-            n.pos = t.pos;
-            return addArgs(std::move(n), items);
-        }
+        if (t.is(u"["))
+            return parseBrackets(t, setOperand);
         if (t.is(u"<"))
             return parseAngleReference();
+        if (m_script && t.is(u"@")) {
+            // @Handler: a routine given as an event handler is named by its name
+            // (b.OnClick := @ButtonClick is b.OnClick := 'ButtonClick')
+            m_lx.advance();
+            const Token name = m_lx.current();
+            if (name.kind != Tok::Ident)
+                fail(u"Expected a routine name"_s, name.pos);
+            m_lx.advance();
+            Node n;
+            n.pos = t.pos;
+            n.value = Value(name.text);
+            return m_p.add(std::move(n));
+        }
         break;
     case Tok::End:
         fail(u"Expected a value but found end of text"_s, t.pos);
     }
     fail(u"Expected a value but found '%1'"_s.arg(m_lx.source().mid(t.pos, t.end - t.pos)), t.pos);
+}
+
+// [a, b]: an array of its items. Scripts: a set constructor, which may hold ranges
+// ([1, 3..5], ['a'..'z']); outside "in" a lone field in brackets is the field's value, as older
+// templates write [ds."x"] in scripts as in memos.
+int Parser::parseBrackets(const Token& open, bool setOperand) {
+    m_lx.advance();
+    std::vector<int> items;
+    if (!m_script) {
+        parseArguments(items, nullptr, u"]");
+        Node n;
+        n.op = Op::ArrayCtor;
+        n.pos = open.pos;
+        return addArgs(std::move(n), items);
+    }
+    std::vector<int> pairs;
+    bool ranges = false;
+    if (!m_lx.current().is(u"]")) {
+        for (;;) {
+            const int low = parseExpression();
+            int high = low;
+            if (m_lx.current().is(u"..")) {
+                m_lx.advance();
+                high = parseExpression();
+                ranges = true;
+            }
+            pairs.push_back(low);
+            pairs.push_back(high);
+            if (!m_lx.current().is(u","))
+                break;
+            m_lx.advance();
+        }
+    }
+    expect(u"]");
+    if (ranges)
+        return m_resolver->setConstructor(pairs, open.pos);
+    if (!setOperand && pairs.size() == 2 && m_p.nodes[size_t(pairs[0])].op == Op::Field)
+        return parsePostfix(pairs[0], false, open);
+    for (size_t k = 0; k < pairs.size(); k += 2)
+        items.push_back(pairs[k]);
+    Node n;
+    n.op = Op::ArrayCtor;
+    n.pos = open.pos;
+    return addArgs(std::move(n), items);
 }
 
 int Parser::fieldNode(const QString& dataset, const QString& field, int pos) {
@@ -303,6 +410,17 @@ int Parser::parseAngleReference() {
         }
         fail(u"Bad field reference <%1>"_s.arg(trimmed), pos);
     }
+    if (m_script && trimmed.contains(u'(')) {
+        // <COUNT(MasterData2)>, <SUM(<ds."x">, MasterData1)>: an expression in angle brackets
+        Lexer sub(m_lx.source(), cpos, cpos + static_cast<int>(content.size()));
+        Parser inner(sub, m_p, m_resolver);
+        const int node = inner.parseExpression();
+        if (sub.current().kind != Tok::End)
+            fail(u"Unexpected '%1'"_s.arg(
+                     m_lx.source().mid(sub.current().pos, sub.current().end - sub.current().pos)),
+                 sub.current().pos);
+        return node;
+    }
     const qsizetype dot = trimmed.indexOf(u'.');
     if (dot > 0 && dot + 1 < trimmed.size())
         return fieldNode(trimmed.left(dot).trimmed(), trimmed.mid(dot + 1).trimmed(), pos);
@@ -311,7 +429,7 @@ int Parser::parseAngleReference() {
 
 int Parser::parseIdentifier() {
     const Token t = m_lx.current();
-    if (isReservedWord(t.upper))
+    if (isReservedWord(t.upper) || (m_script && isScriptWord(t.upper)))
         fail(u"Expected a value but found '%1'"_s.arg(t.text), t.pos);
     m_lx.advance();
     // ds."field"
@@ -345,24 +463,32 @@ int Parser::parseIdentifier() {
         m_p.constant = false;
         return parsePostfix(addArgs(std::move(n), {}), false, t);
     }
+    if (m_resolver) {
+        const int own = m_resolver->scriptName(t);
+        if (own >= 0)
+            return own;
+    }
+    // What is left is a system variable, a constant, a function without arguments or a name
+    // the context knows; inside "with" of a script the with objects' members come first.
+    int fallback = -1;
     SystemVariable sv;
+    Value constant;
+    const int b = findBuiltin(t.upper);
     if (systemVariableFromName(t.text, sv)) {
         Node n;
         n.op = Op::SysVar;
         n.sub = static_cast<quint8>(sv);
         n.pos = t.pos;
         m_p.constant = false;
-        return m_p.add(std::move(n));
-    }
-    Value constant;
-    if (findConstant(t.upper, constant)) {
+        fallback = m_p.add(std::move(n));
+        if (!m_script)
+            return fallback;
+    } else if (findConstant(t.upper, constant)) {
         Node n;
         n.pos = t.pos;
         n.value = constant;
         return m_p.add(std::move(n));
-    }
-    const int b = findBuiltin(t.upper);
-    if (b >= 0 && builtin(b).minArgs == 0) {
+    } else if (b >= 0 && builtin(b).minArgs == 0) {
         Node n;
         n.op = Op::Builtin;
         n.sub = 0;
@@ -371,12 +497,19 @@ int Parser::parseIdentifier() {
         n.name = t.text;
         if (!builtin(b).pure)
             m_p.constant = false;
-        return parsePostfix(addArgs(std::move(n), {}), false, t);
+        fallback = addArgs(std::move(n), {});
+    } else {
+        fallback = nameNode(t.text, t.pos);
     }
-    return parsePostfix(nameNode(t.text, t.pos), true, t);
+    if (m_resolver)
+        fallback = m_resolver->withName(t, fallback, {}, false);
+    return parsePostfix(fallback, true, t);
 }
 
 int Parser::parsePostfix(int node, bool, const Token&) {
+    NameResolver::Chain chain;
+    if (m_resolver)
+        m_resolver->beginChain(node, chain);
     for (;;) {
         const Token& t = m_lx.current();
         if (t.is(u".")) {
@@ -386,6 +519,8 @@ int Parser::parsePostfix(int node, bool, const Token&) {
                 fail(u"Expected a property name after '.'"_s, m.pos);
             m_lx.advance();
             m_p.constant = false;
+            if (m_resolver && m_resolver->member(node, m, chain))
+                continue;
             Node n;
             n.pos = m.pos;
             n.a = node;
@@ -407,6 +542,13 @@ int Parser::parsePostfix(int node, bool, const Token&) {
             parseArguments(args, nullptr, u"]");
             if (args.empty())
                 fail(u"Expected an index"_s, pos);
+            if (m_resolver) {
+                const int own = m_resolver->index(node, args, pos, chain);
+                if (own >= 0) {
+                    node = own;
+                    continue;
+                }
+            }
             Node n;
             n.op = Op::Index;
             n.pos = pos;
@@ -477,6 +619,11 @@ int Parser::parseCall(const Token& name) {
         n.c = args[2];
         return m_p.add(std::move(n));
     }
+    if (m_resolver) {
+        const int own = m_resolver->callBeforeBuiltins(name, args);
+        if (own >= 0)
+            return own;
+    }
     const int b = findBuiltin(name.upper);
     if (b >= 0) {
         const Builtin& fn = builtin(b);
@@ -492,6 +639,11 @@ int Parser::parseCall(const Token& name) {
             m_p.constant = false;
         return addArgs(std::move(n), args);
     }
+    if (m_resolver) {
+        const int own = m_resolver->callAfterBuiltins(name, args);
+        if (own >= 0)
+            return own;
+    }
     m_p.constant = false;
     FunctionRef& f = m_p.functions.emplace_back();
     f.name = name.text;
@@ -502,7 +654,8 @@ int Parser::parseCall(const Token& name) {
     n.ref = static_cast<int>(m_p.functions.size()) - 1;
     n.pos = name.pos;
     n.name = name.text;
-    return addArgs(std::move(n), args);
+    const int call = addArgs(std::move(n), args);
+    return m_resolver ? m_resolver->withName(name, call, args, true) : call;
 }
 
 int Parser::parseAggregate(const Token& name) {

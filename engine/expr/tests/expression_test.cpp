@@ -290,6 +290,10 @@ TEST_F(ExpressionTest, BadExpressionsNameThePosition) {
         {u"SUM(<ds.\"x\">, 1 + 2)", 14},
         {u"SUM(SUM(<ds.\"x\">, md), md)", 4},
         {u"x + then", 4},
+        // what only scripts write (the parser is the script's too)
+        {u"[1..3]", 2},
+        {u"x is TObject", 2},
+        {u"@x", 0},
     };
     for (const auto& c : cases) {
         const QString text = QString::fromUtf16(c.text);
@@ -317,6 +321,28 @@ TEST_F(ExpressionTest, DeepOrLongExpressionsAreErrorsNotCrashes) {
     EXPECT_EQ(eval(u"(-9223372036854775807 - 1) div -1"_s).toDouble(), 9223372036854775808.0);
     EXPECT_EQ(eval(u"(-9223372036854775807 - 1) mod -1"_s), Value(qint64(0)));
     EXPECT_THROW(eval(u"StringOfChar('x', 3000000000)"_s), Error);
+}
+
+TEST_F(ExpressionTest, NumbersAndDatesOutOfRangeAreErrors) {
+    // Each would convert a double beyond the integer or the date range.
+    for (const char16_t* text :
+         {u"Round(1e70)", u"Trunc(-1e19)", u"Integer(1e300)", u"DaysBetween(Date + 1e70, Date)",
+          u"DateToStr(Date + 1e70)", u"FormatDateTime('yyyy', Date - 1e7)", u"YearOf(1e70)",
+          u"DateToStr(0/0)", u"Trunc(1e308 * 10)"}) {
+        SCOPED_TRACE(QString::fromUtf16(text).toStdString());
+        EXPECT_THROW(eval(QString::fromUtf16(text)), Error);
+    }
+    // The value itself is kept; only turning it into a date or a whole number fails.
+    const Value far = eval(u"Date + 1e70"_s);
+    EXPECT_EQ(far.type(), ValueType::DateTime);
+    EXPECT_THROW(far.toString(), Error);
+    EXPECT_FALSE(far.debugString().isEmpty());
+    // The ends of the ranges still work.
+    EXPECT_EQ(eval(u"Round(9.2e18)"_s), Value(qint64(9200000000000000000)));
+    EXPECT_EQ(eval(u"FormatDateTime('dd.mm.yyyy', EncodeDate(9999, 12, 31))"_s),
+              Value(u"31.12.9999"_s));
+    EXPECT_EQ(eval(u"FormatDateTime('dd.mm.yyyy', EncodeDate(1, 1, 1))"_s),
+              Value(u"01.01.0001"_s));
 }
 
 TEST_F(ExpressionTest, EvaluationErrorsNameThePosition) {

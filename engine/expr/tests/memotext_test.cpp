@@ -90,6 +90,48 @@ TEST_F(MemoTextTest, OneFormatPerExpression) {
     EXPECT_EQ(m.evaluate(ctx, two), u"1\u00A0235 / 1\u00A0234,50 Kč / 1\u00A0234,50 Kč"_s);
 }
 
+// A display format written inside the brackets after '#' and a kind letter formats that part
+// only, before the memo's own format.
+TEST_F(MemoTextTest, InlineDisplayFormats) {
+    ctx.fields.insert(u"DS.X"_s, Value(1234.5));
+    ctx.fields.insert(u"DS.N"_s, Value(7));
+    ctx.fields.insert(u"DS.B"_s, Value(true));
+    const struct {
+        const char16_t* text;
+        const char16_t* expected;
+    } cases[] = {
+        {u"[Date #ddd.mm.yyyy]", u"14.03.2026"},
+        {u"[Date #ddd/mm/yyyy]", u"14.03.2026"}, // '/' is the date separator
+        {u"[Time #dhh:mm:ss]", u"09:05:07"},
+        {u"[Date #Ddd.mm.yy]", u"14.03.26"},
+        {u"[<ds.\"x\"> #n%2.2f]", u"1234.50"},
+        {u"[<ds.\"x\"> #n%2,2f]", u"1234,50"},
+        {u"[<ds.\"x\"> #n%10.1f]", u"    1234.5"},
+        {u"[<ds.\"x\"> #n#,##0.00]", u"1\u00A0234,50"},
+        {u"[<ds.\"n\"> #n#000]", u"007"},
+        {u"[<ds.\"x\">*2 #N0.0]", u"2469,0"},
+        {u"[<ds.\"b\"> #bNe,Ano]", u"Ano"},
+        {u"[not <ds.\"b\"> #bNe,Ano]", u"Ne"},
+        {u"Celkem: [<ds.\"x\"> #n%2.0f] Kč, [Date #dyyyy]", u"Celkem: 1235 Kč, 2026"},
+        // no format: '#' of a name, of a character code, in quotes, in parentheses
+        {u"[Page#]/[TotalPages#]", u"1/3"},
+        {u"['a'#110'b']", u"anb"},
+        {u"['#n' + 'x']", u"#nx"},
+        {u"[Copy('abc', 1, 2) #d]", u"ab"}, // an empty date format prints the value
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(eval(QString::fromUtf16(c.text)), QString::fromUtf16(c.expected))
+            << QString::fromUtf16(c.text).toStdString();
+    // the inline format wins over the memo's own
+    DisplayFormat memoFormat{DisplayFormat::Kind::Numeric, u"%2.3n"_s, {}, {}};
+    EXPECT_EQ(eval(u"[<ds.\"x\"> #n%2.1f] [<ds.\"x\">]"_s, &memoFormat),
+              u"1234.5 1\u00A0234,500"_s);
+    const MemoText m = MemoText::compile(u"[Date #ddd.mm.yyyy]"_s);
+    ASSERT_NE(m.inlineFormat(0), nullptr);
+    EXPECT_EQ(m.inlineFormat(0)->formatStr, u"dd.mm.yyyy"_s);
+    EXPECT_EQ(m.expression(0).text().trimmed(), u"Date"_s);
+}
+
 TEST_F(MemoTextTest, OtherDelimiters) {
     const MemoText m = MemoText::compile(u"<%titul%> [ne]"_s, u"<%", u"%>");
     EXPECT_EQ(m.evaluate(ctx), u"Tržby (12) [ne]"_s);

@@ -350,3 +350,64 @@ TEST(PreviewExport, TheFormatFollowsTheNameOrTheFilterAndANameWithoutExtensionGe
         EXPECT_EQ(t.path, QString::fromUtf16(c.target));
     }
 }
+
+namespace {
+
+// The list with event handlers of its memos in the script: a click changes the value memo's
+// text (with the clicked value) and colour, a double click makes a name bold.
+QByteArray clickTemplate() {
+    const QString script =
+        u"var clicks: Integer;\r\n"
+        "procedure MemoValueOnClick(Sender: TfrxComponent);\r\nbegin\r\n"
+        "  clicks := clicks + 1;\r\n"
+        "  MemoValue.Text := 'klik ' + IntToStr(clicks) + ': ' + Sender.Text;\r\n"
+        "  MemoValue.Color := clYellow;\r\nend;\r\n"
+        "procedure MemoNameOnDblClick(Sender: TfrxComponent);\r\nbegin\r\n"
+        "  MemoName.Font.Style := fsBold;\r\nend;\r\nbegin\r\nend."_s;
+    QString xml = QString::fromUtf8(listTemplate);
+    xml.replace(
+        u"<TfrxReport Version=\"4.11.4\">"_s,
+        u"<TfrxReport Version=\"4.11.4\" ScriptLanguage=\"PascalScript\" "
+        "ScriptText.Text=\"%1\">"_s.arg(
+            script.toHtmlEscaped().replace(u"\r"_s, u"&#13;"_s).replace(u"\n"_s, u"&#10;"_s)));
+    xml.replace(u"Name=\"MemoValue\""_s, u"Name=\"MemoValue\" OnClick=\"MemoValueOnClick\""_s);
+    xml.replace(u"Name=\"MemoName\""_s, u"Name=\"MemoName\" OnDblClick=\"MemoNameOnDblClick\""_s);
+    return xml.toUtf8();
+}
+
+} // namespace
+
+// Object events of the preview run in the report's script with the clicked object and its
+// value; what they change shows on the page, and the host's click handler still runs.
+TEST_F(Preview, ClickEventsRunInTheReportsScript) {
+    report.loadFromData(clickTemplate());
+    ASSERT_TRUE(report.prepare());
+    ASSERT_TRUE(report.warnings().isEmpty()) << report.warnings().join(u"\n"_s).toStdString();
+    window->refresh();
+    window->showPreview(false, false);
+    int hostClicks = 0;
+    window->onClickObject = [&](engine::preview::ClickEvent&) { ++hostClicks; };
+
+    const int value = itemIndex(0, u"hodnota 3"_s);
+    ASSERT_GE(value, 0);
+    QTest::mouseClick(window->pageView(), Qt::LeftButton, {}, centreOf(value));
+    const engine::PageItem clicked = report.pages().page(0)->items[size_t(value)];
+    EXPECT_EQ(clicked.text, u"klik 1: hodnota 3"_s);
+    EXPECT_EQ(report.pages().styleAt(clicked.style).fill, QColor(255, 255, 0));
+    EXPECT_EQ(hostClicks, 1);
+    const int next = itemIndex(0, u"hodnota 4"_s);
+    QTest::mouseClick(window->pageView(), Qt::LeftButton, {}, centreOf(next));
+    EXPECT_EQ(report.pages().page(0)->items[size_t(next)].text, u"klik 2: hodnota 4"_s);
+
+    // a double click on a name makes it bold; a name has no click handler of its own
+    const int name = itemIndex(0, u"Řádek 5"_s);
+    const int styleBefore = report.pages().page(0)->items[size_t(name)].style;
+    QTest::mouseClick(window->pageView(), Qt::LeftButton, {}, centreOf(name));
+    EXPECT_EQ(report.pages().page(0)->items[size_t(name)].style, styleBefore);
+    QTest::mouseDClick(window->pageView(), Qt::LeftButton, {}, centreOf(name));
+    const engine::PageItem bold = report.pages().page(0)->items[size_t(name)];
+    EXPECT_EQ(bold.text, u"Řádek 5"_s);
+    EXPECT_EQ(report.pages().styleAt(bold.style).font.style, 1);
+    EXPECT_TRUE(report.warnings().isEmpty()) << report.warnings().join(u"\n"_s).toStdString();
+    EXPECT_TRUE(window->grab().save(picturePath(u"engine-preview-click-event.png"_s)));
+}

@@ -16,15 +16,26 @@ public:
 
     void compile();
 
-    // For aggregate calls, which the expression parser of memos reads.
+    // What the parser of expressions asks of scripts (expr/detail/parser.h).
     bool resolveVariable(const QString& upper, expr::detail::Op& op, int& slot) override;
     bool resolveRoutine(const QString& upper, int& index) override;
+    bool scriptSyntax() const override { return true; }
+    int isTest(int left, int pos) override;
+    int setConstructor(const std::vector<int>& pairs, int pos) override;
+    int scriptName(const expr::detail::Token& name) override;
+    int callBeforeBuiltins(const expr::detail::Token& name, const std::vector<int>& args) override;
+    int callAfterBuiltins(const expr::detail::Token& name, const std::vector<int>& args) override;
+    int withName(const expr::detail::Token& name, int fallback, const std::vector<int>& args,
+                 bool call) override;
+    void beginChain(int node, Chain& chain) override;
+    bool member(int& node, const expr::detail::Token& member, Chain& chain) override;
+    int index(int node, const std::vector<int>& args, int pos, Chain& chain) override;
 
 private:
     using Token = expr::detail::Token;
 
     // tokens
-    const Token& tok() const { return m_lx.current(); }
+    const expr::detail::Token& tok() const { return m_lx.current(); }
     [[noreturn]] void fail(const QString& message, int pos) const;
     [[noreturn]] void unexpected(const QString& expected) const;
     void expectSymbol(QStringView s);
@@ -61,40 +72,22 @@ private:
     int parseWith(Stmt s);
     int parseRaise(Stmt s);
     int parseExit(Stmt s);
-    int parseVarProc(Stmt s, const Token& t, VarProc proc);
-    int parseResultAssign(Stmt s, const Token& t);
+    int parseVarProc(Stmt s, const expr::detail::Token& t, VarProc proc);
+    int parseResultAssign(Stmt s, const expr::detail::Token& t);
     int parseExprStatement(Stmt s);
     int hostProcedureCall(int nameNode);
     bool isAssignable(int node) const;
     int hiddenLocal(const QString& name, TypeInfo type = {});
     int m_nesting = 0; // statements being parsed inside each other
 
-    // expressions
+    // expressions (expressions.cpp): the parser of expressions with the hooks of scripts
     int parseExpr();
-    int parseSimple();
-    int parseTerm();
-    int parseFactor();
-    int parsePrimary();
-    int parseIdentifier();
-    int parseCall(const Token& name);
-    int parseDelegated(int start);
-    int parseSetConstructor(bool setOperand);
-    int parsePostfix(int node);
-    int parseAngleReference();
     void parseArguments(std::vector<int>& args, QStringView close);
     int addArgs(expr::detail::Node n, const std::vector<int>& args);
-    int addBinary(expr::detail::BinOp op, int left, int (Compiler::*next)());
     int constNode(const expr::Value& v, int pos);
-    int fieldNode(const QString& dataset, const QString& field, int pos);
-    int nameNode(const QString& name, int pos);
     int scriptCall(CallKind kind, int ref, const QString& name, int pos,
                    const std::vector<int>& args);
-    int withName(const Token& name, int fallback, const std::vector<int>& args, bool call);
     const VarDecl* declOf(int node) const;
-    int skipToClose(int openPos) const; // offset after the ')' matching the '(' at openPos
-    int m_exprNesting = 0;
-    bool m_setOperand = false; // the operand after "in" is being read
-    QHash<int, int> m_depth;   // tree depth of operator nodes
 
     Program& m_p;
     expr::detail::Lexer m_lx;

@@ -90,10 +90,10 @@ Value fnStrToFloatDef(Args a, Context& c) {
 }
 
 Value fnCeil(Args a, Context&) {
-    return Value(static_cast<qint64>(std::ceil(a[0].toDouble())));
+    return Value(expr::wholeNumber(std::ceil(a[0].toDouble()), "Ceil"));
 }
 Value fnFloor(Args a, Context&) {
-    return Value(static_cast<qint64>(std::floor(a[0].toDouble())));
+    return Value(expr::wholeNumber(std::floor(a[0].toDouble()), "Floor"));
 }
 Value fnSign(Args a, Context&) {
     const double d = a[0].toDouble();
@@ -179,11 +179,17 @@ Value fnStartsText(Args a, Context& c) {
 Value fnEndsText(Args a, Context& c) {
     return Value(text(a[1], c).endsWith(text(a[0], c), Qt::CaseInsensitive));
 }
+Value replaced(Args a, Context& c, Qt::CaseSensitivity cs) {
+    QString s = text(a[0], c);
+    const QString from = text(a[1], c), to = text(a[2], c);
+    expr::checkReplacedSize(s, from, to, cs);
+    return Value(s.replace(from, to, cs));
+}
 Value fnReplaceStr(Args a, Context& c) {
-    return Value(text(a[0], c).replace(text(a[1], c), text(a[2], c)));
+    return replaced(a, c, Qt::CaseSensitive);
 }
 Value fnReplaceText(Args a, Context& c) {
-    return Value(text(a[0], c).replace(text(a[1], c), text(a[2], c), Qt::CaseInsensitive));
+    return replaced(a, c, Qt::CaseInsensitive);
 }
 Value fnIsObject(Args a, Context&) {
     return Value(a[0].type() == ValueType::Object);

@@ -48,6 +48,8 @@ public:
             locate(e, u"global variables"_s);
             throw;
         }
+        m_st.heldBytes = 0;
+        hold(sizeOf(m_st.globals), -1);
     }
 
     void runMain() {
@@ -278,15 +280,41 @@ private:
             for (size_t k = first; k < decls.size(); ++k)
                 if (decls[k].initExpr >= 0)
                     locals[k] = ev.eval(decls[k].initExpr);
+            hold(sizeOf(locals), -1);
             exec(body, ev);
         } catch (Error& e) {
+            hold(-sizeOf(locals), -1);
             --m_st.depth;
             m_frames.pop_back();
             locate(e, where);
             throw;
         }
+        hold(-sizeOf(locals), -1);
         --m_st.depth;
         m_frames.pop_back();
+    }
+
+    // Bytes of the values, counted up to a little past the limit.
+    static qint64 sizeOf(const std::vector<Value>& values) {
+        const qint64 limit = expr::scriptMemoryLimit();
+        qint64 bytes = 0;
+        for (const Value& v : values)
+            if ((bytes += expr::memorySize(v, limit + 1 - bytes)) > limit)
+                break;
+        return bytes;
+    }
+
+    // The variables hold `bytes` more (or fewer).
+    void hold(qint64 bytes, int pos) const {
+        m_st.heldBytes = std::max<qint64>(0, m_st.heldBytes + bytes);
+        const qint64 limit = expr::scriptMemoryLimit();
+        if (bytes > 0 && m_st.heldBytes > limit) {
+            m_st.stopped = true;
+            m_st.heldBytes -= bytes;
+            throw Error(u"The script's variables would hold more than %1 MB (texts, arrays)"_s.arg(
+                            limit >> 20),
+                        pos);
+        }
     }
 
     void countIteration(qint64& count, const Stmt& s) const {
@@ -494,9 +522,13 @@ private:
         const Node& n = m_p.exprs.nodes[static_cast<size_t>(target)];
         switch (n.op) {
         case Op::Local:
-        case Op::Global:
-            *ev.slot(target) = value;
+        case Op::Global: {
+            Value* slot = ev.slot(target);
+            const qint64 limit = expr::scriptMemoryLimit();
+            hold(expr::memorySize(value, limit + 1) - expr::memorySize(*slot, limit + 1), n.pos);
+            *slot = value;
             return;
+        }
         case Op::Member: {
             const Value obj = ev.eval(n.a);
             if (obj.type() != ValueType::Object)

@@ -19,6 +19,9 @@ struct State {
     // nested loops and recursion end too; once stopped, no except block takes the error.
     qint64 steps = 0;
     bool stopped = false;
+    // Bytes that the variables hold (globals and the locals of running routines), bounded by
+    // expr::scriptMemoryLimit(); reaching the bound stops the script like the step limit.
+    qint64 heldBytes = 0;
     qint64 stepLimit() const { return iterationLimit * 10; }
     // Inside "with": object and member names (upper-cased) the object refused while a later
     // with object or the outer meaning took the name. They are not asked again: a refusal

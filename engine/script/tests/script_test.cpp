@@ -138,6 +138,13 @@ TEST(ScriptTest, LanguageOfReportScripts) {
         {u"var R: string; begin try raise Exception.Create('chyba'); R := 'no'; except on E: "
          u"Exception do R := E.Message + '/' + E.ClassName; end; end.",
          Value(u"chyba/Exception"_s)},
+        // "is" and "as" of host objects, a set with a range the script computes
+        {u"var R: string; s: string; begin s := 'x'; R := (s as TObject) + 'y'; "
+         u"if not (s is TfrxMemoView) then R := R + '!'; end.",
+         Value(u"xy!"_s)},
+        {u"var R, n: integer; begin n := 3; if 4 in [1, n..5] then R := 1; "
+         u"if 6 in [1, n..5] then R := R + 10; if 1 in [1, n..5] then R := R + 100; end.",
+         Value(101)},
         {u"var R: string; begin try try raise Exception.CreateFmt('%d kusů', [3]); except R := "
          u"'inner '; raise; end; except R := R + ExceptionMessage; end; end.",
          Value(u"inner 3 kusů"_s)},
@@ -611,6 +618,50 @@ TEST(ScriptTest, RunawayScriptsEnd) {
             EXPECT_TRUE(e.message().contains(u"stopped"_s)) << e.what();
         }
     }
+}
+
+// Scripts that would take memory without end stop at the limit of a run: a text doubled, an
+// array filled with large texts, a text that grows by one line at a time.
+TEST(ScriptTest, ScriptsThatGrowWithoutEndStopAtTheMemoryLimit) {
+    const qint64 before = scriptMemoryLimit();
+    setScriptMemoryLimit(qint64(16) << 20);
+    TestContext ctx;
+    // Each ends with an error that names the limit, even where errors are caught.
+    const char16_t* scripts[] = {
+        u"var s: String; begin s := 'x'; while True do s := s + s; end.",
+        u"var s: String; begin s := 'x'; repeat try while True do s := s + s; except end; "
+         u"until False; end.",
+        u"var a: array of String; i: Integer; begin SetLength(a, 1000); for i := 0 to 999 do "
+         u"a[i] := StringOfChar('x', 100000); end.",
+        u"var a, b, c: String; begin a := StringOfChar('x', 900000); b := a + a + a + a; "
+         u"c := b + b + b; end.",
+        u"var s: String; begin s := StringOfChar('x', 1000000); "
+        u"s := ReplaceStr(s, 'x', StringOfChar('y', 100)); end.",
+        u"var s: String; begin s := StringOfChar('x', 1000000); "
+        u"s := StringReplace(s, 'x', StringOfChar('y', 100), [rfReplaceAll]); end.",
+        u"procedure P(s: String; d: Integer); var t: String; begin t := s + 'x'; "
+         u"if d < 150 then P(t, d + 1); end; begin P(StringOfChar('x', 100000), 0); end.",
+    };
+    for (const char16_t* text : scripts) {
+        SCOPED_TRACE(QString::fromUtf16(text).toStdString());
+        Script s = Script::compile(QString::fromUtf16(text));
+        s.setIterationLimit(1000);
+        try {
+            s.runMain(ctx);
+            ADD_FAILURE() << "no error";
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.message().contains(u"16 MB"_s)) << e.what();
+        }
+    }
+    // Under the limit the same forms run, again and again: what a routine held is given back.
+    Script fits = Script::compile(
+        u"var R: Integer; procedure P; var t: String; begin t := StringOfChar('x', 1000000); "
+        u"R := R + Length(t); end; var i: Integer; begin for i := 1 to 50 do P; end."_s);
+    ASSERT_NO_THROW(fits.runMain(ctx));
+    Value r;
+    ASSERT_TRUE(fits.global(u"R"_s, r));
+    EXPECT_EQ(r, Value(qint64(50000000)));
+    setScriptMemoryLimit(before);
 }
 
 } // namespace

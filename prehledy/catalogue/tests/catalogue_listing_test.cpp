@@ -149,8 +149,12 @@ TEST(CatalogueListing, AskingRepeatsUntilANumberOrCancel) {
         EXPECT_EQ(r.prompt, u"Vyhledat přehled:"_s);
         EXPECT_EQ(r.value, QString()); // a wrong value is not offered again
         EXPECT_EQ(r.okButton, u"OK"_s);
-        EXPECT_EQ(r.cancelButton, u"Cancel"_s);
+        EXPECT_EQ(r.cancelButton, u"Storno"_s);
     }
+    prehledy::ScriptedInteraction english;
+    english.inputAnswers = {u"3"_s};
+    EXPECT_EQ(askReportNumber(english, true), 3);
+    EXPECT_EQ(english.inputs.at(0).cancelButton, u"Cancel"_s);
 
     prehledy::ScriptedInteraction cancelling;
     cancelling.inputAnswers = {u"x"_s, std::nullopt};

@@ -58,15 +58,20 @@ class CatalogueWindowTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { testsupport::recreateDatabase(database); }
 
+    // The server and database of the catalogue.
+    virtual db::ConnectionSettings settings() const {
+        return testsupport::serverSettings(database);
+    }
+
     void SetUp() override {
-        admin = std::make_unique<db::Connection>(testsupport::serverSettings(database));
+        admin = std::make_unique<db::Connection>(settings());
         admin->execute(u"drop table if exists def_prehledy"_s);
         admin->execute(u"create table def_prehledy (id int primary key, titul text, skupina text, "
                        u"popis varchar(200) not null default \"\", pro_pc text, ne_pro_pc text "
                        u"not null default \"\", index_skupiny int not null default 0) "
                        u"default charset=cp1250"_s);
         session = std::make_unique<Session>(StartOptions{}, person, tracePath());
-        session->mainConnection().setSettings(testsupport::serverSettings(database));
+        session->mainConnection().setSettings(settings());
         session->host().pc_number = u"1"_s;
     }
 
@@ -449,4 +454,76 @@ TEST_F(CatalogueWindowTest, PictureOfADemoCatalogue) {
     ASSERT_TRUE(w->grab().save(picture));
     const QImage image(picture);
     EXPECT_EQ(image.size(), w->size());
+}
+
+namespace {
+
+// The catalogue on a server of the test's own, which it may restart.
+class CatalogueWindowReconnect : public CatalogueWindowTest {
+protected:
+    static void SetUpTestSuite() {
+        server = new testsupport::OwnServer(u"catalogue"_s);
+        if (!server->ok())
+            return;
+        db::Connection admin(server->settings());
+        admin.execute(u"drop database if exists "_s + database);
+        admin.execute(u"create database "_s + database + u" character set cp1250"_s);
+    }
+    static void TearDownTestSuite() {
+        delete server;
+        server = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(server->ok()) << server->error().toStdString();
+        CatalogueWindowTest::SetUp();
+    }
+    db::ConnectionSettings settings() const override { return server->settings(database); }
+
+    static testsupport::OwnServer* server;
+};
+
+testsupport::OwnServer* CatalogueWindowReconnect::server = nullptr;
+
+} // namespace
+
+// A catalogue left open while the server dropped its connection (KILL from a second
+// connection, a restart) fills its next tab and finds a report as before; while the server is
+// down a tab fill says so with the connection message, and the next one after it is up works.
+TEST_F(CatalogueWindowReconnect, TabsAndTheSearchWorkAfterTheConnectionWasDropped) {
+    add({{1, u"První"_s, u"A"_s}, {2, u"Druhá"_s, u"B"_s}, {3, u"Třetí"_s, u"C"_s}});
+    auto w = open();
+    w->show();
+    ASSERT_EQ(buttonIds(*w), QList<int>{1});
+    db::Connection& main = session->mainConnection();
+
+    testsupport::killConnection(main);
+    w->pageControl()->setCurrentIndex(1);
+    EXPECT_EQ(buttonIds(*w), QList<int>{2});
+
+    ASSERT_TRUE(server->restart()) << server->error().toStdString();
+    w->pageControl()->setCurrentIndex(2);
+    EXPECT_EQ(buttonIds(*w), QList<int>{3});
+    EXPECT_TRUE(person.messages.empty()) << person.messageTexts().join(u'|').toStdString();
+
+    // The search walks the tabs: after a KILL it still finds report 1 and starts it.
+    testsupport::killConnection(main);
+    person.inputAnswers = {u"1"_s};
+    w->search();
+    EXPECT_EQ(started, QList<int>{1});
+    EXPECT_TRUE(person.messages.empty()) << person.messageTexts().join(u'|').toStdString();
+
+    ASSERT_TRUE(server->stop());
+    w->pageControl()->setCurrentIndex(1);
+    EXPECT_TRUE(w->reportButtons().isEmpty());
+    ASSERT_EQ(person.messages.size(), 1u);
+    EXPECT_TRUE(
+        person.messages[0].text.startsWith(u"Chyba připojení k SQL!\r"_s + database + u'\r'))
+        << person.messages[0].text.toStdString();
+    EXPECT_GT(person.messages[0].text.size(),
+              (u"Chyba připojení k SQL!\r"_s + database).size() + 1);
+
+    ASSERT_TRUE(server->start()) << server->error().toStdString();
+    w->pageControl()->setCurrentIndex(2);
+    EXPECT_EQ(buttonIds(*w), QList<int>{3});
+    EXPECT_EQ(person.messages.size(), 1u);
 }

@@ -7,6 +7,7 @@
 #include "testsupport/application_environment.h"
 #include "testsupport/program_folder.h"
 #include "testsupport/scripted_interaction.h"
+#include "testsupport/test_server.h"
 
 #include "db/query.h"
 #include "db/row_editor.h"
@@ -68,16 +69,24 @@ protected:
 
     void SetUp() override { db().execute(u"set sql_mode = ''"_s); }
 
+    // The server and database of the runs.
+    virtual db::ConnectionSettings settings() const {
+        return testsupport::serverSettings(editorDb);
+    }
+
     db::Connection& db() {
-        if (!db_)
-            db_ = std::make_unique<db::Connection>(testsupport::serverSettings(editorDb));
+        if (!db_) {
+            db_ = std::make_unique<db::Connection>(settings());
+            db_->setSessionStatements({u"set sql_mode = ''"_s});
+        }
+        db_->ensureOpen(); // a test may have restarted the server
         return *db_;
     }
 
     std::unique_ptr<Program> program() {
         auto made = std::make_unique<Program>(parseStartOptions({}), person,
                                               folder.path() + u"monitor.log"_s);
-        made->mainConnection().setSettings(testsupport::serverSettings(editorDb));
+        made->mainConnection().setSettings(settings());
         made->render.setPreviewPresenter(
             [this](engine::Report&, const render::PreviewRequest&) { ++previews; });
         made->design_request = true;
@@ -265,7 +274,14 @@ TEST_F(DesignRun, TemplateQuestionStoresTheDesignedFileOrNot) {
          "<report novy/>",
          "<graf novy/>",
          false},
-        {"graph a", u"a", true, {u"sesta.fr3"_s}, "<report novy/>", "<graf puvodni/>", true},
+        // Named apart from "graph A" beyond letter case: report folders are case-blind.
+        {"graph a (small)",
+         u"a",
+         true,
+         {u"sesta.fr3"_s},
+         "<report novy/>",
+         "<graf puvodni/>",
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -362,6 +378,95 @@ TEST_F(DesignRun, DoubleClickEnlargesOneMemoAndTheNextRestoresIt) {
     editor.backButton()->click();
     EXPECT_EQ(xmlSql->geometry(), QRect(499, 130, 226, 89));
     EXPECT_EQ(editor.editorResult(), editor::NothingStored);
+}
+
+// The same design runs on a server of the test's own, which it may restart.
+class DesignRunReconnect : public DesignRun {
+protected:
+    static void SetUpTestSuite() {
+        server = new testsupport::OwnServer(u"editor"_s);
+        if (!server->ok())
+            return;
+        db::Connection admin(server->settings());
+        admin.execute(u"drop database if exists "_s + editorDb);
+        admin.execute(u"create database "_s + editorDb + u" character set cp1250"_s);
+        db::Connection c(server->settings(editorDb));
+        c.execute(testsupport::baseCatalogue);
+        checkAndUpgradeCatalogue(c);
+    }
+    static void TearDownTestSuite() {
+        delete server;
+        server = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(server->ok()) << server->error().toStdString();
+        DesignRun::SetUp();
+    }
+    db::ConnectionSettings settings() const override { return server->settings(editorDb); }
+
+    enum class Drop { Kill, Restart };
+    // What the server's idle time-out, an administrator or a restart does while a window is
+    // open: the program's connection is gone.
+    static void drop(Program& p, Drop how) {
+        if (how == Drop::Kill)
+            testsupport::killConnection(p.mainConnection());
+        else
+            ASSERT_TRUE(server->restart()) << server->error().toStdString();
+    }
+
+    static testsupport::OwnServer* server;
+};
+
+testsupport::OwnServer* DesignRunReconnect::server = nullptr;
+
+// The editor's store, its clone (whose temporary table goes with the old connection) and the
+// designer's store, each after the server dropped the connection while the window was open.
+TEST_F(DesignRunReconnect, EditorCloneAndDesignerStoreAfterTheConnectionWasDropped) {
+    for (const Drop how : {Drop::Kill, Drop::Restart}) {
+        SCOPED_TRACE(how == Drop::Kill ? "KILL from a second connection" : "server restart");
+        const QString title = how == Drop::Kill ? u"Po KILL"_s : u"Po restartu"_s;
+        const int id = demoReport(title);
+        const QString where = u" from def_prehledy where id = "_s;
+        person = ScriptedInteraction();
+        auto p = program();
+
+        whenEditorShows([&](DefinitionEditor& editor) {
+            drop(*p, how);
+            qobject_cast<QPlainTextEdit*>(editor.control(u"dotaz"_s))
+                ->setPlainText(u"select 5 as x"_s);
+            editor.storeButton()->click();
+            EXPECT_EQ(editor.editorResult(), editor::DefinitionStored);
+            editor.cloneButton()->click();
+            drop(*p, how);
+            qobject_cast<QLineEdit*>(editor.control(u"skupina"_s))->setText(title + u" kopie"_s);
+            editor.storeButton()->click();
+            EXPECT_EQ(editor.editorResult(), editor::CloneStored);
+        });
+        EXPECT_EQ(run(*p, id), RunResult::Finished);
+        EXPECT_EQ(value(u"select dotaz"_s + where + QString::number(id)), u"select 5 as x"_s);
+        const QString copy =
+            value(u"select max(id) from def_prehledy where skupina = \""_s + title + u" kopie\""_s);
+        ASSERT_FALSE(copy.isEmpty());
+        EXPECT_NE(copy.toInt(), id);
+        EXPECT_EQ(value(u"select titul"_s + where + copy), QString());
+        EXPECT_EQ(value(u"select dotaz"_s + where + copy), u"select 5 as x"_s);
+        EXPECT_EQ(value(u"select sesta"_s + where + copy), u"<report puvodni/>"_s);
+        EXPECT_EQ(person.messageTexts(), QStringList{u"Vyberte nově uloženou sestavu!"_s});
+
+        // The designer's store: the connection goes while the designer is open.
+        person = ScriptedInteraction();
+        person.questionAnswers = {true};
+        person.onDesignTemplate = [&](const DesignRequest& request) {
+            drop(*p, how);
+            QFile file(request.templatePath);
+            return file.open(QIODevice::WriteOnly) && file.write("<report po vypadku/>") > 0;
+        };
+        whenEditorShows([](DefinitionEditor&) {});
+        EXPECT_EQ(run(*p, id), RunResult::Finished);
+        EXPECT_EQ(value(u"select sesta"_s + where + QString::number(id)),
+                  u"<report po vypadku/>"_s);
+        EXPECT_TRUE(person.messages.empty()) << person.messageTexts().join(u'|').toStdString();
+    }
 }
 
 TEST(EditorSkin, SiblingsOfAKalvor05InstallationPickItTheLastOneWinning) {

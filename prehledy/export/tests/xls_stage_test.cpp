@@ -51,6 +51,9 @@ TEST(XlsTargetName, TheWriterVersionAppendsAnX) {
         EXPECT_EQ(
             prehledy::exports::xlsTargetName(QString::fromUtf16(c.path), u"/prog/"_s, u"Tržby"_s),
             QString::fromUtf16(c.name));
+    // A title that names other folders stays one name inside the program folder.
+    EXPECT_EQ(prehledy::exports::xlsTargetName({}, u"/prog/"_s, u"../../etc/x"_s),
+              u"/prog/.._.._etc_x.xlsx"_s);
 }
 
 class XlsStage : public ExportRun {
@@ -97,6 +100,29 @@ TEST_F(XlsStage, WorkbookHoldsTheRowsFromTheSecondFieldTypedAndFitted) {
     ASSERT_EQ(w.size(), 3) << widths(target).toStdString();
     EXPECT_GT(w[0].toDouble(), 28.0);
     EXPECT_LT(w[1].toDouble(), 10.0);
+}
+
+TEST_F(XlsStage, AWindowsPathGoesThroughDrivesAndAnUnmappedOneIsNamed) {
+    QDir(folder.parent()).mkpath(u"c/export"_s);
+    folder.setSetting(u"Drives"_s, u"C"_s, folder.parent() + u"c"_s);
+    EXPECT_EQ(run(definition(u"Kniha"_s, u"C:\\Export\\kniha.xls"_s)), RunResult::Finished);
+    const QString target = folder.parent() + u"c/export/kniha.xlsx"_s;
+    EXPECT_EQ(lastMessage(), u"XLS soubor: "_s + target + u" byl uložen!"_s);
+    EXPECT_TRUE(QFileInfo::exists(target));
+
+    // Drive E has no folder: the message names the path and the key to add, also without a
+    // person at the desk; nothing is created.
+    for (const bool withId : {false, true}) {
+        person.messages.clear();
+        EXPECT_EQ(run(definition(u"Jinde"_s, u"E:\\Export\\kniha.xls"_s), {}, withId),
+                  RunResult::Finished);
+        ASSERT_EQ(person.messages.size(), 1u);
+        EXPECT_EQ(person.messages[0].text,
+                  u"Cestu \"E:\\Export\\kniha.xls\" nelze použít: kořen E nemá složku. Doplňte "
+                  u"klíč \"E=<složka>\" do oddílu [Drives] souboru prehledy.INI."_s);
+        EXPECT_EQ(person.messages[0].icon, prehledy::MessageIcon::Stop);
+    }
+    EXPECT_TRUE(QDir(folder.path()).entryList({u"E*"_s}).isEmpty());
 }
 
 TEST_F(XlsStage, WithoutANameOrQueryTheMainRowsGoToTheFolderName) {
@@ -172,8 +198,10 @@ TEST_F(XlsStage, ATargetInUseIsNotOverwrittenAndTheXmlStageStillRuns) {
         }
         person.messages.clear();
         EXPECT_EQ(run(withXml), RunResult::Finished) << lastMessage().toStdString();
-        EXPECT_EQ(lastMessage(),
-                  u"Chyba generace XLS. Excel není nainstalován, nebo je spuštěn?"_s);
+        // The message of the stage, with its cause on the next line.
+        EXPECT_EQ(lastMessage(), u"Chyba generace XLS. Excel není nainstalován, nebo je spuštěn?\r"
+                                 u"Sešit "_s +
+                                     target + u" je otevřen v jiném programu."_s);
         EXPECT_EQ(bytesOf(target), QByteArray("open elsewhere"));
         EXPECT_FALSE(QFileInfo::exists(target + u'_'));
         EXPECT_EQ(bytesOf(xml),

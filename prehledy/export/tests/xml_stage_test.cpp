@@ -1,5 +1,6 @@
 #include "prehledy/export/tests/export_run.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 using namespace Qt::StringLiterals;
@@ -82,7 +83,8 @@ TEST_F(XmlStage, HostileValuesAreEscapedAndTheFileParses) {
     connection.execute(u"drop table if exists zl"_s);
     connection.execute(u"create table zl (id int, nazev varchar(40), pozn varchar(40))"_s);
     connection.execute(u"insert into zl values (1, 'A & B <c> \"q\" ''x''', 'Žluťoučký kůň'), "
-                       u"(2, NULL, 'rok %rok%')"_s);
+                       u"(2, NULL, 'rok %rok%'), (3, concat('x', char(0), char(1), 'y'), "
+                       u"concat('t', char(9), char(27)))"_s);
     const QString target = folder.path() + u"zl.xml"_s;
     // A text parameter brings its own double quotes; a number parameter none.
     EXPECT_EQ(run(definition(u"Nepřátelské"_s, target,
@@ -105,7 +107,10 @@ TEST_F(XmlStage, HostileValuesAreEscapedAndTheFileParses) {
     EXPECT_EQ(parsed, u"a\"&<b\n"
                       u"1|A & B <c> \"q\" 'x'|Žluťoučký kůň\n"
                       // A value that holds a parameter placeholder gets the parameter's value.
-                      u"2||rok 2011\n"_s);
+                      u"2||rok 2011\n"
+                      // Characters that XML forbids are replaced; a tab stays (as a blank:
+                      // attribute values are normalised).
+                      u"3|x\uFFFD\uFFFDy|t \uFFFD\n"_s);
 }
 
 TEST_F(XmlStage, ABodyLineWithoutATableEndsTheRunWithoutAFile) {
@@ -115,6 +120,68 @@ TEST_F(XmlStage, ABodyLineWithoutATableEndsTheRunWithoutAFile) {
               RunResult::Failed);
     EXPECT_FALSE(lastMessage().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(target));
+}
+
+TEST_F(XmlStage, FieldValuesInTheCzechFormsAndAWindowsPathThroughDrives) {
+    connection.execute(u"drop table if exists hodnoty"_s);
+    connection.execute(u"create table hodnoty (datum date, cas datetime, castka decimal(10,2), "
+                       u"mira double, pocet int, pozn varchar(10))"_s);
+    connection.execute(u"insert into hodnoty values ('2026-01-15', '2026-01-15 08:30:05', "
+                       u"1250.50, 0.25, -3, NULL), ('2024-03-05', NULL, 12.00, NULL, NULL, 'x')"_s);
+    // The customer's "C:\Export" is a folder "export" here, in lower case.
+    QDir(folder.parent()).mkpath(u"export/XML"_s);
+    folder.setSetting(u"Drives"_s, u"C"_s, folder.parent());
+    for (const QStringList& arguments : {QStringList{}, QStringList{u"/aj"_s}}) {
+        SCOPED_TRACE(arguments.join(u' ').toStdString());
+        QFile::remove(folder.parent() + u"export/XML/export.xml"_s);
+        EXPECT_EQ(run(definition(u"Hodnoty"_s, u"c:\\export\\XML\\export.xml"_s, u"<h>"_s,
+                                 u"<r d='%DATUM%' c='%CAS%' k='%CASTKA%' m='%MIRA%' p='%POCET%' "
+                                 u"n='%POZN%'/>"_s,
+                                 u"</h>"_s, u"hodnoty"_s),
+                      arguments),
+                  RunResult::Finished)
+            << lastMessage().toStdString();
+        // The regional forms do not follow /aj: the readers of these files want these.
+        EXPECT_EQ(bytesOf(folder.parent() + u"export/XML/export.xml"_s),
+                  QByteArray("<h>\r\n\r\n"
+                             "<r d='15.01.2026' c='15.01.2026 08:30:05' k='1250,5' m='0,25' p='-3' "
+                             "n=''/>\r\n"
+                             "<r d='05.03.2024' c='' k='12' m='' p='' n='x'/>\r\n</h>\r\n"));
+    }
+    EXPECT_TRUE(QDir(folder.parent()).entryList({u"*:*"_s, u"*\\*"_s}).isEmpty());
+}
+
+TEST_F(XmlStage, ErrorsInCzechOrEnglishWithTheirCause) {
+    struct Case {
+        QString target, body;
+        bool english;
+        QString message; // the start of the message shown
+    };
+    const QList<Case> cases = {
+        {QString(), u"<b/>"_s, false, u"Výstup XML nemá název souboru (xml_cesta je prázdná)"_s},
+        {QString(), u"<b/>"_s, true, u"The XML output has no file name (xml_cesta is empty)"_s},
+        {u"x.xml"_s, QString(), false, u"Šablona těla výstupu XML (xml_telo.txt) je prázdná"_s},
+        {u"E:\\Data\\x.xml"_s, u"<b/>"_s, false,
+         u"Cestu \"E:\\Data\\x.xml\" nelze použít: kořen E nemá složku. Doplňte klíč "
+         u"\"E=<složka>\" "
+         u"do oddílu [Drives] souboru prehledy.INI."_s},
+        {u"E:\\Data\\x.xml"_s, u"<b/>"_s, true,
+         u"The path \"E:\\Data\\x.xml\" cannot be used: its root E has no folder. Add the key "
+         u"\"E=<folder>\" to the section [Drives] of prehledy.INI."_s},
+        // A file stands where the folder of the target should be.
+        {u"plny\\sub\\x.xml"_s, u"<b/>"_s, false,
+         u"Složku "_s + folder.path() + u"plny/sub pro výstup XML nelze vytvořit: "_s +
+             folder.path() + u"plny je soubor, ne složka"_s},
+    };
+    folder.write(u"plny"_s, u"a file where a folder should be"_s);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        EXPECT_EQ(run(definition(u"Chyby"_s, c.target, u"<a>"_s, c.body, u"</a>"_s, u"fa"_s),
+                      c.english ? QStringList{u"/aj"_s} : QStringList{}),
+                  RunResult::Failed);
+        EXPECT_EQ(lastMessage(), c.message);
+    }
+    EXPECT_FALSE(QFileInfo::exists(folder.path() + u"E:"_s));
 }
 
 } // namespace

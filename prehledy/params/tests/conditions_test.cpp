@@ -337,3 +337,24 @@ TEST_F(Fixture, LocksResetOptionPickAndValidation) {
     EXPECT_EQ(operatorHint(s("PATŘÍ DO"), false).left(6), s("Seznam"));
     EXPECT_TRUE(operatorHint(s(">="), false).isEmpty());
 }
+
+TEST_F(Fixture, OperatorPositionsOutsideTheListAreIgnored) {
+    // Remembered values of another definition of the report: the row keeps its operator.
+    for (const char* line : {"kod;99;K01", "kod;-1;K01", "kod;12;K01"}) {
+        SCOPED_TRACE(line);
+        ParameterSupport sup;
+        sup.parameterLines = {s("Kód;kod;S")};
+        sup.initialLines = {s(line)};
+        ParameterEntries e(sup, false, sklady);
+        EXPECT_EQ(e.rows[0].operatorIndex, 0);
+        EXPECT_EQ(e.rows[0].text, s("K01"));
+        EXPECT_EQ(rowCondition(e.rows[0], false, escape, lookup).condition, s("= \"K01\""));
+    }
+    // Within the list the position still applies: "stred" offers 0, 6 and 7.
+    ParameterSupport sup = example();
+    sup.initialLines = {s("stred;2;A,B"), s("druh;12;1")};
+    ParameterEntries e(sup, false, sklady);
+    EXPECT_EQ(e.rows[1].operatorPosition(), 7);
+    EXPECT_EQ(e.rows[2].operatorIndex, 0); // V offers the twelve positions 0 to 11
+    EXPECT_EQ(e.rows[2].listPosition, 1);
+}

@@ -273,7 +273,8 @@ TEST_F(Window, ValidationLoopAndDesignSwitch) {
             whenModal(press);
             return;
         }
-        EXPECT_EQ(shown, QStringList{s("Prehledy:Chyba zadaných parametrů (prázdný parametr)!")});
+        EXPECT_EQ(shown, QStringList{s("Prehledy:Chyba zadaných parametrů (prázdný parametr)!\r"
+                                       "Nevyplněno: Počet")});
         d.rows()[0].text->setText(s("3"));
         QTest::mouseClick(d.continueButton(), Qt::LeftButton);
     };
@@ -393,9 +394,15 @@ TEST_F(Window, ValueEditorTakesAndChecksNumbers) {
         const char* typed;
         bool taken;
         const char* value;
-    } cases[] = {{"12;5", true, "12;5"},         {"   ", true, ""},  {" 7.5 ", true, "7.5"},
-                 {"1 234,50", true, "1 234,50"}, // the Czech form, whatever the desktop's
-                 {"1,5,0", false, ""},           {"abc", false, ""}, {"1x", false, ""}};
+    } cases[] = {{"12;5", true, "12;5"},
+                 {"   ", true, ""},
+                 {" 7,5 ", true, "7,5"},
+                 {"-1250,50", true, "-1250,50"}, // the Czech form, whatever the desktop's
+                 {"7.5", false, ""},
+                 {"1 234,50", false, ""}, // no point, no grouping
+                 {"1,5,0", false, ""},
+                 {"abc", false, ""},
+                 {"1x", false, ""}};
     for (const Case& c : cases) {
         errors.clear();
         v.setValueType(u'N');

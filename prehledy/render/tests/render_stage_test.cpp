@@ -196,6 +196,34 @@ TEST_F(RenderStage, InteractiveRunWritesPrehledPdfItsCopyAndShowsTheNonModalPrev
     expectEveryRow(pdfText(pdf));
 }
 
+TEST_F(RenderStage, TheCopyOfAWindowsPathGoesThroughDrivesOrIsRefusedWithItsReason) {
+    // prehledy.INI [Drives] C= a folder whose "export" is in lower case.
+    QDir(tmp.path()).mkpath(u"c/export"_s);
+    ASSERT_TRUE(common::writeCp1250File(program + u"prehledy.INI"_s,
+                                        u"[Drives]\r\nC="_s + tmp.path() + u"/c\r\n"_s));
+    start({});
+    x.pdf_path = u"C:\\EXPORT\\tisk\\po.pdf"_s;
+    render();
+    EXPECT_EQ(bytesOf(tmp.path() + u"/c/export/tisk/po.pdf"_s),
+              bytesOf(x.report_folder + u"prehled.pdf"_s));
+    EXPECT_TRUE(person.messages.empty());
+
+    // Drive D has no folder: the report is still shown, the copy is refused with a message.
+    previews.clear();
+    x.pdf_path = u"D:\\tisk\\po.pdf"_s;
+    render();
+    EXPECT_EQ(previews.size(), 1u);
+    ASSERT_EQ(person.messages.size(), 1u);
+    EXPECT_TRUE(person.messages[0].text.startsWith(u"Cestu \"D:\\tisk\\po.pdf\" nelze použít"_s))
+        << person.messages[0].text.toStdString();
+    QDirIterator all(tmp.path(), QDir::AllEntries | QDir::NoDotAndDotDot,
+                     QDirIterator::Subdirectories);
+    while (all.hasNext()) {
+        const QString name = QFileInfo(all.next()).fileName();
+        EXPECT_FALSE(name.contains(u':') || name.contains(u'\\')) << name.toStdString();
+    }
+}
+
 TEST_F(RenderStage, OneReportRunsShowAModalPreviewOrOpenTheFile) {
     start({u"/id=12"_s}); // unattended
     bool busyWhileShown = true;
@@ -464,6 +492,41 @@ TEST_F(RenderStage, DemoCustomerListPrintsEveryIcoAndPostcodeWhole) {
           u"28731522"_s, u"60720844"_s, u"39701"_s, u"13000"_s, u"40001"_s})
         EXPECT_TRUE(words.contains(whole)) << whole.toStdString() << "\n"
                                            << words.join(u' ').toStdString();
+}
+
+// The default template sized by the values of the query: long e-mail addresses and web
+// addresses never break inside the word, and the page turns to landscape to make room.
+TEST_F(RenderStage, DefaultTemplateKeepsLongWordsWholeAndTurnsToLandscape) {
+    db::Connection& c = database.connection();
+    c.execute(u"create table kontakty (ico char(8), nazev varchar(80), email varchar(100), "
+              u"web varchar(100), poznamka varchar(200)) default charset=cp1250"_s);
+    const QStringList emails = {u"oddeleni.fakturace.pohledavky@stavebni-spolecnost-morava.cz"_s,
+                                u"reklamace.zbozi.velkoobchod@elektro-velkoobchod-jih.cz"_s,
+                                u"info@a.cz"_s};
+    const QStringList webs = {u"https://www.stavebni-spolecnost-morava.cz/kontakty/fakturace"_s,
+                              u"https://eshop.elektro-velkoobchod-jih.cz/reklamace/formular"_s,
+                              u"a.cz"_s};
+    for (int i = 0; i < 3; ++i)
+        c.execute(
+            u"insert into kontakty values ('%1', 'Firma s dlouhým názvem číslo %2', "
+            u"'%3', '%4', 'Poznámka o několika slovech, která se může zalomit')"_s.arg(27148611 + i)
+                .arg(i + 1)
+                .arg(emails[i], webs[i]));
+    start({u"/php=pdf"_s, u"/idfile=kontakty"_s, u"/id=1"_s},
+          u"select ico, nazev, email, web, poznamka from kontakty order by ico"_s);
+    render();
+    const engine::Template& t = stage->report().reportTemplate();
+    ASSERT_FALSE(t.pages.empty());
+    EXPECT_TRUE(t.pages[0].landscape);
+    const QString out = program + u"kontakty.pdf"_s;
+    ASSERT_TRUE(QFileInfo::exists(out));
+    const QStringList words = pageText(out, 1, 1).split(QRegularExpression(u"\\s+"_s));
+    for (const QString& whole : emails + webs)
+        EXPECT_TRUE(words.contains(whole)) << whole.toStdString() << "\n"
+                                           << words.join(u' ').toStdString();
+    QProcess::execute(u"pdftoppm"_s, {u"-png"_s, u"-r"_s, u"60"_s, u"-singlefile"_s, out,
+                                      qEnvironmentVariable("PREHLEDY_BINARY_DIR") +
+                                          u"/prehledy/render/default-long-words"_s});
 }
 
 } // namespace

@@ -291,6 +291,28 @@ TEST_F(WriteBack, ZapisAndTestInTheTemplateScriptForEveryColumnType) {
     EXPECT_TRUE(statements.contains(u"update faktury set zaplaceno = \"A\" where id = 1"_s));
 }
 
+// A template laid out twice (it prints the page count) asks and writes in the final pass
+// only: one question, and the flag flips once.
+TEST_F(WriteBack, ATwoPassTemplateAsksOnceAndWritesOnce) {
+    database.connection().execute(u"update faktury set zaplaceno = 'N' where id = 1"_s);
+    const QString memos = memo(u"MemoZapis"_s, QString(), 0, 100) +
+                          memo(u"MemoStrany"_s, u"[Page#]/[TotalPages#]"_s, 100, 100);
+    start(reportTemplate(memos,
+                         u"  if Zapis('faktury;zaplaceno;AN;id;Zaplatit?;Zrušit?', "
+                         u"IntToStr(<frxDBDataset1.\"id\">)) then\n"
+                         u"    MemoZapis.Text := 'zapsano' else MemoZapis.Text := 'beze';"_s),
+          QString(), {}, u"select * from faktury where id = 1"_s);
+    person.questions.clear();
+    person.questionAnswers = {true, true};
+    render();
+    ASSERT_EQ(person.questions.size(), 1u);
+    EXPECT_EQ(person.questions[0].text, u"Zaplatit?"_s);
+    EXPECT_EQ(value(u"select zaplaceno from faktury where id = 1"_s), u"A"_s);
+    EXPECT_EQ(texts(u"MemoZapis"_s), QStringList{u"zapsano"_s});
+    EXPECT_EQ(texts(u"MemoStrany"_s), QStringList{u"1/1"_s});
+    EXPECT_FALSE(stage->report().measuring());
+}
+
 TEST_F(WriteBack, ABadKeyOrAnIncompleteDefinitionIsShownAndChangesNothing) {
     const struct {
         const char16_t* action;
@@ -455,6 +477,26 @@ TEST_F(WriteBack, ClickedValuesAreEditedAndWrittenToTheRowOfTheMemo) {
     const QString pdf = pdfText(x.report_folder + u"prehled.pdf"_s);
     EXPECT_TRUE(pdf.contains(u"1 234,50"_s)) << pdf.toStdString();
     EXPECT_TRUE(pdf.contains(u"jen tady"_s));
+}
+
+// The preview stood open while the server dropped the connection (KILL from a second
+// connection): the click opens it again and the value is stored.
+TEST_F(WriteBack, AValueIsStoredAfterTheConnectionWasDropped) {
+    start(editingTemplate(), editingLines);
+    OpenPreview preview;
+    onPreview = [&](const render::PreviewRequest& r) {
+        preview.window = std::make_unique<engine::preview::PreviewWindow>(stage->report());
+        stage->decoratePreview(*preview.window, r);
+        preview.window->showPreview(false, false);
+        testsupport::killConnection(session->mainConnection());
+        person.valueAnswers = {u"A"_s}; // its option list is read on the new connection
+        preview.click(u"MemoZaplaceno"_s);
+    };
+    render();
+    ASSERT_TRUE(preview.window);
+    EXPECT_EQ(person.valueEdits.size(), 1u);
+    EXPECT_TRUE(person.messages.empty()) << person.messageTexts().join(u'|').toStdString();
+    EXPECT_EQ(value(u"select zaplaceno from faktury where id = 1"_s), u"A"_s);
 }
 
 // What the server keeps of a value (with the program's empty SQL mode it cuts instead of

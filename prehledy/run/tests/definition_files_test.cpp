@@ -164,6 +164,13 @@ TEST_F(DefinitionFiles, ReportFolderIsTheTrimmedTitleOrOutputNameInsideTheProgra
             << path.toStdString();
     }
 
+    // Without a name the program folder would be the report folder: the run does not start.
+    for (const QString& empty : {QString(), u"   "_s})
+        EXPECT_THROW(prehledy::reportFolderPath(prehledy::reportFolderName(empty, false, {})),
+                     prehledy::DefinitionFileError);
+    EXPECT_THROW(prehledy::reportFolderPath(prehledy::reportFolderName(u"Tržby"_s, true, {})),
+                 prehledy::DefinitionFileError);
+
     // Two definitions with one title share the folder; the one written last wins.
     const QString shared =
         prehledy::reportFolderPath(prehledy::reportFolderName(u"Tržby "_s, false, {}));

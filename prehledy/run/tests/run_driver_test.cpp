@@ -1,9 +1,11 @@
 #include "prehledy/base/web_output.h"
 #include "prehledy/catalogue/catalogue_tables.h"
+#include "prehledy/params/entries.h"
 #include "prehledy/render/render_stage.h"
 #include "prehledy/run/run_driver.h"
 #include "testsupport/program_folder.h"
 #include "testsupport/scripted_interaction.h"
+#include "testsupport/test_server.h"
 
 #include "db/query.h"
 #include "db/row_editor.h"
@@ -52,10 +54,13 @@ protected:
         c.execute(u"set sql_mode = ''"_s);
     }
 
+    // The server and database of the runs.
+    virtual db::ConnectionSettings settings() const { return testsupport::serverSettings(runDb); }
+
     std::unique_ptr<Program> controller(const QStringList& arguments) {
         auto made = std::make_unique<Program>(parseStartOptions(arguments), person,
                                               folder.path() + u"monitor.log"_s);
-        made->mainConnection().setSettings(testsupport::serverSettings(runDb));
+        made->mainConnection().setSettings(settings());
         made->host().pc_number = u"07"_s;
         made->host().dealer_pin = u"4321"_s;
         // Previews are recorded, not shown: a modal window would wait for a person.
@@ -73,13 +78,11 @@ protected:
 
     // Adds a definition and returns its id.
     int define(const db::ColumnValues& values) {
-        db::Connection c(testsupport::serverSettings(runDb));
+        db::Connection c(settings());
         return static_cast<int>(db::TableEditor(c, u"def_prehledy"_s).insert(values));
     }
 
-    QString value(const QString& sql) {
-        return db::Connection(testsupport::serverSettings(runDb)).queryValue(sql);
-    }
+    QString value(const QString& sql) { return db::Connection(settings()).queryValue(sql); }
 
     testsupport::ProgramFolder folder;
     ScriptedInteraction person;
@@ -327,6 +330,55 @@ TEST_F(Driver, FailingPreparationScriptIsAParameterError) {
     EXPECT_EQ(quiet.exitCode, 0);
 }
 
+TEST_F(Driver, AParameterErrorNamesTheParameterAndKeepsWhatWasTyped) {
+    const int id = define({{u"titul"_s, u"Ceník"_s},
+                           {u"param"_s, u"Cena od;cena;N"_s},
+                           {u"iniho"_s, u"cena;0;100"_s},
+                           {u"pripr"_s, u"select %cena%;"_s},
+                           {u"dotaz"_s, u"select 1"_s}});
+    for (const bool english : {false, true}) {
+        SCOPED_TRACE(english ? "/aj" : "Czech");
+        person.messages.clear();
+        person.onParameterDialog = [](params::ParameterEntries& entries,
+                                      const params::ParameterDialogOptions&) {
+            entries.rows[0].text = u"12 Kč"_s;
+            return true;
+        };
+        auto program = controller(english ? QStringList{u"/aj"_s} : QStringList{});
+        RunDriver driver = driverOf(*program);
+        driver.run(id);
+        EXPECT_EQ(driver.result(), RunResult::ParameterFailure);
+        ASSERT_EQ(person.messages.size(), 1u);
+        EXPECT_EQ(person.messages[0].text,
+                  english ? u"Error parameters!\rParameter \"Cena od\": '12 Kč' is not a number"_s
+                          : u"Chyba zadaných parametrů!\rParametr „Cena od“: '12 Kč' není číslo"_s);
+        // The next dialog offers what was typed; no value was remembered in the database.
+        EXPECT_TRUE(folder.read(u"Ceník/iniho.ini"_s).contains(u"12 Kč"_s))
+            << folder.read(u"Ceník/iniho.ini"_s).toStdString();
+    }
+    EXPECT_EQ(value(u"select count(*) from def_ini where idp = "_s + QString::number(id)), u"0"_s);
+}
+
+TEST_F(Driver, AReportNumberWithoutADefinitionWritesNothing) {
+    const QString runs = value(u"select count(*) from def_run"_s);
+    for (const bool english : {false, true}) {
+        person.messages.clear();
+        auto program =
+            controller(english ? QStringList{u"/aj"_s, u"/id=4711"_s} : QStringList{u"/id=4711"_s});
+        RunDriver driver = driverOf(*program);
+        const Ending ending = driver.run(0);
+        EXPECT_EQ(driver.result(), RunResult::Failed);
+        EXPECT_NE(ending.exitCode, 0);
+        ASSERT_EQ(person.messages.size(), 1u);
+        EXPECT_EQ(person.messages[0].text,
+                  english ? u"Report 4711 does not exist."_s : u"Sestava 4711 neexistuje."_s);
+    }
+    EXPECT_EQ(value(u"select count(*) from def_run"_s), runs);
+    // Only the delivered files and the statement trace are in the program folder.
+    EXPECT_FALSE(QFileInfo::exists(folder.path() + u"param.dat"_s));
+    EXPECT_TRUE(QDir(folder.path()).entryList({u"*.sql"_s}, QDir::Files).isEmpty());
+}
+
 TEST_F(Driver, RunLogUnlessThePcIsExempt) {
     auto count = [this](int id) {
         return value(u"select count(*) from def_run where id_def = "_s + QString::number(id) +
@@ -494,3 +546,88 @@ TEST_F(Selection, EnglishModeAndTheWorkbookSeeTheSelection) {
 }
 
 } // namespace
+
+namespace {
+
+// Runs on a server of the test's own, which it may restart.
+class DriverReconnect : public Driver {
+protected:
+    static void SetUpTestSuite() {
+        server = new testsupport::OwnServer(u"run"_s);
+        if (!server->ok())
+            return;
+        db::Connection admin(server->settings());
+        admin.execute(u"drop database if exists "_s + runDb);
+        admin.execute(u"create database "_s + runDb + u" character set cp1250"_s);
+        db::Connection c(server->settings(runDb));
+        c.execute(testsupport::baseCatalogue);
+        checkAndUpgradeCatalogue(c);
+    }
+    static void TearDownTestSuite() {
+        delete server;
+        server = nullptr;
+    }
+    void SetUp() override { ASSERT_TRUE(server->ok()) << server->error().toStdString(); }
+    db::ConnectionSettings settings() const override { return server->settings(runDb); }
+
+    static testsupport::OwnServer* server;
+};
+
+testsupport::OwnServer* DriverReconnect::server = nullptr;
+
+} // namespace
+
+// The catalogue's runs, one after the other on the session's connection: a run after the
+// server dropped the connection (KILL from a second connection, a restart) opens it again and
+// finishes; a connection lost inside a run ends that run with the connection message and the
+// next run connects anew; a server that is down ends the run the same way (web: the error
+// page and exit code 2).
+TEST_F(DriverReconnect, RunsAfterAndDuringALostConnection) {
+    const int id = define({{u"titul"_s, u"Spojení"_s},
+                           {u"graf"_s, u"N"_s},
+                           {u"pripr"_s, u"select 1;"_s},
+                           {u"dotaz"_s, u"select 1 as x"_s}});
+    const int lost = define({{u"titul"_s, u"Ztracené spojení"_s},
+                             {u"graf"_s, u"N"_s},
+                             {u"dotaz"_s, u"kill connection connection_id()"_s}});
+    auto c = controller({});
+    const auto runOnce = [&](int report) {
+        RunDriver driver = driverOf(*c);
+        driver.run(report);
+        return driver.result();
+    };
+    const QString connectionMessage = u"Chyba připojení k SQL!\r"_s + runDb + u'\r';
+    ASSERT_EQ(runOnce(id), RunResult::Finished);
+    ASSERT_EQ(previews, 1);
+
+    testsupport::killConnection(c->mainConnection());
+    EXPECT_EQ(runOnce(id), RunResult::Finished);
+    ASSERT_TRUE(server->restart()) << server->error().toStdString();
+    EXPECT_EQ(runOnce(id), RunResult::Finished);
+    EXPECT_EQ(previews, 3);
+    EXPECT_TRUE(person.messages.empty()) << person.messageTexts().join(u'|').toStdString();
+
+    EXPECT_EQ(runOnce(lost), RunResult::Failed);
+    ASSERT_EQ(person.messages.size(), 1u);
+    EXPECT_TRUE(person.messages[0].text.startsWith(connectionMessage))
+        << person.messages[0].text.toStdString();
+    EXPECT_EQ(runOnce(id), RunResult::Finished);
+    EXPECT_EQ(previews, 4);
+
+    ASSERT_TRUE(server->stop());
+    person.messages.clear();
+    EXPECT_EQ(runOnce(id), RunResult::Failed);
+    ASSERT_EQ(person.messages.size(), 1u);
+    EXPECT_TRUE(person.messages[0].text.startsWith(connectionMessage))
+        << person.messages[0].text.toStdString();
+    auto web = controller({u"/php=pdf"_s, u"/idfile=spojeni"_s, u"/id="_s + QString::number(id)});
+    RunDriver headless = driverOf(*web);
+    const Ending ending = headless.run(0);
+    EXPECT_EQ(headless.result(), RunResult::Failed);
+    EXPECT_EQ(ending.exitCode, 2);
+    EXPECT_EQ(QFileInfo(folder.path() + u"spojeni.pdf"_s).size(),
+              QFileInfo(folder.path() + u"chybahodnot.pdf"_s).size());
+    ASSERT_TRUE(server->start()) << server->error().toStdString();
+    EXPECT_EQ(runOnce(id), RunResult::Finished);
+    EXPECT_EQ(previews, 5);
+}

@@ -84,7 +84,12 @@ TEST_F(StartUp, ConnectionFailureShowsTheDatabaseAndEnds) {
         EXPECT_NE(ending.exitCode, 0);
         EXPECT_EQ(failed, 1);
         ASSERT_EQ(person.messages.size(), 1u) << person.messageTexts().join(u'|').toStdString();
-        EXPECT_EQ(person.messages[0].text, u"Chyba připojení k SQL!\rcore_neni_databaze"_s);
+        // The database, the server's reason and the settings file it came from.
+        EXPECT_EQ(
+            person.messages[0].text,
+            u"Chyba připojení k SQL!\rcore_neni_databaze\r1049 Unknown database "
+            u"'core_neni_databaze'\rNastavení připojení: "_s +
+                (kalvor ? folder.parent() + u"kalvor05.ini"_s : folder.path() + u"prehledy.INI"_s));
         EXPECT_EQ(person.messages[0].caption, u"Přehledové sestavy"_s);
         EXPECT_EQ(person.messages[0].icon, MessageIcon::Stop);
     }

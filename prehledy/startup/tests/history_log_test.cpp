@@ -117,6 +117,18 @@ TEST_F(HistoryLog, AfterwardsTheConnectionCutsTooLongValuesInsteadOfRefusingThem
               u"112"_s + QString::fromUtf8(PREHLEDY_VERSION)); // ten columns: named form
 }
 
+TEST_F(HistoryLog, APcNumberLongerThanTheHostsColumnIsCutOnAStrictServer) {
+    createTable(u"create table historiem (id int auto_increment primary key, modul varchar(30), pc "
+                u"char(1), stredisko char(2), datumcas datetime, ipadr varchar(20), computeruser "
+                u"varchar(50), computername varchar(50), mdatumcas datetime, mverze varchar(20)) "
+                u"engine=InnoDB"_s);
+    auto conn = mainConnection();
+    ASSERT_TRUE(prehledy::connectAndLog(*conn, port, QString::fromUtf16(database), u"Přehledy"_s,
+                                        u"00"_s, u"12"_s));
+    ASSERT_TRUE(conn->queryValue(u"select @@global.sql_mode"_s).contains(u"STRICT"_s));
+    EXPECT_EQ(conn->queryValue(u"select pc from historiem"_s), u"1"_s);
+}
+
 TEST_F(HistoryLog, ConnectionFailureGivesFalseAndMissingTableThrows) {
     auto conn = mainConnection();
     EXPECT_FALSE(prehledy::connectAndLog(*conn, port, u"cat_no_such_database"_s, u"Přehledy"_s,

@@ -222,6 +222,34 @@ TEST_F(VersionCheck, AShortOrMissingStampLineNeverCountsAsNewer) {
     EXPECT_TRUE(person.messages.empty());
 }
 
+TEST_F(VersionCheck, AnOversizedVersionFileIsNotTakenAndJunkReachesTheLogsPrintable) {
+    // 300 kB of stamp line: the check ends with an error before the file is read.
+    server.put(remoteFolder + u"setupps.ver"_s,
+               "Prehledy\r\n18\t1.0.0.0\t2000-01-01 00:00:00" + QByteArray(300000, 'x') + "\r\n");
+    EXPECT_EQ(resultLetter(check().result), u'E');
+    EXPECT_FALSE(QFileInfo::exists(folder.path() + u"setupps.ver"_s));
+    EXPECT_FALSE(installerAsked());
+    EXPECT_TRUE(containsLine(transferLog(), u"setupps\\.ver is larger than 16384 bytes"_s))
+        << transferLog().join(u'\n').toStdString();
+    // A site may allow more.
+    folder.setSetting(u"Update"_s, u"SmallFileLimitKB"_s, u"400"_s);
+    EXPECT_EQ(resultLetter(check().result), u'N');
+
+    // Control characters of the server's file never reach verze.log as they are.
+    server.put(remoteFolder + u"setupps.ver"_s,
+               QByteArray("Prehledy\r\n18\t1.0.0.0\t\x1b[2J\x07\x01\x7f" "20", 24) + "\r\n");
+    EXPECT_EQ(resultLetter(check().result), u'N');
+    const QString line = common::splitLines(folder.read(u"verze.log"_s)).value(1);
+    EXPECT_TRUE(line.startsWith(u"Verze internet: "_s)) << line.toStdString();
+    for (QChar c : line)
+        EXPECT_TRUE(c.isPrint()) << int(c.unicode());
+    for (const QString& l : transferLog()) {
+        EXPECT_LE(l.size(), 303);
+        for (QChar c : l)
+            EXPECT_TRUE(c.isPrint()) << int(c.unicode()) << " in " << l.toStdString();
+    }
+}
+
 struct UnsignedCase {
     const char* name;
     Signing signing;

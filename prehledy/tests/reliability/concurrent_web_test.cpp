@@ -137,7 +137,7 @@ TEST(ConcurrentWebRuns, ARunGivesUpWithAClearMessageWhenItsFolderStaysBusy) {
     runAtOnce(program, runs);
     EXPECT_EQ(runs[0].exitCode, 2);
     EXPECT_TRUE(runs[0].errors.contains(
-        u"is still in use by another run (process %1)"_s.arg(QCoreApplication::applicationPid())))
+        u"stále používá jiný běh (proces %1)"_s.arg(QCoreApplication::applicationPid())))
         << runs[0].errors.toStdString();
     EXPECT_TRUE(pdfText(program + u"busy.pdf"_s).contains(u"Chyba zadaných parametrů"_s));
     // Nothing of the report was written into the busy folder.

@@ -59,7 +59,8 @@ TEST_F(SessionFaults, AConnectionLostWhileTheHistoryRecordIsWrittenEndsTheStart)
     EXPECT_TRUE(ending.endProgram);
     EXPECT_EQ(ending.exitCode, 1);
     ASSERT_EQ(person.messages.size(), 1u) << person.messageTexts().join(u'|').toStdString();
-    EXPECT_EQ(person.messages[0].text, texts::connectionError(sessionDb));
+    EXPECT_TRUE(person.messages[0].text.startsWith(texts::connectionError(sessionDb) + u'\r'))
+        << person.messages[0].text.toStdString();
 }
 
 struct Program : Session {

@@ -10,6 +10,8 @@
 
 #include <QFileInfo>
 
+#include <map>
+
 #include <csignal>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -47,6 +49,17 @@ protected:
         while (it.hasNext())
             left << it.next();
         return left;
+    }
+
+    // Every file below the program folder with its bytes.
+    std::map<QString, QByteArray> snapshot() const {
+        std::map<QString, QByteArray> files;
+        QDirIterator it(program, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile f(it.next());
+            files[f.fileName()] = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("?");
+        }
+        return files;
     }
 
     QTemporaryDir dir;
@@ -88,6 +101,76 @@ TEST_F(WebFaults, AFullDiskWhileTheOutputIsWrittenLeavesTheErrorPageAndNoHalfFil
     const WebRun whole = run(webArguments(4, u"dlouhy"_s));
     EXPECT_EQ(whole.exitCode, 0) << whole.errors.toStdString();
     EXPECT_TRUE(pdfText(program + u"dlouhy.pdf"_s).contains(u"Řádek číslo 1500"_s));
+}
+
+TEST_F(WebFaults, AFileSizeLimitEndsTheRunWithAMessageAndNoHalfFile) {
+    // As "ulimit -f" sets it: the signal keeps its default, which would kill the process.
+    const ChildSetUp ulimit = [] {
+        const rlimit limit{17000, 17000};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    };
+    const WebRun r = run(webArguments(4, u"dlouhy"_s), ulimit);
+    EXPECT_EQ(r.exitCode, 2) << r.errors.toStdString();
+    EXPECT_TRUE(r.errors.contains(u"dlouhy"_s)) << r.errors.toStdString();
+    EXPECT_TRUE(pdfText(program + u"dlouhy.pdf"_s).contains(u"Chyba zadaných parametrů"_s));
+    EXPECT_TRUE(temporaries().isEmpty()) << temporaries().join(u' ').toStdString();
+}
+
+TEST_F(WebFaults, ANameOfTheProgramsOwnFilesLeavesEveryFileOfTheProgramFolder) {
+    const std::map<QString, QByteArray> before = snapshot();
+    ASSERT_TRUE(before.count(program + u"zadnyvystup.pdf"_s));
+    ASSERT_TRUE(before.count(program + u"sql/struktura.sql"_s));
+    // Report 9 does not exist: a run that went on would deliver the error page at the name.
+    for (const QString& name :
+         {u"zadnyvystup"_s, u"ZadnyVystup"_s, u"chybahodnot"_s, u"prazdny_vystup.fr3"_s,
+          u"vzor.fr3"_s, u"vzor_graf.fr3"_s, u"prehledy.INI"_s, u"sql"_s, u"prehledy"_s, QString()}) {
+        SCOPED_TRACE(name.toStdString());
+        for (const QString& format : {u"pdf"_s, u"html"_s}) {
+            const WebRun r = run(webArguments(9, name, QString(), format));
+            EXPECT_EQ(r.exitCode, 2) << r.errors.toStdString();
+            EXPECT_TRUE(r.errors.contains(u"/idfile="_s) || r.errors.contains(name, Qt::CaseInsensitive))
+                << r.errors.toStdString();
+        }
+        EXPECT_TRUE(snapshot() == before);
+    }
+    // An ordinary name next to them is served.
+    const WebRun ok = run(webArguments(3, u"zadnyvystup_jinak"_s));
+    EXPECT_EQ(ok.exitCode, 0) << ok.errors.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(program + u"zadnyvystup_jinak.pdf"_s));
+}
+
+TEST_F(WebFaults, AScriptThatDoublesATextWithoutEndEndsWithAScriptErrorNotGigabytes) {
+    const QString script =
+        u"var s: String; begin s := 'x'; while True do s := s + s; end."_s.toHtmlEscaped();
+    const QString report =
+        u"<?xml version=\"1.0\" encoding=\"utf-8\"?><TfrxReport Version=\"6.4.1\" "
+        u"ScriptLanguage=\"PascalScript\" ScriptText.Text=\""_s +
+        script +
+        u"\"><TfrxReportPage Name=\"Page1\" PaperWidth=\"210\" PaperHeight=\"297\">"
+        u"<TfrxReportTitle Name=\"T\" Height=\"20\"><TfrxMemoView Name=\"M\" Width=\"200\" "
+        u"Height=\"20\" Text=\"Zdvojený text\"/></TfrxReportTitle></TfrxReportPage></TfrxReport>"_s;
+    db::Connection c(testsupport::serverSettings(companyDb));
+    c.execute(u"delete from def_prehledy where id = 7"_s);
+    c.execute(u"insert into def_prehledy (id, titul, param, pripr, dotaz, graf, sesta) values "
+              u"(7, 'Zdvojení', '', '', 'select 1 as a', 'N', '"_s +
+              QString(report).replace(u"'"_s, u"''"_s) + u"')"_s);
+    common::IniFile ini(program + u"prehledy.INI"_s);
+    ini.setValue(u"Engine"_s, u"ScriptMemoryMB"_s, u"32"_s);
+    ASSERT_TRUE(ini.save());
+    QElapsedTimer clock;
+    clock.start();
+    const WebRun r = run(webArguments(7, u"zdvojeni"_s));
+    // The script stops at the limit; the report is delivered and the trace says why.
+    EXPECT_EQ(r.exitCode, 0) << r.errors.toStdString();
+    EXPECT_LT(clock.elapsed(), 30000);
+    EXPECT_TRUE(pdfText(program + u"zdvojeni.pdf"_s).contains(u"Zdvojený text"_s));
+    QFile trace(dir.path() + u"/work/monitor.log"_s);
+    ASSERT_TRUE(trace.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(trace.readAll()).contains(u"32 MB"_s));
+    // The largest child of this test process so far stayed far below the gigabytes.
+    rusage children{};
+    ::getrusage(RUSAGE_CHILDREN, &children);
+    EXPECT_LT(children.ru_maxrss, 700 * 1024) << children.ru_maxrss << " kB";
 }
 
 TEST_F(WebFaults, AFullDiskWhileIniHoIsWrittenKeepsTheRememberedValues) {

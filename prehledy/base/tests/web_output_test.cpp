@@ -1,0 +1,40 @@
+#include "prehledy/base/web_output.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace prehledy;
+
+TEST(WebOutput, NamesThatWouldTouchTheProgramsOwnFilesAreRefused) {
+    const struct {
+        const char16_t* name;
+        bool refused;
+    } cases[] = {
+        {u"", true},               // the program folder itself would be the report folder
+        {u"   ", true},            // so would a blank name
+        {u"zadnyvystup", true},    // its .pdf and .html are the delivered pages
+        {u"ChybaHodnot", true},    // case-blind, as Windows names are
+        {u"CHYBAHODNOT. ", true},  // Windows drops trailing dots and blanks
+        {u"prazdny_vystup", false},// its .pdf is no file of the program
+        {u"prazdny_vystup.fr3", true}, // the report folder would be the template
+        {u"vzor_graf.FR3", true},
+        {u"vzor", false},
+        {u"vzorek", false},
+        {u"prehledy.INI", true},
+        {u"prehledy", true},       // the program itself
+        {u"SQL", true},            // its report folder would be the structure scripts' folder
+        {u"sql/struktura", false}, // kept to one name: "sql_struktura"
+        {u"skins", true},
+        {u"cenik", false},
+        {u"zadnyvystup_1", false},
+    };
+    for (const auto& c : cases) {
+        const QString name = QString::fromUtf16(c.name);
+        SCOPED_TRACE(name.toStdString());
+        const QString why = refusedOutputName(name);
+        EXPECT_EQ(!why.isEmpty(), c.refused) << why.toStdString();
+        if (c.refused && !name.trimmed().isEmpty()) {
+            EXPECT_TRUE(why.contains(name)) << why.toStdString();
+        }
+    }
+}
