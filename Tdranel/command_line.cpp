@@ -12,6 +12,13 @@ bool CommandLine::needsDisplay() const {
     return !(*document == DocumentKind::DeliveryNote && noPreview());
 }
 
+bool displayAvailable() {
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        if (!qEnvironmentVariable(name).isEmpty())
+            return true;
+    return false;
+}
+
 CommandLine parseCommandLine(const QStringList& arguments) {
     CommandLine c;
     const QString first = arguments.value(0);

@@ -27,6 +27,10 @@ struct CommandLine {
 };
 
 // arguments: without the program's name.
+// Whether a window can be shown: a platform chosen by QT_QPA_PLATFORM, or an X or Wayland
+// display to connect to.
+bool displayAvailable();
+
 CommandLine parseCommandLine(const QStringList& arguments);
 
 } // namespace tdranel

@@ -21,8 +21,16 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
     const CommandLine line = parseCommandLine(arguments);
-    if (!line.needsDisplay())
+    if (!line.needsDisplay()) {
         qputenv("QT_QPA_PLATFORM", "offscreen"); // a web server's start has no display
+    } else if (!displayAvailable()) {
+        // Qt would abort with its plugin error; the caller gets our reason and exit code 1.
+        QTextStream(stderr) << u"Tdranel: tento doklad se zobrazuje v okně náhledu, ale není "
+                               u"k dispozici žádný displej (DISPLAY ani WAYLAND_DISPLAY nejsou "
+                               u"nastaveny); bez okna lze vytvořit jen /DL … pdf a /PDFFA."_s
+                            << Qt::endl;
+        return 1;
+    }
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(u"Tdranel"_s);

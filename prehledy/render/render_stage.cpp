@@ -224,12 +224,26 @@ bool prepareReport(Renderer& r, engine::Report::Pages pages = engine::Report::Pa
         for (const QString& w : r.report.warnings())
             r.session.trace().record(db::StatementTrace::Kind::Error, u"warning report: "_s + w);
     };
+    // The catalogue follows the preparation: the records read of the main query and the
+    // pages made; "Storno" there stops it at the next page.
+    Session& s = r.session;
+    const QString stage = texts::stageReport.pick(s.options().english);
+    r.report.setProgress([&s, stage](int pages) {
+        const db::Query& q = s.mainQuery();
+        return s.runProgress(stage, q.isOpen() ? q.recNo() : 0, q.isOpen() ? q.rowCount() : 0,
+                             pages);
+    });
+    const auto done = [&] {
+        r.report.setProgress({});
+        s.hideProgress();
+        logWarnings();
+    };
     try {
         const bool prepared = r.report.prepare(pages);
-        logWarnings();
+        done();
         return prepared;
     } catch (...) {
-        logWarnings();
+        done();
         throw;
     }
 }
@@ -258,12 +272,22 @@ TemplateFileError cannotWrite(const engine::WriteError& error) {
 
 void exportReportPdf(Renderer& r, const RunContext& x) {
     const QString path = x.report_folder + u"prehled.pdf"_s;
+    Session& s = r.session;
+    engine::PdfOptions options = pdfOptions(x);
+    const int pages = r.report.pages().count();
+    const QString stage = texts::stagePdf.pick(s.options().english);
+    options.progress = [&s, stage, pages](int page) {
+        return s.runProgress(stage, page, pages, -1);
+    };
+    bool written = false;
     try {
-        r.report.exportPdf(path, pdfOptions(x)); // no progress callback: never cancelled
+        written = r.report.exportPdf(path, options);
     } catch (const engine::WriteError& error) {
+        s.hideProgress();
         throw cannotWrite(error);
     }
-    r.reportRendered = true;
+    s.hideProgress();
+    r.reportRendered = written;
 }
 
 void webOutput(Renderer& r, const RunContext& x) {
@@ -367,6 +391,8 @@ void graphReport(Renderer& r, RunContext& x, bool pdfColumnMode, WaitCursor& wai
         return;
     }
     exportReportPdf(r, x);
+    if (!r.reportRendered)
+        return; // the person stopped the run while the file was written
     if (!pdfColumnMode && o.report_id.isEmpty())
         present(r, {.modal = false});
     else if (o.unattended)
@@ -391,6 +417,8 @@ void plainReport(Renderer& r, RunContext& x, bool pdfColumnMode, WaitCursor& wai
         return;
     }
     exportReportPdf(r, x);
+    if (!r.reportRendered)
+        return; // the person stopped the run while the file was written
     if (!x.pdf_path.isEmpty()) {
         // The copy is the definition's own business: a failure to write it is not reported,
         // a Windows path that names no folder here is (and nothing is made of it).
@@ -417,6 +445,8 @@ void plainReport(Renderer& r, RunContext& x, bool pdfColumnMode, WaitCursor& wai
     present(r, {.modal = editing, .extensions = true, .editing = editing});
     if (editing) // the modal preview has been closed: the file gets the edited values
         exportReportPdf(r, x);
+    if (!r.reportRendered)
+        return; // the person stopped the run while the file was written
 }
 
 } // namespace
@@ -493,7 +523,8 @@ bool RenderStage::renderReport(RunContext& x) {
         graphReport(r, x, pdfColumnMode, wait);
     else
         plainReport(r, x, pdfColumnMode, wait);
-    return !r.report.dialogCancelled();
+    // A dialog page of the template cancelled, or "Storno" of the progress.
+    return !r.report.dialogCancelled() && !session.cancelRequested();
 }
 
 void RenderStage::mergePdfAttachments(RunContext& x) {

@@ -77,6 +77,7 @@ bool RunDriver::runLogExempt(const QString& pcNumber, const QString& exemptPcs) 
 }
 
 Ending RunDriver::run(int originatorTag) {
+    s_.clearCancel();
     try {
         result_ = stages(originatorTag);
     } catch (const Stop& stop) {
@@ -87,6 +88,7 @@ Ending RunDriver::run(int originatorTag) {
         // What the libraries throw (std::bad_alloc ...) ends the run the same way.
         fail(common::Error(QString::fromUtf8(error.what())));
     }
+    s_.hideProgress();
     s_.setStatusText(QString());
     const Ending end = ending(result_);
     folderLock_.reset(); // the next run of the folder may begin
@@ -279,7 +281,8 @@ RunResult RunDriver::stages(int originatorTag) {
         if (!editor::designRun(s_, x))
             return RunResult::Finished;
     } else if (!render_.renderReport(x)) {
-        return RunResult::Cancelled; // a dialog page of the template was cancelled
+        // A dialog page of the template was cancelled, or the person stopped the run.
+        return RunResult::Cancelled;
     }
 
     // 25. The main query as it was, and the PDF attachments.
