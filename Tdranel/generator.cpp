@@ -132,6 +132,7 @@ Outcome Generator::storeAndCopy(engine::Report& report, const Document& d,
     options.title = d.description + u" "_s + input.value;
     options.author = options.creator = u"Tdranel"_s;
     options.backgrounds = false;
+    options.pdfA = settings_.pdfA;
     if (!report.exportPdf(pdf, options))
         throw Error(u"PDF dokladu nelze zapsat do "_s + pdf + u"."_s);
     if (d.kind == DocumentKind::DeliveryNote && !input.noPreview)

@@ -49,6 +49,7 @@ Settings readSettings(const QString& programFolder) {
     s.deliveryNoteFolderProblem = dl.problem;
     s.invoiceFolder = fa.path;
     s.invoiceFolderProblem = fa.problem;
+    s.pdfA = own.intValue(u"Doklady"_s, u"PdfA"_s, 0) == 1;
     return s;
 }
 

@@ -23,6 +23,9 @@ struct Settings {
     // Why a folder above is empty: a Windows path whose drive or UNC root has no folder in
     // the section [Drives] (the copy is then not made; the document is still stored).
     QString deliveryNoteFolderProblem, invoiceFolderProblem;
+    // Documents stored in doklady (and their copies) as PDF/A-2b, for archiving:
+    // "Tdranel.INI" section "Doklady" key "PdfA" = 1.
+    bool pdfA = false;
 };
 
 // A copy folder of the settings and why it cannot be used.
@@ -31,8 +34,8 @@ struct CopyFolder {
     QString problem;
 };
 
-// Reads "dranel.ini" (and "Tdranel.INI" for the password) in programFolder. Missing files and
-// keys keep the defaults; a port that is not a number from 1 to 65535 keeps 3306.
+// Reads "dranel.ini" (and "Tdranel.INI" for the password and PDF/A) in programFolder. Missing files
+// and keys keep the defaults; a port that is not a number from 1 to 65535 keeps 3306.
 Settings readSettings(const QString& programFolder);
 
 // A folder value of the settings file as a folder path ending in '/', through the section

@@ -127,6 +127,19 @@ TEST_F(GeneratorTest, DeliveryNoteWithPreviewIsStoredAfterThePreviewCloses) {
     EXPECT_TRUE(outcome.copyProblem.isEmpty());
 }
 
+// With PDF/A asked for, the stored document and its copy are PDF/A-2b.
+TEST_F(GeneratorTest, StoredDocumentsAsPdfA) {
+    settings.pdfA = true;
+    auto g = generator();
+    const Outcome outcome = g->produce(DocumentKind::Invoice, {u"23170004"_s, {}, true});
+    ASSERT_TRUE(outcome.stored);
+    QFile copy(outcome.copy);
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    const QByteArray bytes = copy.readAll();
+    EXPECT_TRUE(bytes.contains("<pdfaid:part>2</pdfaid:part>"));
+    EXPECT_TRUE(bytes.contains("/OutputIntents"));
+}
+
 TEST_F(GeneratorTest, TemplatesInAnyCaseAndACopyFolderWithoutItsDriveMapping) {
     // The program folder as copied off Windows: "FR3\FA1.FR3" serves for "fr3\fa1.fr3".
     QTemporaryDir program;

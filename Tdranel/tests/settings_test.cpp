@@ -104,3 +104,14 @@ TEST(Settings, KeysAndDefaults) {
         check(s.invoiceFolder, s.invoiceFolderProblem, c.faFolder);
     }
 }
+
+// Tdranel.INI [Doklady] PdfA=1 asks for stored documents as PDF/A; without it they are not.
+TEST(Settings, PdfAForStoredDocuments) {
+    for (const auto& [own, pdfA] : {std::pair{u""_s, false},
+                                    {u"[Doklady]\r\nPdfA=1\r\n"_s, true},
+                                    {u"[doklady]\r\npdfa=0\r\n"_s, false}}) {
+        Folder folder;
+        ASSERT_TRUE(common::writeCp1250File(folder.path() + u"Tdranel.INI"_s, own));
+        EXPECT_EQ(readSettings(folder.path()).pdfA, pdfA) << own.toStdString();
+    }
+}

@@ -1,6 +1,7 @@
 #include "engine/export/painter.h"
 
 #include "engine/pages/custom.h"
+#include "engine/pages/memolines.h"
 #include "engine/pages/text.h"
 
 #include <QHash>
@@ -11,6 +12,25 @@
 #include <cmath>
 
 namespace engine {
+
+QRectF pictureTarget(const PageItem& it, const ItemStyle& s, const QSize& image) {
+    const QRectF box(it.x, it.y, it.w, it.h);
+    QRectF target = box;
+    if (!s.stretched) {
+        target.setSize(QSizeF(image));
+        if (s.center)
+            target.moveCenter(box.center());
+    } else if (s.keepAspectRatio) {
+        target.setSize(QSizeF(image).scaled(box.size(), Qt::KeepAspectRatio));
+        if (s.center)
+            target.moveCenter(box.center());
+    }
+    return target;
+}
+
+QColor fillOf(const PageItem& it, const ItemStyle& s) {
+    return it.mark.isValid() ? it.mark : s.fill;
+}
 
 namespace {
 
@@ -29,6 +49,8 @@ Qt::PenStyle penStyle(LineStyle s) {
     }
 }
 
+} // namespace
+
 QPen framePen(const FrameSpec& f) {
     QPen pen(f.color);
     pen.setWidthF(std::max(0.1, f.width));
@@ -36,6 +58,8 @@ QPen framePen(const FrameSpec& f) {
     pen.setCapStyle(Qt::SquareCap);
     return pen;
 }
+
+namespace {
 
 void drawFrame(QPainter& p, const QRectF& r, const FrameSpec& f) {
     if (!f.sides)
@@ -53,8 +77,8 @@ void drawFrame(QPainter& p, const QRectF& r, const FrameSpec& f) {
 
 // What the painter was last given, so that unchanged fonts and pens are not set again.
 struct PainterState {
-    const FontSpec* font = nullptr;
-    FontSpec fontValue;
+    bool fontSet = false;
+    FontSpec font;
     QColor pen;
     bool penSet = false;
 };
@@ -62,91 +86,35 @@ struct PainterState {
 void drawText(QPainter& p, const PageItem& it, const ItemStyle& s, PainterState& st) {
     if (it.text.isEmpty())
         return;
-    QRectF box(it.x, it.y, it.w, it.h);
-    double boxW = it.w, boxH = it.h;
-    bool rotated = s.rotation == 90 || s.rotation == 270;
-    if (rotated)
-        std::swap(boxW, boxH);
-    const double inner = boxW - 2 * s.gapX;
-    TextLines lines;
-    RichText rich;
-    RichLines richLines;
-    if (s.htmlTags) {
-        rich = parseHtmlTags(it.text, s.font);
-        richLines = breakRichText(rich, inner, s.wordWrap, s.lineSpacing);
-        lines.lineHeight = richLines.lineHeight;
-        lines.ascent = richLines.ascent;
-        for (const RichLine& l : richLines.lines) {
-            lines.lines.push_back(QString());
-            lines.widths.push_back(l.width);
-        }
-    } else {
-        lines = breakText(it.text, s.font, inner, s.wordWrap, s.lineSpacing);
-    }
-    double total = lines.lines.size() * lines.lineHeight - s.lineSpacing;
-    double y0 = s.gapY;
-    if (s.vAlign == VAlign::Bottom)
-        y0 = boxH - s.gapY - total;
-    else if (s.vAlign == VAlign::Center)
-        y0 = (boxH - total) / 2;
-    bool overflow = total > boxH + 0.5;
-    for (double w : lines.widths)
-        if (w > inner + std::max(0.5, fitTolerance(inner)))
-            overflow = true;
+    const std::shared_ptr<const MemoLines> lines = memoLines(it, s);
+    const double boxH = s.rotation == 90 || s.rotation == 270 ? it.w : it.h;
+    const TextPlacement place = textPlacement(*lines, s, boxH);
     // Plain text is drawn in place; clipping and rotation need their own painter state.
-    const bool own = overflow || s.rotation != 0;
-    double ox = it.x, oy = it.y;
+    const bool own = place.clip || s.rotation != 0;
+    double ox = it.x, oy = it.y + place.top;
     if (own) {
         p.save();
         st = PainterState();
-        if (overflow)
-            p.setClipRect(box);
-        p.translate(it.x, it.y);
-        ox = oy = 0;
-        if (s.rotation == 90) {
-            p.translate(0, it.h);
-            p.rotate(-90);
-        } else if (s.rotation == 180) {
-            p.translate(it.w, it.h);
-            p.rotate(180);
-        } else if (s.rotation == 270) {
-            p.translate(it.w, 0);
-            p.rotate(90);
+        if (place.clip)
+            p.setClipRect(QRectF(it.x, it.y, it.w, it.h));
+        p.setTransform(textTransform(it, s), true);
+        ox = 0;
+        oy = place.top;
+    }
+    for (const TextRun& run : lines->runs) {
+        const FontSpec& font = lines->fonts[run.font];
+        if (!st.fontSet || st.font.name != font.name || st.font.height != font.height ||
+            st.font.style != font.style) {
+            p.setFont(qtFont(font));
+            st.fontSet = true;
+            st.font = font;
         }
-    }
-    if (!st.font || st.fontValue.name != s.font.name || st.fontValue.height != s.font.height ||
-        st.fontValue.style != s.font.style) {
-        p.setFont(qtFont(s.font));
-        st.font = &s.font;
-        st.fontValue = s.font;
-    }
-    if (!st.penSet || st.pen != s.font.color) {
-        p.setPen(s.font.color);
-        st.pen = s.font.color;
-        st.penSet = true;
-    }
-    for (qsizetype i = 0; i < lines.lines.size(); ++i) {
-        double w = lines.widths[size_t(i)];
-        double x = s.gapX;
-        if (s.hAlign == HAlign::Right)
-            x = boxW - s.gapX - w;
-        else if (s.hAlign == HAlign::Center)
-            x = (boxW - w) / 2;
-        double base = y0 + i * lines.lineHeight + lines.ascent;
-        if (!s.htmlTags) {
-            p.drawText(QPointF(ox + x, oy + base), lines.lines[i]);
-            continue;
+        if (!st.penSet || st.pen != font.color) {
+            p.setPen(font.color);
+            st.pen = font.color;
+            st.penSet = true;
         }
-        // Runs of one font each, side by side.
-        const RichLine& line = richLines.lines[size_t(i)];
-        forEachRun(rich, line.from, line.to, [&](quint16 font, const QString& run) {
-            const FontSpec& spec = rich.fonts[font];
-            p.setFont(qtFont(spec));
-            p.setPen(spec.color);
-            p.drawText(QPointF(ox + x, oy + base - rich.rises[font]), run);
-            x += fontMetrics(spec).horizontalAdvance(run);
-        });
-        st = PainterState();
+        p.drawText(QPointF(ox + run.x, oy + run.baseline), run.text);
     }
     if (own) {
         p.restore();
@@ -169,27 +137,10 @@ void drawPicture(QPainter& p, const PageItem& it, const ItemStyle& s) {
     const QImage& img = decoded(it.image);
     if (img.isNull())
         return;
-    QRectF box(it.x, it.y, it.w, it.h);
-    QRectF target = box;
-    if (!s.stretched) {
-        target.setSize(QSizeF(img.width(), img.height()));
-        if (s.center)
-            target.moveCenter(box.center());
-    } else if (s.keepAspectRatio) {
-        QSizeF sz = QSizeF(img.size()).scaled(box.size(), Qt::KeepAspectRatio);
-        target.setSize(sz);
-        if (s.center)
-            target.moveCenter(box.center());
-    }
     p.save();
-    p.setClipRect(box);
-    p.drawImage(target, img);
+    p.setClipRect(QRectF(it.x, it.y, it.w, it.h));
+    p.drawImage(pictureTarget(it, s, img.size()), img);
     p.restore();
-}
-
-// The item's mark, when it has one, else its style's fill.
-QColor fillOf(const PageItem& it, const ItemStyle& s) {
-    return it.mark.isValid() ? it.mark : s.fill;
 }
 
 void drawShape(QPainter& p, const PageItem& it, const ItemStyle& s, bool fill) {
@@ -256,60 +207,68 @@ void drawCheckBox(QPainter& p, const PageItem& it, const ItemStyle& s) {
 
 } // namespace
 
+namespace {
+
+void paintItem(QPainter& p, const PageItem& it, const ItemStyle& s, const PaintOptions& options,
+               PainterState& st) {
+    if (it.kind != ItemKind::Text)
+        st = PainterState();
+    switch (it.kind) {
+    case ItemKind::Text: {
+        QRectF r(it.x, it.y, it.w, it.h);
+        if (options.backgrounds && fillOf(it, s).isValid())
+            p.fillRect(r, fillOf(it, s));
+        drawText(p, it, s, st);
+        if (s.frame.sides) {
+            drawFrame(p, r, s.frame);
+            st.penSet = false;
+        }
+        break;
+    }
+    case ItemKind::Line:
+        p.setPen(framePen(s.frame));
+        p.drawLine(QPointF(it.x, it.y), QPointF(it.x + it.w, it.y + it.h));
+        break;
+    case ItemKind::Shape:
+        drawShape(p, it, s, options.backgrounds);
+        break;
+    case ItemKind::Picture: {
+        QRectF r(it.x, it.y, it.w, it.h);
+        if (options.backgrounds && fillOf(it, s).isValid())
+            p.fillRect(r, fillOf(it, s));
+        drawPicture(p, it, s);
+        drawFrame(p, r, s.frame);
+        break;
+    }
+    case ItemKind::CheckBox:
+        drawCheckBox(p, it, s);
+        break;
+    case ItemKind::Custom:
+        if (const CustomObjectHandler* h = customObject(it.customClass); h && h->paint) {
+            QRectF r(it.x, it.y, it.w, it.h);
+            p.save();
+            if (options.backgrounds && fillOf(it, s).isValid())
+                p.fillRect(r, fillOf(it, s));
+            h->paint(p, it);
+            p.restore();
+            drawFrame(p, r, s.frame);
+        }
+        break;
+    }
+}
+
+} // namespace
+
+void paintItem(QPainter& p, const PageItem& it, const ItemStyle& s, const PaintOptions& options) {
+    PainterState st;
+    paintItem(p, it, s, options, st);
+}
+
 void paintPage(QPainter& p, const PreparedPage& page, const PreparedPages& pages,
                const PaintOptions& options) {
     PainterState st;
-    for (const PageItem& it : page.items) {
-        const ItemStyle& s = pages.styleAt(it.style);
-        if (it.kind != ItemKind::Text)
-            st = PainterState();
-        switch (it.kind) {
-        case ItemKind::Text: {
-            QRectF r(it.x, it.y, it.w, it.h);
-            if (options.backgrounds && fillOf(it, s).isValid())
-                p.fillRect(r, fillOf(it, s));
-            drawText(p, it, s, st);
-            if (s.frame.sides) {
-                drawFrame(p, r, s.frame);
-                st.penSet = false;
-            }
-            break;
-        }
-        case ItemKind::Line: {
-            p.setPen(framePen(s.frame));
-            QPointF a(it.x, it.y);
-            QPointF b = it.w == 0 || it.h == 0 ? QPointF(it.x + it.w, it.y + it.h)
-                                               : QPointF(it.x + it.w, it.y + it.h);
-            p.drawLine(a, b);
-            break;
-        }
-        case ItemKind::Shape:
-            drawShape(p, it, s, options.backgrounds);
-            break;
-        case ItemKind::Picture: {
-            QRectF r(it.x, it.y, it.w, it.h);
-            if (options.backgrounds && fillOf(it, s).isValid())
-                p.fillRect(r, fillOf(it, s));
-            drawPicture(p, it, s);
-            drawFrame(p, r, s.frame);
-            break;
-        }
-        case ItemKind::CheckBox:
-            drawCheckBox(p, it, s);
-            break;
-        case ItemKind::Custom:
-            if (const CustomObjectHandler* h = customObject(it.customClass); h && h->paint) {
-                QRectF r(it.x, it.y, it.w, it.h);
-                p.save();
-                if (options.backgrounds && fillOf(it, s).isValid())
-                    p.fillRect(r, fillOf(it, s));
-                h->paint(p, it);
-                p.restore();
-                drawFrame(p, r, s.frame);
-            }
-            break;
-        }
-    }
+    for (const PageItem& it : page.items)
+        paintItem(p, it, pages.styleAt(it.style), options, st);
 }
 
 } // namespace engine

@@ -1,6 +1,7 @@
 #pragma once
-// PDF export through QPdfWriter. Fonts are embedded as subsets, so text is selectable and
-// copyable. The file is written under a temporary name and renamed when complete.
+// PDF export of prepared pages through the PDF writer (engine/export/pdf). Fonts are embedded as
+// subsets, so text is selectable and copyable. The file is written under a temporary name and
+// renamed when complete.
 
 #include "engine/pages/prepared.h"
 
@@ -18,7 +19,8 @@ struct PdfOptions {
     QString subject;
     QString creator;
     bool backgrounds = true;
-    int resolution = 1200;                  // device units per inch inside the PDF
+    // PDF/A-2b for archiving: PDF/A identification, an sRGB output intent, nothing transparent.
+    bool pdfA = false;
     std::function<bool(int page)> progress; // false cancels
 };
 

@@ -94,8 +94,11 @@ QDateTime fromDays(double days) {
         whole += 1;
         ms = 0;
     }
+    // A day number is a wall-clock value: kept as UTC, it needs no time-zone lookup (which
+    // for local time reads the zone file on every value) and no day of a daylight-saving
+    // change moves its hour.
     return QDateTime(epoch().addDays(static_cast<qint64>(whole)),
-                     QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)));
+                     QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)), Qt::UTC);
 }
 
 namespace {

@@ -106,8 +106,8 @@ private:
 // For GoogleTest output.
 void PrintTo(const Value& v, std::ostream* os);
 
-// Day count <-> Qt date and time (local time, no zone arithmetic). fromDays throws Error for
-// a day count outside the years 1 to 9999 (or not a number).
+// Day count <-> Qt date and time (wall-clock values, no zone arithmetic; fromDays gives UTC).
+// fromDays throws Error for a day count outside the years 1 to 9999 (or not a number).
 double toDays(const QDateTime& dt);
 double toDays(const QDate& d);
 QDateTime fromDays(double days);

@@ -13,6 +13,7 @@
 #include "engine/expr/error.h"
 #include "engine/layout/layout_p.h"
 #include "engine/pages/custom.h"
+#include "engine/pages/memolines.h"
 #include "engine/pages/text.h"
 #include "engine/template/values.h"
 
@@ -36,22 +37,6 @@ using layout_detail::ObjState;
 using layout_detail::PendingItem;
 
 namespace {
-
-// The height a stretching memo needs for `text` at `width`: its lines, gaps and frame.
-double neededHeight(const ReportObject& o, double width, const QString& text,
-                    const FontSpec& font) {
-    const double inner = width - 2 * o.gapX;
-    const double frame = o.frame.sides ? o.frame.width : 0;
-    if (o.allowHtmlTags) {
-        RichLines lines =
-            breakRichText(parseHtmlTags(text, font), inner, o.wordWrap, o.lineSpacing);
-        if (lines.lines.empty())
-            return 0;
-        return double(lines.lines.size()) * lines.lineHeight + o.gapY * 2 + frame;
-    }
-    TextLines lines = breakText(text, font, inner, o.wordWrap, o.lineSpacing);
-    return memoTextHeight(lines, o.gapY, frame);
-}
 
 // The width an AutoWidth memo takes: its widest line unbroken, the gaps and the frame; at least
 // a pixel, so that a memo saved with no width never disappears.
@@ -477,8 +462,14 @@ void Layout::Impl::buildMemo(ObjState& s, const Band& b, bool measureOnly, Pendi
     it.style = styleFor(s, font, fill);
     if (autoWidth)
         fitWidth(o, it, font);
+    // The lines are broken once, here: the page item keeps them for every drawer, and a
+    // stretching memo takes its height from them.
+    if (!it.text.isEmpty()) {
+        const ItemStyle& st = out->styleAt(it.style);
+        it.lines = makeMemoLines(it.text, st, it.style, lineBoxWidth(it, st));
+    }
     if (stretches) {
-        const double need = neededHeight(o, it.w, it.text, font);
+        const double need = it.lines ? it.lines->needed : 0;
         p.grow = need - o.height;
         it.h = std::max(0.0, need);
     }
@@ -613,6 +604,8 @@ BuiltBand Layout::Impl::splitBand(BuiltBand& built, double limit) {
                 it.text = lines.lines.mid(0, fit).join(QLatin1Char('\n'));
                 it.h = limit - it.y;
                 next.text = lines.lines.mid(fit).join(QLatin1Char('\n'));
+                it.lines = makeMemoLines(it.text, st, it.style, it.w);
+                next.lines = makeMemoLines(next.text, st, next.style, next.w);
                 next.y = 0;
                 next.h =
                     std::max(bottom - limit,

@@ -1,5 +1,6 @@
 #include "engine/pages/pagesfile.h"
 
+#include "engine/pages/memolines.h"
 #include "engine/template/values.h"
 #include "engine/write_error.h"
 
@@ -349,6 +350,9 @@ bool readPagesText(const QByteArray& bytes, PreparedPages& pages) {
             it.image = QByteArray::fromBase64(e.value(u"Data"_s).toLatin1());
         }
         it.style = fresh.style(s);
+        // The file keeps no broken lines: they are made once here, for every later drawing.
+        if (it.kind == ItemKind::Text && !it.text.isEmpty())
+            it.lines = makeMemoLines(it.text, s, it.style, lineBoxWidth(it, s));
         result.back().items.push_back(std::move(it));
     }
     pages.clear();

@@ -1,11 +1,13 @@
 #include "engine/pages/prepared.h"
 
 #include "common/error.h"
+#include "engine/pages/memolines.h"
 
-#include <QDataStream>
 #include <QDir>
 #include <QHashFunctions>
 #include <QTemporaryFile>
+
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -92,30 +94,194 @@ int PreparedPages::pagesInMemory() const {
 
 namespace {
 
-void writePage(QDataStream& s, const PreparedPage& p) {
-    s << p.width << p.height << quint32(p.items.size());
-    for (const auto& it : p.items)
-        s << quint8(it.kind) << it.checked << qint32(it.style) << qint32(it.tag)
-          << qint32(it.cursor) << it.x << it.y << it.w << it.h << it.name << it.text << it.image
-          << it.customClass << it.mark;
+// The cache file's own record of a page: plain bytes, written and read without a stream
+// object (this is the engine's hottest file format: every page of a long report passes it).
+class Out {
+public:
+    explicit Out(std::string& b) : m_b(b) {}
+    template <typename T> void pod(const T& v) {
+        m_b.append(reinterpret_cast<const char*>(&v), sizeof v);
+    }
+    void text(const QString& s) {
+        pod(qint32(s.isNull() ? -1 : s.size()));
+        m_b.append(reinterpret_cast<const char*>(s.constData()), size_t(s.size()) * sizeof(QChar));
+    }
+    void bytes(const QByteArray& d) {
+        pod(qint32(d.size()));
+        m_b.append(d.constData(), size_t(d.size()));
+    }
+    void colour(const QColor& c) {
+        pod(quint8(c.isValid()));
+        if (c.isValid())
+            pod(c.rgba64());
+    }
+
+private:
+    std::string& m_b;
+};
+
+class In {
+public:
+    explicit In(const QByteArray& b) : m_p(b.constData()), m_end(b.constData() + b.size()) {}
+    template <typename T> T pod() {
+        T v{};
+        take(&v, sizeof v);
+        return v;
+    }
+    QString text() {
+        const qint32 n = pod<qint32>();
+        if (n < 0)
+            return QString();
+        QString s(n, Qt::Uninitialized);
+        take(s.data(), size_t(n) * sizeof(QChar));
+        return s;
+    }
+    QByteArray bytes() {
+        const qint32 n = pod<qint32>();
+        QByteArray d(std::max(0, n), Qt::Uninitialized);
+        take(d.data(), size_t(d.size()));
+        return d;
+    }
+    QColor colour() {
+        if (!pod<quint8>())
+            return QColor();
+        return QColor::fromRgba64(pod<QRgba64>());
+    }
+    bool failed() const { return m_failed; }
+
+private:
+    void take(void* to, size_t n) {
+        if (size_t(m_end - m_p) < n) {
+            m_failed = true;
+            m_p = m_end;
+            std::memset(to, 0, n);
+            return;
+        }
+        std::memcpy(to, m_p, n);
+        m_p += n;
+    }
+    const char* m_p;
+    const char* m_end;
+    bool m_failed = false;
+};
+
+// The broken lines of a text item go into the cache with it, so that a page read back is not
+// measured again.
+void writeLines(Out& o, const PageItem& it) {
+    const bool has = it.lines && it.lines->text == it.text;
+    o.pod(quint8(has));
+    if (!has)
+        return;
+    const MemoLines& l = *it.lines;
+    o.pod(l.width);
+    o.pod(qint32(l.style));
+    o.pod(l.total);
+    o.pod(quint8(l.tooWide));
+    o.pod(l.needed);
+    o.pod(quint32(l.fonts.size()));
+    for (const FontSpec& f : l.fonts) {
+        o.text(f.name);
+        o.pod(qint32(f.height));
+        o.pod(qint32(f.style));
+        o.colour(f.color);
+        o.pod(qint32(f.charset));
+    }
+    o.pod(quint32(l.runs.size()));
+    for (const TextRun& r : l.runs) {
+        // A run that is the whole text (one line) is not written twice.
+        const bool whole = r.text == it.text;
+        o.pod(quint8(whole));
+        if (!whole)
+            o.text(r.text);
+        o.pod(r.font);
+        o.pod(r.x);
+        o.pod(r.baseline);
+    }
 }
 
-PreparedPage readPage(QDataStream& s) {
-    PreparedPage p;
-    quint32 n = 0;
-    s >> p.width >> p.height >> n;
-    p.items.resize(n);
-    for (auto& it : p.items) {
-        quint8 kind = 0;
-        qint32 style = 0, tag = 0, cursor = 0;
-        s >> kind >> it.checked >> style >> tag >> cursor >> it.x >> it.y >> it.w >> it.h >>
-            it.name >> it.text >> it.image >> it.customClass >> it.mark;
-        it.kind = ItemKind(kind);
-        it.style = style;
-        it.tag = tag;
-        it.cursor = cursor;
+std::shared_ptr<const MemoLines> readLines(In& in, const QString& text) {
+    if (!in.pod<quint8>())
+        return nullptr;
+    auto l = std::make_shared<MemoLines>();
+    l->text = text;
+    l->width = in.pod<double>();
+    l->style = in.pod<qint32>();
+    l->total = in.pod<double>();
+    l->tooWide = in.pod<quint8>();
+    l->needed = in.pod<double>();
+    l->fonts.resize(std::min<quint32>(in.pod<quint32>(), 4096));
+    for (FontSpec& f : l->fonts) {
+        f.name = in.text();
+        f.height = in.pod<qint32>();
+        f.style = in.pod<qint32>();
+        f.color = in.colour();
+        f.charset = in.pod<qint32>();
     }
-    return p;
+    const quint32 runs = in.pod<quint32>();
+    for (quint32 i = 0; i < runs && !in.failed(); ++i) {
+        TextRun r;
+        r.text = in.pod<quint8>() ? text : in.text();
+        r.font = in.pod<quint16>();
+        r.x = in.pod<double>();
+        r.baseline = in.pod<double>();
+        if (r.font < l->fonts.size())
+            l->runs.push_back(std::move(r));
+    }
+    return l;
+}
+
+void writePage(std::string& bytes, const PreparedPage& p) {
+    Out o(bytes);
+    o.pod(p.width);
+    o.pod(p.height);
+    o.pod(quint32(p.items.size()));
+    for (const auto& it : p.items) {
+        o.pod(quint8(it.kind));
+        o.pod(quint8(it.checked));
+        o.pod(qint32(it.style));
+        o.pod(qint32(it.tag));
+        o.pod(qint32(it.cursor));
+        o.pod(it.x);
+        o.pod(it.y);
+        o.pod(it.w);
+        o.pod(it.h);
+        o.text(it.name);
+        o.text(it.text);
+        o.bytes(it.image);
+        o.text(it.customClass);
+        o.colour(it.mark);
+        if (it.kind == ItemKind::Text)
+            writeLines(o, it);
+    }
+}
+
+bool readPage(const QByteArray& bytes, PreparedPage& p) {
+    In in(bytes);
+    p.width = in.pod<double>();
+    p.height = in.pod<double>();
+    const quint32 n = in.pod<quint32>();
+    p.items.reserve(std::min<quint32>(n, 1u << 20));
+    for (quint32 i = 0; i < n && !in.failed(); ++i) {
+        PageItem it;
+        it.kind = ItemKind(in.pod<quint8>());
+        it.checked = in.pod<quint8>();
+        it.style = in.pod<qint32>();
+        it.tag = in.pod<qint32>();
+        it.cursor = in.pod<qint32>();
+        it.x = in.pod<double>();
+        it.y = in.pod<double>();
+        it.w = in.pod<double>();
+        it.h = in.pod<double>();
+        it.name = in.text();
+        it.text = in.text();
+        it.image = in.bytes();
+        it.customClass = in.text();
+        it.mark = in.colour();
+        if (it.kind == ItemKind::Text)
+            it.lines = readLines(in, it.text);
+        p.items.push_back(std::move(it));
+    }
+    return !in.failed();
 }
 
 } // namespace
@@ -138,21 +304,19 @@ void PreparedPages::spill() {
             continue;
         if (slot.page.use_count() > 1)
             continue; // held by a reader: keep it
-        QByteArray bytes;
-        {
-            QDataStream s(&bytes, QIODevice::WriteOnly);
-            writePage(s, *slot.page);
-        }
+        std::string& bytes = m_spillBuffer;
+        bytes.clear();
+        writePage(bytes, *slot.page);
         qint64 at = m_cache->size();
-        if (at + bytes.size() > m_spillLimit)
+        if (at + qint64(bytes.size()) > m_spillLimit)
             throw common::Error(u"the prepared pages would take more than %1 MB on disk"_s.arg(
                                     (m_spillLimit + (1 << 20) - 1) >> 20),
                                 common::Place::inFile(m_cache->fileName()));
         m_cache->seek(at);
-        if (m_cache->write(bytes) != bytes.size())
+        if (m_cache->write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()))
             return;
         slot.offset = at;
-        slot.size = bytes.size();
+        slot.size = qint64(bytes.size());
         slot.page.reset();
         --m_inMemory;
     }
@@ -167,8 +331,11 @@ std::shared_ptr<const PreparedPage> PreparedPages::page(int i) const {
     if (bytes.size() != slot.size)
         throw common::Error(u"page cache file cannot be read"_s,
                             common::Place::inFile(m_cache->fileName()));
-    QDataStream s(bytes);
-    return std::make_shared<const PreparedPage>(readPage(s));
+    auto page = std::make_shared<PreparedPage>();
+    if (!readPage(bytes, *page))
+        throw common::Error(u"page cache file cannot be read"_s,
+                            common::Place::inFile(m_cache->fileName()));
+    return page;
 }
 
 } // namespace engine

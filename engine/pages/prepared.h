@@ -10,12 +10,15 @@
 #include <QString>
 
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
 class QFile;
 
 namespace engine {
+
+struct MemoLines; // engine/pages/memolines.h
 
 // Custom: drawn by the handler registered for `customClass` (engine/pages/custom.h).
 enum class ItemKind : quint8 { Text, Line, Shape, Picture, CheckBox, Custom };
@@ -60,6 +63,9 @@ struct PageItem {
     QString text;
     QByteArray image;    // encoded image bytes (picture items); the payload of custom items
     QString customClass; // template class of a custom item
+    // The lines of a text item as the layout broke them; null when not made (they are made
+    // when the item is drawn). Not part of the pages file.
+    std::shared_ptr<const MemoLines> lines;
 };
 
 struct PreparedPage {
@@ -111,6 +117,7 @@ private:
     int m_nextSpill = 0;
     qint64 m_spillLimit = DefaultSpillLimit;
     std::unique_ptr<QFile> m_cache;
+    std::string m_spillBuffer;
 };
 
 } // namespace engine

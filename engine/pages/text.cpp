@@ -4,10 +4,15 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QHash>
+#include <QRawFont>
 #include <QRegularExpression>
+
+#include <hb-ot.h>
+#include <hb.h>
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include <memory>
 
@@ -96,21 +101,182 @@ double fitTolerance(double width) {
 
 namespace {
 
+// Characters whose advances simply add up, measured once per font: Latin letters, digits and
+// punctuation (U+0020 to U+017F), the dashes, quotes and other signs of general punctuation,
+// and the euro sign.
+constexpr char16_t FastEnd = 0x20ad;
+
+bool fastCharacter(char16_t c) {
+    return (c >= 0x20 && c < 0x7f) || (c >= 0xa0 && c < 0x180 && c != 0xad) ||
+           (c >= 0x2010 && c < 0x2028) || (c >= 0x2030 && c < 0x205f) || c == 0x20ac;
+}
+
+// Where a tab takes a text measured from x: the next multiple of 80 pixels, as Qt's text
+// layout sets its tabs.
+double nextTab(double x) {
+    return (std::floor(x / 80.0) + 1) * 80.0;
+}
+
 struct FontEntry {
     QFont font;
     std::unique_ptr<QFontMetricsF> metrics;
+    bool fastReady = false;
+    double ascent = 0, descent = 0; // of the metrics, asked once
+    std::vector<double> advance;    // per character below FastEnd; negative: measured by Qt
 };
 
+QByteArray rawTable(const QRawFont& raw, hb_tag_t tag) {
+    char name[4] = {char(tag >> 24), char(tag >> 16), char(tag >> 8), char(tag)};
+    return raw.fontTable(name);
+}
+
+// The glyphs that the substitutions Qt's shaping applies by default (kerning off) may take as
+// input, and those they look at around it, for Latin and for text of no script: where a
+// character's glyph is one of them, the width of a string may differ from the sum of its
+// characters' advances (ligatures).
+struct Substituted {
+    std::set<quint32> input, context;
+};
+
+Substituted substitutedGlyphs(const QRawFont& raw) {
+    Substituted out;
+    struct Tables {
+        QRawFont raw;
+        QHash<hb_tag_t, QByteArray> kept;
+    };
+    auto* tables = new Tables{raw, {}};
+    hb_face_t* face = hb_face_create_for_tables(
+        [](hb_face_t*, hb_tag_t tag, void* data) -> hb_blob_t* {
+            auto* t = static_cast<Tables*>(data);
+            QByteArray& bytes = t->kept[tag];
+            if (bytes.isNull())
+                bytes = rawTable(t->raw, tag);
+            return hb_blob_create(bytes.constData(), unsigned(bytes.size()),
+                                  HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+        },
+        tables, [](void* data) { delete static_cast<Tables*>(data); });
+    hb_feature_t noKerning;
+    hb_feature_from_string("-kern", -1, &noKerning);
+    hb_set_t* lookups = hb_set_create();
+    for (hb_script_t script : {HB_SCRIPT_LATIN, HB_SCRIPT_COMMON}) {
+        hb_segment_properties_t props = HB_SEGMENT_PROPERTIES_DEFAULT;
+        props.direction = HB_DIRECTION_LTR;
+        props.script = script;
+        props.language = hb_language_get_default();
+        hb_shape_plan_t* plan = hb_shape_plan_create(face, &props, &noKerning, 1, nullptr);
+        hb_ot_shape_plan_collect_lookups(plan, HB_OT_TAG_GSUB, lookups);
+        hb_shape_plan_destroy(plan);
+    }
+    hb_set_t* input = hb_set_create();
+    hb_set_t* context = hb_set_create();
+    hb_codepoint_t lookup = HB_SET_VALUE_INVALID;
+    while (hb_set_next(lookups, &lookup))
+        hb_ot_layout_lookup_collect_glyphs(face, HB_OT_TAG_GSUB, lookup, context, input, context,
+                                           nullptr);
+    for (auto [set, to] : {std::pair{input, &out.input}, {context, &out.context}}) {
+        hb_codepoint_t g = HB_SET_VALUE_INVALID;
+        while (hb_set_next(set, &g))
+            to->insert(g);
+    }
+    hb_set_destroy(context);
+    hb_set_destroy(input);
+    hb_set_destroy(lookups);
+    hb_face_destroy(face);
+    return out;
+}
+
+// The fast characters whose advances a ligature of the face may change: those a default
+// substitution takes whose width next to another such character (or one it looks at) is not
+// the sum of the two. Found once per face (family, weight, style), at the first size asked.
+const std::vector<bool>& riskyCharacters(const QFont& font, const QFontMetricsF& fm) {
+    static QHash<QString, std::vector<bool>> faces;
+    const QString key = font.family() + QLatin1Char('|') + QString::number(font.bold()) +
+                        QString::number(font.italic());
+    auto it = faces.find(key);
+    if (it != faces.end())
+        return *it;
+    std::vector<bool> risky(FastEnd, false);
+    const QRawFont raw = QRawFont::fromFont(font);
+    if (raw.isValid()) {
+        const Substituted sub = substitutedGlyphs(raw);
+        std::vector<char16_t> taken, partners;
+        for (char16_t c = 0x20; c < FastEnd; ++c) {
+            if (!fastCharacter(c))
+                continue;
+            const QList<quint32> glyphs = raw.glyphIndexesForString(QString(QChar(c)));
+            if (glyphs.isEmpty())
+                continue;
+            const bool input = sub.input.count(glyphs.first()) > 0;
+            if (input)
+                taken.push_back(c);
+            if (input || sub.context.count(glyphs.first()))
+                partners.push_back(c);
+        }
+        for (char16_t c : taken) {
+            const double own = fm.horizontalAdvance(QChar(c));
+            for (char16_t d : partners) {
+                const double sum = own + fm.horizontalAdvance(QChar(d));
+                if (fm.horizontalAdvance(QString(QChar(c)) + QChar(d)) != sum ||
+                    fm.horizontalAdvance(QString(QChar(d)) + QChar(c)) != sum) {
+                    risky[c] = true;
+                    break;
+                }
+            }
+        }
+    }
+    return *faces.insert(key, std::move(risky));
+}
+
+// The advances of the fast characters at the entry's size; the risky ones are measured by Qt.
+void prepareFast(FontEntry& e) {
+    e.fastReady = true;
+    const QFontMetricsF& fm = *e.metrics;
+    const QRawFont raw = QRawFont::fromFont(e.font);
+    const std::vector<bool>& risky = riskyCharacters(e.font, fm);
+    e.advance.assign(FastEnd, -1);
+    for (char16_t c = 0x20; c < FastEnd; ++c)
+        if (fastCharacter(c) && !risky[c] && raw.supportsCharacter(QChar(c)))
+            e.advance[c] = fm.horizontalAdvance(QChar(c));
+}
+
+// Qt's width of s: the sum of cached advances (a tab going to the next tab stop) where every
+// character is a fast one, else measured by Qt (shaped).
+double measured(FontEntry& e, QStringView s) {
+    if (!e.fastReady)
+        prepareFast(e);
+    double w = 0;
+    for (QChar ch : s) {
+        const char16_t c = ch.unicode();
+        if (c == u'\t') {
+            w = nextTab(w);
+            continue;
+        }
+        if (c >= FastEnd || e.advance[c] < 0)
+            return e.metrics->horizontalAdvance(s.toString());
+        w += e.advance[c];
+    }
+    return w;
+}
+
+struct FontKey {
+    QString name;
+    int height = 0, style = 0;
+    bool operator==(const FontKey&) const = default;
+};
+
+size_t qHash(const FontKey& k, size_t seed = 0) {
+    return qHashMulti(seed, k.name, k.height, k.style);
+}
+
 FontEntry& entry(const FontSpec& spec) {
-    static QHash<QString, FontEntry*> cache;
-    static const FontSpec* lastSpec = nullptr;
-    static FontSpec lastValue;
-    static FontEntry* last = nullptr;
-    if (last && lastSpec == &spec && lastValue.name == spec.name &&
-        lastValue.height == spec.height && lastValue.style == spec.style)
-        return *last;
-    QString key = spec.name + QLatin1Char('|') + QString::number(spec.height) + QLatin1Char('|') +
-                  QString::number(spec.style & 15);
+    static QHash<FontKey, FontEntry*> cache;
+    // Texts come in runs of one font: the last one answers most calls without a lookup.
+    static FontKey last;
+    static FontEntry* lastEntry = nullptr;
+    const int style = spec.style & 15;
+    if (lastEntry && last.height == spec.height && last.style == style && last.name == spec.name)
+        return *lastEntry;
+    FontKey key{spec.name, spec.height, style};
     // The entries live as long as the process (callers keep references). Font names and sizes
     // may come from data through scripts: past a bound, further fonts are measured with the
     // first entry of their style instead of growing the cache without end.
@@ -134,10 +300,11 @@ FontEntry& entry(const FontSpec& spec) {
         f.setKerning(false);
         e->font = f;
         e->metrics = std::make_unique<QFontMetricsF>(f);
+        e->ascent = e->metrics->ascent();
+        e->descent = e->metrics->descent();
     }
-    lastSpec = &spec;
-    lastValue = spec;
-    last = e;
+    last = std::move(key);
+    lastEntry = e;
     return *e;
 }
 
@@ -149,6 +316,10 @@ const QFont& qtFont(const FontSpec& spec) {
 
 const QFontMetricsF& fontMetrics(const FontSpec& spec) {
     return *entry(spec).metrics;
+}
+
+double textWidth(const FontSpec& spec, QStringView text) {
+    return measured(entry(spec), text);
 }
 
 namespace {
@@ -247,16 +418,16 @@ std::vector<Range> breakLines(const QString& text, double width, bool wordWrap,
 
 TextLines breakText(const QString& text, const FontSpec& font, double width, bool wordWrap,
                     double lineSpacing) {
-    const QFontMetricsF& fm = fontMetrics(font);
+    FontEntry& e = entry(font);
     TextLines out;
-    out.ascent = fm.ascent();
-    out.fontHeight = fm.ascent() + fm.descent();
+    out.ascent = e.ascent;
+    out.fontHeight = e.ascent + e.descent;
     out.lineHeight = out.fontHeight + lineSpacing;
     if (text.isEmpty())
         return out;
     // Fast path: one line that fits.
     if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r'))) {
-        double w = fm.horizontalAdvance(text);
+        double w = measured(e, text);
         if (!wordWrap || w <= width + fitTolerance(width)) {
             out.lines.push_back(text);
             out.widths.push_back(w);
@@ -265,7 +436,7 @@ TextLines breakText(const QString& text, const FontSpec& font, double width, boo
     }
     // Without kerning advances add up, so a line's width is the sum of its pieces.
     auto measure = [&](qsizetype from, qsizetype to) {
-        return fm.horizontalAdvance(text.mid(from, to - from));
+        return measured(e, QStringView(text).mid(from, to - from));
     };
     for (const Range& r : breakLines(text, width + fitTolerance(width), wordWrap, measure)) {
         out.lines.push_back(text.mid(r.from, r.to - r.from));
@@ -473,9 +644,8 @@ void forEachRun(const RichText& text, qsizetype from, qsizetype to,
 
 double richWidth(const RichText& text, qsizetype from, qsizetype to) {
     double w = 0;
-    forEachRun(text, from, to, [&](quint16 font, const QString& run) {
-        w += fontMetrics(text.fonts[font]).horizontalAdvance(run);
-    });
+    forEachRun(text, from, to,
+               [&](quint16 font, const QString& run) { w += textWidth(text.fonts[font], run); });
     return w;
 }
 

@@ -25,6 +25,9 @@ bool isFontProvided(const QString& templateName);
 // A font of pixel size |height| of the mapped family; cached.
 const QFont& qtFont(const FontSpec& spec);
 const QFontMetricsF& fontMetrics(const FontSpec& spec);
+// The width Qt measures for text in the font: for Latin text from advances cached per
+// character (where no ligature of the font can change them), else shaped by Qt.
+double textWidth(const FontSpec& spec, QStringView text);
 
 struct TextLines {
     QStringList lines;

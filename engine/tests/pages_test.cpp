@@ -1,5 +1,7 @@
 #include "common/error.h"
+#include "engine/pages/memolines.h"
 #include "engine/pages/pagesfile.h"
+#include "engine/pages/text.h"
 #include "engine/report.h"
 #include "helpers.h"
 
@@ -126,6 +128,93 @@ TEST(PreparedPages, SpillToCacheFileKeepsPages) {
     EXPECT_EQ(pages.count(), 50);
     for (int i = 0; i < 50; ++i)
         EXPECT_EQ(pages.page(i)->items.at(0).text, u"stránka %1"_s.arg(i));
+}
+
+// Each text is broken once, by the layout: its items keep the lines, every drawer takes them
+// from there (the same lines, not made again), pages read back from the cache file still have
+// them, and pages read from a pages file get them once when read.
+TEST(PreparedPages, TextItemsKeepTheirBrokenLines) {
+    Report r;
+    MemoryDataSource ds = numbers(3);
+    r.loadFromData(templateXml(
+        band(u"MasterData"_s, u"MasterData1"_s, 20,
+             memo(u"Long"_s, u"[ds.\"name\"] a text long enough to wrap into lines"_s, 0, 0, 80, 20,
+                  u"StretchMode=\"smActualHeight\" HAlign=\"haRight\""_s) +
+                 memo(u"Rich"_s, u"<b>tučně</b> a <i>kurzíva</i>"_s, 0, 100, 200, 20,
+                      u"AllowHTMLTags=\"True\""_s),
+             u"DataSetName=\"ds\" Stretched=\"True\""_s)));
+    r.setDataSource(u"ds"_s, &ds);
+    ASSERT_TRUE(r.prepare());
+    const PageItem item = named(r.pages(), 0, u"Long"_s).at(0);
+    ASSERT_TRUE(item.lines);
+    const ItemStyle& style = r.pages().styleAt(item.style);
+    EXPECT_EQ(memoLines(item, style).get(), item.lines.get());
+    // The stretched height is the lines' own; they are right-aligned in the box.
+    EXPECT_NEAR(item.h, item.lines->needed, 0.01);
+    ASSERT_GE(item.lines->runs.size(), 3u);
+    for (const TextRun& run : item.lines->runs)
+        EXPECT_GT(run.x, style.gapX - 0.01);
+    const PageItem rich = named(r.pages(), 0, u"Rich"_s).at(0);
+    ASSERT_TRUE(rich.lines);
+    EXPECT_EQ(rich.lines->runs.size(), 3u); // bold, plain, italic
+    EXPECT_EQ(rich.lines->fonts.size(), 3u);
+
+    // A changed text is broken again, not drawn with lines of another text.
+    PageItem changed = item;
+    changed.text = u"jiný"_s;
+    EXPECT_EQ(memoLines(changed, style)->runs.at(0).text, u"jiný"_s);
+
+    PreparedPages back;
+    ASSERT_TRUE(readPagesText(writePagesText(r.pages()), back));
+    const PageItem read = back.page(0)->items.at(0);
+    ASSERT_TRUE(read.lines);
+    EXPECT_EQ(read.lines->runs.size(), item.lines->runs.size());
+
+    PreparedPages spilled;
+    spilled.setMemoryLimit(2);
+    for (const ItemStyle& s : r.pages().styles())
+        spilled.style(s);
+    for (int i = 0; i < 6; ++i)
+        spilled.add(PreparedPage(*r.pages().page(0)));
+    ASSERT_LE(spilled.pagesInMemory(), 2);
+    const auto first = spilled.page(0);
+    const PageItem& cached = first->items.at(0);
+    ASSERT_TRUE(cached.lines);
+    EXPECT_EQ(memoLines(cached, style).get(), cached.lines.get());
+    ASSERT_EQ(cached.lines->runs.size(), item.lines->runs.size());
+    for (size_t i = 0; i < cached.lines->runs.size(); ++i) {
+        EXPECT_EQ(cached.lines->runs[i].text, item.lines->runs[i].text);
+        EXPECT_DOUBLE_EQ(cached.lines->runs[i].x, item.lines->runs[i].x);
+    }
+}
+
+// Widths from cached advances are exactly what Qt measures, ligature candidates, Czech
+// letters, tabs and other scripts included, in every mapped face.
+TEST(TextWidth, CachedAdvancesAreQtsMeasurement) {
+    const QStringList texts = {
+        u"office flow fi fl ffi ffl Tj"_s,
+        u"Příliš žluťoučký kůň úpěl ďábelské ódy"_s,
+        u"12 345,67 Kč – 31.12.2024"_s,
+        u"a\tb"_s,
+        u"Ωμέγα и кириллица"_s,
+        u"x\u00ADy \u00A0z"_s,
+        u"AV To Wa LT \"quoted\" (paren)"_s,
+        u"e\u0301 combining"_s,
+        u"aaaaaaaaaaaaaaaaaaaa\tb\t\tc – „uvozovky“ … 100 €"_s,
+        u"fi\tfl"_s,
+    };
+    for (const QString& name :
+         {u"Arial"_s, u"Times New Roman"_s, u"Courier New"_s, u"Tahoma"_s, u"Arial Narrow"_s}) {
+        for (int style : {0, 1, 2, 3}) {
+            FontSpec f;
+            f.name = name;
+            f.height = -13;
+            f.style = style;
+            for (const QString& t : texts)
+                EXPECT_EQ(textWidth(f, t), fontMetrics(f).horizontalAdvance(t))
+                    << name.toStdString() << " " << style << " " << t.toStdString();
+        }
+    }
 }
 
 // The cache file on disk is bounded: the page that would pass the bound is an error, and the

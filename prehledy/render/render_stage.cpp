@@ -259,6 +259,8 @@ engine::PdfOptions pdfOptions(const RunContext& x) {
     o.title = x.report_caption;
     o.author = o.subject = o.creator = u"Kalvor05"_s;
     o.backgrounds = true;
+    // prehledy.INI [Engine] PdfA=1: the files are written as PDF/A-2b, for archiving.
+    o.pdfA = common::IniFile(ownSettingsPath()).intValue(u"Engine"_s, u"PdfA"_s, 0) == 1;
     return o;
 }
 

@@ -142,6 +142,25 @@ TEST_F(RenderStage, WebPdfHoldsTitleSubtitleAndEveryRowOfTheMainQuery) {
     EXPECT_EQ(bytesOf(x.report_folder + u"sesta.fr3"_s), bytesOf(program + u"vzor.fr3"_s));
 }
 
+// prehledy.INI [Engine] PdfA=1: the web run's PDF is PDF/A-2b (its identification in the XMP
+// metadata, an output intent) with the same rows.
+TEST_F(RenderStage, PdfAFromTheSettingsMarksTheFile) {
+    writeFileOrFail(program + u"prehledy.INI"_s, "[Engine]\r\nPdfA=1\r\n");
+    start({u"/php=pdf"_s, u"/idfile=web_archive"_s, u"/id=12"_s});
+    render();
+    const QString out = program + u"web_archive.pdf"_s;
+    ASSERT_TRUE(QFileInfo::exists(out));
+    EXPECT_TRUE(qpdfCheck(out));
+    expectEveryRow(pdfText(out));
+    QProcess meta;
+    meta.start(u"pdfinfo"_s, {u"-meta"_s, out});
+    ASSERT_TRUE(meta.waitForFinished(60000));
+    EXPECT_TRUE(meta.readAllStandardOutput().contains("<pdfaid:part>2</pdfaid:part>"));
+    QFile f(out);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains("/GTS_PDFA1"));
+}
+
 TEST_F(RenderStage, WebHtmlHoldsTheSameRows) {
     start({u"/php=html"_s, u"/idfile=web_out"_s, u"/id=12"_s});
     render();
@@ -513,11 +532,12 @@ TEST_F(RenderStage, DefaultTemplateKeepsLongWordsWholeAndTurnsToLandscape) {
 
 } // namespace
 
-// A run of 100 000 rows: what the catalogue is told while the report is prepared and written,
-// sampled as it comes; and "Storno" in the middle of it.
+// A run of 400 000 rows (long enough for several samples, five times a second, while the
+// report is prepared): what the catalogue is told while it is prepared and written, sampled as
+// it comes; and "Storno" in the middle of it.
 TEST_F(RenderStage, TheProgressOfALongRunMovesAndStornoEndsItCleanly) {
     const QString sql = u"select seq as id, concat('Odběratel č. ', seq) as firma, seq * 1.5 "
-                        u"as castka, date('2024-03-01') as datum from seq_1_to_100000"_s;
+                        u"as castka, date('2024-03-01') as datum from seq_1_to_400000"_s;
     struct Sample {
         qint64 ms;
         QString stage;
@@ -546,7 +566,7 @@ TEST_F(RenderStage, TheProgressOfALongRunMovesAndStornoEndsItCleanly) {
             EXPECT_TRUE(previews.empty());
             EXPECT_FALSE(QFileInfo::exists(pdf));
             ASSERT_GE(samples.size(), 4u);
-            EXPECT_LT(samples.back().records, 100000); // it stopped on the way
+            EXPECT_LT(samples.back().records, 400000); // it stopped on the way
             continue;
         }
         EXPECT_TRUE(finished);
@@ -558,7 +578,7 @@ TEST_F(RenderStage, TheProgressOfALongRunMovesAndStornoEndsItCleanly) {
         ASSERT_FALSE(writing.empty());
         EXPECT_EQ(writing.front().stage, u"Zápis PDF"_s);
         for (size_t i = 1; i < preparing.size(); ++i) {
-            EXPECT_EQ(preparing[i].total, 100000);
+            EXPECT_EQ(preparing[i].total, 400000);
             EXPECT_LE(preparing[i].ms - preparing[i - 1].ms, 500) << i; // every half second
             EXPECT_GE(preparing[i].pages, preparing[i - 1].pages);
             EXPECT_GT(preparing[i].records, 0);
