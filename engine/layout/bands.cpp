@@ -188,7 +188,6 @@ QByteArray Layout::Impl::fieldPicture(const ReportObject& o) {
     return o.imageData;
 }
 
-
 // The picture of the file a picture object links (FileLink, relative to the template's folder,
 // [expressions] evaluated in the current row); its own picture, with a warning, when the file
 // is missing or holds no image. Files are read once per preparation.

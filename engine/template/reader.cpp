@@ -1108,10 +1108,10 @@ void setTemplateSizeLimit(qint64 bytes) {
 
 void checkTemplateSize(qint64 bytes, const QString& path) {
     if (bytes > templateSizeLimit())
-        throw TemplateError(u"the template has %1 MB, more than the limit of %2 MB"_s
-                                .arg(bytes >> 20)
-                                .arg(templateSizeLimit() >> 20),
-                            common::Place::inFile(path));
+        throw TemplateError(
+            u"the template has %1 MB, more than the limit of %2 MB"_s.arg(bytes >> 20)
+                .arg(templateSizeLimit() >> 20),
+            common::Place::inFile(path));
 }
 
 ReadResult readTemplate(const QByteArray& bytes, const QString& baseFolder, int codePage) {

@@ -259,8 +259,7 @@ TEST(Objects, LinkedPicturesComeOnlyFromTheTemplatesAndTheProgramsFolders) {
     QDir().mkpath(inner);
     const QByteArray red = pngOf({4, 4}, Qt::red), blue = pngOf({4, 4}, Qt::blue);
     const QString outside = dir.filePath(u"tajne.png"_s);
-    for (const auto& [name, bytes] :
-         {std::pair{outside, red}, {inner + u"/logo.png"_s, red}}) {
+    for (const auto& [name, bytes] : {std::pair{outside, red}, {inner + u"/logo.png"_s, red}}) {
         QFile f(name);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
@@ -273,10 +272,10 @@ TEST(Objects, LinkedPicturesComeOnlyFromTheTemplatesAndTheProgramsFolders) {
     {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(templateXml(band(
-            u"MasterData"_s, u"MD"_s, 110,
-            picture(u"FromData"_s, 0, u"FileLink=\"[ds.&#34;name&#34;]\" "_s + own),
-            u"DataSetName=\"ds\""_s)));
+        f.write(templateXml(
+            band(u"MasterData"_s, u"MD"_s, 110,
+                 picture(u"FromData"_s, 0, u"FileLink=\"[ds.&#34;name&#34;]\" "_s + own),
+                 u"DataSetName=\"ds\""_s)));
     }
     const QStringList names{u"../tajne.png"_s, u"..\\tajne.png"_s, outside, u"odkaz.png"_s,
                             u"logo.png"_s};

@@ -457,8 +457,9 @@ TEST(FirmlookInstalled, ResultFilesThatCannotBeWritten) {
         QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         EXPECT_EQ(run.exitCode, 1);
         const QString screen = QString::fromUtf8(run.screen);
-        EXPECT_TRUE(
-            screen.contains(u"firmlook: soubor "_s + folder + u"kares.txt nelze zapsat: "_s))
+        EXPECT_TRUE(screen.contains(u"firmlook: soubor "_s + folder +
+                                    u"kares.txt nelze zapsat: do složky "_s + dir.path() +
+                                    u" nelze zapisovat"_s))
             << screen.toStdString();
         EXPECT_FALSE(QFileInfo::exists(folder + u"kares.txt"_s));
         EXPECT_FALSE(QFileInfo::exists(folder + u"karesor.txt"_s));

@@ -20,10 +20,10 @@ QString webOutputPath(const StartOptions& options) {
 }
 
 const QStringList& reservedProgramFiles() {
-    static const QStringList patterns{u"zadnyvystup.*"_s, u"chybahodnot.*"_s,
-                                      u"prazdny_vystup.fr3"_s, u"vzor*.fr3"_s,
-                                      u"prehledy.ini"_s,    u"prehledy"_s,
-                                      u"sql"_s,             u"skins"_s};
+    static const QStringList patterns{
+        u"zadnyvystup.*"_s, u"chybahodnot.*"_s, u"prazdny_vystup.fr3"_s,
+        u"vzor*.fr3"_s,     u"prehledy.ini"_s,  u"prehledy"_s,
+        u"sql"_s,           u"skins"_s};
     return patterns;
 }
 

@@ -174,8 +174,7 @@ void loadTemplate(Renderer& r, const QString& path, engine::Report::Pages pages)
         if (f.open(QIODevice::ReadOnly)) {
             engine::checkTemplateSize(f.size(), path);
             r.report.loadFromData(f.readAll(), QFileInfo(path).absolutePath());
-        }
-        else
+        } else
             r.report.reportTemplate() = engine::Template();
         if (!f.isOpen())
             r.report.dialogs() = {};

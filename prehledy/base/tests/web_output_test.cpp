@@ -10,12 +10,12 @@ TEST(WebOutput, NamesThatWouldTouchTheProgramsOwnFilesAreRefused) {
         const char16_t* name;
         bool refused;
     } cases[] = {
-        {u"", true},               // the program folder itself would be the report folder
-        {u"   ", true},            // so would a blank name
-        {u"zadnyvystup", true},    // its .pdf and .html are the delivered pages
-        {u"ChybaHodnot", true},    // case-blind, as Windows names are
-        {u"CHYBAHODNOT. ", true},  // Windows drops trailing dots and blanks
-        {u"prazdny_vystup", false},// its .pdf is no file of the program
+        {u"", true},                   // the program folder itself would be the report folder
+        {u"   ", true},                // so would a blank name
+        {u"zadnyvystup", true},        // its .pdf and .html are the delivered pages
+        {u"ChybaHodnot", true},        // case-blind, as Windows names are
+        {u"CHYBAHODNOT. ", true},      // Windows drops trailing dots and blanks
+        {u"prazdny_vystup", false},    // its .pdf is no file of the program
         {u"prazdny_vystup.fr3", true}, // the report folder would be the template
         {u"vzor_graf.FR3", true},
         {u"vzor", false},

@@ -121,14 +121,15 @@ TEST_F(WebFaults, ANameOfTheProgramsOwnFilesLeavesEveryFileOfTheProgramFolder) {
     ASSERT_TRUE(before.count(program + u"zadnyvystup.pdf"_s));
     ASSERT_TRUE(before.count(program + u"sql/struktura.sql"_s));
     // Report 9 does not exist: a run that went on would deliver the error page at the name.
-    for (const QString& name :
-         {u"zadnyvystup"_s, u"ZadnyVystup"_s, u"chybahodnot"_s, u"prazdny_vystup.fr3"_s,
-          u"vzor.fr3"_s, u"vzor_graf.fr3"_s, u"prehledy.INI"_s, u"sql"_s, u"prehledy"_s, QString()}) {
+    for (const QString& name : {u"zadnyvystup"_s, u"ZadnyVystup"_s, u"chybahodnot"_s,
+                                u"prazdny_vystup.fr3"_s, u"vzor.fr3"_s, u"vzor_graf.fr3"_s,
+                                u"prehledy.INI"_s, u"sql"_s, u"prehledy"_s, QString()}) {
         SCOPED_TRACE(name.toStdString());
         for (const QString& format : {u"pdf"_s, u"html"_s}) {
             const WebRun r = run(webArguments(9, name, QString(), format));
             EXPECT_EQ(r.exitCode, 2) << r.errors.toStdString();
-            EXPECT_TRUE(r.errors.contains(u"/idfile="_s) || r.errors.contains(name, Qt::CaseInsensitive))
+            EXPECT_TRUE(r.errors.contains(u"/idfile="_s) ||
+                        r.errors.contains(name, Qt::CaseInsensitive))
                 << r.errors.toStdString();
         }
         EXPECT_TRUE(snapshot() == before);
