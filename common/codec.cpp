@@ -6,8 +6,8 @@
 #include <QStringList>
 #include <QtGlobal>
 
-#include <array>
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <functional>
@@ -81,20 +81,34 @@ const std::array<char16_t, 256>& decodeTable() {
 // The converter names of the code pages other than cp1250.
 const char* iconvName(int codePage) {
     switch (codePage) {
-    case 874: return "CP874";
-    case 932: return "CP932";
-    case 936: return "CP936";
-    case 949: return "CP949";
-    case 950: return "CP950";
-    case 1251: return "CP1251";
-    case 1252: return "CP1252";
-    case 1253: return "CP1253";
-    case 1254: return "CP1254";
-    case 1255: return "CP1255";
-    case 1256: return "CP1256";
-    case 1257: return "CP1257";
-    case 1258: return "CP1258";
-    default: return nullptr;
+    case 874:
+        return "CP874";
+    case 932:
+        return "CP932";
+    case 936:
+        return "CP936";
+    case 949:
+        return "CP949";
+    case 950:
+        return "CP950";
+    case 1251:
+        return "CP1251";
+    case 1252:
+        return "CP1252";
+    case 1253:
+        return "CP1253";
+    case 1254:
+        return "CP1254";
+    case 1255:
+        return "CP1255";
+    case 1256:
+        return "CP1256";
+    case 1257:
+        return "CP1257";
+    case 1258:
+        return "CP1258";
+    default:
+        return nullptr;
     }
 }
 
@@ -110,8 +124,8 @@ public:
     bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
     // Converts what it can; at a sequence it cannot, `bad` is called with the bytes left and
     // says how many of them to skip.
-    QByteArray run(const QByteArray& in, const std::function<size_t(const char*, size_t,
-                                                                     QByteArray&)>& bad) {
+    QByteArray run(const QByteArray& in,
+                   const std::function<size_t(const char*, size_t, QByteArray&)>& bad) {
         QByteArray out;
         std::vector<char> buf(in.size() * 4 + 16);
         char* inp = const_cast<char*>(in.constData());
@@ -176,21 +190,36 @@ QByteArray toCodePage(const QString& text, int codePage) {
 
 int codePageOfCharset(int charset) {
     switch (charset) {
-    case 0: return 1252;   // ANSI_CHARSET
-    case 128: return 932;  // SHIFTJIS_CHARSET
-    case 129: return 949;  // HANGEUL_CHARSET
-    case 134: return 936;  // GB2312_CHARSET
-    case 136: return 950;  // CHINESEBIG5_CHARSET
-    case 161: return 1253; // GREEK_CHARSET
-    case 162: return 1254; // TURKISH_CHARSET
-    case 163: return 1258; // VIETNAMESE_CHARSET
-    case 177: return 1255; // HEBREW_CHARSET
-    case 178: return 1256; // ARABIC_CHARSET
-    case 186: return 1257; // BALTIC_CHARSET
-    case 204: return 1251; // RUSSIAN_CHARSET
-    case 222: return 874;  // THAI_CHARSET
-    case 238: return 1250; // EASTEUROPE_CHARSET
-    default: return 0;
+    case 0:
+        return 1252; // ANSI_CHARSET
+    case 128:
+        return 932; // SHIFTJIS_CHARSET
+    case 129:
+        return 949; // HANGEUL_CHARSET
+    case 134:
+        return 936; // GB2312_CHARSET
+    case 136:
+        return 950; // CHINESEBIG5_CHARSET
+    case 161:
+        return 1253; // GREEK_CHARSET
+    case 162:
+        return 1254; // TURKISH_CHARSET
+    case 163:
+        return 1258; // VIETNAMESE_CHARSET
+    case 177:
+        return 1255; // HEBREW_CHARSET
+    case 178:
+        return 1256; // ARABIC_CHARSET
+    case 186:
+        return 1257; // BALTIC_CHARSET
+    case 204:
+        return 1251; // RUSSIAN_CHARSET
+    case 222:
+        return 874; // THAI_CHARSET
+    case 238:
+        return 1250; // EASTEUROPE_CHARSET
+    default:
+        return 0;
     }
 }
 

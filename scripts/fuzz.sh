@@ -83,9 +83,9 @@ fuzz_one() {
 summary_line() {
   local log=$build/$1.log runs cov
   # The final statistics; in the long mode (-fork) the last progress line "#N: cov: ..." instead.
-  runs=$(grep -oE 'stat::number_of_executed_units: [0-9]+' "$log" | awk '{print $2}' | tail -1)
-  [ -n "$runs" ] || runs=$(grep -oE '^#[0-9]+' "$log" | tail -1 | tr -d '#')
-  cov=$(grep -oE 'cov: [0-9]+ ft: [0-9]+' "$log" | tail -1)
+  runs=$( (grep -oE 'stat::number_of_executed_units: [0-9]+' "$log" || true) | awk '{print $2}' | tail -1)
+  [ -n "$runs" ] || runs=$( (grep -oE '^#[0-9]+' "$log" || true) | tail -1 | tr -d '#')
+  cov=$( (grep -oE 'cov: [0-9]+ ft: [0-9]+' "$log" || true) | tail -1)
   printf '%-22s executions %-10s %s status %s\n' "$1" "$runs" "${cov:-cov: ?}" \
     "$(cat "$build/$1.status")"
 }

@@ -47,7 +47,7 @@ TEST(Codec, WindowsCodePagesAndCharsets) {
     EXPECT_EQ(toCodePage(u"Итого"_s, 1251), QByteArray("\xC8\xF2\xEE\xE3\xEE"));
     EXPECT_EQ(fromCodePage(toCodePage(u"合计 A"_s, 936), 936), u"合计 A"_s);
     EXPECT_EQ(fromCodePage(QByteArray("\x8A\xE8"), 1250), u"Šč"_s); // the cp1250 table
-    EXPECT_EQ(toCodePage(u"a中b"_s, 1251), QByteArray("a?b"));    // no form: '?'
+    EXPECT_EQ(toCodePage(u"a中b"_s, 1251), QByteArray("a?b"));      // no form: '?'
     EXPECT_EQ(fromCodePage(QByteArray("\x98"), 1251), u"\uFFFD"_s); // undefined in cp1251
     EXPECT_EQ(fromCodePage(QByteArray("\xE8"), 4242), u"č"_s);      // unknown: cp1250
     EXPECT_FALSE(isKnownCodePage(4242));

@@ -14,11 +14,11 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
@@ -301,9 +301,8 @@ void DesignerWindow::build() {
     m_unit->setObjectName(u"unit"_s);
     m_unit->addItem(u"milimetry"_s, int(PropertyGrid::Unit::Millimetres));
     m_unit->addItem(u"pixely"_s, int(PropertyGrid::Unit::Pixels));
-    connect(m_unit, &QComboBox::currentIndexChanged, this, [this] {
-        m_properties->setUnit(PropertyGrid::Unit(m_unit->currentData().toInt()));
-    });
+    connect(m_unit, &QComboBox::currentIndexChanged, this,
+            [this] { m_properties->setUnit(PropertyGrid::Unit(m_unit->currentData().toInt())); });
     unitRow->addWidget(m_unit, 1);
     sideLayout->addLayout(unitRow);
     sideLayout->addWidget(m_properties, 1);

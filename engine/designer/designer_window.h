@@ -73,7 +73,6 @@ public slots:
     void reject() override;
 
 public:
-
     // The report over the template as it is now, with the given data and variables, prepared;
     // what the preview shows. Throws what preparing throws.
     std::unique_ptr<Report> prepareReport();
@@ -82,7 +81,7 @@ public:
     void addObject(int kind); // a NewObject, at the top left of the band chosen
     // The tool of a NewObject: the next click on a band puts the object there.
     void armObject(int kind);
-    void align(int how);      // an Align
+    void align(int how); // an Align
     void copySelection();
     void cutSelection();
     void paste();

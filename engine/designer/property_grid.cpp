@@ -150,7 +150,6 @@ QIcon swatch(const QColor& colour) {
     return QIcon(p);
 }
 
-
 QString boolText(bool on) {
     return on ? u"True"_s : u"False"_s;
 }
@@ -771,7 +770,6 @@ bool PropertyGrid::typeValue(const QString& key, const QString& shown) {
     return false;
 }
 
-
 QWidget* PropertyGrid::editorFor(int index) {
     const std::shared_ptr<Row> row = m_rows[size_t(index)];
     switch (row->type) {
@@ -929,8 +927,8 @@ bool PropertyGrid::setValue(const QString& key, const QString& value) {
             combo->setCurrentIndex(at);
             emit combo->activated(at);
         } else if (QLineEdit* edit = qobject_cast<QLineEdit*>(editor)
-                                          ? qobject_cast<QLineEdit*>(editor)
-                                          : editor->findChild<QLineEdit*>()) {
+                                         ? qobject_cast<QLineEdit*>(editor)
+                                         : editor->findChild<QLineEdit*>()) {
             if (edit->isReadOnly())
                 return false;
             if (isLength(key)) {

@@ -124,9 +124,8 @@ struct Columns {
             int best = -1, first = -1;
             double bestOverlap = 0;
             for (size_t c = 0; c < accepted.size(); ++c) {
-                const double overlap =
-                    std::min(right, accepted[c].start + accepted[c].width) -
-                    std::max(left, accepted[c].start);
+                const double overlap = std::min(right, accepted[c].start + accepted[c].width) -
+                                       std::max(left, accepted[c].start);
                 if (overlap <= positionTolerance)
                     continue;
                 if (overlap > bestOverlap) {
@@ -140,8 +139,8 @@ struct Columns {
             if (best >= 0 && bestOverlap * 2 > typical[g] && typical[g] > 0) {
                 acceptedOf[g] = best; // mostly inside a column
             } else if (first >= 0 && right > accepted[size_t(first)].start +
-                                                  accepted[size_t(first)].width +
-                                                  positionTolerance) {
+                                                 accepted[size_t(first)].width +
+                                                 positionTolerance) {
                 acceptedOf[g] = first; // starts inside a column and spans further
             } else {
                 acceptedOf[g] = static_cast<int>(accepted.size());
@@ -167,9 +166,7 @@ struct Columns {
         }
     }
 
-    int columnOf(double left) const {
-        return columnOfGroup[size_t(groupOf(groupStarts, left))];
-    }
+    int columnOf(double left) const { return columnOfGroup[size_t(groupOf(groupStarts, left))]; }
 
     // A column is as wide as the way to the next one; the last as its widest memo.
     double pixels(size_t column) const {
@@ -314,13 +311,22 @@ public:
             double y;
             int column;
             QString text;
-            std::optional<DisplayFormat> format;
+            int format; // in formats, or -1 for none
         };
         std::vector<Cell> cells;
-        for (const PageItem& item : page.items)
-            if (exported(item))
-                cells.push_back({item.y, columns_.columnOf(item.x), shownText(item, pages),
-                                 formatOf_ ? formatOf_(item.name) : std::nullopt});
+        std::vector<DisplayFormat> formats;
+        for (const PageItem& item : page.items) {
+            if (!exported(item))
+                continue;
+            int format = -1;
+            if (formatOf_) {
+                if (std::optional<DisplayFormat> f = formatOf_(item.name)) {
+                    format = int(formats.size());
+                    formats.push_back(std::move(*f));
+                }
+            }
+            cells.push_back({item.y, columns_.columnOf(item.x), shownText(item, pages), format});
+        }
         std::vector<double> tops;
         for (const Cell& c : cells)
             tops.push_back(c.y);
@@ -348,7 +354,10 @@ public:
             pageRow = r;
             column = c.column;
             text = c.text;
-            format = c.format;
+            if (c.format >= 0)
+                format = formats[std::size_t(c.format)];
+            else
+                format.reset();
         }
         if (pageRow >= 0)
             writeCell(column, text, format);

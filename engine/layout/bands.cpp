@@ -348,9 +348,8 @@ BuiltBand Layout::Impl::buildBand(BandState& bs, bool measureOnly) {
 // The objects of a band that lie in the columns of a vertical data band, once for each of its
 // rows, each row one band width further right; rows beyond the page's width are left out. A
 // band that iterates the same data set is put back on its row afterwards.
-void Layout::Impl::buildAcross(const Band& v, const std::vector<ObjState*>& objects,
-                               const Band& b, bool measureOnly,
-                               std::vector<PendingItem>& pending) {
+void Layout::Impl::buildAcross(const Band& v, const std::vector<ObjState*>& objects, const Band& b,
+                               bool measureOnly, std::vector<PendingItem>& pending) {
     DataSource* source = resolveSource(v.dataSetName);
     const double printable = ps ? ps->width - ps->left - ps->right : 0;
     int running = 0;

@@ -31,15 +31,15 @@ QIcon drawn(const std::function<void(QPainter&)>& draw) {
 
 void sheet(QPainter& p) {
     p.setBrush(Qt::white);
-    p.drawPolygon(QPolygonF({QPointF(6, 3), QPointF(15, 3), QPointF(19, 7), QPointF(19, 21),
-                             QPointF(6, 21)}));
+    p.drawPolygon(QPolygonF(
+        {QPointF(6, 3), QPointF(15, 3), QPointF(19, 7), QPointF(19, 21), QPointF(6, 21)}));
     p.setBrush(Qt::NoBrush);
 }
 
 void arrow(QPainter& p, bool right, bool bar) {
     const double d = right ? 1 : -1;
-    p.drawPolyline(QPolygonF({QPointF(12 - 4 * d, 6), QPointF(12 + 3 * d, 12),
-                              QPointF(12 - 4 * d, 18)}));
+    p.drawPolyline(
+        QPolygonF({QPointF(12 - 4 * d, 6), QPointF(12 + 3 * d, 12), QPointF(12 - 4 * d, 18)}));
     if (bar)
         p.drawLine(QPointF(12 + 6 * d, 6), QPointF(12 + 6 * d, 18));
 }
@@ -66,8 +66,8 @@ QIcon fallback(const QString& name) {
         });
     if (name == u"document-open")
         return drawn([](QPainter& p) {
-            p.drawPolygon(QPolygonF({QPointF(3, 6), QPointF(9, 6), QPointF(11, 8),
-                                     QPointF(21, 8), QPointF(21, 19), QPointF(3, 19)}));
+            p.drawPolygon(QPolygonF({QPointF(3, 6), QPointF(9, 6), QPointF(11, 8), QPointF(21, 8),
+                                     QPointF(21, 19), QPointF(3, 19)}));
         });
     if (name == u"document-save")
         return drawn([](QPainter& p) {
@@ -99,9 +99,7 @@ QIcon fallback(const QString& name) {
             p.drawPolyline(QPolygonF({QPointF(17, 8), QPointF(21, 12), QPointF(17, 16)}));
         });
     if (name == u"zoom-fit-best")
-        return drawn([](QPainter& p) {
-            p.drawRect(QRectF(6, 3, 12, 18));
-        });
+        return drawn([](QPainter& p) { p.drawRect(QRectF(6, 3, 12, 18)); });
     if (name == u"edit-find")
         return drawn(lens);
     if (name == u"go-first")

@@ -14,14 +14,14 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QDoubleSpinBox>
-#include <QFormLayout>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QIntValidator>
 #include <QLabel>
@@ -31,11 +31,11 @@
 #include <QMessageBox>
 #include <QPageLayout>
 #include <QPageSetupDialog>
-#include <QPushButton>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -138,7 +138,8 @@ void PreviewWindow::build() {
     for (const auto& f : formats) {
         QAction* a = exportMenu->addAction(QString::fromUtf16(f.text));
         a->setObjectName(u"actionExport"_s + QString::fromUtf16(f.name));
-        connect(a, &QAction::triggered, this, [this, format = f.format] { exportWithDialog(format); });
+        connect(a, &QAction::triggered, this,
+                [this, format = f.format] { exportWithDialog(format); });
     }
     exportMenu->addSeparator();
     QMenu* mail = exportMenu->addMenu(toolIcon(u"mail-send"_s), u"Odeslat e-mailem"_s);
@@ -592,8 +593,8 @@ void PreviewWindow::exportWithDialog(std::optional<ExportTarget::Format> format)
         filters += (filters.isEmpty() ? u""_s : u";;"_s) + QString::fromUtf16(f);
     QString filter =
         format ? QString::fromUtf16(exportFilters[static_cast<int>(*format)]) : QString();
-    const QString path = QFileDialog::getSaveFileName(
-        this, u"Export"_s, QString(), format ? filter : filters, &filter);
+    const QString path = QFileDialog::getSaveFileName(this, u"Export"_s, QString(),
+                                                      format ? filter : filters, &filter);
     if (path.isEmpty())
         return;
     exportTo(exportTarget(path, filter));

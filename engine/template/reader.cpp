@@ -86,8 +86,8 @@ bool isWrittenInCodePage(const Utf8Census& c, int codePage) {
     // Pairs of a Chinese, Japanese or Korean code page, and Thai letters with their vowel
     // signs, look like UTF-8 quite often; letters of the other code pages seldom do. A UTF-8
     // file with a few stray bytes stays UTF-8.
-    const bool oftenUtf8 = codePage == 874 || codePage == 932 || codePage == 936 ||
-                           codePage == 949 || codePage == 950;
+    const bool oftenUtf8 =
+        codePage == 874 || codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950;
     return c.invalid > 0 && (oftenUtf8 ? c.invalid >= c.valid : c.valid * 10 <= c.invalid);
 }
 
@@ -404,8 +404,8 @@ private:
 };
 
 // The code page of a template's texts where an object's font names none: the character set its
-// fonts name most often, else the one its UTF-8 letters are written in (Cyrillic, Greek, Chinese...),
-// else Windows-1250.
+// fonts name most often, else the one its UTF-8 letters are written in (Cyrillic, Greek,
+// Chinese...), else Windows-1250.
 int reportCodePage(const RawNode& root, const QString& text) {
     std::map<int, int> counts;
     std::function<void(const RawNode&)> walk = [&](const RawNode& n) {
@@ -420,11 +420,11 @@ int reportCodePage(const RawNode& root, const QString& text) {
     if (counts.empty()) {
         for (QChar c : text) {
             const char16_t u = c.unicode();
-            const int cp = u >= 0x400 && u < 0x530    ? 1251
-                           : u >= 0x370 && u < 0x400  ? 1253
-                           : u >= 0x590 && u < 0x600  ? 1255
-                           : u >= 0x600 && u < 0x700  ? 1256
-                           : u >= 0xE00 && u < 0xE80  ? 874
+            const int cp = u >= 0x400 && u < 0x530     ? 1251
+                           : u >= 0x370 && u < 0x400   ? 1253
+                           : u >= 0x590 && u < 0x600   ? 1255
+                           : u >= 0x600 && u < 0x700   ? 1256
+                           : u >= 0xE00 && u < 0xE80   ? 874
                            : u >= 0x3040 && u < 0x3100 ? 932
                            : u >= 0xAC00 && u < 0xD7B0 ? 949
                            : u >= 0x4E00 && u < 0xA000 ? 936
@@ -462,7 +462,6 @@ struct Reader {
     QStringList warnings;
     QString baseFolder;
     int defaultCodePage = 1250;
-
 
     void warn(const QString& text) {
         if (!warnings.contains(text))
@@ -728,9 +727,8 @@ struct Reader {
     // The cells of a table object: columns (TfrxTableColumn Width) across, rows
     // (TfrxTableRow Height) down, each cell a memo as wide and high as the columns and rows it
     // spans (ColSpan, RowSpan).
-    std::shared_ptr<std::vector<ReportObject>> tableCells(const RawNode& n,
-                                                          const ReportObject& table,
-                                                          const QString& where) {
+    std::shared_ptr<std::vector<ReportObject>>
+    tableCells(const RawNode& n, const ReportObject& table, const QString& where) {
         std::vector<double> widths, heights;
         std::vector<const RawNode*> rows;
         for (const RawNode& ch : n.children) {

@@ -1,8 +1,9 @@
 #pragma once
 // Reads a template file into the model. Tolerant of files as they are found: bytes that are
 // not UTF-8 are read in the code page that the character set of their object's font names
-// (the template's own where the font names none; see readTemplate), text after the root element is ignored, numbers may use
-// a decimal comma. What the engine does not render is listed in `warnings`.
+// (the template's own where the font names none; see readTemplate), text after the root element is
+// ignored, numbers may use a decimal comma. What the engine does not render is listed in
+// `warnings`.
 
 #include "common/error.h"
 #include "engine/template/model.h"
@@ -40,8 +41,7 @@ void checkTemplateSize(qint64 bytes, const QString& path = {});
 // `baseFolder` is where a parent template of an inherited template is looked for. `codePage` is
 // the code page of texts whose font names no character set; 0: the character set the file's
 // fonts name most often, else the script of its UTF-8 letters, else Windows-1250.
-ReadResult readTemplate(const QByteArray& bytes, const QString& baseFolder = {},
-                        int codePage = 0);
+ReadResult readTemplate(const QByteArray& bytes, const QString& baseFolder = {}, int codePage = 0);
 ReadResult readTemplateFile(const QString& path); // throws TemplateError also for a missing file
 
 // The elements of a template file as they are stored (no parent template merged), every

@@ -37,12 +37,18 @@ struct Segment {
 
 // Groups of these destinations hold no printed text.
 bool isSkippedDestination(const QString& word) {
-    static const QStringList skipped = {
-        u"stylesheet"_s, u"info"_s,     u"pict"_s,          u"header"_s,      u"footer"_s,
-        u"headerl"_s,    u"headerr"_s,  u"headerf"_s,       u"footerl"_s,     u"footerr"_s,
-        u"footerf"_s,    u"footnote"_s, u"object"_s,        u"themedata"_s,   u"listtable"_s,
-        u"rsidtbl"_s,    u"fldinst"_s,  u"listoverridetable"_s, u"latentstyles"_s,
-        u"datastore"_s,  u"xmlnstbl"_s, u"colorschememapping"_s, u"generator"_s};
+    static const QStringList skipped = {u"stylesheet"_s,   u"info"_s,
+                                        u"pict"_s,         u"header"_s,
+                                        u"footer"_s,       u"headerl"_s,
+                                        u"headerr"_s,      u"headerf"_s,
+                                        u"footerl"_s,      u"footerr"_s,
+                                        u"footerf"_s,      u"footnote"_s,
+                                        u"object"_s,       u"themedata"_s,
+                                        u"listtable"_s,    u"rsidtbl"_s,
+                                        u"fldinst"_s,      u"listoverridetable"_s,
+                                        u"latentstyles"_s, u"datastore"_s,
+                                        u"xmlnstbl"_s,     u"colorschememapping"_s,
+                                        u"generator"_s};
     return skipped.contains(word);
 }
 
@@ -138,7 +144,8 @@ private:
         bool hasParam = false;
         int param = 0;
         const qsizetype start = pos;
-        if (pos < in.size() && (in[pos] == '-' || std::isdigit(static_cast<unsigned char>(in[pos])))) {
+        if (pos < in.size() &&
+            (in[pos] == '-' || std::isdigit(static_cast<unsigned char>(in[pos])))) {
             ++pos;
             while (pos < in.size() && std::isdigit(static_cast<unsigned char>(in[pos])))
                 ++pos;
@@ -335,8 +342,8 @@ QByteArray rtfOfPropData(const QByteArray& propData) {
     // The value is a length (4 bytes, little-endian) and the document's bytes.
     if (start >= 4) {
         const auto* p = reinterpret_cast<const unsigned char*>(propData.constData() + start - 4);
-        const qint64 length = qint64(p[0]) | qint64(p[1]) << 8 | qint64(p[2]) << 16 |
-                              qint64(p[3]) << 24;
+        const qint64 length =
+            qint64(p[0]) | qint64(p[1]) << 8 | qint64(p[2]) << 16 | qint64(p[3]) << 24;
         if (length > 0 && start + length <= propData.size())
             return propData.mid(start, length);
     }

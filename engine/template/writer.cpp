@@ -699,13 +699,13 @@ QByteArray writeTemplate(const Template& t) {
     std::vector<DatasetRef> elementDatasets = t.datasets;
     std::vector<VariableDef> elementVariables = t.variables;
     const auto startsWith = [](const auto& list, const auto& prefix) {
-        return list.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), list.begin());
+        return list.size() >= prefix.size() &&
+               std::equal(prefix.begin(), prefix.end(), list.begin());
     };
-    const bool bothForms = inStream &&
-                           (t.elementOrder.contains(u"Datasets"_s) ||
-                            t.elementOrder.contains(u"Variables"_s)) &&
-                           startsWith(t.datasets, was.datasets) &&
-                           startsWith(t.variables, was.variables);
+    const bool bothForms =
+        inStream &&
+        (t.elementOrder.contains(u"Datasets"_s) || t.elementOrder.contains(u"Variables"_s)) &&
+        startsWith(t.datasets, was.datasets) && startsWith(t.variables, was.variables);
     if (bothForms) {
         elementDatasets.erase(elementDatasets.begin(),
                               elementDatasets.begin() + qsizetype(was.datasets.size()));
@@ -729,10 +729,10 @@ QByteArray writeTemplate(const Template& t) {
     enum { Datasets, Variables, Other, Page };
     std::vector<int> kinds;
     for (const QString& tag : t.elementOrder)
-        kinds.push_back(tag == u"Datasets"         ? Datasets
-                        : tag == u"Variables"      ? Variables
+        kinds.push_back(tag == u"Datasets"                                  ? Datasets
+                        : tag == u"Variables"                               ? Variables
                         : tag == u"TfrxReportPage" || tag == u"TfrxDMPPage" ? Page
-                                                   : Other);
+                                                                            : Other);
     if (t.elementOrder.isEmpty())
         kinds.insert(kinds.end(), {Other, Page});
     const auto hasSlot = [&](int kind) { return std::ranges::find(kinds, kind) != kinds.end(); };

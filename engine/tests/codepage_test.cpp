@@ -39,8 +39,8 @@ QByteArray templateIn(const CodePageCase& c, bool charsetOnPage = false) {
         "Font.Name=\"%3\" Font.Height=\"-13\" DataSetName=\"ds\" DataField=\"%4\" "
         "Text=\"%5 [ds.&#34;%4&#34;]\"/>"
         "</TfrxMasterData></TfrxReportPage></TfrxReport>"_s.arg(charsetOnPage ? charset : QString(),
-                                                                 charsetOnPage ? QString() : charset,
-                                                                 c.font, c.field, c.text);
+                                                                charsetOnPage ? QString() : charset,
+                                                                c.font, c.field, c.text);
     return common::toCodePage(xml, c.codePage);
 }
 
@@ -101,13 +101,13 @@ TEST(CodePages, EachCharsetReadsItsMemoFieldAndFont) {
 
 TEST(CodePages, TheTemplatesOwnCodePageServesFontsWithoutOne) {
     // DEFAULT_CHARSET (1) names no code page: the commonest character set of the file does.
-    QByteArray bytes = common::toCodePage(
-        u"<TfrxReport><TfrxReportPage Name=\"P\">"
-        "<TfrxReportTitle Name=\"T\" Height=\"40\">"
-        "<TfrxMemoView Name=\"A\" Font.Charset=\"1\" Text=\"Итого\"/>"
-        "<TfrxMemoView Name=\"B\" Font.Charset=\"204\" Text=\"Всего\"/>"
-        "</TfrxReportTitle></TfrxReportPage></TfrxReport>"_s,
-        1251);
+    QByteArray bytes =
+        common::toCodePage(u"<TfrxReport><TfrxReportPage Name=\"P\">"
+                           "<TfrxReportTitle Name=\"T\" Height=\"40\">"
+                           "<TfrxMemoView Name=\"A\" Font.Charset=\"1\" Text=\"Итого\"/>"
+                           "<TfrxMemoView Name=\"B\" Font.Charset=\"204\" Text=\"Всего\"/>"
+                           "</TfrxReportTitle></TfrxReportPage></TfrxReport>"_s,
+                           1251);
     Template t = readTemplate(bytes).report;
     EXPECT_EQ(t.codePage, 1251);
     EXPECT_EQ(t.pages[0].bands[0].objects[0].text, u"Итого"_s);

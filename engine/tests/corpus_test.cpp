@@ -68,43 +68,43 @@ TEST(Corpus, TemplatesLoadAndPrepare) {
 }
 
 TEST(Corpus, LargerCorpusLoadsCompilesAndPrepares) {
-  for (const auto& [folder, least] : {std::pair{u"corpus"_s, 50}, std::pair{u"corpus3"_s, 30}}) {
-    QDir dir(engineTestData(folder));
-    const QStringList files = dir.entryList({u"*.fr3"_s, u"*.FR3"_s}, QDir::Files);
-    ASSERT_GE(files.size(), least);
-    const QString keep = qEnvironmentVariable("ENGINE_CORPUS_OUT");
-    QTemporaryDir tmp;
-    QDir outDir(keep.isEmpty() ? tmp.path() : keep);
-    outDir.mkpath(u"."_s);
-    for (const QString& name : files) {
-        SCOPED_TRACE(name.toStdString());
-        QFile f(dir.filePath(name));
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        const QByteArray bytes = f.readAll();
-        Report r;
-        r.loadFromFile(f.fileName());
-        ASSERT_FALSE(r.reportTemplate().pages.empty());
+    for (const auto& [folder, least] : {std::pair{u"corpus"_s, 50}, std::pair{u"corpus3"_s, 30}}) {
+        QDir dir(engineTestData(folder));
+        const QStringList files = dir.entryList({u"*.fr3"_s, u"*.FR3"_s}, QDir::Files);
+        ASSERT_GE(files.size(), least);
+        const QString keep = qEnvironmentVariable("ENGINE_CORPUS_OUT");
+        QTemporaryDir tmp;
+        QDir outDir(keep.isEmpty() ? tmp.path() : keep);
+        outDir.mkpath(u"."_s);
+        for (const QString& name : files) {
+            SCOPED_TRACE(name.toStdString());
+            QFile f(dir.filePath(name));
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            const QByteArray bytes = f.readAll();
+            Report r;
+            r.loadFromFile(f.fileName());
+            ASSERT_FALSE(r.reportTemplate().pages.empty());
 
-        try {
-            (void)script::Script::compile(r.reportTemplate().scriptText);
-        } catch (const expr::Error& e) {
-            ADD_FAILURE() << "script does not compile: " << e.text().toStdString();
-        }
+            try {
+                (void)script::Script::compile(r.reportTemplate().scriptText);
+            } catch (const expr::Error& e) {
+                ADD_FAILURE() << "script does not compile: " << e.text().toStdString();
+            }
 
-        const auto data = enginetest::attachGeneratedData(r, bytes);
-        ASSERT_TRUE(r.prepare());
-        EXPECT_GT(r.pages().count(), 0);
-        const QString pdf = outDir.filePath(QFileInfo(name).completeBaseName() + u".pdf"_s);
-        ASSERT_TRUE(r.exportPdf(pdf));
-        QString check;
-        EXPECT_EQ(enginetest::qpdfCheck(pdf, &check), 0) << check.toStdString();
-        if (!keep.isEmpty()) {
-            QFile w(outDir.filePath(QFileInfo(name).completeBaseName() + u".warnings.txt"_s));
-            if (w.open(QIODevice::WriteOnly))
-                w.write(r.warnings().join(u"\n"_s).toUtf8());
+            const auto data = enginetest::attachGeneratedData(r, bytes);
+            ASSERT_TRUE(r.prepare());
+            EXPECT_GT(r.pages().count(), 0);
+            const QString pdf = outDir.filePath(QFileInfo(name).completeBaseName() + u".pdf"_s);
+            ASSERT_TRUE(r.exportPdf(pdf));
+            QString check;
+            EXPECT_EQ(enginetest::qpdfCheck(pdf, &check), 0) << check.toStdString();
+            if (!keep.isEmpty()) {
+                QFile w(outDir.filePath(QFileInfo(name).completeBaseName() + u".warnings.txt"_s));
+                if (w.open(QIODevice::WriteOnly))
+                    w.write(r.warnings().join(u"\n"_s).toUtf8());
+            }
         }
     }
-  }
 }
 
 namespace {
@@ -114,10 +114,9 @@ namespace {
 QStringList fixedTexts(const Template& t) {
     QStringList out;
     const auto scripted = [&](const QString& name, const QString& handler) {
-        return !handler.isEmpty() ||
-               t.scriptText.contains(QRegularExpression(
-                   u"\\b"_s + QRegularExpression::escape(name) + u"\\s*\\."_s,
-                   QRegularExpression::CaseInsensitiveOption));
+        return !handler.isEmpty() || t.scriptText.contains(QRegularExpression(
+                                         u"\\b"_s + QRegularExpression::escape(name) + u"\\s*\\."_s,
+                                         QRegularExpression::CaseInsensitiveOption));
     };
     for (const auto& p : t.pages)
         for (const auto& b : p.bands) {
@@ -180,7 +179,6 @@ TEST(Corpus, FixedTextsReachThePdf) {
         }
     }
     ASSERT_GT(texts, 300);
-    EXPECT_GE(found * 100, texts * 98)
-        << found << " of " << texts << " reach the PDF; missing:\n"
-        << missing.join(u"\n"_s).toStdString();
+    EXPECT_GE(found * 100, texts * 98) << found << " of " << texts << " reach the PDF; missing:\n"
+                                       << missing.join(u"\n"_s).toStdString();
 }

@@ -584,7 +584,8 @@ TEST(Objects, RichTextPrintsItsParagraphsAndFormats) {
                              QString::fromLatin1(prop.toHex().toUpper()));
     Rendered r(templateXml(band), numbers(1));
     ASSERT_TRUE(r.ok);
-    EXPECT_TRUE(r.r.warnings().filter(u"Rich1"_s).isEmpty()) << r.r.warnings().join(u"\n"_s).toStdString();
+    EXPECT_TRUE(r.r.warnings().filter(u"Rich1"_s).isEmpty())
+        << r.r.warnings().join(u"\n"_s).toStdString();
     const PageItem rich1 = r.item(u"Rich1"_s);
     EXPECT_TRUE(rich1.text.startsWith(u"Faktura <b>číslo</b> 1\n"_s)) << rich1.text.toStdString();
     QTemporaryDir dir;
@@ -621,7 +622,8 @@ TEST(Objects, TableObjectsPrintTheirCells) {
         "</TfrxTableObject></TfrxMasterData>"_s;
     Rendered r(templateXml(band), numbers(2));
     ASSERT_TRUE(r.ok);
-    EXPECT_TRUE(r.r.warnings().filter(u"Table"_s).isEmpty()) << r.r.warnings().join(u"\n"_s).toStdString();
+    EXPECT_TRUE(r.r.warnings().filter(u"Table"_s).isEmpty())
+        << r.r.warnings().join(u"\n"_s).toStdString();
     const PageItem head = r.item(u"Head"_s);
     EXPECT_DOUBLE_EQ(head.x, margin + 10);
     EXPECT_DOUBLE_EQ(head.w, 250); // two columns
@@ -658,7 +660,8 @@ TEST(Objects, VerticalBandsPrintTheirRowsAcross) {
     r.setDataSource(u"ds"_s, &rows);
     r.setDataSource(u"cols"_s, &cols);
     ASSERT_TRUE(r.prepare());
-    EXPECT_TRUE(r.warnings().filter(u"vertical"_s).isEmpty()) << r.warnings().join(u"\n"_s).toStdString();
+    EXPECT_TRUE(r.warnings().filter(u"vertical"_s).isEmpty())
+        << r.warnings().join(u"\n"_s).toStdString();
     const auto cells = named(r.pages(), 0, u"Cell"_s);
     ASSERT_EQ(cells.size(), 6u);
     const QStringList expected = {u"A:1"_s, u"B:1"_s, u"C:1"_s, u"A:2"_s, u"B:2"_s, u"C:2"_s};

@@ -36,8 +36,8 @@ QStringList projectTemplates() {
     const QString root = qEnvironmentVariable("PREHLEDY_SOURCE_DIR");
     QStringList out;
     for (const QString& folder :
-         {engineTestData(u"fr3"_s), engineTestData(u"corpus"_s), engineTestData(u"corpus3"_s), root + u"/demo/templates"_s,
-          root + u"/Tdranel/fr3"_s, root + u"/prehledy/dist"_s}) {
+         {engineTestData(u"fr3"_s), engineTestData(u"corpus"_s), engineTestData(u"corpus3"_s),
+          root + u"/demo/templates"_s, root + u"/Tdranel/fr3"_s, root + u"/prehledy/dist"_s}) {
         QDir dir(folder);
         for (const QString& f : dir.entryList({u"*.fr3"_s, u"*.FR3"_s}, QDir::Files))
             out << dir.filePath(f);
@@ -324,7 +324,7 @@ TEST(RoundTrip, MixedEncodingsKeepTheirMeaning) {
     const QByteArray written = writeTemplate(t);
     auto strict = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString decoded = strict.decode(written); // the decoder runs when its result is taken
-    EXPECT_FALSE(strict.hasError()); // what we write is UTF-8 throughout
+    EXPECT_FALSE(strict.hasError());                // what we write is UTF-8 throughout
     EXPECT_TRUE(xmlDifferences(parseXml(bytes), parseXml(written)).isEmpty());
     const Template back = readTemplate(written).report;
     EXPECT_EQ(back.pages[0].bands[0].objects[0].text, text);
@@ -371,7 +371,8 @@ TEST(RoundTrip, ListsInBothPropDataAndElementsStayWhereTheyAre) {
     // A new dataset goes to the element; the PropData stays as it was.
     t.datasets.push_back({u"third"_s, u"Third"_s});
     const QStringList diffs = xmlDifferences(parseXml(bytes), parseXml(writeTemplate(t)));
-    EXPECT_EQ(diffs, QStringList{u"+ TfrxReport/Datasets/item"_s}) << diffs.join(u"\n"_s).toStdString();
+    EXPECT_EQ(diffs, QStringList{u"+ TfrxReport/Datasets/item"_s})
+        << diffs.join(u"\n"_s).toStdString();
     const Template back = readTemplate(writeTemplate(t)).report;
     EXPECT_EQ(back.datasets, t.datasets);
 }

@@ -2,7 +2,6 @@
 
 #include "engine/template/reader.h"
 
-
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;

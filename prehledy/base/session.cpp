@@ -62,8 +62,7 @@ bool Session::runProgress(const QString& stage, qint64 records, qint64 total, in
     statusText_ = texts::progressText(stage, records, total, pages, options_.english);
     emit statusTextChanged(statusText_);
     const auto clamp = [](qint64 n) { return int(std::min<qint64>(n, 1 << 30)); };
-    emit progressChanged(clamp(std::min(records, total)), clamp(std::max<qint64>(total, 1)),
-                         true);
+    emit progressChanged(clamp(std::min(records, total)), clamp(std::max<qint64>(total, 1)), true);
     emit runProgressChanged(stage, records, total, pages);
     QCoreApplication::processEvents();
     return !cancelRequested_;

@@ -11,14 +11,14 @@
 #include "common/inifile.h"
 #include "db/error.h"
 
-#include <QCloseEvent>
 #include <QApplication>
-#include <QLocale>
-#include <QPainter>
+#include <QCloseEvent>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QLabel>
+#include <QLocale>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -184,7 +184,11 @@ CatalogueWindow::CatalogueWindow(Session& session, StartRun startRun, QWidget* p
     connect(pages_, &QTabWidget::currentChanged, this, &CatalogueWindow::fillTab);
 }
 
-CatalogueWindow::~CatalogueWindow() = default;
+CatalogueWindow::~CatalogueWindow() {
+    // Hiding the widgets while QWidget's destructor runs moves the focus: the window is no
+    // CatalogueWindow by then and must not hear of it.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+}
 
 void CatalogueWindow::buildTabs() {
     for (int k = 0; k < catalogue::tabCount; ++k) {
@@ -367,15 +371,15 @@ void CatalogueWindow::showRunProgress(const QString& stage, qint64 records, qint
     // the search gives its place to "Storno" while the run goes on.
     status_->setText(stage);
     const QLocale czech(QLocale::Czech);
-    QString shown = total > 0 ? czech.toString(records) + u" / "_s + czech.toString(total)
-                              : QString();
+    QString shown =
+        total > 0 ? czech.toString(records) + u" / "_s + czech.toString(total) : QString();
     if (pages >= 0)
         shown += (shown.isEmpty() ? u""_s : u", "_s) + u"str. "_s + czech.toString(pages);
     progress_->setFormat(shown);
     progress_->setTextVisible(true);
     progress_->setFixedHeight(std::max(progressHeight, fontMetrics().height() + 2));
-    progress_->setToolTip(texts::progressText(stage, records, total, pages,
-                                              session_.options().english));
+    progress_->setToolTip(
+        texts::progressText(stage, records, total, pages, session_.options().english));
     searchButton_->hide();
     if (!stop_->isVisible()) {
         stop_->setEnabled(true);

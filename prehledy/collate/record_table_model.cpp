@@ -20,8 +20,7 @@ QString shownValue(const db::Query& query, int column) {
     }
     case db::FieldKind::DateTime: {
         const QVariant v = query.value(column);
-        return v.isNull() ? query.text(column)
-                          : v.toDateTime().toString(u"dd.MM.yyyy hh:mm:ss"_s);
+        return v.isNull() ? query.text(column) : v.toDateTime().toString(u"dd.MM.yyyy hh:mm:ss"_s);
     }
     default:
         return query.text(column);

@@ -81,8 +81,7 @@ ParameterDialog::ParameterDialog(ParameterEntries& entries, const ParameterDialo
 
     computeMetrics();
     const int width = m_.width;
-    const int rowsHeight =
-        m_.rowTop(static_cast<int>(entries_.rows.size()) - 1) + 81 - panelHeight;
+    const int rowsHeight = m_.rowTop(static_cast<int>(entries_.rows.size()) - 1) + 81 - panelHeight;
 
     // The rows on a page of their own that scrolls when the screen is too low for it; the
     // buttons stay below it.
@@ -169,8 +168,8 @@ void ParameterDialog::computeMetrics() {
         longest = std::max(longest, e.definition.label.size());
         labelWidth = std::max(labelWidth, fm.horizontalAdvance(labelText(e)));
         for (int position : e.operators)
-            operatorText =
-                std::max(operatorText, fm.horizontalAdvance(operatorName(position, entries_.english)));
+            operatorText = std::max(operatorText,
+                                    fm.horizontalAdvance(operatorName(position, entries_.english)));
     }
     // The designed place of the operator lists (6 pixels a character), further right when the
     // labels need it.
@@ -178,9 +177,10 @@ void ParameterDialog::computeMetrics() {
     m_.operatorLeft = std::max(designed, 15 + labelWidth + 10);
     // The list's arrow and frame take about three character widths.
     m_.operatorWidth = std::max(80, operatorText + 3 * fm.averageCharWidth() + 12);
-    m_.entryWidth = std::max(134, fm.horizontalAdvance(u"00.00.0000"_s) + 3 * fm.averageCharWidth() + 12);
-    const int small = std::max({m_.control, boldFm.horizontalAdvance(u"X"_s) + 8,
-                                boldFm.horizontalAdvance(u"?"_s) + 8});
+    m_.entryWidth =
+        std::max(134, fm.horizontalAdvance(u"00.00.0000"_s) + 3 * fm.averageCharWidth() + 12);
+    const int small = std::max(
+        {m_.control, boldFm.horizontalAdvance(u"X"_s) + 8, boldFm.horizontalAdvance(u"?"_s) + 8});
     m_.control = std::max(m_.control, small);
     const int entryLeft = m_.operatorLeft + m_.operatorWidth + 3;
     const int resetLeft = entryLeft + m_.entryWidth + 5;

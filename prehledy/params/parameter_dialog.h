@@ -91,8 +91,8 @@ public:
     // The sizes of the rows, from the dialog's font: the designed sizes (6 pixels a character
     // for the labels, rows 23 pixels apart, controls 19 high) are the least they get.
     struct Metrics {
-        int rowStep = 23;    // from one row to the next
-        int control = 19;    // height of the controls (and side of the small buttons)
+        int rowStep = 23; // from one row to the next
+        int control = 19; // height of the controls (and side of the small buttons)
         int operatorLeft = 130;
         int operatorWidth = 80;
         int entryWidth = 134;

@@ -17,6 +17,7 @@
 #include "common/files.h"
 #include "common/inifile.h"
 #include "common/paths.h"
+#include "common/site.h"
 #include "common/text.h"
 #include "db/query.h"
 #include "engine/db_source.h"
@@ -536,7 +537,7 @@ void RenderStage::showEmptyPreview() {
     Renderer& r = *r_;
     r.report.clear();
     r.caption = texts::emptySelection.pick(r.session.options().english);
-    r.report.loadFromFile(common::programPath(u"prazdny_vystup.fr3"_s));
+    r.report.loadFromFile(common::dataFile(u"prazdny_vystup.fr3"_s));
     if (r.report.prepare())
         present(r, {.modal = true});
 }

@@ -2,6 +2,7 @@
 
 #include "common/files.h"
 #include "common/paths.h"
+#include "common/site.h"
 #include "db/connection.h"
 #include "db/query.h"
 #include "db/row_editor.h"
@@ -29,7 +30,7 @@ void templateToFile(const db::Query& query, const QString& column, const QString
                     const QString& file) {
     if (query.isNull(column)) {
         // A missing default template copies nothing; rendering then uses what the folder holds.
-        common::copyFile(common::programPath(defaultName), file);
+        common::copyFile(common::dataFile(defaultName), file);
         return;
     }
     writeBlob(query, column, file);

@@ -21,6 +21,7 @@
 
 #include "common/error.h"
 #include "common/paths.h"
+#include "common/site.h"
 #include "db/error.h"
 #include "db/query.h"
 #include "db/statement_trace.h"
@@ -446,7 +447,7 @@ void RunDriver::emptyResult() {
         return;
     }
     if (!o.report_id.isEmpty() && o.param_mode && !o.preview_mode) {
-        s_.openFile(common::programPath(u"zadnyvystup.pdf"_s));
+        s_.openFile(common::dataFile(u"zadnyvystup.pdf"_s));
         return;
     }
     if (!o.report_id.isEmpty())

@@ -9,10 +9,10 @@
 #include <QSysInfo>
 
 #include <arpa/inet.h>
-#include <pwd.h>
-#include <unistd.h>
 #include <netdb.h>
+#include <pwd.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 

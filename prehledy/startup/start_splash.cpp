@@ -69,8 +69,8 @@ protected:
         if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
             const auto* key = static_cast<QKeyEvent*>(event);
             const Qt::KeyboardModifiers mods =
-                key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier |
-                                    Qt::MetaModifier);
+                key->modifiers() &
+                (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
             if (key->key() == Qt::Key_F9 && mods == (Qt::ShiftModifier | Qt::ControlModifier)) {
                 if (event->type() == QEvent::KeyPress && !key->isAutoRepeat())
                     emit pressed();

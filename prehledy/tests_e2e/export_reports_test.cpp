@@ -145,8 +145,7 @@ protected:
         env.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(workFolder);
-        p.start(programFolder + u"prehledy"_s,
-                QStringList{u"/id="_s + QString::number(id)} + more);
+        p.start(programFolder + u"prehledy"_s, QStringList{u"/id="_s + QString::number(id)} + more);
         const bool finished = p.waitForFinished(90000);
         EXPECT_TRUE(finished) << "the run did not end";
         if (!finished)
@@ -157,7 +156,8 @@ protected:
         types.clear();
         for (const QString& line :
              QString::fromUtf8(closer.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts))
-            (line.startsWith(u"type "_s) ? types : closed) << line.mid(line.startsWith(u"type "_s) ? 5 : 0);
+            (line.startsWith(u"type "_s) ? types : closed)
+                << line.mid(line.startsWith(u"type "_s) ? 5 : 0);
         errors = QString::fromLocal8Bit(p.readAllStandardError());
         return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     }

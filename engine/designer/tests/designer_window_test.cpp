@@ -12,9 +12,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
-#include <QToolButton>
-#include <QImage>
 #include <QFile>
+#include <QImage>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -22,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -281,7 +281,8 @@ TEST_F(DesignerWindowTest, PropertyGridNamesAndShowsInCzechAndWritesTheFilesValu
         captions << grid->item(r, 0)->text();
     for (const char16_t* c : {u"Vlevo", u"Šířka", u"Zarovnání vodorovně", u"Roztažení",
                               u"Barva výplně", u"Rámeček vlevo", u"Písmo"})
-        EXPECT_TRUE(captions.contains(QString::fromUtf16(c))) << QString::fromUtf16(c).toStdString();
+        EXPECT_TRUE(captions.contains(QString::fromUtf16(c)))
+            << QString::fromUtf16(c).toStdString();
     for (const QString& c : captions)
         EXPECT_FALSE(c.contains(u'.')) << c.toStdString(); // no "Font.Name" and the like
 

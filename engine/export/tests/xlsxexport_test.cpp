@@ -218,15 +218,15 @@ TEST(ExportXlsx, CaptionsJoinTheirColumnsAndFormattedValuesAreTyped) {
         return std::nullopt;
     };
     exportXlsx(report.pages(), path, options);
-    const QString cells = python(
-        u"import sys, openpyxl\n"
-        u"ws = openpyxl.load_workbook(sys.argv[1]).active\n"
-        u"print(ws.max_column)\n"
-        u"for row in ws.iter_rows():\n"
-        u"  print(' | '.join('None' if c.value is None else type(c.value).__name__ + ':' + "
-        u"str(c.value) + ('@' + c.number_format if c.number_format != 'General' else '') "
-        u"for c in row))\n"_s,
-        path);
+    const QString cells =
+        python(u"import sys, openpyxl\n"
+               u"ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+               u"print(ws.max_column)\n"
+               u"for row in ws.iter_rows():\n"
+               u"  print(' | '.join('None' if c.value is None else type(c.value).__name__ + ':' + "
+               u"str(c.value) + ('@' + c.number_format if c.number_format != 'General' else '') "
+               u"for c in row))\n"_s,
+               path);
     EXPECT_EQ(cells.toStdString(),
               "3\n"
               "None | str:Přehled | None\n"

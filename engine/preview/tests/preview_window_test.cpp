@@ -31,8 +31,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <functional>
 #include <cstring>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -496,8 +496,8 @@ TEST_F(Preview, PageSetupAndExportMenuWithTheMailHandOver) {
     for (QAction* a : menu->actions())
         if (!a->isSeparator())
             entries << a->text();
-    EXPECT_EQ(entries, (QStringList{u"PDF…"_s, u"HTML…"_s, u"Excel (XLSX)…"_s,
-                                    u"Odeslat e-mailem"_s}));
+    EXPECT_EQ(entries,
+              (QStringList{u"PDF…"_s, u"HTML…"_s, u"Excel (XLSX)…"_s, u"Odeslat e-mailem"_s}));
 
     QStringList sent;
     window->mailSender = [&](const QString& subject, const QString& file) {

@@ -11,12 +11,12 @@
 #include "testsupport/scripted_interaction.h"
 #include "testsupport/test_server.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
-#include <QApplication>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -442,10 +442,10 @@ TEST_F(CatalogueWindowTest, TheFocusedReportButtonIsMarked) {
         EXPECT_FALSE(w->focusMark()->isVisible());
     }
     const QImage picture = w->grab().toImage();
-    const QRect around = w->focusMark()->isVisible()
-                             ? QRect(w->focusMark()->mapTo(w.get(), QPoint(0, 0)),
-                                     w->focusMark()->size())
-                             : QRect();
+    const QRect around =
+        w->focusMark()->isVisible()
+            ? QRect(w->focusMark()->mapTo(w.get(), QPoint(0, 0)), w->focusMark()->size())
+            : QRect();
     if (!around.isNull()) {
         EXPECT_EQ(picture.pixelColor(around.left() + 1, around.center().y()),
                   w->palette().color(QPalette::Highlight));
@@ -467,7 +467,8 @@ TEST_F(CatalogueWindowTest, TheProgressOfARunShowsRecordsPagesAndStops) {
     EXPECT_EQ(bar->value(), 12000);
     EXPECT_EQ(bar->maximum(), 100000);
     EXPECT_EQ(bar->text(), u"12\u00a0000 / 100\u00a0000, str. 240"_s);
-    EXPECT_EQ(bar->toolTip(), u"Generace sestavy – záznam 12\u00a0000 z 100\u00a0000, strana 240"_s);
+    EXPECT_EQ(bar->toolTip(),
+              u"Generace sestavy – záznam 12\u00a0000 z 100\u00a0000, strana 240"_s);
     EXPECT_EQ(session->statusText(), bar->toolTip()); // the main window's panel: all of it
     ASSERT_TRUE(w->stopButton()->isVisible());
     EXPECT_EQ(w->stopButton()->text(), u"storno"_s);

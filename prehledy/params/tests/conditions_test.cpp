@@ -365,8 +365,8 @@ TEST_F(Fixture, EmptyDefaultGivesNoConditionAndSummaryShowsTheTypedValue) {
     e.rows[0].text = s("O\"Brien");
     e.rows[1].text.clear();
     e.rows[2].text = s("x");
-    const Conditions built = buildConditions(e, s("where jm %jm% and obec %obec%"), {}, escape,
-                                             lookup);
+    const Conditions built =
+        buildConditions(e, s("where jm %jm% and obec %obec%"), {}, escape, lookup);
     EXPECT_EQ(built.script, s("where jm = \"O\\\"Brien\" and obec = \"\""));
     EXPECT_EQ(built.summary, s(" Jméno = \"O\"Brien\", Obec = \"\", Ulice = \"x\""));
 }

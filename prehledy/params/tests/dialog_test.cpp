@@ -107,7 +107,7 @@ TEST_F(Window, GeometryFollowsTheLongestLabelInTheDialogsFont) {
             // The label ends before its operator list, and each control before the next.
             EXPECT_LE(15 + fm.horizontalAdvance(r.label->text()), r.operators->x() - 5)
                 << r.label->text().toStdString();
-            QWidget* entry = r.text ? static_cast<QWidget*>(r.text)
+            QWidget* entry = r.text     ? static_cast<QWidget*>(r.text)
                              : r.values ? static_cast<QWidget*>(r.values)
                                         : static_cast<QWidget*>(r.date);
             EXPECT_LT(r.operators->geometry().right(), entry->x());

@@ -530,8 +530,7 @@ TEST_F(RenderStage, TheProgressOfALongRunMovesAndStornoEndsItCleanly) {
         std::vector<Sample> samples;
         QElapsedTimer clock;
         clock.start();
-        QObject::connect(controller.get(), &prehledy::Session::runProgressChanged,
-                         controller.get(),
+        QObject::connect(controller.get(), &prehledy::Session::runProgressChanged, controller.get(),
                          [&](const QString& stage, qint64 records, qint64 total, int pages) {
                              samples.push_back({clock.elapsed(), stage, records, total, pages});
                              if (stop && samples.size() == 4)

@@ -251,8 +251,7 @@ TEST_F(WriteBack, ZapisAndTestInTheTemplateScriptForEveryColumnType) {
         {u"poznamka;XX;id;Vyprázdnit?;Nikdy", u"'něco'", true, u"Vyprázdnit?", u"ne", u"zapsano",
          u""},
         // The row is found but already holds the value: still written (found rows count).
-        {u"poznamka;XX;id;Vyprázdnit?;Nikdy", u"''", true, u"Vyprázdnit?", u"ne", u"zapsano",
-         u""},
+        {u"poznamka;XX;id;Vyprázdnit?;Nikdy", u"''", true, u"Vyprázdnit?", u"ne", u"zapsano", u""},
     };
     const QString memos = memo(u"MemoTest"_s, QString(), 0, 100) +
                           memo(u"MemoZapis"_s, QString(), 100, 100) +

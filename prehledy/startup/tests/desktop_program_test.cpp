@@ -14,10 +14,10 @@
 #include "testsupport/scripted_interaction.h"
 
 #include <QDir>
+#include <QFile>
 #include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QFile>
 #include <QTabWidget>
 #include <QTest>
 
@@ -214,7 +214,8 @@ TEST_F(DesktopProgramTest, AClickWhileARunGoesOnStartsNoSecondRun) {
     ASSERT_TRUE(p->start()) << person.messageTexts().join(u'|').toStdString();
     int dialogs = 0;
     bool nestedEnded = true;
-    person.onParameterDialog = [&](params::ParameterEntries&, const params::ParameterDialogOptions&) {
+    person.onParameterDialog = [&](params::ParameterEntries&,
+                                   const params::ParameterDialogOptions&) {
         ++dialogs;
         // The windows work during a run: another report button is clicked.
         EXPECT_TRUE(p->controller().running());
