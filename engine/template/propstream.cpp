@@ -41,6 +41,8 @@ public:
 
     bool atEnd() const { return pos >= d.size(); }
     qsizetype position() const { return pos; }
+    void seek(qsizetype p) { pos = p; }
+    void back() { --pos; }
 
     bool byte(unsigned char& out) {
         if (pos >= d.size())
@@ -202,6 +204,61 @@ std::optional<std::vector<StreamProperty>> parsePropertyStream(const QByteArray&
         out.push_back(p);
     }
     return out;
+}
+
+namespace {
+
+// The bytes of a string value (short, long or UTF-8 string, identifier); nothing for others.
+std::optional<QByteArray> stringBytes(const QByteArray& value) {
+    if (value.isEmpty())
+        return std::nullopt;
+    switch (static_cast<unsigned char>(value[0])) {
+    case String:
+    case Ident:
+        return value.mid(2);
+    case LString:
+    case Utf8String:
+        return value.mid(5);
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+std::optional<std::vector<StreamItem>> collectionItems(const QByteArray& stream,
+                                                       const StreamProperty& p) {
+    Scanner s(stream);
+    s.seek(p.valueStart);
+    unsigned char c = 0;
+    if (!s.byte(c) || c != Collection)
+        return std::nullopt;
+    std::vector<StreamItem> out;
+    for (;;) {
+        if (!s.byte(c))
+            return std::nullopt;
+        if (c == Null)
+            return out;
+        if (c != List) { // an order value before the item
+            s.back();
+            if (!s.value(1) || !s.byte(c) || c != List)
+                return std::nullopt;
+        }
+        StreamItem item;
+        for (;;) {
+            QString name;
+            if (!s.shortString(name))
+                return std::nullopt;
+            if (name.isEmpty())
+                break;
+            const qsizetype start = s.position();
+            if (!s.value(1))
+                return std::nullopt;
+            if (auto bytes = stringBytes(stream.mid(start, s.position() - start)))
+                item.push_back({name, *bytes});
+        }
+        out.push_back(std::move(item));
+    }
 }
 
 QByteArray encodeStringItems(const QStringList& items) {

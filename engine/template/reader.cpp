@@ -1,4 +1,5 @@
 #include "engine/template/reader.h"
+#include "engine/template/propstream.h"
 
 #include "common/codec.h"
 #include "engine/pages/custom.h"
@@ -947,9 +948,13 @@ struct Reader {
     // its items are attribute strings that can be read out.
     void propData(const QString& hex, Template& t) {
         QByteArray data = QByteArray::fromHex(hex.toLatin1());
-        QString text = resolveRawBytes(
-            decodeKeepingRawBytes(data, isWrittenInCodePage(utf8Census(data), defaultCodePage)),
-            defaultCodePage);
+        const auto decoded = [this](const QByteArray& bytes) {
+            return resolveRawBytes(
+                decodeKeepingRawBytes(bytes,
+                                      isWrittenInCodePage(utf8Census(bytes), defaultCodePage)),
+                defaultCodePage);
+        };
+        QString text = decoded(data);
         int ds = text.indexOf(u"Datasets"_s), vars = text.indexOf(u"Variables"_s);
         // The variable list ends where the next property, "Style" (a length byte and its name),
         // begins; a variable may well have "Style" in its name or value.
@@ -970,6 +975,28 @@ struct Reader {
             for (auto it = varRe.globalMatch(part); it.hasNext();) {
                 auto m = it.next();
                 addVariable(t, unescape(m.captured(1)), unescape(m.captured(2)));
+            }
+        }
+        // 3.x keeps the lists as collections of items with named properties instead.
+        const auto props = parsePropertyStream(data);
+        if (!props)
+            return;
+        for (const auto& p : *props) {
+            const bool isDatasets = p.name == u"Datasets", isVariables = p.name == u"Variables";
+            const auto items = (isDatasets || isVariables) ? collectionItems(data, p) : std::nullopt;
+            if (!items)
+                continue;
+            for (const StreamItem& item : *items) {
+                const auto get = [&](const QString& key) {
+                    for (const auto& [name, bytes] : item)
+                        if (name == key)
+                            return decoded(bytes);
+                    return QString();
+                };
+                if (isDatasets && !get(u"DataSetName"_s).isEmpty())
+                    t.datasets.push_back({get(u"DataSet"_s), get(u"DataSetName"_s)});
+                else if (isVariables && !get(u"Name"_s).isEmpty())
+                    addVariable(t, get(u"Name"_s), get(u"Value"_s));
             }
         }
     }

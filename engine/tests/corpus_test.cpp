@@ -145,7 +145,10 @@ TEST(Corpus, FixedTextsReachThePdf) {
     // Templates whose fixed texts cannot print against generated data, with the reason.
     const std::map<QString, const char*> knownFailures = {
         {u"bogdanpolak-02-CustomerSales-MasterDetail.fr3"_s,
-         "the master band's filter (COUNTRY = 'Canada') keeps none of the generated rows"}};
+         "the master band's filter (COUNTRY = 'Canada') keeps none of the generated rows"},
+        {u"delphiYeganeh-CRM-FollowUps.fr3"_s,
+         "its Persian texts are printed, but the PDF's text layer gives the shaped glyphs as "
+         "Arabic presentation forms (U+FB50..U+FEFF), which pdftotext does not fold back"}};
     QTemporaryDir tmp;
     int texts = 0, found = 0;
     QStringList missing;

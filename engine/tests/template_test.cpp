@@ -153,6 +153,30 @@ TEST(TemplateReader, PropDataListsOfOlderFiles) {
     EXPECT_EQ(found, (QStringList{u"PageStyle"_s, u"Later"_s}));
 }
 
+// 3.x files keep the lists as collections: items of named properties, an item perhaps after an
+// order value.
+TEST(TemplateReader, PropDataCollectionsOfThreeXFiles) {
+    ReadResult r = readTemplateFile(engineTestData(u"corpus3/minas3022-Agenda1-Report.fr3"_s));
+    ASSERT_EQ(r.report.datasets.size(), 1u);
+    EXPECT_EQ(r.report.datasets[0].dataSet, u"Form1.frxDBDataset1"_s);
+    EXPECT_EQ(r.report.datasets[0].dataSetName, u"frxDBDataset1"_s);
+
+    auto prop = [](const QByteArray& name, const QByteArray& value) {
+        return char(name.size()) + name + '\x06' + char(value.size()) + value;
+    };
+    const QByteArray stream = "\x09Variables\x0e\x01" + prop("Name", " Firma") + '\0' +
+                              "\x02\x05\x01" + prop("Name", "Datum") +
+                              prop("Value", "'1.1.2000'") + QByteArray("\0\0\x05Style\x0e\0", 10);
+    const QByteArray xml =
+        "<TfrxReport PropData=\"" + stream.toHex() + "\"><TfrxReportPage Name=\"P\"/></TfrxReport>";
+    const auto vars = readTemplate(xml).report.variables;
+    ASSERT_EQ(vars.size(), 2u);
+    EXPECT_TRUE(vars[0].category);
+    EXPECT_EQ(vars[0].name, u"Firma"_s);
+    EXPECT_EQ(vars[1].name, u"Datum"_s);
+    EXPECT_EQ(vars[1].value, u"'1.1.2000'"_s);
+}
+
 // Every file of the corpus reads, and what we write reads back to the same model.
 TEST(TemplateReader, CorpusReadsAndRoundTrips) {
     QDir dir(engineTestData(u"fr3"_s));
