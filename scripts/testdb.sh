@@ -37,8 +37,11 @@ start)
       { echo "testdb: setting up the data folder failed:" >&2; tail -30 "$dir/install.log" >&2; exit 1; }
   fi
   port=${TESTDB_PORT:-$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')}
+  # Temporary tables in a folder of the server's own: what else runs on the machine and tidies
+  # /tmp cannot take them away in the middle of a statement.
+  mkdir -p "$dir/tmp"
   "$server" --no-defaults --datadir="$dir/data" --socket="$sock" --port="$port" \
-    --bind-address=127.0.0.1 --user="$(id -un)" --skip-log-bin --pid-file="$pidfile" \
+    --tmpdir="$dir/tmp" --bind-address=127.0.0.1 --user="$(id -un)" --skip-log-bin --pid-file="$pidfile" \
     --character-set-server=utf8mb4 --innodb-buffer-pool-size=128M \
     --innodb-flush-log-at-trx-commit=0 --log-error="$dir/error.log" >/dev/null 2>&1 &
   for _ in $(seq 1 600); do # a first start creates its files: up to about two minutes
