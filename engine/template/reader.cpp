@@ -983,7 +983,8 @@ struct Reader {
             return;
         for (const auto& p : *props) {
             const bool isDatasets = p.name == u"Datasets", isVariables = p.name == u"Variables";
-            const auto items = (isDatasets || isVariables) ? collectionItems(data, p) : std::nullopt;
+            const auto items =
+                (isDatasets || isVariables) ? collectionItems(data, p) : std::nullopt;
             if (!items)
                 continue;
             for (const StreamItem& item : *items) {

@@ -165,8 +165,8 @@ TEST(TemplateReader, PropDataCollectionsOfThreeXFiles) {
         return char(name.size()) + name + '\x06' + char(value.size()) + value;
     };
     const QByteArray stream = "\x09Variables\x0e\x01" + prop("Name", " Firma") + '\0' +
-                              "\x02\x05\x01" + prop("Name", "Datum") +
-                              prop("Value", "'1.1.2000'") + QByteArray("\0\0\x05Style\x0e\0", 10);
+                              "\x02\x05\x01" + prop("Name", "Datum") + prop("Value", "'1.1.2000'") +
+                              QByteArray("\0\0\x05Style\x0e\0", 10);
     const QByteArray xml =
         "<TfrxReport PropData=\"" + stream.toHex() + "\"><TfrxReportPage Name=\"P\"/></TfrxReport>";
     const auto vars = readTemplate(xml).report.variables;
