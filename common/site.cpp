@@ -8,6 +8,9 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <utility>
+#include <vector>
+
 using namespace Qt::StringLiterals;
 
 namespace common {
@@ -151,17 +154,16 @@ QString defaultsFor(const QString& path) {
 int initSite(const QString& folder, QString* report) {
     const QString site = absoluteFolder(folder);
     QString out;
-    if (!QDir().mkpath(site + u"kopie"_s)) {
-        *report = u"Cannot create the site folder "_s + site + u"kopie"_s;
-        return 1;
-    }
     const QString system = systemSettingsFolder();
     const QString source = system.isEmpty() ? dataFolder() : system;
-    QStringList made;
+    // Every default is read before anything is created: a failure leaves no half-laid folder.
+    std::vector<std::pair<QString, QByteArray>> toWrite;
+    bool anySettings = false;
     for (const QString& name : settingsFileNames()) {
         const QString target = site + name;
         if (QFileInfo::exists(target)) {
             out += u"kept      "_s + target + u'\n';
+            anySettings = true;
             continue;
         }
         const QString from = source + name;
@@ -174,7 +176,19 @@ int initSite(const QString& folder, QString* report) {
                       u"users (prehledy): ask the administrator to add you to it."_s;
             return 1;
         }
-        const QByteArray bytes = in.readAll();
+        toWrite.emplace_back(target, in.readAll());
+        anySettings = true;
+    }
+    if (!anySettings) {
+        *report = u"No default settings file ("_s + settingsFileNames().join(u", "_s) +
+                  u") in "_s + source + u": the site folder was not laid out."_s;
+        return 1;
+    }
+    if (!QDir().mkpath(site + u"kopie"_s)) {
+        *report = u"Cannot create the site folder "_s + site + u"kopie"_s;
+        return 1;
+    }
+    for (const auto& [target, bytes] : toWrite) {
         QFile file(target);
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
             !file.setPermissions(QFile::ReadOwner | QFile::WriteOwner) ||
@@ -183,7 +197,6 @@ int initSite(const QString& folder, QString* report) {
             return 1;
         }
         out += u"created   "_s + target + u'\n';
-        made << name;
     }
     out += u"created   "_s + site + u"kopie/\n"_s;
     out += u"\nThe site folder is ready. Next:\n"

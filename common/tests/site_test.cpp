@@ -183,8 +183,16 @@ TEST(SiteInit, LaysTheSiteOutFromTheDefaults) {
 
 TEST(SiteInit, SaysWhatFails) {
     SiteAndDefaults f;
-    write(f.dir.path() + u"/file"_s, "x");
     QString report;
+    // No default settings at all (a build folder, a broken installation): an error, not a
+    // folder called ready that holds none of the files it tells to edit.
+    EXPECT_EQ(initSite(f.dir.path() + u"/s0"_s, &report), 1);
+    EXPECT_TRUE(report.contains(u"No default settings file"_s)) << report.toStdString();
+    EXPECT_TRUE(report.contains(f.system)) << report.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(f.dir.path() + u"/s0"_s));
+
+    write(f.system + u"dranel.ini"_s, "[LogON]\r\n");
+    write(f.dir.path() + u"/file"_s, "x");
     EXPECT_EQ(initSite(f.dir.path() + u"/file/site"_s, &report), 1);
     EXPECT_TRUE(report.startsWith(u"Cannot create the site folder"_s)) << report.toStdString();
     if (geteuid() != 0) { // root reads every file
@@ -192,5 +200,7 @@ TEST(SiteInit, SaysWhatFails) {
         QFile(f.system + u"prehledy.INI"_s).setPermissions(QFile::WriteOwner);
         EXPECT_EQ(initSite(f.dir.path() + u"/s2"_s, &report), 1);
         EXPECT_TRUE(report.contains(u"group"_s)) << report.toStdString();
+        // Nothing was laid out: no half-made folder with kopie/ and part of the files.
+        EXPECT_FALSE(QFileInfo::exists(f.dir.path() + u"/s2"_s));
     }
 }
