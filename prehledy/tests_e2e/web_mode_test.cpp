@@ -7,6 +7,7 @@
 
 #include "db/connection.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -156,4 +157,22 @@ TEST_F(WebMode, AReportNumberWithoutADefinitionIsSaidBeforeAnythingIsWritten) {
     }
     EXPECT_EQ(c.queryValue(u"select count(*) from def_run"_s), runsBefore);
     EXPECT_EQ(c.queryValue(u"select count(*) from def_ini"_s), remembered);
+}
+
+TEST_F(WebMode, InstallingOverTheProgramFolderKeepsTheSitesSettingsWhateverTheirCase) {
+    // The settings as a folder copied off Windows spells them, with the site's directory
+    // server: a delivered prehledy.INI beside it would be found first.
+    ASSERT_TRUE(QDir(program).rename(u"prehledy.INI"_s, u"PREHLEDY.INI"_s));
+    QProcess install;
+    install.start(u"cmake"_s,
+                  {u"--install"_s, qEnvironmentVariable("PREHLEDY_BINARY_DIR") + u"/prehledy"_s,
+                   u"--prefix"_s, program});
+    ASSERT_TRUE(install.waitForFinished(120000) && install.exitCode() == 0)
+        << install.readAllStandardError().toStdString();
+    const QStringList settings = QDir(program).entryList({u"prehledy.ini"_s}, QDir::Files);
+    EXPECT_EQ(settings, QStringList{u"PREHLEDY.INI"_s});
+    // The site's directory server answers: report 1 runs (to its empty result).
+    EXPECT_EQ(run({u"/php=pdf"_s, u"/ico=11111111"_s, u"/id=1"_s, u"/idfile=znovu"_s}), 0)
+        << stderrText.toStdString();
+    EXPECT_TRUE(pdfText(program + u"znovu.pdf"_s).contains(u"Prázdný výběr"_s));
 }

@@ -1,10 +1,9 @@
-# Installs the delivered files of Tdranel that the program folder does not have yet, and the
-# copy folder "kopie" that the delivered dranel.ini names. A settings file or a template that
-# is already there is the site's own and stays. Names are compared without letter case, as
-# the program finds them: a folder copied off Windows (DRANEL.INI, FR3\DL1.FR3) gets no
-# second, delivered copy beside its own, which would be found first. TDRANEL_SOURCE (the
-# source folder) and TDRANEL_FILES (names relative to it) are set by the install rules
-# before this script.
+# Installs the delivered files that the program folder does not have yet: a settings file or a
+# template that is already there is the site's own and stays. Names are compared without letter
+# case, as the programs find them: a folder copied off Windows (PREHLEDY.INI, DRANEL.INI,
+# FR3\DL1.FR3) gets no second, delivered copy beside its own, which would be found first.
+# Set by the install rules before this script: INSTALL_MISSING_SOURCE (the source folder),
+# INSTALL_MISSING_FILES (names relative to it), INSTALL_MISSING_FOLDERS (empty folders to make).
 set(prefix "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
 
 # The entry of folder named like name whatever its case (the exact spelling first), or "".
@@ -26,7 +25,7 @@ function(entry_whatever_case folder name out)
   set(${out} "${found}" PARENT_SCOPE)
 endfunction()
 
-foreach(file IN LISTS TDRANEL_FILES)
+foreach(file IN LISTS INSTALL_MISSING_FILES)
   # Walk the parts: each existing one as the folder spells it, the rest as delivered.
   string(REPLACE "/" ";" parts "${file}")
   set(path "${prefix}")
@@ -47,10 +46,12 @@ foreach(file IN LISTS TDRANEL_FILES)
     message(STATUS "Kept: ${path}")
   else()
     get_filename_component(folder "${path}" DIRECTORY)
-    file(INSTALL "${TDRANEL_SOURCE}/${file}" DESTINATION "${folder}")
+    file(INSTALL "${INSTALL_MISSING_SOURCE}/${file}" DESTINATION "${folder}")
   endif()
 endforeach()
-entry_whatever_case("${prefix}" "kopie" copies)
-if(copies STREQUAL "")
-  file(MAKE_DIRECTORY "${prefix}/kopie")
-endif()
+foreach(made IN LISTS INSTALL_MISSING_FOLDERS)
+  entry_whatever_case("${prefix}" "${made}" spelled)
+  if(spelled STREQUAL "")
+    file(MAKE_DIRECTORY "${prefix}/${made}")
+  endif()
+endforeach()
