@@ -12,6 +12,27 @@ bool CommandLine::needsDisplay() const {
     return !(*document == DocumentKind::DeliveryNote && noPreview());
 }
 
+bool isGeneratorSwitch(qsizetype position, const QString& argument) {
+    if (position != 0 || argument == u"/ES"_s)
+        return true;
+    for (const Document& d : documents())
+        if (argument == d.commandSwitch)
+            return true;
+    return false;
+}
+
+bool displayAvailable() {
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        if (!qEnvironmentVariable(name).isEmpty())
+            return true;
+    return false;
+}
+
+bool isSwitchValue(const QStringList& before) {
+    return !before.isEmpty() && before.first().startsWith(u'/') &&
+           isGeneratorSwitch(0, before.first());
+}
+
 CommandLine parseCommandLine(const QStringList& arguments) {
     CommandLine c;
     const QString first = arguments.value(0);

@@ -26,7 +26,17 @@ struct CommandLine {
     bool needsDisplay() const;
 };
 
+// The tests of the common program options (common/program_options.h): the first argument
+// beginning with '/' is a document switch or "/ES" (exact case), and after one of them every
+// argument is its value, whatever it begins with.
+bool isGeneratorSwitch(qsizetype position, const QString& argument);
+bool isSwitchValue(const QStringList& before);
+
 // arguments: without the program's name.
+// Whether a window can be shown: a platform chosen by QT_QPA_PLATFORM, or an X or Wayland
+// display to connect to.
+bool displayAvailable();
+
 CommandLine parseCommandLine(const QStringList& arguments);
 
 } // namespace tdranel

@@ -5,6 +5,7 @@
 
 #include "common/files.h"
 #include "common/paths.h"
+#include "common/site.h"
 #include "db/query.h"
 #include "db/script_processor.h"
 #include "engine/db_source.h"
@@ -47,8 +48,19 @@ void Generator::connect() {
     connection_.ensureOpen();
 }
 
+QString Generator::siteTemplate(const Document& d) const {
+    const QString own = programFolder_ + d.templateName;
+    const QString delivered = common::dataFile(d.templateName, programFolder_);
+    if (delivered != own) {
+        // An installation's template is read-only: the site edits its own copy.
+        common::createFolder(QFileInfo(own).absolutePath());
+        common::copyFile(delivered, own);
+    }
+    return own;
+}
+
 void Generator::loadTemplate(engine::Report& report, const Document& document) const {
-    const QString path = common::resolveName(document.templateName, programFolder_);
+    const QString path = common::dataFile(document.templateName, programFolder_);
     if (!QFileInfo(path).isFile())
         throw Error(u"Šablona "_s + path + u" neexistuje."_s);
     try {
@@ -82,7 +94,7 @@ Outcome Generator::produce(DocumentKind kind, const DocumentInput& input) {
 
     if (editMode_) {
         engine::designer::DesignInput design;
-        design.templatePath = common::resolveName(d.templateName, programFolder_);
+        design.templatePath = siteTemplate(d);
         design.sources = {{u"frxDBDataset1"_s, &source},
                           {u"frxDBDataset2"_s, &secondSource},
                           {u"frxDBDataset3"_s, &thirdSource}};

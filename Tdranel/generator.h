@@ -67,6 +67,9 @@ public:
 
 private:
     void loadTemplate(engine::Report& report, const Document& document) const;
+    // The template of the site folder that edit mode changes; the installed one is copied
+    // there first when the site has none.
+    QString siteTemplate(const Document& d) const;
     // The PDF written, stored and copied; throws before anything is stored.
     Outcome storeAndCopy(engine::Report& report, const Document& document,
                          const DocumentInput& input);

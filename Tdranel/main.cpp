@@ -8,6 +8,8 @@
 #include "Tdranel/window_presenter.h"
 
 #include "common/paths.h"
+#include "common/program_options.h"
+#include "common/site.h"
 
 #include <QApplication>
 #include <QTextStream>
@@ -16,13 +18,53 @@ using namespace Qt::StringLiterals;
 
 using namespace tdranel;
 
+namespace {
+
+const QString usage =
+    uR"(Usage: Tdranel [--site=DIR] [/DL|/PDFFA|/SEST1|/PRIJ|/SEST2|/VYPIS|/ES [VALUE [THIRD]]]
+       Tdranel --help | --version
+
+The document generator: with a document switch it makes that document and ends, without
+one its window stays open.
+
+  /DL N [pdf]       delivery note N: stored and copied (with pdf: no preview)
+  /PDFFA N          invoice N: stored and copied, no preview
+  /SEST1 WHERE [T]  transport orders chosen by the WHERE clause, title T, preview
+  /PRIJ N           stock receipts of order N, preview
+  /SEST2 WHERE      invoices chosen by the WHERE clause, preview
+  /VYPIS CODE       the statement table of CODE, preview
+  /ES               the window in template-edit mode
+  --site=DIR        the site folder (also PREHLEDY_SITE): dranel.ini, fr3/, kopie/
+  --help            this text
+  --version         the program's version
+
+Exit codes of a start with a switch: 0 done, 1 failed (nothing stored), 2 stored but not
+copied, or the command line is wrong.
+)"_s;
+
+} // namespace
+
 int main(int argc, char** argv) {
-    QStringList arguments;
+    QStringList given;
     for (int i = 1; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
-    const CommandLine line = parseCommandLine(arguments);
-    if (!line.needsDisplay())
+        given << QString::fromLocal8Bit(argv[i]);
+    const common::ProgramOptions options =
+        common::parseProgramOptions(given, isGeneratorSwitch, isSwitchValue, false);
+    const int answered = common::answerProgramOptions(options, u"Tdranel"_s, usage);
+    if (answered >= 0)
+        return answered;
+    common::setSiteFolder(options.site);
+    const CommandLine line = parseCommandLine(options.arguments);
+    if (!line.needsDisplay()) {
         qputenv("QT_QPA_PLATFORM", "offscreen"); // a web server's start has no display
+    } else if (!displayAvailable()) {
+        // Qt would abort with its plugin error; the caller gets our reason and exit code 1.
+        QTextStream(stderr) << u"Tdranel: tento doklad se zobrazuje v okně náhledu, ale není "
+                               u"k dispozici žádný displej (DISPLAY ani WAYLAND_DISPLAY nejsou "
+                               u"nastaveny); bez okna lze vytvořit jen /DL … pdf a /PDFFA."_s
+                            << Qt::endl;
+        return 1;
+    }
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(u"Tdranel"_s);

@@ -17,6 +17,8 @@ function(prehledy_add_test)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 600)
   endif()
+  # A site folder chosen in the caller's environment must not move the tests' files.
+  set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT_MODIFICATION "PREHLEDY_SITE=unset:")
   set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${T_TIMEOUT}
                        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   if(T_LABELS)

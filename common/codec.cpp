@@ -6,8 +6,11 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdint>
+#include <functional>
 #include <iconv.h>
 #include <vector>
 
@@ -75,7 +78,150 @@ const std::array<char16_t, 256>& decodeTable() {
     return table;
 }
 
+// The converter names of the code pages other than cp1250.
+const char* iconvName(int codePage) {
+    switch (codePage) {
+    case 874:
+        return "CP874";
+    case 932:
+        return "CP932";
+    case 936:
+        return "CP936";
+    case 949:
+        return "CP949";
+    case 950:
+        return "CP950";
+    case 1251:
+        return "CP1251";
+    case 1252:
+        return "CP1252";
+    case 1253:
+        return "CP1253";
+    case 1254:
+        return "CP1254";
+    case 1255:
+        return "CP1255";
+    case 1256:
+        return "CP1256";
+    case 1257:
+        return "CP1257";
+    case 1258:
+        return "CP1258";
+    default:
+        return nullptr;
+    }
+}
+
+class Converter {
+public:
+    Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+    ~Converter() {
+        if (ok())
+            iconv_close(cd_);
+    }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+    bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+    // Converts what it can; at a sequence it cannot, `bad` is called with the bytes left and
+    // says how many of them to skip.
+    QByteArray run(const QByteArray& in,
+                   const std::function<size_t(const char*, size_t, QByteArray&)>& bad) {
+        QByteArray out;
+        std::vector<char> buf(in.size() * 4 + 16);
+        char* inp = const_cast<char*>(in.constData());
+        size_t inLeft = static_cast<size_t>(in.size());
+        while (inLeft > 0) {
+            char* outp = buf.data();
+            size_t outLeft = buf.size();
+            const size_t r = iconv(cd_, &inp, &inLeft, &outp, &outLeft);
+            out.append(buf.data(), static_cast<qsizetype>(buf.size() - outLeft));
+            if (r == static_cast<size_t>(-1) && errno != E2BIG) {
+                const size_t skip = std::min(inLeft, std::max<size_t>(1, bad(inp, inLeft, out)));
+                inp += skip;
+                inLeft -= skip;
+                iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+            }
+        }
+        char* outp = buf.data();
+        size_t outLeft = buf.size();
+        iconv(cd_, nullptr, nullptr, &outp, &outLeft);
+        out.append(buf.data(), static_cast<qsizetype>(buf.size() - outLeft));
+        return out;
+    }
+
+private:
+    iconv_t cd_;
+};
+
 } // namespace
+
+bool isKnownCodePage(int codePage) {
+    return codePage == 1250 || iconvName(codePage) != nullptr;
+}
+
+QString fromCodePage(const QByteArray& bytes, int codePage) {
+    const char* name = iconvName(codePage);
+    if (!name)
+        return fromCp1250(bytes);
+    Converter c("UTF-8", name);
+    if (!c.ok())
+        return fromCp1250(bytes);
+    return QString::fromUtf8(c.run(bytes, [](const char*, size_t, QByteArray& out) {
+        out.append("\xEF\xBF\xBD"); // U+FFFD
+        return size_t(1);
+    }));
+}
+
+QByteArray toCodePage(const QString& text, int codePage) {
+    const char* name = iconvName(codePage);
+    if (!name)
+        return toCp1250(text);
+    Converter c(name, "UTF-8");
+    if (!c.ok())
+        return toCp1250(text);
+    return c.run(text.toUtf8(), [](const char* p, size_t left, QByteArray& out) {
+        out.append('?');
+        // Skip the whole UTF-8 sequence of the character that has no form.
+        const auto lead = static_cast<unsigned char>(*p);
+        const size_t len = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        return std::min(len, left);
+    });
+}
+
+int codePageOfCharset(int charset) {
+    switch (charset) {
+    case 0:
+        return 1252; // ANSI_CHARSET
+    case 128:
+        return 932; // SHIFTJIS_CHARSET
+    case 129:
+        return 949; // HANGEUL_CHARSET
+    case 134:
+        return 936; // GB2312_CHARSET
+    case 136:
+        return 950; // CHINESEBIG5_CHARSET
+    case 161:
+        return 1253; // GREEK_CHARSET
+    case 162:
+        return 1254; // TURKISH_CHARSET
+    case 163:
+        return 1258; // VIETNAMESE_CHARSET
+    case 177:
+        return 1255; // HEBREW_CHARSET
+    case 178:
+        return 1256; // ARABIC_CHARSET
+    case 186:
+        return 1257; // BALTIC_CHARSET
+    case 204:
+        return 1251; // RUSSIAN_CHARSET
+    case 222:
+        return 874; // THAI_CHARSET
+    case 238:
+        return 1250; // EASTEUROPE_CHARSET
+    default:
+        return 0;
+    }
+}
 
 QString fromCp1250(const char* data, qsizetype size) {
     const auto& table = decodeTable();

@@ -2,6 +2,7 @@
 
 #include "common/codec.h"
 #include "common/files.h"
+#include "common/site.h"
 
 #include <QFileInfo>
 
@@ -28,13 +29,30 @@ QString lineKey(const QString& line) {
 
 } // namespace
 
-IniFile::IniFile(const QString& path) : path_(path) {
+IniFile::IniFile(const QString& path) : IniFile(path, true) {}
+
+IniFile IniFile::withoutDefaults(const QString& path) {
+    return IniFile(path, false);
+}
+
+IniFile::IniFile(const QString& path, bool withDefaults) : path_(path) {
+    if (withDefaults) {
+        const QString defaults = defaultsFor(path);
+        if (!defaults.isEmpty() && QFileInfo(defaults) != QFileInfo(path))
+            defaults_ = std::make_shared<const IniFile>(IniFile(defaults, false));
+    }
     bool ok = false;
     QString text = readCp1250File(path, &ok);
     existed_ = ok;
     // A file that is there but cannot be read must not be replaced by the few keys set later.
     unreadable_ = !ok && QFileInfo::exists(path);
     lines_ = splitLines(text);
+}
+
+QString IniFile::unreadablePath() const {
+    if (unreadable_)
+        return path_;
+    return defaults_ ? defaults_->unreadablePath() : QString();
 }
 
 qsizetype IniFile::sectionLine(const QString& section) const {
@@ -64,18 +82,18 @@ qsizetype IniFile::keyLine(const QString& section, const QString& key) const {
 }
 
 bool IniFile::hasSection(const QString& section) const {
-    return sectionLine(section) >= 0;
+    return sectionLine(section) >= 0 || (defaults_ && defaults_->hasSection(section));
 }
 
 bool IniFile::hasKey(const QString& section, const QString& key) const {
-    return keyLine(section, key) >= 0;
+    return keyLine(section, key) >= 0 || (defaults_ && defaults_->hasKey(section, key));
 }
 
 QString IniFile::value(const QString& section, const QString& key,
                        const QString& defaultValue) const {
     qsizetype i = keyLine(section, key);
     if (i < 0)
-        return defaultValue;
+        return defaults_ ? defaults_->value(section, key, defaultValue) : defaultValue;
     const QString& line = lines_[i];
     return line.mid(line.indexOf(u'=') + 1).trimmed();
 }
@@ -92,20 +110,28 @@ QStringList IniFile::sections() const {
     for (const QString& line : lines_)
         if (isHeader(line, &name))
             out << name;
+    if (defaults_)
+        for (const QString& other : defaults_->sections())
+            if (!out.contains(other, Qt::CaseInsensitive))
+                out << other;
     return out;
 }
 
 QStringList IniFile::keys(const QString& section) const {
     QStringList out;
     qsizetype header = sectionLine(section);
-    if (header < 0)
-        return out;
-    qsizetype end = sectionEnd(header);
-    for (qsizetype i = header + 1; i < end; ++i) {
-        QString k = lineKey(lines_[i]);
-        if (!k.isEmpty())
-            out << k;
+    if (header >= 0) {
+        qsizetype end = sectionEnd(header);
+        for (qsizetype i = header + 1; i < end; ++i) {
+            QString k = lineKey(lines_[i]);
+            if (!k.isEmpty())
+                out << k;
+        }
     }
+    if (defaults_)
+        for (const QString& other : defaults_->keys(section))
+            if (!out.contains(other, Qt::CaseInsensitive))
+                out << other;
     return out;
 }
 

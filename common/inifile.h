@@ -2,9 +2,14 @@
 // Settings files in the INI form of the host applications: cp1250 text, CR LF line ends,
 // section and key names compared without letter case, values taken raw (blanks around
 // them trimmed, nothing else interpreted). Writing keeps every other line of the file.
+// A settings file of the site folder is read over the system-wide default file of the same
+// name (common/site.h): its keys win, the others come from the defaults, and writing touches
+// the site's file only.
 
 #include <QString>
 #include <QStringList>
+
+#include <memory>
 
 namespace common {
 
@@ -12,9 +17,14 @@ class IniFile {
 public:
     // Reads the file when it exists; a missing file is an empty settings file.
     explicit IniFile(const QString& path);
+    // The file alone, without the system-wide defaults under it.
+    static IniFile withoutDefaults(const QString& path);
 
     const QString& path() const { return path_; }
     bool existed() const { return existed_; }
+    // The file (or its system-wide defaults) that is there but could not be read, as when
+    // its permissions keep this user out; empty when every file was read.
+    QString unreadablePath() const;
 
     bool hasSection(const QString& section) const;
     bool hasKey(const QString& section, const QString& key) const;
@@ -35,6 +45,7 @@ public:
     bool save() const;
 
 private:
+    IniFile(const QString& path, bool withDefaults);
     // Line index of the section header, -1 when missing.
     qsizetype sectionLine(const QString& section) const;
     // End of the section (index of the next header or the line count).
@@ -43,6 +54,7 @@ private:
 
     QString path_;
     QStringList lines_;
+    std::shared_ptr<const IniFile> defaults_; // the system-wide file under this one, if any
     bool existed_ = false;
     bool unreadable_ = false; // present but not read: save() refuses to overwrite it
 };

@@ -1,8 +1,8 @@
 #include "common/paths.h"
 
 #include "common/inifile.h"
+#include "common/site.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -77,7 +77,7 @@ QString uncKey(const QString& server, const QString& share) {
 QString programFolder() {
     QString folder = folderOverride();
     if (folder.isEmpty())
-        folder = QCoreApplication::applicationDirPath();
+        folder = siteFolder();
     return withSlash(folder);
 }
 

@@ -47,9 +47,10 @@ namespace common {
 
 class IniFile;
 
-// Folder of the running executable with a trailing '/'. Tests may point it elsewhere
-// with setProgramFolder (an empty text goes back to the executable's folder). Every use of
-// the program folder goes through this one function.
+// The program folder with a trailing '/': the site folder (common/site.h), which is the
+// executable's folder in the portable layout. Tests may point it elsewhere with
+// setProgramFolder (an empty text goes back to the site folder). Every use of the program
+// folder goes through this one function.
 QString programFolder();
 void setProgramFolder(const QString& folder);
 

@@ -96,8 +96,8 @@ QString escapeXmlText(const QString& text) {
             out += text[++i];
             continue;
         }
-        const bool allowed = c == u'\t' || c == u'\n' || c == u'\r' ||
-                             (c >= 0x20 && c < 0xD800) || (c >= 0xE000 && c < 0xFFFE);
+        const bool allowed = c == u'\t' || c == u'\n' || c == u'\r' || (c >= 0x20 && c < 0xD800) ||
+                             (c >= 0xE000 && c < 0xFFFE);
         out += allowed ? QChar(c) : QChar(QChar::ReplacementCharacter);
     }
     return out;

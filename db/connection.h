@@ -123,9 +123,10 @@ public:
 
 private:
     // The session settings every connection starts with, sent right after it opens: an empty
-    // SQL mode, then the session statements. The catalogue's scripts and the programs' statements were written for the lax
-    // servers of their time; current servers start strict and would refuse a value too long
-    // for its column (the history record's PC number, for one) instead of cutting it.
+    // SQL mode, then the session statements. The catalogue's scripts and the programs' statements
+    // were written for the lax servers of their time; current servers start strict and would refuse
+    // a value too long for its column (the history record's PC number, for one) instead of cutting
+    // it.
     void applySessionSettings();
     // Sends statement bytes and drops their results; shown is the text traced and reported.
     void run(const QByteArray& sql, const QString& shown);

@@ -1,5 +1,7 @@
 #include "engine/report.h"
 
+#include "engine/pages/text.h"
+
 #include "engine/layout/layout.h"
 #include "engine/pages/pagesfile.h"
 #include "engine/template/reader.h"
@@ -7,6 +9,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 namespace engine {
 
@@ -45,6 +48,23 @@ void Report::loadFromData(const QByteArray& bytes, const QString& baseFolder) {
     m_layout.reset();
     m_template = std::move(r.report);
     m_dialogs = dialog::Dialogs::fromTemplate(m_template, &r.warnings);
+    // Fonts that are neither installed nor in the font map print in a stand-in.
+    QSet<QString> fonts;
+    const auto note = [&](const ReportObject& o) {
+        if (o.kind == ObjectKind::Memo || o.kind == ObjectKind::SysMemo)
+            fonts.insert(o.font.name);
+    };
+    for (const auto& p : m_template.pages) {
+        for (const auto& o : p.objects)
+            note(o);
+        for (const auto& b : p.bands)
+            for (const auto& o : b.objects)
+                note(o);
+    }
+    for (const QString& font : fonts)
+        if (!font.isEmpty() && !isFontProvided(font))
+            r.warnings << u"font %1 is not installed; %2 prints in its place"_s.arg(
+                font, mapFontFamily(font));
     m_loadWarnings = r.warnings;
     m_warnings = r.warnings;
     m_variables.clear();

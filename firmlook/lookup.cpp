@@ -10,6 +10,7 @@
 #include "firmlook/settings.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <QTextStream>
 
@@ -39,8 +40,13 @@ struct NotWritten {
 // reads half of it.
 void writeResult(const QString& path, const QStringList& lines) {
     QString reason;
-    if (!common::writeFileAtomically(path, common::toCp1250Lines(lines), &reason))
-        throw NotWritten{u"soubor "_s + path + u" nelze zapsat: "_s + reason};
+    if (common::writeFileAtomically(path, common::toCp1250Lines(lines), &reason))
+        return;
+    // A folder without the right to write is said in Czech; other causes are the system's.
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QFileInfo(folder).isWritable())
+        reason = common::folderProblem(folder, false);
+    throw NotWritten{u"soubor "_s + path + u" nelze zapsat: "_s + reason};
 }
 
 QString element(const char16_t* name, const QString& answer, bool attributes = false) {

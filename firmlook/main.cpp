@@ -1,8 +1,10 @@
 // firmlook IČO: looks the company number up in the ARES register and leaves "kares.txt"
-// and "karesor.txt" beside the program. Shows nothing; the files carry every outcome of the
-// register. Exit codes: lookup.h.
+// and "karesor.txt" in the site folder (beside the program in a program folder). Shows nothing; the
+// files carry every outcome of the register. Exit codes: lookup.h.
 
 #include "common/paths.h"
+#include "common/program_options.h"
+#include "common/site.h"
 #include "firmlook/lookup.h"
 
 #include <QCoreApplication>
@@ -17,16 +19,19 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kUsage =
-    u"použití: firmlook IČO [druhý argument]  |  firmlook --help  |  firmlook --version"_s;
+    u"použití: firmlook [--site=SLOŽKA] IČO [druhý argument]  |  firmlook --help  |  firmlook --version"_s;
 
 const QString kHelp =
     u"firmlook IČO: vyhledá subjekt v registru ARES a zapíše výsledek do souborů\n"
-    u"kares.txt a karesor.txt ve složce programu (cp1250, konce řádků CR LF).\n"
-    u"Nastavení: firmlook.ini ve složce programu, oddíl [ARES] (Api=xml|rest,\n"
+    u"kares.txt a karesor.txt ve složce místa (cp1250, konce řádků CR LF).\n"
+    u"Nastavení: firmlook.ini ve složce místa, oddíl [ARES] (Api=xml|rest,\n"
     u"Server, RestUrl, ConnectTimeout, Timeout, MaxAnswerMB).\n"
+    u"Složka místa: --site=SLOŽKA, jinak PREHLEDY_SITE, jinak složka programu\n"
+    u"s prehledy.INI nebo firmlook.ini, jinak ~/.local/share/prehledy.\n"
     u"\n"
-    u"  --help     tento text\n"
-    u"  --version  verze programu\n"
+    u"  --site=SLOŽKA  složka místa\n"
+    u"  --help         tento text\n"
+    u"  --version      verze programu\n"
     u"\n"
     u"Návratové kódy: 0 výsledek je v souborech (i chyba komunikace nebo neznámé IČO),\n"
     u"1 výsledný soubor nelze zapsat, 2 neznámý přepínač.\n"_s;
@@ -39,7 +44,14 @@ int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
-    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    QStringList arguments = QCoreApplication::arguments().mid(1);
+    // The site folder of the suite (common/site.h): kares.txt, karesor.txt, firmlook.ini.
+    bool siteMissing = false;
+    common::setSiteFolder(common::takeSiteOption(arguments, &siteMissing));
+    if (siteMissing) {
+        err << u"firmlook: přepínač --site potřebuje složku\n"_s << kUsage << Qt::endl;
+        return firmlook::exitUsage;
+    }
     for (const QString& a : arguments) {
         if (a == u"--help") {
             out << u"firmlook "_s << QString::fromUtf8(PREHLEDY_VERSION) << u"\n"_s << kUsage

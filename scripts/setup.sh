@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# Installs every Debian package the project needs to build, test and run.
-# Idempotent: packages already present are not fetched again.
+# Installs every Debian package the project needs to build, test and run (the tests also
+# start pdftotext, pdftoppm, pdfinfo, pdffonts, qpdf, unzip, Xvfb and python3 with openpyxl
+# and pyftpdlib). --package adds what scripts/package.sh needs (debhelper, lintian and the
+# validators of the desktop entries and the metainfo); --fresh what scripts/check-fresh.sh
+# needs (debootstrap). Idempotent: packages already present are not fetched again.
 set -euo pipefail
 
 packages=(
@@ -10,9 +13,17 @@ packages=(
   libxlsxwriter-dev libqpdf-dev qpdf libcurl4-openssl-dev libzint-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   poppler-utils fonts-liberation2 fonts-dejavu fonts-urw-base35 fontconfig
+  fonts-wine fonts-crosextra-carlito fonts-crosextra-caladea fonts-wqy-zenhei
   python3 python3-openpyxl python3-pyftpdlib python3-xlib openssl xdg-utils xvfb
-  qt6-translations-l10n
+  qt6-translations-l10n unzip
 )
+for option in "$@"; do
+  case "$option" in
+    --package) packages+=(debhelper dpkg-dev fakeroot lintian desktop-file-utils appstream man-db) ;;
+    --fresh) packages+=(debootstrap git) ;;
+    *) echo "setup: unknown option $option (--package, --fresh)" >&2; exit 2 ;;
+  esac
+done
 
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi

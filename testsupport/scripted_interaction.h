@@ -19,6 +19,7 @@ public:
         QString text;
         QString caption;
         MessageIcon icon;
+        QString button = QStringLiteral("OK");
     };
 
     // Answers, used in order; a question or input without a prepared answer is refused.
@@ -54,8 +55,9 @@ public:
     QStringList designedTemplates;
     QStringList reportDialogPages; // names of the dialog pages shown
 
-    void message(const QString& text, const QString& caption, MessageIcon icon) override {
-        messages.push_back({text, caption, icon});
+    void message(const QString& text, const QString& caption, MessageIcon icon,
+                 const QString& button = QStringLiteral("OK")) override {
+        messages.push_back({text, caption, icon, button});
     }
     bool question(const QuestionRequest& request) override {
         questions.push_back(request);

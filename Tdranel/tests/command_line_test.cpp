@@ -1,6 +1,7 @@
 // The command line: which document an automatic run makes, and whether it needs a display.
 
 #include "Tdranel/command_line.h"
+#include "common/program_options.h"
 
 #include <gtest/gtest.h>
 
@@ -58,4 +59,41 @@ TEST(CommandLine, SwitchesValueAndThirdArgument) {
     }
     EXPECT_EQ(parseCommandLine({u"/SEST1"_s, u"w"_s, u"datum: 23.03.2021"_s}).third,
               u"datum: 23.03.2021"_s);
+}
+
+// The program's own options around the document switches: the switches are exact, and the
+// arguments after one are its values (a WHERE clause may begin with anything).
+TEST(CommandLine, OptionsAroundTheSwitches) {
+    using Action = common::ProgramOptions::Action;
+    const struct {
+        QStringList arguments;
+        Action action;
+        QStringList left;
+        QString site;
+    } cases[] = {
+        {{u"/SEST1"_s, u"-- komentář"_s, u"--help"_s},
+         Action::Run,
+         {u"/SEST1"_s, u"-- komentář"_s, u"--help"_s},
+         {}},
+        {{u"--site=/s"_s, u"/DL"_s, u"1"_s, u"pdf"_s},
+         Action::Run,
+         {u"/DL"_s, u"1"_s, u"pdf"_s},
+         u"/s"_s},
+        {{u"/PRIJ"_s, u"/x"_s}, Action::Run, {u"/PRIJ"_s, u"/x"_s}, {}},
+        {{u"/ES"_s}, Action::Run, {u"/ES"_s}, {}},
+        {{}, Action::Run, {}, {}},
+        {{u"--help"_s, u"/DL"_s}, Action::Help, {u"/DL"_s}, {}},
+        {{u"/Dl"_s, u"1"_s}, Action::Unknown, {}, {}},
+        {{u"--init-site"_s, u"x"_s}, Action::Unknown, {}, {}},
+    };
+    for (const auto& c : cases) {
+        const common::ProgramOptions o =
+            common::parseProgramOptions(c.arguments, isGeneratorSwitch, isSwitchValue, false);
+        const std::string name = c.arguments.join(u' ').toStdString();
+        EXPECT_EQ(o.action, c.action) << name;
+        if (c.action != Action::Unknown) {
+            EXPECT_EQ(o.arguments, c.left) << name;
+        }
+        EXPECT_EQ(o.site, c.site) << name;
+    }
 }

@@ -361,7 +361,7 @@ TEST_F(Installed, WhatTheTemplateUsesAndTheEngineDoesNotRenderIsPrintedAndTheNot
     const QString path = program + u"fr3/dl1.fr3"_s;
     QString text = QString::fromUtf8(readBytes(path));
     text.replace(u"</TfrxReportTitle>"_s,
-                 u"<TfrxRichView Name=\"Bohaty\" Left=\"0\" "
+                 u"<TfrxOLEView Name=\"Bohaty\" Left=\"0\" "
                  u"Top=\"0\" Width=\"50\" Height=\"20\"/></TfrxReportTitle>"_s);
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -369,9 +369,25 @@ TEST_F(Installed, WhatTheTemplateUsesAndTheEngineDoesNotRenderIsPrintedAndTheNot
     f.close();
     const Ended r = run({u"/DL"_s, u"2204004"_s, u"pdf"_s});
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_TRUE(r.errors.contains(u"Tdranel: šablona: "_s) && r.errors.contains(u"TfrxRichView"_s))
+    EXPECT_TRUE(r.errors.contains(u"Tdranel: šablona: "_s) && r.errors.contains(u"TfrxOLEView"_s))
         << r.errors.toStdString();
     EXPECT_EQ(stored(1, u"2204004"_s).size(), size_t(1));
+}
+
+TEST_F(Installed, PreviewKindsWithoutADisplayEndWithTheProgramsMessage) {
+    const QStringList starts[] = {{u"/SEST1"_s, u"where datum=\"2021-04-16\""_s, u"t"_s},
+                                  {u"/PRIJ"_s, u"1503"_s},
+                                  {u"/SEST2"_s, u"where 1"_s},
+                                  {u"/VYPIS"_s, u"DU"_s},
+                                  {u"/DL"_s, u"2204002"_s},
+                                  {}};
+    for (const QStringList& arguments : starts) {
+        SCOPED_TRACE(arguments.join(u' ').toStdString());
+        const Ended r = run(arguments);
+        EXPECT_EQ(r.exitCode, 1) << r.errors.toStdString();
+        EXPECT_TRUE(r.errors.contains(u"není k dispozici žádný displej"_s))
+            << r.errors.toStdString();
+    }
 }
 
 TEST_F(Installed, TenConcurrentStartsStoreTenCorrectPdfs) {

@@ -39,3 +39,22 @@ TEST(Codec, FilesAreCrLfAndLinesSplitOnAnyEnd) {
     EXPECT_TRUE(readCp1250File(dir.filePath(u"missing"_s), &ok).isEmpty());
     EXPECT_FALSE(ok);
 }
+
+// The other Windows code pages go through the system's converters; a font's character set
+// names its code page.
+TEST(Codec, WindowsCodePagesAndCharsets) {
+    EXPECT_EQ(fromCodePage(QByteArray("\xC8\xF2\xEE\xE3\xEE"), 1251), u"Итого"_s);
+    EXPECT_EQ(toCodePage(u"Итого"_s, 1251), QByteArray("\xC8\xF2\xEE\xE3\xEE"));
+    EXPECT_EQ(fromCodePage(toCodePage(u"合计 A"_s, 936), 936), u"合计 A"_s);
+    EXPECT_EQ(fromCodePage(QByteArray("\x8A\xE8"), 1250), u"Šč"_s); // the cp1250 table
+    EXPECT_EQ(toCodePage(u"a中b"_s, 1251), QByteArray("a?b"));      // no form: '?'
+    EXPECT_EQ(fromCodePage(QByteArray("\x98"), 1251), u"\uFFFD"_s); // undefined in cp1251
+    EXPECT_EQ(fromCodePage(QByteArray("\xE8"), 4242), u"č"_s);      // unknown: cp1250
+    EXPECT_FALSE(isKnownCodePage(4242));
+    EXPECT_EQ(codePageOfCharset(238), 1250);
+    EXPECT_EQ(codePageOfCharset(204), 1251);
+    EXPECT_EQ(codePageOfCharset(0), 1252);
+    EXPECT_EQ(codePageOfCharset(134), 936);
+    EXPECT_EQ(codePageOfCharset(1), 0); // DEFAULT_CHARSET names none
+    EXPECT_EQ(codePageOfCharset(2), 0); // nor does SYMBOL_CHARSET
+}

@@ -209,15 +209,9 @@ TEST_F(ConnectionTest, LiteralsOfTypedValues) {
 
 namespace {
 
-// What an opening of the connection leaves in the session, compared before and after a reopen.
-struct SessionState {
-    QString charset;
-    QString sqlMode;
-    QString marker; // set by a session statement
-    bool operator==(const SessionState&) const = default;
-};
-
-SessionState sessionState(db::Connection& c) {
+// What an opening of the connection leaves in the session (character set, SQL mode, a
+// variable set by a session statement), compared before and after a reopen.
+QStringList sessionState(db::Connection& c) {
     db::Query q(c, u"select @@character_set_connection, @@session.sql_mode, @marker"_s);
     q.open();
     return {q.text(0), q.text(1), q.text(2)};
@@ -226,20 +220,17 @@ SessionState sessionState(db::Connection& c) {
 } // namespace
 
 // A connection the server dropped is opened again before the next unit of work, and the
-// reopen does exactly what the first opening did: character set, session statements, the
-// SQL mode as the opening left it.
+// reopen does exactly what the first opening did: character set, SQL mode, session
+// statements; what was changed later in the old session is gone with it.
 TEST_F(ConnectionTest, EnsureOpenReopensADroppedConnectionWithItsSessionSettings) {
     db::Connection c(dbtest::settings());
     c.setSessionStatements({u"set @marker = \"set at opening\""_s});
-    EXPECT_TRUE(c.ensureOpen());                            // not connected yet: connects
+    EXPECT_TRUE(c.ensureOpen()); // not connected yet: connects
+    const QStringList opened = sessionState(c);
+    EXPECT_EQ(opened, (QStringList{u"cp1250"_s, QString(u""_s), u"set at opening"_s}));
     c.execute(u"set session sql_mode = \"ANSI_QUOTES\""_s); // changed after the opening
     EXPECT_FALSE(c.ensureOpen());                           // alive: kept as it is
-    EXPECT_EQ(sessionState(c).sqlMode, u"ANSI_QUOTES"_s);
-    c.execute(u"set session sql_mode = \"\""_s);
-    const SessionState opened = sessionState(c);
-    EXPECT_EQ(opened.sqlMode, QString()); // every opening empties it
-    EXPECT_EQ(opened.charset, u"cp1250"_s);
-    EXPECT_EQ(opened.marker, u"set at opening"_s);
+    EXPECT_EQ(sessionState(c)[1], u"ANSI_QUOTES"_s);
     const QString oldId = c.queryValue(u"select connection_id()"_s);
 
     testsupport::killConnection(c);
@@ -306,7 +297,7 @@ TEST(ConnectionRestart, EnsureOpenAcrossAServerRestart) {
     db::Connection c(server.settings());
     c.setSessionStatements({u"set @marker = \"set at opening\""_s});
     c.connect();
-    const SessionState opened = sessionState(c);
+    const QStringList opened = sessionState(c);
 
     ASSERT_TRUE(server.restart()) << server.error().toStdString();
     EXPECT_TRUE(c.ensureOpen());

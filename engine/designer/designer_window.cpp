@@ -18,6 +18,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
@@ -171,6 +172,9 @@ void DesignerWindow::build() {
     m_tools->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     QStyle* st = style();
     act(
+        m_tools, u"newReport"_s, u"Nová sestava"_s, QKeySequence::New, [this] { newReport(); },
+        st->standardIcon(QStyle::SP_FileIcon));
+    act(
         m_tools, u"save"_s, u"Uložit"_s, QKeySequence::Save, [this] { save(); },
         st->standardIcon(QStyle::SP_DialogSaveButton));
     act(
@@ -232,9 +236,10 @@ void DesignerWindow::build() {
     bandButton->setMenu(bandMenu);
     bandButton->setPopupMode(QToolButton::InstantPopup);
     m_insert->addWidget(bandButton);
+    // A tool puts its object where the person then clicks (Escape gives up).
     for (NewObject kind : newObjectKinds())
         act(m_insert, u"insertObject_"_s + objectKindKey(kind), newObjectCaption(kind), {},
-            [this, kind] { addObject(int(kind)); });
+            [this, kind] { armObject(int(kind)); });
     act(m_insert, u"insertPage"_s, u"Nová stránka"_s, {}, [this] {
         m_document.edit(u"Nová stránka"_s,
                         [](Template& t) { t.pages.push_back(newPage(uniqueName(t, u"Page"_s))); });
@@ -286,10 +291,26 @@ void DesignerWindow::build() {
         dataSets << s.name;
     m_properties->setDataSetNames(dataSets);
 
+    // The grid under the choice of the unit of positions and sizes.
+    auto* propertySide = new QWidget;
+    auto* sideLayout = new QVBoxLayout(propertySide);
+    sideLayout->setContentsMargins(0, 0, 0, 0);
+    auto* unitRow = new QHBoxLayout;
+    unitRow->addWidget(new QLabel(u"Jednotky:"_s));
+    m_unit = new QComboBox;
+    m_unit->setObjectName(u"unit"_s);
+    m_unit->addItem(u"milimetry"_s, int(PropertyGrid::Unit::Millimetres));
+    m_unit->addItem(u"pixely"_s, int(PropertyGrid::Unit::Pixels));
+    connect(m_unit, &QComboBox::currentIndexChanged, this,
+            [this] { m_properties->setUnit(PropertyGrid::Unit(m_unit->currentData().toInt())); });
+    unitRow->addWidget(m_unit, 1);
+    sideLayout->addLayout(unitRow);
+    sideLayout->addWidget(m_properties, 1);
+
     auto* split = new QSplitter;
     split->addWidget(m_data);
     split->addWidget(centre);
-    split->addWidget(m_properties);
+    split->addWidget(propertySide);
     split->setStretchFactor(0, 0);
     split->setStretchFactor(1, 1);
     split->setStretchFactor(2, 0);
@@ -424,6 +445,58 @@ void DesignerWindow::updateActions() {
     m_status->setText(text);
 }
 
+DesignerWindow::Unsaved DesignerWindow::askUnsavedInBox() {
+    QMessageBox box(QMessageBox::Question, windowTitle(), u"Uložit změny šablony?"_s,
+                    QMessageBox::NoButton, this);
+    box.setObjectName(u"unsavedQuestion"_s);
+    QPushButton* keep = box.addButton(u"uložit"_s, QMessageBox::AcceptRole);
+    QPushButton* drop = box.addButton(u"neukládat"_s, QMessageBox::DestructiveRole);
+    box.addButton(u"storno"_s, QMessageBox::RejectRole);
+    box.setDefaultButton(keep);
+    box.exec();
+    if (box.clickedButton() == keep)
+        return Unsaved::Save;
+    if (box.clickedButton() == drop)
+        return Unsaved::Discard;
+    return Unsaved::Cancel;
+}
+
+bool DesignerWindow::settleChanges() {
+    commitScript();
+    if (!m_document.isModified())
+        return true;
+    switch (askUnsaved ? askUnsaved() : Unsaved::Cancel) {
+    case Unsaved::Save:
+        return save(); // a file that cannot be written keeps the window open
+    case Unsaved::Discard:
+        return true;
+    case Unsaved::Cancel:
+        break;
+    }
+    return false;
+}
+
+void DesignerWindow::newReport() {
+    // What the run gives the template stays: its data sets and variables.
+    m_document.edit(u"Nová sestava"_s, [](Template& t) {
+        Template fresh = newTemplate();
+        fresh.datasets = t.datasets;
+        fresh.variables = t.variables;
+        fresh.folder = t.folder;
+        t = std::move(fresh);
+    });
+    m_document.setCurrentPage(0);
+    m_document.clearSelection();
+    syncTabs();
+    showTab(0);
+}
+
+void DesignerWindow::reject() {
+    // Escape, the close box and closing by the program all come here.
+    if (settleChanges())
+        QDialog::reject();
+}
+
 bool DesignerWindow::save() {
     commitScript();
     if (!m_document.save()) {
@@ -485,6 +558,14 @@ void DesignerWindow::addBand(BandKind kind) {
         name = page.bands[size_t(b)].name;
     });
     m_document.selectBand(name);
+}
+
+void DesignerWindow::armObject(int kind) {
+    m_canvas->arm([this, kind] { return makeObject(m_document.report(), NewObject(kind)); },
+                  u"Nový objekt "_s + newObjectCaption(NewObject(kind)));
+    m_canvas->setFocus();
+    m_status->setText(u"%1: klepněte do pásu, kam objekt patří (Esc: zrušit)"_s.arg(
+        newObjectCaption(NewObject(kind))));
 }
 
 void DesignerWindow::addObject(int kind) {

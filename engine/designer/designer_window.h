@@ -3,8 +3,9 @@
 // and objects in the middle (a tab per page, and one for the script), the data sets and
 // variables on the left, the properties of the selection on the right; tools to add bands
 // and objects, align, cut, copy, paste, delete, undo and redo; a preview over the given data.
-// Save writes the file it was opened on; closing asks nothing, changes not saved are dropped
-// (the design run that follows offers to store what was saved).
+// Save writes the file it was opened on; closing with changes not saved asks whether to save
+// them (the design run that follows offers to store what was saved). "Nová sestava" starts
+// the template afresh over the same data (undo gives the old one back).
 
 #include "engine/designer/design_document.h"
 #include "engine/designer/design_input.h"
@@ -48,6 +49,8 @@ public:
     QPlainTextEdit* scriptEditor() const { return m_script; }
     QTabBar* pageTabs() const { return m_tabs; }
     QComboBox* zoomBox() const { return m_zoom; }
+    // Millimetres or pixels for positions and sizes in the property grid.
+    QComboBox* unitBox() const { return m_unit; }
     // Actions by object name ("save", "undo", "insertBand_MasterData", "insertObject_Memo",
     // "alignLeft", ...).
     QAction* action(const QString& objectName) const;
@@ -55,14 +58,30 @@ public:
     // Whether Save wrote the file at least once.
     bool saved() const { return m_saved; }
     bool save();
+    // A new template over the same data sets and variables, in place of the one shown.
+    void newReport();
 
+    // The answer to "Uložit změny šablony?" when the window closes with changes not saved.
+    enum class Unsaved { Save, Discard, Cancel };
+    // Asks the person (a box with "uložit", "neukládat" and "storno"); tests set another.
+    std::function<Unsaved()> askUnsaved = [this] { return askUnsavedInBox(); };
+    // Nothing to lose, or the person saved or dropped the changes: the window may close.
+    bool settleChanges();
+
+public slots:
+    // Escape and the close box come here (QDialog's close event rejects).
+    void reject() override;
+
+public:
     // The report over the template as it is now, with the given data and variables, prepared;
     // what the preview shows. Throws what preparing throws.
     std::unique_ptr<Report> prepareReport();
 
     void addBand(BandKind kind);
-    void addObject(int kind); // a NewObject
-    void align(int how);      // an Align
+    void addObject(int kind); // a NewObject, at the top left of the band chosen
+    // The tool of a NewObject: the next click on a band puts the object there.
+    void armObject(int kind);
+    void align(int how); // an Align
     void copySelection();
     void cutSelection();
     void paste();
@@ -78,6 +97,7 @@ public:
     std::function<QString()> askPictureFile;
 
 private:
+    Unsaved askUnsavedInBox();
     void build();
     void syncTabs();
     void showTab(int index);
@@ -99,6 +119,7 @@ private:
     QToolBar* m_tools = nullptr;
     QToolBar* m_insert = nullptr;
     QComboBox* m_zoom = nullptr;
+    QComboBox* m_unit = nullptr;
     QLabel* m_status = nullptr;
     std::vector<ReportObject> m_clipboard;
     bool m_saved = false;

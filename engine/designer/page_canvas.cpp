@@ -237,6 +237,13 @@ void PageCanvas::mousePressEvent(QMouseEvent* event) {
         return;
     setFocus();
     const QPointF pos = toPage(event->position());
+    if (m_make) {
+        // An armed tool: the object goes where the person clicked; a click beside the bands
+        // keeps the tool armed.
+        if (putObject(m_make(), pos, m_makeText))
+            disarm();
+        return;
+    }
     m_press = m_current = pos;
     m_drag = Drag::None;
     m_moved = false;
@@ -501,7 +508,42 @@ bool PageCanvas::dropField(const QString& dataSet, const QString& field, const Q
     return true;
 }
 
+bool PageCanvas::putObject(ReportObject o, const QPointF& pos, const QString& undoText) {
+    const ReportPage& page = m_document.page();
+    const int band = bandAt(page, pos);
+    if (band < 0)
+        return false;
+    const int pageIndex = m_document.currentPage();
+    const Band& b = page.bands[size_t(band)];
+    if (o.kind != ObjectKind::Line)
+        o.height = std::min(o.height, std::max(b.height, 1.0));
+    const QPointF at = pos - bandRect(page, b).topLeft();
+    o.left = std::max(0.0, snap(at.x()));
+    o.top = std::clamp(snap(at.y()), 0.0, std::max(0.0, b.height - o.height));
+    const QString name = o.name;
+    m_document.edit(undoText, [&](Template& t) {
+        t.pages[size_t(pageIndex)].bands[size_t(band)].objects.push_back(o);
+    });
+    m_document.selectObjects({name});
+    return true;
+}
+
+void PageCanvas::arm(std::function<ReportObject()> make, const QString& undoText) {
+    m_make = std::move(make);
+    m_makeText = undoText;
+    setCursor(m_make ? Qt::CrossCursor : Qt::ArrowCursor);
+    emit armedChanged(armed());
+}
+
+void PageCanvas::disarm() {
+    arm({}, QString());
+}
+
 void PageCanvas::keyPressEvent(QKeyEvent* event) {
+    if (m_make && event->key() == Qt::Key_Escape) {
+        disarm();
+        return;
+    }
     const bool shift = event->modifiers() & Qt::ShiftModifier;
     const double step = event->modifiers() & Qt::ControlModifier ? 1 : GridStep;
     switch (event->key()) {

@@ -9,6 +9,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 namespace engine::designer {
 
 // Drag data of a data field or a variable: the MIME type and its payload.
@@ -35,6 +37,14 @@ public:
     // Adds a memo bound to a field (a variable when dataSet is empty) at a page point of a
     // band; false when there is no band there.
     bool dropField(const QString& dataSet, const QString& field, const QPointF& pagePos);
+    // Puts a new object at a page point of a band (its top left there, on the grid); false
+    // when there is no band there.
+    bool putObject(ReportObject object, const QPointF& pagePos, const QString& undoText);
+    // The next click on a band places what `make` gives there (the tools of the tool bar);
+    // Escape or disarm() gives up. Without `make` nothing is armed.
+    void arm(std::function<ReportObject()> make, const QString& undoText);
+    void disarm();
+    bool armed() const { return bool(m_make); }
 
 signals:
     // A memo was double-clicked: its text is to be edited.
@@ -43,6 +53,8 @@ signals:
     void pictureRequested(const QString& objectName);
     // The right mouse button asks for the edit menu (the object under it is selected).
     void contextMenuRequested(const QPoint& globalPos);
+    // A tool was armed or its object placed or given up.
+    void armedChanged(bool armed);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -78,6 +90,8 @@ private:
     bool m_addToSelection = false;
     bool m_moved = false; // the mouse went further than a click's wobble
     QPointF m_snapOrigin; // the grid's origin: the dragged object's band, page pixels
+    std::function<ReportObject()> m_make; // the armed tool's object
+    QString m_makeText;
 };
 
 } // namespace engine::designer

@@ -4,9 +4,19 @@
 #include "engine/template/values.h"
 
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
+#include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLineEdit>
+#include <QLocale>
+#include <QPainter>
+#include <QPixmap>
+#include <QToolButton>
+
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -14,6 +24,131 @@ namespace engine::designer {
 namespace {
 
 enum class Type { Text, Number, Bool, Choice, Colour };
+
+// The rows' captions, by the file's names.
+const QHash<QString, QString>& captions() {
+    static const QHash<QString, QString> c = {
+        {u"Name"_s, u"Název"_s},
+        {u"Left"_s, u"Vlevo"_s},
+        {u"Top"_s, u"Nahoře"_s},
+        {u"Width"_s, u"Šířka"_s},
+        {u"Height"_s, u"Výška"_s},
+        {u"Text"_s, u"Text"_s},
+        {u"Font.Name"_s, u"Písmo"_s},
+        {u"Font.Size"_s, u"Velikost písma (px)"_s},
+        {u"Font.Bold"_s, u"Tučné"_s},
+        {u"Font.Italic"_s, u"Kurzíva"_s},
+        {u"Font.Underline"_s, u"Podtržené"_s},
+        {u"Font.Color"_s, u"Barva písma"_s},
+        {u"Color"_s, u"Barva výplně"_s},
+        {u"Frame.Left"_s, u"Rámeček vlevo"_s},
+        {u"Frame.Right"_s, u"Rámeček vpravo"_s},
+        {u"Frame.Top"_s, u"Rámeček nahoře"_s},
+        {u"Frame.Bottom"_s, u"Rámeček dole"_s},
+        {u"Frame.Width"_s, u"Tloušťka rámečku"_s},
+        {u"Frame.Color"_s, u"Barva rámečku"_s},
+        {u"HAlign"_s, u"Zarovnání vodorovně"_s},
+        {u"VAlign"_s, u"Zarovnání svisle"_s},
+        {u"WordWrap"_s, u"Zalamovat řádky"_s},
+        {u"StretchMode"_s, u"Roztažení"_s},
+        {u"AllowHTMLTags"_s, u"Značky HTML"_s},
+        {u"HideZeros"_s, u"Skrýt nuly"_s},
+        {u"DisplayFormat.Kind"_s, u"Formát – druh"_s},
+        {u"DisplayFormat.FormatStr"_s, u"Formát – maska"_s},
+        {u"DisplayFormat.DecimalSeparator"_s, u"Formát – desetinná čárka"_s},
+        {u"DataSet"_s, u"Datová sada"_s},
+        {u"DataField"_s, u"Pole"_s},
+        {u"Highlight.Condition"_s, u"Zvýraznění – podmínka"_s},
+        {u"Highlight.Font.Color"_s, u"Zvýraznění – barva písma"_s},
+        {u"Highlight.Color"_s, u"Zvýraznění – barva výplně"_s},
+        {u"Shape"_s, u"Tvar"_s},
+        {u"BarType"_s, u"Druh kódu"_s},
+        {u"Expression"_s, u"Výraz"_s},
+        {u"Visible"_s, u"Viditelný"_s},
+        {u"RowCount"_s, u"Počet řádků"_s},
+        {u"Filter"_s, u"Filtr"_s},
+        {u"Condition"_s, u"Podmínka skupiny"_s},
+        {u"Child"_s, u"Podřízený pás"_s},
+        {u"ReprintOnNewPage"_s, u"Opakovat na nové stránce"_s},
+        {u"PrintIfDetailEmpty"_s, u"Tisknout i bez detailu"_s},
+        {u"StartNewPage"_s, u"Začít novou stránku"_s},
+        {u"Stretched"_s, u"Roztahovat"_s},
+        {u"KeepTogether"_s, u"Držet pohromadě"_s},
+        {u"PrintOnFirstPage"_s, u"Tisknout na první stránce"_s},
+        {u"PrintOnLastPage"_s, u"Tisknout na poslední stránce"_s},
+        {u"PaperWidth"_s, u"Šířka papíru (mm)"_s},
+        {u"PaperHeight"_s, u"Výška papíru (mm)"_s},
+        {u"Orientation"_s, u"Orientace"_s},
+        {u"LeftMargin"_s, u"Levý okraj (mm)"_s},
+        {u"RightMargin"_s, u"Pravý okraj (mm)"_s},
+        {u"TopMargin"_s, u"Horní okraj (mm)"_s},
+        {u"BottomMargin"_s, u"Dolní okraj (mm)"_s},
+    };
+    return c;
+}
+
+// The choices' words, by the file's values.
+const QHash<QString, QString>& choiceWords() {
+    static const QHash<QString, QString> w = {
+        {u"haLeft"_s, u"vlevo"_s},
+        {u"haRight"_s, u"vpravo"_s},
+        {u"haCenter"_s, u"na střed"_s},
+        {u"haBlock"_s, u"do bloku"_s},
+        {u"vaTop"_s, u"nahoru"_s},
+        {u"vaBottom"_s, u"dolů"_s},
+        {u"vaCenter"_s, u"na střed"_s},
+        {u"smDontStretch"_s, u"neroztahovat"_s},
+        {u"smActualHeight"_s, u"podle obsahu"_s},
+        {u"smMaxHeight"_s, u"do výšky pásu"_s},
+        {u"fkText"_s, u"text"_s},
+        {u"fkNumeric"_s, u"číslo"_s},
+        {u"fkDateTime"_s, u"datum a čas"_s},
+        {u"fkBoolean"_s, u"ano / ne"_s},
+        {u"skRectangle"_s, u"obdélník"_s},
+        {u"skRoundRectangle"_s, u"zaoblený obdélník"_s},
+        {u"skEllipse"_s, u"elipsa"_s},
+        {u"skTriangle"_s, u"trojúhelník"_s},
+        {u"skDiamond"_s, u"kosočtverec"_s},
+        {u"skDiagonal1"_s, u"úhlopříčka \\"_s},
+        {u"skDiagonal2"_s, u"úhlopříčka /"_s},
+        {u"poPortrait"_s, u"na výšku"_s},
+        {u"poLandscape"_s, u"na šířku"_s},
+    };
+    return w;
+}
+
+QString choiceWord(const QString& value) {
+    return choiceWords().value(value, value);
+}
+
+// Positions and sizes of objects and bands, which the unit applies to.
+bool isLength(const QString& key) {
+    return key == u"Left" || key == u"Top" || key == u"Width" || key == u"Height";
+}
+
+constexpr double pixelsPerMm = 96 / 25.4;
+
+// "12,7 mm" or "48 px": two decimals at most, in the Czech way.
+QString lengthText(double pixels, PropertyGrid::Unit unit) {
+    const bool mm = unit == PropertyGrid::Unit::Millimetres;
+    const double value = std::round((mm ? pixels / pixelsPerMm : pixels) * 100) / 100;
+    return QLocale(QLocale::Czech).toString(value, 'g', 12) + (mm ? u" mm"_s : u" px"_s);
+}
+
+QIcon swatch(const QColor& colour) {
+    QPixmap p(16, 16);
+    p.fill(Qt::transparent);
+    QPainter painter(&p);
+    painter.setPen(Qt::darkGray);
+    painter.setBrush(colour.isValid() ? colour : QColor(Qt::white));
+    painter.drawRect(0, 0, 15, 15);
+    if (!colour.isValid()) {
+        painter.setPen(QPen(Qt::red, 1.5)); // none
+        painter.drawLine(2, 14, 14, 2);
+    }
+    painter.end();
+    return QIcon(p);
+}
 
 QString boolText(bool on) {
     return on ? u"True"_s : u"False"_s;
@@ -577,11 +712,62 @@ void PropertyGrid::refresh() {
     clearContents();
     setRowCount(int(m_rows.size()));
     for (int i = 0; i < int(m_rows.size()); ++i) {
-        auto* name = new QTableWidgetItem(m_rows[size_t(i)]->key);
+        const QString& key = m_rows[size_t(i)]->key;
+        auto* name = new QTableWidgetItem(caption(key));
         name->setFlags(Qt::ItemIsEnabled);
+        name->setData(Qt::UserRole, key);
+        name->setToolTip(key); // the name in the template file
         setItem(i, 0, name);
         setCellWidget(i, 1, editorFor(i));
     }
+}
+
+QString PropertyGrid::caption(const QString& key) {
+    return captions().value(key, key);
+}
+
+void PropertyGrid::setUnit(Unit unit) {
+    if (unit == m_unit)
+        return;
+    m_unit = unit;
+    refresh();
+}
+
+QString PropertyGrid::shownValue(const QString& key) const {
+    for (const auto& r : m_rows) {
+        if (r->key != key)
+            continue;
+        switch (r->type) {
+        case Type::Choice:
+            return choiceWord(r->value);
+        case Type::Bool:
+            return parseBool(r->value) ? u"ano"_s : u"ne"_s;
+        case Type::Number:
+            if (isLength(key) && !r->value.isEmpty())
+                return lengthText(parseNumber(r->value), m_unit);
+            return r->value;
+        default:
+            return r->value;
+        }
+    }
+    return {};
+}
+
+bool PropertyGrid::typeValue(const QString& key, const QString& shown) {
+    for (int i = 0; i < int(m_rows.size()); ++i) {
+        if (m_rows[size_t(i)]->key != key)
+            continue;
+        QWidget* editor = cellWidget(i, 1);
+        auto* edit = qobject_cast<QLineEdit*>(editor);
+        if (!edit)
+            edit = editor->findChild<QLineEdit*>();
+        if (!edit || edit->isReadOnly())
+            return false;
+        edit->setText(shown);
+        emit edit->editingFinished();
+        return true;
+    }
+    return false;
 }
 
 QWidget* PropertyGrid::editorFor(int index) {
@@ -595,17 +781,77 @@ QWidget* PropertyGrid::editorFor(int index) {
         return box;
     }
     case Type::Choice: {
+        // Czech words shown, the file's values kept as the items' data.
         auto* box = new QComboBox;
-        box->addItems(row->choices);
+        for (const QString& choice : row->choices)
+            box->addItem(choiceWord(choice), choice);
         box->setCurrentIndex(int(row->choices.indexOf(row->value)));
         connect(box, &QComboBox::activated, this,
-                [this, row, box](int) { apply(*row, box->currentText()); });
+                [this, row, box](int) { apply(*row, box->currentData().toString()); });
         return box;
     }
-    case Type::Text:
-    case Type::Number:
     case Type::Colour: {
+        // A swatch that opens the colour dialog, beside the colour's text.
+        auto* cell = new QWidget;
+        auto* layout = new QHBoxLayout(cell);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(2);
+        auto* pick = new QToolButton(cell);
+        pick->setObjectName(u"swatch"_s);
+        pick->setAutoRaise(true);
+        pick->setIcon(swatch(parseColour(row->value)));
+        pick->setToolTip(u"Vybrat barvu"_s);
+        auto* edit = new QLineEdit(row->value, cell);
+        edit->setFrame(false);
+        edit->setPlaceholderText(u"žádná"_s);
+        layout->addWidget(pick);
+        layout->addWidget(edit, 1);
+        connect(pick, &QToolButton::clicked, this, [this, row] {
+            const QColor chosen =
+                QColorDialog::getColor(parseColour(row->value), this, caption(row->key));
+            if (chosen.isValid())
+                apply(*row, colourText(chosen));
+        });
+        connect(edit, &QLineEdit::editingFinished, this, [this, row, edit] {
+            if (edit->text() != row->value)
+                apply(*row, edit->text());
+        });
+        return cell;
+    }
+    case Type::Number:
+        if (isLength(row->key)) {
+            // In the chosen unit; the file keeps its pixels, written only when changed.
+            auto* edit = new QLineEdit(
+                row->value.isEmpty() ? QString() : lengthText(parseNumber(row->value), m_unit));
+            edit->setFrame(false);
+            const QString shown = edit->text();
+            connect(edit, &QLineEdit::editingFinished, this, [this, row, edit, shown] {
+                if (edit->text() == shown)
+                    return;
+                QString t = edit->text().trimmed();
+                bool mm = m_unit == Unit::Millimetres;
+                if (t.endsWith(u"mm"_s)) {
+                    mm = true;
+                    t.chop(2);
+                } else if (t.endsWith(u"px"_s)) {
+                    mm = false;
+                    t.chop(2);
+                }
+                t = t.trimmed().replace(u',', u'.');
+                bool ok = false;
+                const double n = t.toDouble(&ok);
+                if (!ok) {
+                    edit->setText(shown);
+                    return;
+                }
+                apply(*row, formatNumber(mm ? n * pixelsPerMm : n));
+            });
+            return edit;
+        }
+        [[fallthrough]];
+    case Type::Text: {
         auto* edit = new QLineEdit(row->value);
+
         edit->setFrame(false);
         if (row->value.contains(u'\n')) {
             // One line cannot show several: the text editor (double-click on the memo) can.
@@ -613,8 +859,6 @@ QWidget* PropertyGrid::editorFor(int index) {
             edit->setToolTip(u"Víceřádkový text: upravte jej dvojklikem na objekt."_s);
             return edit;
         }
-        if (row->type == Type::Colour)
-            edit->setPlaceholderText(u"#RRGGBB"_s);
         connect(edit, &QLineEdit::editingFinished, this, [this, row, edit] {
             if (edit->text() != row->value)
                 apply(*row, edit->text());
@@ -677,14 +921,20 @@ bool PropertyGrid::setValue(const QString& key, const QString& value) {
         if (auto* box = qobject_cast<QCheckBox*>(editor)) {
             box->setChecked(parseBool(value));
         } else if (auto* combo = qobject_cast<QComboBox*>(editor)) {
-            const int at = combo->findText(value);
+            const int at = combo->findData(value);
             if (at < 0)
                 return false;
             combo->setCurrentIndex(at);
             emit combo->activated(at);
-        } else if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
+        } else if (QLineEdit* edit = qobject_cast<QLineEdit*>(editor)
+                                         ? qobject_cast<QLineEdit*>(editor)
+                                         : editor->findChild<QLineEdit*>()) {
             if (edit->isReadOnly())
                 return false;
+            if (isLength(key)) {
+                apply(*m_rows[size_t(i)], value); // the file's pixels
+                return true;
+            }
             edit->setText(value);
             emit edit->editingFinished();
         }

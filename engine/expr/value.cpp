@@ -113,7 +113,8 @@ void setScriptMemoryLimit(qint64 bytes) {
 void checkTextSize(qint64 characters) {
     if (characters > scriptMemoryLimit() / 2)
         throw Error(u"A text of %1 characters is more than the memory limit of report scripts "
-                    u"(%2 MB) allows"_s.arg(characters).arg(scriptMemoryLimit() >> 20));
+                    u"(%2 MB) allows"_s.arg(characters)
+                        .arg(scriptMemoryLimit() >> 20));
 }
 
 void checkReplacedSize(const QString& text, const QString& from, const QString& to,

@@ -188,7 +188,6 @@ QByteArray Layout::Impl::fieldPicture(const ReportObject& o) {
     return o.imageData;
 }
 
-
 // The picture of the file a picture object links (FileLink, relative to the template's folder,
 // [expressions] evaluated in the current row); its own picture, with a warning, when the file
 // is missing or holds no image. Files are read once per preparation.
@@ -300,8 +299,26 @@ BuiltBand Layout::Impl::buildBand(BandState& bs, bool measureOnly) {
     }
     std::vector<PendingItem> pending;
     pending.reserve(bs.objs.size());
+    // Objects in the columns of a vertical data band print once for each of its rows.
+    std::vector<std::pair<const Band*, std::vector<ObjState*>>> across;
+    if (ps)
+        for (const Band* v : ps->verticalBands) {
+            std::vector<ObjState*> inside;
+            for (ObjState& s : bs.objs)
+                if (s.obj->left >= v->left - 0.5 && s.obj->left < v->left + v->width - 0.5)
+                    inside.push_back(&s);
+            if (!inside.empty())
+                across.push_back({v, std::move(inside)});
+        }
+    const auto isAcross = [&](const ObjState* s) {
+        return std::any_of(across.begin(), across.end(), [&](const auto& a) {
+            return std::find(a.second.begin(), a.second.end(), s) != a.second.end();
+        });
+    };
     for (ObjState& s : bs.objs) {
         ReportObject& o = *s.obj;
+        if (isAcross(&s))
+            continue;
         runHandler(o.onBeforePrint, o.name);
         if (!o.visible || o.kind == ObjectKind::Unsupported || o.kind == ObjectKind::Subreport)
             continue;
@@ -313,6 +330,8 @@ BuiltBand Layout::Impl::buildBand(BandState& bs, bool measureOnly) {
         if (buildItem(s, b, measureOnly, p))
             pending.push_back(std::move(p));
     }
+    for (const auto& [v, objects] : across)
+        buildAcross(*v, objects, b, measureOnly, pending);
     // Gradients are backgrounds: they go under the band's other objects, whatever their order
     // in the file, so that text placed on them stays visible.
     std::stable_partition(pending.begin(), pending.end(), [](const PendingItem& p) {
@@ -324,6 +343,49 @@ BuiltBand Layout::Impl::buildBand(BandState& bs, bool measureOnly) {
     for (auto& p : pending)
         built.items.push_back(std::move(p.item));
     return built;
+}
+
+// The objects of a band that lie in the columns of a vertical data band, once for each of its
+// rows, each row one band width further right; rows beyond the page's width are left out. A
+// band that iterates the same data set is put back on its row afterwards.
+void Layout::Impl::buildAcross(const Band& v, const std::vector<ObjState*>& objects, const Band& b,
+                               bool measureOnly, std::vector<PendingItem>& pending) {
+    DataSource* source = resolveSource(v.dataSetName);
+    const double printable = ps ? ps->width - ps->left - ps->right : 0;
+    int running = 0;
+    if (source && ps)
+        for (const auto& other : ps->bands)
+            if (other->source == source)
+                running = std::max(running, other->cursor);
+    if (source)
+        source->first();
+    for (int row = 0; !source || !source->eof(); ++row) {
+        const double shift = row * v.width;
+        if (row > 0 && v.left + shift + v.width > printable + 0.5) {
+            warn(u"%1: rows of the vertical band beyond the page's width are left out"_s.arg(
+                v.name));
+            break;
+        }
+        for (ObjState* s : objects) {
+            runHandler(s->obj->onBeforePrint, s->obj->name);
+            if (!s->obj->visible || s->obj->kind == ObjectKind::Unsupported ||
+                s->obj->kind == ObjectKind::Subreport)
+                continue;
+            PendingItem p{s, PageItem(), s->obj->top + s->obj->height};
+            if (buildItem(*s, b, measureOnly, p)) {
+                p.item.x += shift;
+                pending.push_back(std::move(p));
+            }
+        }
+        if (!source)
+            break;
+        source->next();
+    }
+    if (source) {
+        source->first();
+        for (int i = 0; i < running && !source->eof(); ++i)
+            source->next();
+    }
 }
 
 // The item of a visible object at its design place in the band; false when the object is not

@@ -118,6 +118,8 @@ struct PageState {
     BandState* columnFooter = nullptr;
     BandState* overlay = nullptr;
     std::vector<ObjState> pageObjects;
+    // Vertical data bands: their rows repeat the objects of horizontal bands in their columns.
+    std::vector<Band*> verticalBands;
     double width = 0, height = 0; // px
     double left = 0, top = 0, right = 0, bottom = 0;
 };
@@ -252,6 +254,8 @@ struct Layout::Impl : public expr::Context {
 
     // ---- set-up (setup.cpp) --------------------------------------------------------------------
 
+    void buildAcross(const Band& v, const std::vector<ObjState*>& objects, const Band& b,
+                     bool measureOnly, std::vector<PendingItem>& pending);
     DataSource* resolveSource(const QString& name);
     void setupSources();
     void compileObject(ObjState& s, const QString& where);

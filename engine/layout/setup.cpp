@@ -147,12 +147,25 @@ void Layout::Impl::createBandStates(PageState& p) {
     std::stable_sort(sorted.begin(), sorted.end(),
                      [](const Band* a, const Band* b) { return a->top < b->top; });
     for (Band* b : sorted) {
+        if (b->vertical) {
+            // Vertical bands do not print down the page; their data bands go across.
+            if (b->kind == BandKind::MasterData || b->kind == BandKind::DetailData)
+                p.verticalBands.push_back(b);
+            continue;
+        }
         auto bs = std::make_unique<BandState>();
         bs->band = b;
         for (auto& o : b->objects) {
             ObjState s;
             s.obj = &o;
             bs->objs.push_back(std::move(s));
+            // The cells of a table print as the band's own memos, after the table.
+            if (o.tableCells)
+                for (auto& cell : *o.tableCells) {
+                    ObjState c;
+                    c.obj = &cell;
+                    bs->objs.push_back(std::move(c));
+                }
         }
         for (auto& s : bs->objs)
             compileObject(s, page.name + u"/"_s + b->name);
@@ -163,6 +176,12 @@ void Layout::Impl::createBandStates(PageState& p) {
         ObjState s;
         s.obj = &o;
         p.pageObjects.push_back(std::move(s));
+        if (o.tableCells)
+            for (auto& cell : *o.tableCells) {
+                ObjState c;
+                c.obj = &cell;
+                p.pageObjects.push_back(std::move(c));
+            }
     }
     for (auto& s : p.pageObjects)
         compileObject(s, page.name);

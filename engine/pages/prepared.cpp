@@ -145,10 +145,9 @@ void PreparedPages::spill() {
         }
         qint64 at = m_cache->size();
         if (at + bytes.size() > m_spillLimit)
-            throw common::Error(
-                u"the prepared pages would take more than %1 MB on disk"_s.arg(
-                    (m_spillLimit + (1 << 20) - 1) >> 20),
-                common::Place::inFile(m_cache->fileName()));
+            throw common::Error(u"the prepared pages would take more than %1 MB on disk"_s.arg(
+                                    (m_spillLimit + (1 << 20) - 1) >> 20),
+                                common::Place::inFile(m_cache->fileName()));
         m_cache->seek(at);
         if (m_cache->write(bytes) != bytes.size())
             return;

@@ -1,5 +1,7 @@
 #include "engine/pages/text.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFontDatabase>
 #include <QHash>
 #include <QRegularExpression>
@@ -13,36 +15,79 @@ using namespace Qt::StringLiterals;
 
 namespace engine {
 
+namespace {
+
+// The font map of the program (pages/fonts.map, built in as a resource).
+struct FontMap {
+    QHash<QString, QStringList> families; // by lower-case Windows name
+    QStringList standIn;                  // for fonts neither installed nor named
+
+    FontMap() {
+        QFile f(u":/engine/fonts.map"_s);
+        if (!f.open(QIODevice::ReadOnly))
+            qCritical("The font map of the engine is missing");
+        for (QString line : QString::fromUtf8(f.readAll()).split(u'\n')) {
+            line = line.trimmed();
+            if (line.isEmpty() || line.startsWith(u'#'))
+                continue;
+            if (line.startsWith(u"@folder ")) {
+                QDir dir(line.mid(8).trimmed());
+                for (const QString& file : dir.entryList({u"*.ttf"_s, u"*.TTF"_s}, QDir::Files))
+                    QFontDatabase::addApplicationFont(dir.filePath(file));
+                continue;
+            }
+            const qsizetype eq = line.indexOf(u'=');
+            if (eq < 0)
+                continue;
+            QStringList list;
+            for (const QString& family : line.mid(eq + 1).split(u','))
+                list << family.trimmed();
+            const QString key = line.left(eq).trimmed().toLower();
+            if (key == u"*")
+                standIn = list;
+            else
+                families.insert(key, list);
+        }
+        if (standIn.isEmpty())
+            standIn = {u"Liberation Sans"_s, u"DejaVu Sans"_s};
+    }
+};
+
+const FontMap& fontMap() {
+    static const FontMap map;
+    return map;
+}
+
+QString firstInstalled(const QStringList& families) {
+    for (const QString& f : families)
+        if (QFontDatabase::hasFamily(f))
+            return f;
+    return {};
+}
+
+} // namespace
+
 QString mapFontFamily(const QString& name) {
     static QHash<QString, QString> cache;
     auto it = cache.constFind(name);
     if (it != cache.cend())
         return *it;
-    const QString key = name.trimmed().toLower();
-    QString family;
-    auto has = [](const QString& f) { return QFontDatabase::hasFamily(f); };
-    if (key == u"arial" || key == u"helvetica" || key == u"ms sans serif" ||
-        key == u"microsoft sans serif" || key == u"calibri")
-        family = u"Liberation Sans"_s;
-    else if (key == u"times new roman" || key == u"times" || key == u"ms serif" ||
-             key == u"cambria")
-        family = u"Liberation Serif"_s;
-    else if (key == u"arial narrow")
-        // Metric twin of Helvetica Narrow, whose widths Arial Narrow shares.
-        family = has(u"Nimbus Sans Narrow"_s) ? u"Nimbus Sans Narrow"_s : u"Liberation Sans"_s;
-    else if (key == u"courier new" || key == u"courier" || key == u"consolas" ||
-             key == u"lucida console")
-        family = u"Liberation Mono"_s;
-    else if ((key == u"tahoma" || key == u"verdana" || key == u"segoe ui") && !has(name))
-        family = u"DejaVu Sans"_s;
-    else if (has(name))
+    const FontMap& map = fontMap();
+    QString family = firstInstalled(map.families.value(name.trimmed().toLower()));
+    if (family.isEmpty() && QFontDatabase::hasFamily(name))
         family = name;
-    else
-        family = u"Liberation Sans"_s; // a fixed choice keeps pages the same on every machine
-    if (!has(family))
+    if (family.isEmpty())
+        family = firstInstalled(map.standIn); // a fixed choice keeps pages the same everywhere
+    if (family.isEmpty())
         family = u"DejaVu Sans"_s;
     cache.insert(name, family);
     return family;
+}
+
+bool isFontProvided(const QString& name) {
+    const FontMap& map = fontMap();
+    return !firstInstalled(map.families.value(name.trimmed().toLower())).isEmpty() ||
+           QFontDatabase::hasFamily(name);
 }
 
 double fitTolerance(double width) {

@@ -15,8 +15,13 @@
 
 namespace engine {
 
-// The installed family used for a font named in a template.
+// The installed family used for a font named in a template: the first installed family the
+// program's font map (pages/fonts.map) names for it, else the font itself when installed, else
+// the map's stand-in.
 QString mapFontFamily(const QString& templateName);
+// False for a font that is neither installed nor mapped to an installed family (a stand-in
+// prints for it).
+bool isFontProvided(const QString& templateName);
 // A font of pixel size |height| of the mapped family; cached.
 const QFont& qtFont(const FontSpec& spec);
 const QFontMetricsF& fontMetrics(const FontSpec& spec);

@@ -13,8 +13,11 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
+#include <optional>
 
 class QAction;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -61,7 +64,26 @@ public:
     void showPreview(bool modal, bool maximized);
     bool isModalPreview() const { return m_modal; }
 
+    // The engine's bar (print, export, zoom, find, pages).
     QToolBar* toolBar() const { return m_toolBar; }
+    // The bar of the host's own buttons, after the engine's; in a row of its own when the
+    // window is too narrow for both, so that its buttons are always seen.
+    QToolBar* programBar() const { return m_programBar; }
+    // Places the program bar beside or below the engine's bar for the window's width (also
+    // done on every resize; call it after adding buttons).
+    void fitToolBars();
+
+    // Hands an exported file to the mail program (subject, file); its result, 0 for success.
+    // The desktop's mail program (xdg-email) unless a test sets another.
+    std::function<int(const QString& subject, const QString& file)> mailSender;
+    // Exports the pages in the format into a new folder under the temporary folder, named
+    // after the window title, and hands the file to mailSender; a failure is shown. The file
+    // written, empty when the export failed.
+    QString exportAndMail(ExportTarget::Format format);
+    // Exports to the target; a failure is shown to the person. False when it failed.
+    bool exportTo(const ExportTarget& target);
+    // The printer of this window: the template's, with what page setup chose.
+    QPrinter& printer();
     // The status bar's notice of the report's warnings (hidden when it has none).
     WarningsNotice* warningsNotice() const { return m_warningsNotice; }
     Report& report() { return m_report; }
@@ -118,6 +140,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     friend class PageView;
@@ -131,7 +154,10 @@ private:
     void printWithDialog();
     void saveWithDialog();
     void loadWithDialog();
-    void exportWithDialog();
+    void exportWithDialog(std::optional<ExportTarget::Format> format = std::nullopt);
+    void pageSetupWithDialog();
+    void showZoom();
+    void findFromKeyboard();
     // A print, save, load or export that failed: the status bar and a warning box say so.
     void reportFailure(const QString& text);
 
@@ -143,6 +169,10 @@ private:
     bool m_modal = false;
     bool m_hooked = false;
     QToolBar* m_toolBar = nullptr;
+    QToolBar* m_programBar = nullptr;
+    bool m_programBarOwnRow = false;
+    QComboBox* m_zoomBox = nullptr;
+    std::unique_ptr<QPrinter> m_printer;
     PageView* m_view = nullptr;
     QScrollArea* m_scroll = nullptr;
     QListWidget* m_thumbnails = nullptr;

@@ -35,15 +35,29 @@ int dataBandLevel(BandKind kind) {
     }
 }
 
+namespace {
+
+// The object or table cell of that name among `objects`.
+ReportObject* findIn(std::vector<ReportObject>& objects, const QString& name) {
+    for (auto& o : objects) {
+        if (o.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &o;
+        if (o.tableCells)
+            if (ReportObject* cell = findIn(*o.tableCells, name))
+                return cell;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 ReportObject* Template::findObject(const QString& name) {
     for (auto& p : pages) {
-        for (auto& o : p.objects)
-            if (o.name.compare(name, Qt::CaseInsensitive) == 0)
-                return &o;
+        if (ReportObject* o = findIn(p.objects, name))
+            return o;
         for (auto& b : p.bands)
-            for (auto& o : b.objects)
-                if (o.name.compare(name, Qt::CaseInsensitive) == 0)
-                    return &o;
+            if (ReportObject* o = findIn(b.objects, name))
+                return o;
     }
     return nullptr;
 }

@@ -165,6 +165,9 @@ struct ReportObject {
     QString subPage;
     // cross-tab (TfrxCrossView, TfrxDBCrossView); null for other objects
     std::shared_ptr<const CrossTabSpec> cross;
+    // The cells of a table object (TfrxTableObject) as memos placed in the band; the table
+    // itself prints nothing of its own.
+    std::shared_ptr<std::vector<ReportObject>> tableCells;
     // chart: what the report's script did to its series while the report runs, in order:
     // ("AddSeries", kind) or ("<i>.<Property>", value) for SeriesData[i]. Never written.
     QList<std::pair<QString, QString>> chartScript;
@@ -207,6 +210,9 @@ struct Band {
     double left = 0, top = 0, width = 0, height = 0;
     bool visible = true;
     bool stretched = false;
+    // A vertical band (Vertical="True"): a data band's rows go across the horizontal bands,
+    // each row repeating the objects of those bands that lie in its columns.
+    bool vertical = false;
     bool startNewPage = false;
     bool keepTogether = false;
     bool keepChild = false;
@@ -238,6 +244,8 @@ struct Band {
 
 struct ReportPage {
     QString name;
+    // A dot-matrix page (TfrxDMPPage): its memos print in a monospace grid of characters.
+    bool dotMatrix = false;
     double paperWidth = 210, paperHeight = 297; // mm
     int paperSize = 9;
     bool landscape = false;
@@ -292,6 +300,10 @@ struct Template {
     std::vector<RawNode> otherElements; // dialog pages, data page, styles... in file order
     QStringList elementOrder;           // tags of the root's child elements as read
     QString rootTag = u"TfrxReport"_s;
+    // The code page of texts whose font names no character set (see readTemplate), and whether
+    // the file was written in code pages rather than UTF-8 (it is written back so).
+    int codePage = 1250;
+    bool writtenInCodePage = false;
     // The folder of the template file (pictures linked by file name are found from it); empty
     // for a template read from memory: then the current folder.
     QString folder;

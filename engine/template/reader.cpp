@@ -2,6 +2,7 @@
 
 #include "common/codec.h"
 #include "engine/pages/custom.h"
+#include "engine/template/rtf.h"
 #include "engine/template/values.h"
 
 #include <QBuffer>
@@ -17,7 +18,9 @@
 #include <atomic>
 #include <cctype>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <map>
 
 using namespace Qt::StringLiterals;
 
@@ -35,34 +38,84 @@ QString RawNode::attribute(const QString& name) const {
 
 namespace {
 
-// The bytes as valid UTF-8: bytes that are no UTF-8 sequence are read as cp1250. Valid input
-// comes back as it is (shared, not copied).
-QByteArray lenientUtf8(const QByteArray& bytes) {
+// A byte of a single-byte or multi-byte Windows code page, kept through the XML parser as a
+// private-use character (U+F700 + byte) until the code page of its object is known.
+constexpr char16_t kRawByteBase = 0xF700;
+
+bool isRawByte(QChar c) {
+    return c.unicode() >= kRawByteBase + 0x80 && c.unicode() <= kRawByteBase + 0xFF;
+}
+
+// The code page of an element: the one its font's character set names, else its parent's.
+int elementCodePage(const QString& charset, int parentCodePage) {
+    const int cp = charset.isEmpty() ? 0 : common::codePageOfCharset(charset.toInt());
+    return cp ? cp : parentCodePage;
+}
+
+// Length of the valid UTF-8 sequence at p[i] (1 for ASCII), 0 when none starts there.
+int utf8Length(const unsigned char* p, int i, int n) {
+    const unsigned char c = p[i];
+    if (c < 0x80)
+        return 1;
+    const int len = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+    bool valid = len > 0 && i + len <= n && c >= 0xC2 && c <= 0xF4;
+    for (int k = 1; valid && k < len; ++k)
+        valid = (p[i + k] & 0xC0) == 0x80;
+    return valid ? len : 0;
+}
+
+} // namespace
+
+Utf8Census utf8Census(const QByteArray& bytes) {
+    const int n = int(bytes.size());
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+    Utf8Census c;
+    for (int i = 0; i < n;) {
+        const int len = utf8Length(p, i, n);
+        if (len > 1)
+            ++c.valid;
+        else if (len == 0)
+            ++c.invalid;
+        i += len ? len : 1;
+    }
+    return c;
+}
+
+bool isWrittenInCodePage(const Utf8Census& c, int codePage) {
+    // Pairs of a Chinese, Japanese or Korean code page, and Thai letters with their vowel
+    // signs, look like UTF-8 quite often; letters of the other code pages seldom do. A UTF-8
+    // file with a few stray bytes stays UTF-8.
+    const bool oftenUtf8 =
+        codePage == 874 || codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950;
+    return c.invalid > 0 && (oftenUtf8 ? c.invalid >= c.valid : c.valid * 10 <= c.invalid);
+}
+
+namespace {
+
+// The bytes as valid UTF-8, every byte that is no UTF-8 (with `allRaw` every byte above 0x7F)
+// marked as the private character U+F700 + byte. Input without such bytes comes back as it is
+// (shared, not copied).
+QByteArray markedUtf8(const QByteArray& bytes, bool allRaw) {
     const int n = int(bytes.size());
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
     QByteArray out;
     bool changed = false;
     int i = 0, copied = 0;
     while (i < n) {
-        unsigned char c = p[i];
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        int len = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
-        bool valid = len > 0 && i + len <= n && c >= 0xC2 && c <= 0xF4;
-        for (int k = 1; valid && k < len; ++k)
-            valid = (p[i + k] & 0xC0) == 0x80;
-        if (valid) {
+        const int len = allRaw && p[i] >= 0x80 ? 0 : utf8Length(p, i, n);
+        if (len > 0) {
             i += len;
             continue;
         }
         if (!changed) {
-            out.reserve(bytes.size() + 16);
+            out.reserve(bytes.size() + 64);
             changed = true;
         }
         out.append(bytes.constData() + copied, i - copied);
-        out.append(common::fromCp1250(QByteArray(1, char(c))).toUtf8());
+        const char16_t mark = char16_t(kRawByteBase + p[i]); // U+F780..U+F7FF: EF 9E/9F xx
+        out.append(char(0xE0 | (mark >> 12)));
+        out.append(char(0x80 | ((mark >> 6) & 0x3F)));
+        out.append(char(0x80 | (mark & 0x3F)));
         copied = ++i;
     }
     if (!changed)
@@ -73,8 +126,89 @@ QByteArray lenientUtf8(const QByteArray& bytes) {
 
 } // namespace
 
+QString decodeKeepingRawBytes(const QByteArray& bytes, bool allRaw) {
+    return QString::fromUtf8(markedUtf8(bytes, allRaw));
+}
+
+QString resolveRawBytes(const QString& value, int codePage) {
+    if (std::none_of(value.cbegin(), value.cend(), isRawByte))
+        return value;
+    // In the Chinese, Japanese and Korean code pages a lead byte may take an ASCII letter or
+    // sign as its second byte.
+    const bool doubleByte =
+        codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950;
+    const auto isLead = [&](char16_t raw) {
+        const int b = raw - kRawByteBase;
+        return codePage == 932 ? (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC)
+                               : b >= 0x81 && b <= 0xFE;
+    };
+    QString out;
+    QByteArray run;
+    const auto flush = [&] {
+        if (!run.isEmpty())
+            out += common::fromCodePage(run, codePage);
+        run.clear();
+    };
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value[i];
+        if (!isRawByte(c)) {
+            flush();
+            out.append(c);
+            continue;
+        }
+        run.append(char(c.unicode() - kRawByteBase));
+        if (doubleByte && isLead(c.unicode()) && i + 1 < value.size()) {
+            const QChar next = value[i + 1];
+            if (isRawByte(next))
+                run.append(char(next.unicode() - kRawByteBase));
+            else if (next.unicode() >= 0x40 && next.unicode() <= 0x7E)
+                run.append(char(next.unicode()));
+            else
+                continue;
+            ++i;
+        }
+    }
+    flush();
+    return out;
+}
+
+QByteArray encodeInCodePages(const QByteArray& utf8, int defaultCodePage) {
+    const QString text = QString::fromUtf8(utf8);
+    static const QRegularExpression charsetRe(uR"re(\sFont\.Charset="(\d+)")re"_s);
+    std::vector<int> open{defaultCodePage}; // code pages of the elements not closed yet
+    QByteArray out;
+    out.reserve(utf8.size());
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const qsizetype lt = text.indexOf(u'<', i);
+        if (lt < 0) {
+            out += text.mid(i).toUtf8();
+            break;
+        }
+        out += text.mid(i, lt - i).toUtf8();
+        const qsizetype gt = text.indexOf(u'>', lt);
+        const qsizetype end = gt < 0 ? text.size() : gt + 1;
+        const QString tag = text.mid(lt, end - lt);
+        if (tag.startsWith(u"</")) {
+            if (open.size() > 1)
+                open.pop_back();
+            out += tag.toUtf8();
+        } else if (tag.startsWith(u"<?") || tag.startsWith(u"<!")) {
+            out += tag.toUtf8();
+        } else {
+            const auto m = charsetRe.match(tag);
+            const int cp = elementCodePage(m.hasMatch() ? m.captured(1) : QString(), open.back());
+            out += common::toCodePage(tag, cp);
+            if (!tag.endsWith(u"/>"))
+                open.push_back(cp);
+        }
+        i = end;
+    }
+    return out;
+}
+
 QString decodeLenient(const QByteArray& bytes) {
-    return QString::fromUtf8(lenientUtf8(bytes));
+    return resolveRawBytes(decodeKeepingRawBytes(bytes), 1250);
 }
 
 QString decodeUtf8Memo(const QString& value) {
@@ -137,11 +271,11 @@ RawNode readElement(QXmlStreamReader& xml, Texts& texts, int depth = 0) {
     return node;
 }
 
-RawNode parseTree(const QByteArray& bytes) {
+RawNode parseTree(const QByteArray& bytes, bool allRaw = false) {
     // The reader takes the text from a buffer, a piece at a time: the template is not held
     // again as one decoded text.
     QBuffer buffer;
-    buffer.setData(lenientUtf8(bytes));
+    buffer.setData(markedUtf8(bytes, allRaw));
     buffer.open(QIODevice::ReadOnly);
     const QByteArray& text = buffer.data();
     // White space before the declaration (files stored with a leading line break) is dropped;
@@ -268,6 +402,54 @@ private:
     QHash<QString, QString> map;
 };
 
+// The code page of a template's texts where an object's font names none: the character set its
+// fonts name most often, else the one its UTF-8 letters are written in (Cyrillic, Greek,
+// Chinese...), else Windows-1250.
+int reportCodePage(const RawNode& root, const QString& text) {
+    std::map<int, int> counts;
+    std::function<void(const RawNode&)> walk = [&](const RawNode& n) {
+        for (const auto& [key, value] : n.attributes)
+            if (key == u"Font.Charset")
+                if (const int cp = common::codePageOfCharset(value.toInt()))
+                    ++counts[cp];
+        for (const auto& c : n.children)
+            walk(c);
+    };
+    walk(root);
+    if (counts.empty()) {
+        for (QChar c : text) {
+            const char16_t u = c.unicode();
+            const int cp = u >= 0x400 && u < 0x530     ? 1251
+                           : u >= 0x370 && u < 0x400   ? 1253
+                           : u >= 0x590 && u < 0x600   ? 1255
+                           : u >= 0x600 && u < 0x700   ? 1256
+                           : u >= 0xE00 && u < 0xE80   ? 874
+                           : u >= 0x3040 && u < 0x3100 ? 932
+                           : u >= 0xAC00 && u < 0xD7B0 ? 949
+                           : u >= 0x4E00 && u < 0xA000 ? 936
+                                                       : 0;
+            if (cp)
+                ++counts[cp];
+        }
+    }
+    int best = 1250, most = 0;
+    for (const auto& [cp, count] : counts)
+        if (count > most) {
+            best = cp;
+            most = count;
+        }
+    return best;
+}
+
+// Every attribute of the tree decoded in the code page of its element.
+void resolveTree(RawNode& n, int parentCodePage) {
+    const int cp = elementCodePage(n.attribute(u"Font.Charset"_s), parentCodePage);
+    for (auto& a : n.attributes)
+        a.second = resolveRawBytes(a.second, cp);
+    for (auto& c : n.children)
+        resolveTree(c, cp);
+}
+
 const QStringList bandNames = {u"TfrxReportTitle"_s, u"TfrxReportSummary"_s, u"TfrxPageHeader"_s,
                                u"TfrxPageFooter"_s,  u"TfrxColumnHeader"_s,  u"TfrxColumnFooter"_s,
                                u"TfrxHeader"_s,      u"TfrxFooter"_s,        u"TfrxMasterData"_s,
@@ -278,6 +460,7 @@ const QStringList bandNames = {u"TfrxReportTitle"_s, u"TfrxReportSummary"_s, u"T
 struct Reader {
     QStringList warnings;
     QString baseFolder;
+    int defaultCodePage = 1250;
 
     void warn(const QString& text) {
         if (!warnings.contains(text))
@@ -420,9 +603,21 @@ struct Reader {
             o.autoWidth = a.flag(u"AutoWidth"_s, false);
             o.clipped = a.flag(u"Clipped"_s, true);
             o.exprDelimiters = a.str(u"ExpressionDelimiters"_s, u"[,]"_s);
-            o.gapX = a.num(u"GapX"_s, 2);
-            o.gapY = a.num(u"GapY"_s, 1);
-            o.lineSpacing = a.num(u"LineSpacing"_s, 2);
+            const bool dotMatrix = c == u"TfrxDMPMemoView";
+            if (dotMatrix) {
+                // A dot-matrix printer prints a grid of characters 9.6 px wide and 17 px high
+                // (ten characters an inch, six lines an inch): a monospace font whose characters
+                // are 9.6 px wide (16 px), its lines pulled together to 17 px.
+                o.font.name = u"Courier New"_s;
+                o.font.height = -16;
+                o.font.style = (a.integer(u"FontStyle"_s, 0) & 1) ? 1 : 0;
+                o.font.charset = a.integer(u"Font.Charset"_s, parentFont.charset);
+            }
+            o.gapX = a.num(u"GapX"_s, dotMatrix ? 0 : 2);
+            o.gapY = a.num(u"GapY"_s, dotMatrix ? 0 : 1);
+            // Liberation Mono (Courier New's twin) is 1.1328 em from ascent to descent.
+            constexpr double kDotMatrixLineSpacing = 17 - 16 * 1.1328;
+            o.lineSpacing = a.num(u"LineSpacing"_s, dotMatrix ? kDotMatrixLineSpacing : 2);
             int rot = a.integer(u"Rotation"_s, 0);
             rot = ((rot % 360) + 360) % 360;
             if (rot % 90 != 0) {
@@ -449,7 +644,7 @@ struct Reader {
             }
             if (a.has(u"URL"_s) && !a.str(u"URL"_s).isEmpty())
                 warn(u"%1: links (URL) are not exported"_s.arg(label));
-        } else if (c == u"TfrxLineView") {
+        } else if (c == u"TfrxLineView" || c == u"TfrxDMPLineView") {
             o.kind = ObjectKind::Line;
             o.diagonal = a.flag(u"Diagonal"_s, false);
         } else if (c == u"TfrxShapeView") {
@@ -475,20 +670,105 @@ struct Reader {
             o.checkColor = a.color(u"CheckColor"_s, Qt::black);
             if (!o.checkColor.isValid())
                 o.checkColor = Qt::black;
+        } else if (c == u"TfrxDMPCommand") {
+            // Escape sequences for the printer (condensed, bold, a form feed) mean nothing on a
+            // page drawn here.
+            o.kind = ObjectKind::Unsupported;
+            warn(u"%1: the printer command is ignored"_s.arg(label));
         } else if (c == u"TfrxSubreport") {
             o.kind = ObjectKind::Subreport;
             o.subPage = a.str(u"Page"_s);
+        } else if (c == u"TfrxRichView") {
+            richText(a, o);
+        } else if (c == u"TfrxTableObject") {
+            o.kind = ObjectKind::Unsupported; // printed through its cells
+            o.tableCells = tableCells(n, o, where);
         } else if (isCustomClass(c)) {
             o.kind = ObjectKind::Custom; // attributes and property data kept as read
             if (c.compare(u"TfrxCrossView"_s, Qt::CaseInsensitive) == 0 ||
                 c.compare(u"TfrxDBCrossView"_s, Qt::CaseInsensitive) == 0)
                 o.cross = crossTab(a, o.font, label);
+        } else if (c.endsWith(u"Query") || c.endsWith(u"Table") || c.endsWith(u"Database")) {
+            // A data component placed on a report page instead of the data page.
+            o.kind = ObjectKind::Unsupported;
+            warn(u"data component %1 (%2) is not opened; data come from the host"_s.arg(o.name, c));
         } else {
             o.kind = ObjectKind::Unsupported;
             warn(u"%1 is not supported and is not rendered"_s.arg(label));
         }
         o.children = n.children; // highlight collections too: the writer gives them back
         return o;
+    }
+
+    // A rich-text object prints as a memo with the tags of its RTF (paragraphs, fonts, sizes,
+    // bold, italic, underline, colours, the first paragraph's alignment, table rows as lines).
+    void richText(const Attrs& a, ReportObject& o) {
+        o.kind = ObjectKind::Memo;
+        const RtfText rich =
+            parseRtf(rtfOfPropData(QByteArray::fromHex(a.str(u"PropData"_s).toLatin1())));
+        o.text = rich.html;
+        o.allowHtmlTags = true;
+        o.wordWrap = true;
+        o.stretchMode = StretchMode(a.enumeration(
+            u"StretchMode"_s, {u"smDontStretch"_s, u"smActualHeight"_s, u"smMaxHeight"_s}, 0));
+        if (!rich.fontName.isEmpty())
+            o.font.name = rich.fontName;
+        if (rich.fontPt > 0)
+            o.font.height = -int(rich.fontPt * 96 / 72 + 0.5);
+        o.hAlign = HAlign(rich.align);
+        o.gapX = a.num(u"GapX"_s, 2);
+        o.gapY = a.num(u"GapY"_s, 1);
+        o.lineSpacing = a.num(u"LineSpacing"_s, 2);
+        o.exprDelimiters = u"[,]"_s;
+        o.allowExpressions = true;
+    }
+
+    // The cells of a table object: columns (TfrxTableColumn Width) across, rows
+    // (TfrxTableRow Height) down, each cell a memo as wide and high as the columns and rows it
+    // spans (ColSpan, RowSpan).
+    std::shared_ptr<std::vector<ReportObject>>
+    tableCells(const RawNode& n, const ReportObject& table, const QString& where) {
+        std::vector<double> widths, heights;
+        std::vector<const RawNode*> rows;
+        for (const RawNode& ch : n.children) {
+            if (ch.tag == u"TfrxTableColumn")
+                widths.push_back(std::max(0.0, Attrs(ch.attributes).num(u"Width"_s, 0)));
+            else if (ch.tag == u"TfrxTableRow") {
+                heights.push_back(std::max(0.0, Attrs(ch.attributes).num(u"Height"_s, 0)));
+                rows.push_back(&ch);
+            }
+        }
+        auto cells = std::make_shared<std::vector<ReportObject>>();
+        const auto sum = [](const std::vector<double>& v, size_t from, size_t count) {
+            double total = 0;
+            for (size_t i = from; i < std::min(v.size(), from + count); ++i)
+                total += v[i];
+            return total;
+        };
+        double y = table.top;
+        for (size_t r = 0; r < rows.size(); ++r) {
+            size_t column = 0;
+            for (const RawNode& cellNode : rows[r]->children) {
+                if (cellNode.tag != u"TfrxTableCell")
+                    continue;
+                Attrs ca(cellNode.attributes);
+                const size_t colSpan = size_t(std::max(1, ca.integer(u"ColSpan"_s, 1)));
+                const size_t rowSpan = size_t(std::max(1, ca.integer(u"RowSpan"_s, 1)));
+                RawNode memo = cellNode;
+                memo.tag = u"TfrxMemoView"_s;
+                memo.children.clear();
+                ReportObject cell = object(memo, table.font, where);
+                cell.className = cellNode.tag;
+                cell.left = table.left + sum(widths, 0, column);
+                cell.top = y;
+                cell.width = sum(widths, column, colSpan);
+                cell.height = sum(heights, r, rowSpan);
+                column += colSpan;
+                cells->push_back(std::move(cell));
+            }
+            y += r < heights.size() ? heights[r] : 0;
+        }
+        return cells;
     }
 
     // A list property: "X.Text" with line breaks, or the lines of "X.Strings".
@@ -530,6 +810,7 @@ struct Reader {
         RawNode root;
         try {
             root = parseTree(xml);
+            resolveTree(root, elementCodePage(QString::number(font.charset), defaultCodePage));
         } catch (const TemplateError&) {
             warn(u"%1: the memos of the cross-tab cannot be read"_s.arg(label));
             return spec;
@@ -610,8 +891,7 @@ struct Reader {
         b.onAfterData = a.str(u"OnAfterData"_s);
         b.fill = fillColor(a);
         b.frame = frame(a);
-        if (a.flag(u"Vertical"_s, false))
-            warn(u"%1: vertical bands are not supported"_s.arg(where));
+        b.vertical = a.flag(u"Vertical"_s, false);
         FontSpec bandFont = font(a, u"Font."_s, pageFont);
         for (const auto& ch : n.children) {
             b.elementOrder << ch.tag;
@@ -627,6 +907,7 @@ struct Reader {
         Attrs a(n.attributes);
         ReportPage p;
         p.attributes = n.attributes;
+        p.dotMatrix = n.tag == u"TfrxDMPPage";
         p.name = a.str(u"Name"_s);
         p.paperSize = a.integer(u"PaperSize"_s, 9);
         p.paperWidth = a.num(u"PaperWidth"_s, 210);
@@ -640,9 +921,9 @@ struct Reader {
         p.columnWidth = a.num(u"ColumnWidth"_s, 0);
         p.titleBeforeHeader = a.flag(u"TitleBeforeHeader"_s, true);
         p.printOnPreviousPage = a.flag(u"PrintOnPreviousPage"_s, false);
-        p.endlessHeight = a.flag(u"EndlessHeight"_s, false);
         p.visible = a.flag(u"Visible"_s, true);
         p.resetPageNumbers = a.flag(u"ResetPageNumbers"_s, false);
+        p.endlessHeight = a.flag(u"EndlessHeight"_s, false);
         p.dataSetName = a.str(u"DataSetName"_s, a.str(u"DataSet"_s));
         p.onBeforePrint = a.str(u"OnBeforePrint"_s);
         p.onAfterPrint = a.str(u"OnAfterPrint"_s);
@@ -666,7 +947,9 @@ struct Reader {
     // its items are attribute strings that can be read out.
     void propData(const QString& hex, Template& t) {
         QByteArray data = QByteArray::fromHex(hex.toLatin1());
-        QString text = decodeLenient(data);
+        QString text = resolveRawBytes(
+            decodeKeepingRawBytes(data, isWrittenInCodePage(utf8Census(data), defaultCodePage)),
+            defaultCodePage);
         int ds = text.indexOf(u"Datasets"_s), vars = text.indexOf(u"Variables"_s);
         // The variable list ends where the next property, "Style" (a length byte and its name),
         // begins; a variable may well have "Style" in its name or value.
@@ -714,6 +997,7 @@ struct Reader {
     Template build(const RawNode& root) {
         Template t;
         Attrs a(root.attributes);
+        t.codePage = defaultCodePage;
         t.rootTag = root.tag;
         t.attributes = root.attributes;
         t.version = a.str(u"Version"_s);
@@ -731,7 +1015,7 @@ struct Reader {
             propData(a.str(u"PropData"_s), t);
         for (const auto& ch : root.children) {
             t.elementOrder << ch.tag;
-            if (ch.tag == u"TfrxReportPage") {
+            if (ch.tag == u"TfrxReportPage" || ch.tag == u"TfrxDMPPage") {
                 t.pages.push_back(page(ch));
                 continue;
             }
@@ -757,8 +1041,9 @@ struct Reader {
     }
 };
 
-RawNode loadTree(const QByteArray& bytes, const QString& baseFolder, int depth) {
-    RawNode root = parseTree(bytes);
+RawNode loadTree(const QByteArray& bytes, const QString& baseFolder, int depth,
+                 bool allRaw = false) {
+    RawNode root = parseTree(bytes, allRaw);
     if (root.tag == u"inherited") {
         QString parentName = root.attribute(u"ParentReport"_s);
         if (depth > 8)
@@ -794,22 +1079,38 @@ void setTemplateSizeLimit(qint64 bytes) {
 
 void checkTemplateSize(qint64 bytes, const QString& path) {
     if (bytes > templateSizeLimit())
-        throw TemplateError(u"the template has %1 MB, more than the limit of %2 MB"_s
-                                .arg(bytes >> 20)
-                                .arg(templateSizeLimit() >> 20),
-                            common::Place::inFile(path));
+        throw TemplateError(
+            u"the template has %1 MB, more than the limit of %2 MB"_s.arg(bytes >> 20)
+                .arg(templateSizeLimit() >> 20),
+            common::Place::inFile(path));
 }
 
-ReadResult readTemplate(const QByteArray& bytes, const QString& baseFolder) {
+ReadResult readTemplate(const QByteArray& bytes, const QString& baseFolder, int codePage) {
     checkTemplateSize(bytes.size());
     RawNode root = loadTree(bytes, baseFolder, 0);
     Reader r;
     r.baseFolder = baseFolder;
+    r.defaultCodePage = codePage ? codePage : reportCodePage(root, decodeKeepingRawBytes(bytes));
+    // A file written in a code page is read again with all its bytes above 0x7F in it.
+    const bool inCodePage = isWrittenInCodePage(utf8Census(bytes), r.defaultCodePage);
+    if (inCodePage)
+        root = loadTree(bytes, baseFolder, 0, true);
+    resolveTree(root, r.defaultCodePage);
     ReadResult result;
     result.report = r.build(root);
     result.report.folder = baseFolder;
+    result.report.writtenInCodePage = inCodePage;
     result.warnings = r.warnings;
     return result;
+}
+
+RawNode readTemplateTree(const QByteArray& bytes) {
+    RawNode root = parseTree(bytes);
+    const int codePage = reportCodePage(root, decodeKeepingRawBytes(bytes));
+    if (isWrittenInCodePage(utf8Census(bytes), codePage))
+        root = parseTree(bytes, true);
+    resolveTree(root, codePage);
+    return root;
 }
 
 ReadResult readTemplateFile(const QString& path) {

@@ -39,12 +39,16 @@ void writeRaw(QXmlStreamWriter& w, const RawNode& n) {
 
 // The template that `root` (a TfrxReport element) describes, as the reader sees it; an empty
 // template when it cannot be read.
+// The code page the template being written was read in: texts inside property data (lists of
+// older files, cross-tab memos) are read back in it, as they were read.
+thread_local int readBackCodePage = 0;
+
 Template readBack(const RawNode& root) {
     QByteArray bytes;
     QXmlStreamWriter w(&bytes);
     writeRaw(w, root);
     try {
-        return readTemplate(bytes).report;
+        return readTemplate(bytes, {}, readBackCodePage).report;
     } catch (const TemplateError&) {
         return {};
     }
@@ -583,7 +587,7 @@ void writePage(QXmlStreamWriter& w, const ReportPage& p) {
     s.frame(p.frame, was.frame);
     s.fill(p.fill, was.fill);
 
-    w.writeStartElement(u"TfrxReportPage"_s);
+    w.writeStartElement(p.dotMatrix ? u"TfrxDMPPage"_s : u"TfrxReportPage"_s);
     for (const auto& [key, value] : a.list)
         w.writeAttribute(key, value);
     enum { Raw, Bands, Object };
@@ -643,9 +647,9 @@ bool updatePropData(Attributes& a, const Template& t) {
     return true;
 }
 
-void writeDatasets(QXmlStreamWriter& w, const Template& t) {
+void writeDatasets(QXmlStreamWriter& w, const std::vector<DatasetRef>& datasets) {
     w.writeStartElement(u"Datasets"_s);
-    for (const auto& d : t.datasets) {
+    for (const auto& d : datasets) {
         w.writeStartElement(u"item"_s);
         w.writeAttribute(u"DataSet"_s, d.dataSet);
         w.writeAttribute(u"DataSetName"_s, d.dataSetName);
@@ -654,9 +658,9 @@ void writeDatasets(QXmlStreamWriter& w, const Template& t) {
     w.writeEndElement();
 }
 
-void writeVariables(QXmlStreamWriter& w, const Template& t) {
+void writeVariables(QXmlStreamWriter& w, const std::vector<VariableDef>& variables) {
     w.writeStartElement(u"Variables"_s);
-    for (const auto& v : t.variables) {
+    for (const auto& v : variables) {
         w.writeStartElement(u"item"_s);
         w.writeAttribute(u"Name"_s, variableName(v));
         if (!v.category && !v.value.isEmpty()) // an empty value is left out, as it is read
@@ -669,6 +673,11 @@ void writeVariables(QXmlStreamWriter& w, const Template& t) {
 } // namespace
 
 QByteArray writeTemplate(const Template& t) {
+    struct CodePageScope {
+        int saved = readBackCodePage;
+        explicit CodePageScope(int codePage) { readBackCodePage = codePage; }
+        ~CodePageScope() { readBackCodePage = saved; }
+    } codePageScope(t.codePage);
     const Template was = storedRoot(t);
     Attributes a(t.attributes);
     Sync s(a);
@@ -685,8 +694,25 @@ QByteArray writeTemplate(const Template& t) {
     s.flag(u"EngineOptions.DoublePass"_s, t.doublePass, was.doublePass);
     // Older files keep the lists in PropData; they stay there, changed only when they changed.
     bool inStream = a.has(u"PropData"_s);
-    if (inStream && (t.datasets != was.datasets || t.variables != was.variables) &&
-        !updatePropData(a, t)) {
+    // A file that keeps them in both forms (the root's PropData and the elements, read one
+    // after the other) keeps what its PropData holds there; the rest goes to the elements.
+    std::vector<DatasetRef> elementDatasets = t.datasets;
+    std::vector<VariableDef> elementVariables = t.variables;
+    const auto startsWith = [](const auto& list, const auto& prefix) {
+        return list.size() >= prefix.size() &&
+               std::equal(prefix.begin(), prefix.end(), list.begin());
+    };
+    const bool bothForms =
+        inStream &&
+        (t.elementOrder.contains(u"Datasets"_s) || t.elementOrder.contains(u"Variables"_s)) &&
+        startsWith(t.datasets, was.datasets) && startsWith(t.variables, was.variables);
+    if (bothForms) {
+        elementDatasets.erase(elementDatasets.begin(),
+                              elementDatasets.begin() + qsizetype(was.datasets.size()));
+        elementVariables.erase(elementVariables.begin(),
+                               elementVariables.begin() + qsizetype(was.variables.size()));
+    } else if (inStream && (t.datasets != was.datasets || t.variables != was.variables) &&
+               !updatePropData(a, t)) {
         a.remove(u"PropData"_s);
         inStream = false;
     }
@@ -703,10 +729,10 @@ QByteArray writeTemplate(const Template& t) {
     enum { Datasets, Variables, Other, Page };
     std::vector<int> kinds;
     for (const QString& tag : t.elementOrder)
-        kinds.push_back(tag == u"Datasets"         ? Datasets
-                        : tag == u"Variables"      ? Variables
-                        : tag == u"TfrxReportPage" ? Page
-                                                   : Other);
+        kinds.push_back(tag == u"Datasets"                                  ? Datasets
+                        : tag == u"Variables"                               ? Variables
+                        : tag == u"TfrxReportPage" || tag == u"TfrxDMPPage" ? Page
+                                                                            : Other);
     if (t.elementOrder.isEmpty())
         kinds.insert(kinds.end(), {Other, Page});
     const auto hasSlot = [&](int kind) { return std::ranges::find(kinds, kind) != kinds.end(); };
@@ -715,15 +741,15 @@ QByteArray writeTemplate(const Template& t) {
         kinds.insert(kinds.begin(), Variables);
     if (!inStream && !t.datasets.empty() && !hasSlot(Datasets))
         kinds.insert(kinds.begin(), Datasets);
-    const size_t lists = inStream ? 0 : 1;
+    const size_t lists = inStream && !bothForms ? 0 : 1;
     inFileOrder(kinds,
                 {hasSlot(Datasets) ? lists : 0, hasSlot(Variables) ? lists : 0,
                  t.otherElements.size(), t.pages.size()},
                 [&](int kind, size_t i) {
                     if (kind == Datasets)
-                        writeDatasets(w, t);
+                        writeDatasets(w, elementDatasets);
                     else if (kind == Variables)
-                        writeVariables(w, t);
+                        writeVariables(w, elementVariables);
                     else if (kind == Other)
                         writeRaw(w, t.otherElements[i]);
                     else
@@ -731,7 +757,8 @@ QByteArray writeTemplate(const Template& t) {
                 });
     w.writeEndElement();
     w.writeEndDocument();
-    return out;
+    // A file written in code pages is written back in them.
+    return t.writtenInCodePage ? encodeInCodePages(out, t.codePage) : out;
 }
 
 bool writeTemplateFile(const Template& t, const QString& path) {

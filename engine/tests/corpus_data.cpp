@@ -1,5 +1,7 @@
 #include "corpus_data.h"
 
+#include "engine/template/reader.h"
+
 #include <QRegularExpression>
 #include <QSet>
 
@@ -12,9 +14,14 @@ namespace enginetest {
 namespace {
 
 // Fields named in the template's texts and conditions, by dataset (upper-cased).
-std::map<QString, QStringList> namedFields(const QByteArray& bytes, QSet<QString>& numeric) {
+std::map<QString, QStringList> namedFields(const QByteArray& bytes, int codePage,
+                                           QSet<QString>& numeric) {
     std::map<QString, QStringList> out;
-    QString text = QString::fromUtf8(bytes);
+    // Read as the reader reads it: bytes of a code page in the template's code page.
+    QString text = engine::resolveRawBytes(
+        engine::decodeKeepingRawBytes(
+            bytes, engine::isWrittenInCodePage(engine::utf8Census(bytes), codePage)),
+        codePage);
     text.replace(u"&#34;"_s, u"\""_s).replace(u"&quot;"_s, u"\""_s);
     static const QRegularExpression field(uR"re(([A-Za-z_][A-Za-z0-9_]*)\."([^"&<>]+)")re"_s);
     static const QRegularExpression aggregate(uR"re((SUM|AVG|MIN|MAX)\(([^)]*)\))re"_s,
@@ -37,7 +44,7 @@ std::map<QString, QStringList> namedFields(const QByteArray& bytes, QSet<QString
 
 GeneratedData attachGeneratedData(engine::Report& r, const QByteArray& templateBytes) {
     QSet<QString> numeric;
-    auto fields = namedFields(templateBytes, numeric);
+    auto fields = namedFields(templateBytes, r.reportTemplate().codePage, numeric);
     GeneratedData sources;
     QSet<QString> names;
     for (const auto& d : r.reportTemplate().datasets)

@@ -347,8 +347,8 @@ TEST(ExportHtml, FontNameCannotInjectMarkup) {
 
 // Characters of the data that XML 1.0 forbids never reach the page: it always parses.
 TEST(ExportHtml, CharactersThatXmlForbidsBecomeReplacementCharacters) {
-    const QString hostile = u"a"_s + QChar(0) + u"b\x01\x0B\x1F"_s + QChar(0xFFFF) +
-                            QChar(0xD800) + u"c\t\U0001F600&"_s;
+    const QString hostile = u"a"_s + QChar(0) + u"b\x01\x0B\x1F"_s + QChar(0xFFFF) + QChar(0xD800) +
+                            u"c\t\U0001F600&"_s;
     engine::MemoryDataSource ds({u"name"_s});
     ds.addRow({hostile});
     Report r;

@@ -4,8 +4,10 @@
 #include "engine/export/painter.h"
 #include "engine/pages/text.h"
 #include "engine/report.h"
+#include "engine/template/rtf.h"
 #include "engine/template/values.h"
 #include "helpers.h"
+#include "pdf_check.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -257,8 +259,7 @@ TEST(Objects, LinkedPicturesComeOnlyFromTheTemplatesAndTheProgramsFolders) {
     QDir().mkpath(inner);
     const QByteArray red = pngOf({4, 4}, Qt::red), blue = pngOf({4, 4}, Qt::blue);
     const QString outside = dir.filePath(u"tajne.png"_s);
-    for (const auto& [name, bytes] :
-         {std::pair{outside, red}, {inner + u"/logo.png"_s, red}}) {
+    for (const auto& [name, bytes] : {std::pair{outside, red}, {inner + u"/logo.png"_s, red}}) {
         QFile f(name);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
@@ -271,10 +272,10 @@ TEST(Objects, LinkedPicturesComeOnlyFromTheTemplatesAndTheProgramsFolders) {
     {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(templateXml(band(
-            u"MasterData"_s, u"MD"_s, 110,
-            picture(u"FromData"_s, 0, u"FileLink=\"[ds.&#34;name&#34;]\" "_s + own),
-            u"DataSetName=\"ds\""_s)));
+        f.write(templateXml(
+            band(u"MasterData"_s, u"MD"_s, 110,
+                 picture(u"FromData"_s, 0, u"FileLink=\"[ds.&#34;name&#34;]\" "_s + own),
+                 u"DataSetName=\"ds\""_s)));
     }
     const QStringList names{u"../tajne.png"_s, u"..\\tajne.png"_s, outside, u"odkaz.png"_s,
                             u"logo.png"_s};
@@ -510,6 +511,170 @@ TEST(Objects, CrossTabFilledByTheScript) {
     const auto items = named(run.pages(), 0, u"Cross1"_s);
     EXPECT_GE(items[12].y, items[11].y + items[11].h - 0.01);
 }
+
+// Dot-matrix pages: memos print in a grid of characters 9.6 px wide and 17 px high, whatever
+// the page's fonts; printer commands are left out with a warning.
+TEST(Objects, DotMatrixPagesPrintACharacterGrid) {
+    const QByteArray xml =
+        "<TfrxReport DotMatrixReport=\"True\"><TfrxDMPPage Name=\"Page1\" PaperWidth=\"210\" "
+        "PaperHeight=\"297\" LeftMargin=\"0\" TopMargin=\"0\" FontStyle=\"0\">"
+        "<TfrxReportTitle Name=\"T\" Height=\"68\" Top=\"0\" Width=\"768\">"
+        "<TfrxDMPMemoView Name=\"Grid\" Left=\"96\" Top=\"17\" Width=\"96\" Height=\"51\" "
+        "Text=\"ABCDEFGHIJ&#13;&#10;0123456789&#13;&#10;Итого\"/>"
+        "<TfrxDMPCommand Name=\"Cmd\" Left=\"0\" Top=\"0\" Command=\"#27#15\"/>"
+        "</TfrxReportTitle></TfrxDMPPage></TfrxReport>";
+    Report r;
+    r.loadFromData(xml);
+    ASSERT_EQ(r.reportTemplate().pages.size(), 1u);
+    EXPECT_TRUE(r.reportTemplate().pages[0].dotMatrix);
+    ASSERT_TRUE(r.prepare());
+    const auto items = named(r.pages(), 0, u"Grid"_s);
+    ASSERT_EQ(items.size(), 1u);
+    const PageItem& grid = items[0];
+    EXPECT_DOUBLE_EQ(grid.x, 96); // column 10
+    EXPECT_DOUBLE_EQ(grid.y, 17); // line 1
+    const ItemStyle& style = r.pages().styles()[size_t(grid.style)];
+    EXPECT_EQ(mapFontFamily(style.font.name), u"Liberation Mono"_s);
+    // Ten characters fill the ten columns of the memo; three lines its three grid lines.
+    const TextLines lines =
+        breakText(grid.text, style.font, grid.w - 2 * style.gapX, true, style.lineSpacing);
+    ASSERT_EQ(lines.lines.size(), 3u);
+    EXPECT_NEAR(lines.widths[0], 96, 0.1);
+    EXPECT_NEAR(lines.widths[1], 96, 0.1);
+    EXPECT_NEAR(lines.lineHeight, 17, 0.1);
+    EXPECT_TRUE(r.warnings().filter(u"printer command is ignored"_s).size() == 1)
+        << r.warnings().join(u"\n"_s).toStdString();
+
+    // A pages file and the PDF of the page hold the grid's text.
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(u"grid.pdf"_s);
+    ASSERT_TRUE(r.exportPdf(pdf));
+    const QString text = enginetest::pdfText(pdf, true);
+    EXPECT_TRUE(text.contains(u"ABCDEFGHIJ"_s)) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"Итого"_s));
+}
+
+// Rich text: the RTF of the object's property data prints as a memo with its paragraphs,
+// fonts, sizes, bold, italic, underline, colours, alignment and table rows.
+TEST(Objects, RichTextPrintsItsParagraphsAndFormats) {
+    const QByteArray rtf =
+        "{\\rtf1\\ansi\\ansicpg1250\\deff0{\\fonttbl{\\f0\\fnil\\fcharset238 Arial;}"
+        "{\\f1\\fnil Times New Roman;}}{\\colortbl ;\\red255\\green0\\blue0;}"
+        "{\\*\\generator Riched20;}\\viewkind4\\uc1\\pard\\qc\\f0\\fs20 Faktura \\b "
+        "\\'e8\\'edslo\\b0  [ds.\"n\"]\\par\n\\pard\\i kurz\\'edva\\i0 , \\ul podtr\\ulnone , "
+        "\\cf1 \\fs28 \\u382?lut\\'e1\\cf0\\fs20\\par\n"
+        "\\trowd\\cellx1000\\cellx2000 A\\cell B\\cell\\row}";
+    QByteArray prop = "\x08RichEdit\x0A";
+    const quint32 n = quint32(rtf.size());
+    prop += char(n & 0xFF);
+    prop += char((n >> 8) & 0xFF);
+    prop += char((n >> 16) & 0xFF);
+    prop += char((n >> 24) & 0xFF);
+    prop += rtf;
+    const RtfText rich = parseRtf(rtfOfPropData(prop));
+    EXPECT_EQ(rich.fontName, u"Arial"_s);
+    EXPECT_DOUBLE_EQ(rich.fontPt, 10);
+    EXPECT_EQ(rich.align, 2);
+    EXPECT_EQ(rich.html, u"Faktura <b>číslo</b> [ds.\"n\"]\n<i>kurzíva</i>, <u>podtr</u>, "
+                         "<font color=\"#ff0000\" size=\"14pt\">žlutá</font>\nA  B"_s);
+
+    const QString band = u"<TfrxMasterData Name=\"M\" Height=\"80\" Top=\"0\" Width=\"718\" "
+                         "DataSetName=\"ds\"><TfrxRichView Name=\"Rich1\" Left=\"0\" Top=\"0\" "
+                         "Width=\"400\" Height=\"80\" PropData=\"%1\"/></TfrxMasterData>"_s.arg(
+                             QString::fromLatin1(prop.toHex().toUpper()));
+    Rendered r(templateXml(band), numbers(1));
+    ASSERT_TRUE(r.ok);
+    EXPECT_TRUE(r.r.warnings().filter(u"Rich1"_s).isEmpty())
+        << r.r.warnings().join(u"\n"_s).toStdString();
+    const PageItem rich1 = r.item(u"Rich1"_s);
+    EXPECT_TRUE(rich1.text.startsWith(u"Faktura <b>číslo</b> 1\n"_s)) << rich1.text.toStdString();
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(u"rich.pdf"_s);
+    ASSERT_TRUE(r.r.exportPdf(pdf));
+    const QString text = enginetest::pdfText(pdf);
+    for (const QString& word : {u"Faktura"_s, u"číslo"_s, u"kurzíva"_s, u"žlutá"_s, u"A B"_s})
+        EXPECT_TRUE(text.contains(word)) << word.toStdString() << " in " << text.toStdString();
+    // A picture of the page in the build folder, to look at.
+    const auto page = r.pages().page(0);
+    QImage picture(QSize(int(page->width), 200), QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    {
+        QPainter painter(&picture);
+        paintPage(painter, *page, r.pages());
+    }
+    picture.save(u"rich_text.png"_s);
+}
+
+// Table objects: their cells print as memos in the columns and rows of the table.
+TEST(Objects, TableObjectsPrintTheirCells) {
+    const QString band =
+        u"<TfrxMasterData Name=\"M\" Height=\"60\" Top=\"0\" Width=\"718\" DataSetName=\"ds\">"
+        "<TfrxTableObject Name=\"Table1\" Left=\"10\" Top=\"5\">"
+        "<TfrxTableColumn Name=\"C1\" Width=\"100\"/><TfrxTableColumn Name=\"C2\" Width=\"150\"/>"
+        "<TfrxTableColumn Name=\"C3\" Width=\"50\"/>"
+        "<TfrxTableRow Name=\"R1\" Height=\"20\">"
+        "<TfrxTableCell Name=\"Head\" ColSpan=\"2\" Frame.Typ=\"15\" Text=\"Jméno a číslo\"/>"
+        "<TfrxTableCell Name=\"Head3\" Text=\"X\"/></TfrxTableRow>"
+        "<TfrxTableRow Name=\"R2\" Height=\"25\">"
+        "<TfrxTableCell Name=\"Name\" Text=\"[ds.&#34;name&#34;]\"/>"
+        "<TfrxTableCell Name=\"Number\" HAlign=\"haRight\" Text=\"[ds.&#34;n&#34;]\"/>"
+        "<TfrxTableCell Name=\"Empty\"/></TfrxTableRow>"
+        "</TfrxTableObject></TfrxMasterData>"_s;
+    Rendered r(templateXml(band), numbers(2));
+    ASSERT_TRUE(r.ok);
+    EXPECT_TRUE(r.r.warnings().filter(u"Table"_s).isEmpty())
+        << r.r.warnings().join(u"\n"_s).toStdString();
+    const PageItem head = r.item(u"Head"_s);
+    EXPECT_DOUBLE_EQ(head.x, margin + 10);
+    EXPECT_DOUBLE_EQ(head.w, 250); // two columns
+    EXPECT_DOUBLE_EQ(head.h, 20);
+    EXPECT_EQ(head.text, u"Jméno a číslo"_s);
+    EXPECT_DOUBLE_EQ(r.item(u"Head3"_s).x, margin + 260);
+    const PageItem name = r.item(u"Name"_s, 0, 1); // the second row of data
+    EXPECT_EQ(name.text, u"Řádek 2"_s);
+    EXPECT_DOUBLE_EQ(name.y - r.item(u"Head"_s, 0, 1).y, 20);
+    EXPECT_DOUBLE_EQ(r.item(u"Number"_s).x, margin + 110);
+    EXPECT_DOUBLE_EQ(r.item(u"Number"_s).h, 25);
+    // A script reaches a cell by its name, as it reaches any memo.
+    EXPECT_NE(r.r.reportTemplate().pages[0].bands[0].objects[0].tableCells, nullptr);
+}
+
+// Vertical bands: each row of a vertical data band repeats the objects of the horizontal bands
+// that lie in its columns, one band width further right; the bands it shares a data set with
+// go on from their own row.
+TEST(Objects, VerticalBandsPrintTheirRowsAcross) {
+    const QString bands =
+        u"<TfrxMasterData Name=\"Rows\" Height=\"20\" Top=\"0\" Width=\"718\" DataSetName=\"ds\">"
+        "<TfrxMemoView Name=\"Label\" Left=\"0\" Top=\"0\" Width=\"100\" Height=\"20\" "
+        "Text=\"[ds.&#34;name&#34;]\"/>"
+        "<TfrxMemoView Name=\"Cell\" Left=\"100\" Top=\"0\" Width=\"100\" Height=\"20\" "
+        "Text=\"[cols.&#34;name&#34;]:[ds.&#34;n&#34;]\"/></TfrxMasterData>"
+        "<TfrxMasterData Name=\"Cols\" Vertical=\"True\" Left=\"100\" Top=\"0\" Width=\"100\" "
+        "Height=\"718\" DataSetName=\"cols\"/>"_s;
+    Report r;
+    r.loadFromData(templateXml(bands));
+    MemoryDataSource rows = numbers(2);
+    MemoryDataSource cols({u"name"_s});
+    for (const char16_t* c : {u"A", u"B", u"C"})
+        cols.addRow({QString::fromUtf16(c)});
+    r.setDataSource(u"ds"_s, &rows);
+    r.setDataSource(u"cols"_s, &cols);
+    ASSERT_TRUE(r.prepare());
+    EXPECT_TRUE(r.warnings().filter(u"vertical"_s).isEmpty())
+        << r.warnings().join(u"\n"_s).toStdString();
+    const auto cells = named(r.pages(), 0, u"Cell"_s);
+    ASSERT_EQ(cells.size(), 6u);
+    const QStringList expected = {u"A:1"_s, u"B:1"_s, u"C:1"_s, u"A:2"_s, u"B:2"_s, u"C:2"_s};
+    for (size_t i = 0; i < cells.size(); ++i) {
+        EXPECT_EQ(cells[i].text, expected[qsizetype(i)]);
+        EXPECT_DOUBLE_EQ(cells[i].x, margin + 100 + 100 * double(i % 3));
+    }
+    EXPECT_EQ(named(r.pages(), 0, u"Label"_s).size(), 2u);
+    // The vertical band itself takes no room down the page.
+    EXPECT_DOUBLE_EQ(named(r.pages(), 0, u"Label"_s)[1].y - named(r.pages(), 0, u"Label"_s)[0].y,
+                     20);
+}
+
 // A cross-tab in a detail band under each master row, whether the detail band has a data set
 // of its own or is only there to hold the cross-tab (no data set, no row count).
 TEST(Objects, CrossTabInADetailBand) {

@@ -36,8 +36,8 @@ QStringList projectTemplates() {
     const QString root = qEnvironmentVariable("PREHLEDY_SOURCE_DIR");
     QStringList out;
     for (const QString& folder :
-         {engineTestData(u"fr3"_s), engineTestData(u"corpus"_s), root + u"/demo/templates"_s,
-          root + u"/Tdranel/fr3"_s, root + u"/prehledy/dist"_s}) {
+         {engineTestData(u"fr3"_s), engineTestData(u"corpus"_s), engineTestData(u"corpus3"_s),
+          root + u"/demo/templates"_s, root + u"/Tdranel/fr3"_s, root + u"/prehledy/dist"_s}) {
         QDir dir(folder);
         for (const QString& f : dir.entryList({u"*.fr3"_s, u"*.FR3"_s}, QDir::Files))
             out << dir.filePath(f);
@@ -323,8 +323,8 @@ TEST(RoundTrip, MixedEncodingsKeepTheirMeaning) {
     ASSERT_EQ(t.pages[0].bands[0].objects[0].text, text);
     const QByteArray written = writeTemplate(t);
     auto strict = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    (void)strict.decode(written);
-    EXPECT_FALSE(strict.hasError()); // what we write is UTF-8 throughout
+    const QString decoded = strict.decode(written); // the decoder runs when its result is taken
+    EXPECT_FALSE(strict.hasError());                // what we write is UTF-8 throughout
     EXPECT_TRUE(xmlDifferences(parseXml(bytes), parseXml(written)).isEmpty());
     const Template back = readTemplate(written).report;
     EXPECT_EQ(back.pages[0].bands[0].objects[0].text, text);
@@ -352,4 +352,27 @@ TEST(RoundTrip, OrderOfPagesAndPlacedObjectsStays) {
     EXPECT_EQ(order, (QStringList{u"Datasets:"_s, u"TfrxDialogPage:D"_s, u"TfrxDataPage:Data"_s,
                                   u"TfrxReportPage:P1"_s, u"TfrxReportPage:P2"_s,
                                   u"TfrxDialogPage:D2"_s}));
+}
+
+TEST(RoundTrip, ListsInBothPropDataAndElementsStayWhereTheyAre) {
+    // The dataset list in the root's PropData (frxdbdtst1, as a 4.x designer wrote it) and a
+    // Datasets element beside it: an unchanged save rewrites neither.
+    const QByteArray propData =
+        "044C65667403900003546F70021808446174617365747301010C2E00000020446174615365743D2266"
+        "7278646264747374312220446174615365744E616D653D2266727864626474737431220000095661"
+        "726961626C65730100055374796C650100";
+    const QByteArray bytes =
+        "<TfrxReport Version=\"5.6\" PropData=\"" + propData +
+        "\"><Datasets><item DataSet=\"other\" DataSetName=\"Other\"/></Datasets>"
+        "<TfrxReportPage Name=\"P\"/></TfrxReport>";
+    Template t = readTemplate(bytes).report;
+    ASSERT_EQ(t.datasets.size(), 2u);
+    EXPECT_TRUE(xmlDifferences(parseXml(bytes), parseXml(writeTemplate(t))).isEmpty());
+    // A new dataset goes to the element; the PropData stays as it was.
+    t.datasets.push_back({u"third"_s, u"Third"_s});
+    const QStringList diffs = xmlDifferences(parseXml(bytes), parseXml(writeTemplate(t)));
+    EXPECT_EQ(diffs, QStringList{u"+ TfrxReport/Datasets/item"_s})
+        << diffs.join(u"\n"_s).toStdString();
+    const Template back = readTemplate(writeTemplate(t)).report;
+    EXPECT_EQ(back.datasets, t.datasets);
 }

@@ -2,8 +2,6 @@
 
 #include "engine/template/reader.h"
 
-#include <QXmlStreamReader>
-
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -11,21 +9,6 @@ using namespace Qt::StringLiterals;
 namespace enginetest {
 
 namespace {
-
-XmlElement readElement(QXmlStreamReader& xml) {
-    XmlElement e;
-    e.tag = xml.name().toString();
-    for (const auto& a : xml.attributes())
-        e.attributes.append({a.qualifiedName().toString(), a.value().toString()});
-    while (!xml.atEnd()) {
-        const auto t = xml.readNext();
-        if (t == QXmlStreamReader::StartElement)
-            e.children.push_back(readElement(xml));
-        else if (t == QXmlStreamReader::EndElement)
-            break;
-    }
-    return e;
-}
 
 QString key(const XmlElement& e) {
     for (const auto& [name, value] : e.attributes)
@@ -76,16 +59,23 @@ void compare(const XmlElement& a, const XmlElement& b, const QString& path, QStr
 
 } // namespace
 
+namespace {
+
+XmlElement element(const engine::RawNode& n) {
+    XmlElement e{n.tag, n.attributes, {}};
+    for (const auto& c : n.children)
+        e.children.push_back(element(c));
+    return e;
+}
+
+} // namespace
+
 XmlElement parseXml(const QByteArray& bytes) {
-    QString text = engine::decodeLenient(bytes);
-    const qsizetype decl = text.indexOf(u"?>"_s);
-    if (text.trimmed().startsWith(u"<?xml"_s) && decl > 0)
-        text.remove(0, decl + 2);
-    QXmlStreamReader xml(text);
-    while (!xml.atEnd())
-        if (xml.readNext() == QXmlStreamReader::StartElement)
-            return readElement(xml);
-    throw std::runtime_error("no XML root element");
+    try {
+        return element(engine::readTemplateTree(bytes));
+    } catch (const engine::TemplateError& e) {
+        throw std::runtime_error(e.what());
+    }
 }
 
 QStringList xmlDifferences(const XmlElement& before, const XmlElement& after) {

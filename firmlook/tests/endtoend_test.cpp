@@ -457,8 +457,9 @@ TEST(FirmlookInstalled, ResultFilesThatCannotBeWritten) {
         QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         EXPECT_EQ(run.exitCode, 1);
         const QString screen = QString::fromUtf8(run.screen);
-        EXPECT_TRUE(
-            screen.contains(u"firmlook: soubor "_s + folder + u"kares.txt nelze zapsat: "_s))
+        EXPECT_TRUE(screen.contains(u"firmlook: soubor "_s + folder +
+                                    u"kares.txt nelze zapsat: do složky "_s + dir.path() +
+                                    u" nelze zapisovat"_s))
             << screen.toStdString();
         EXPECT_FALSE(QFileInfo::exists(folder + u"kares.txt"_s));
         EXPECT_FALSE(QFileInfo::exists(folder + u"karesor.txt"_s));
@@ -490,10 +491,12 @@ TEST(FirmlookInstalled, CommandLineOptions) {
         int exitCode;
         const char* shown;
     } cases[] = {
-        {u"--help", 0, "použití: firmlook IČO"},
+        {u"--help", 0, "použití: firmlook [--site=SLOŽKA] IČO"},
         {u"--version", 0, "firmlook " PREHLEDY_VERSION "\n"},
-        {u"--ico=1", 2, "firmlook: neznámý přepínač --ico=1\npoužití: firmlook IČO"},
+        {u"--ico=1", 2,
+         "firmlook: neznámý přepínač --ico=1\npoužití: firmlook [--site=SLOŽKA] IČO"},
         {u"-x", 2, "neznámý přepínač -x"},
+        {u"--site", 2, "přepínač --site potřebuje složku"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(QString::fromUtf16(c.option).toStdString());
@@ -508,5 +511,35 @@ TEST(FirmlookInstalled, CommandLineOptions) {
             << out.toStdString() << err.toStdString();
         EXPECT_EQ((c.exitCode == 0 ? err : out), QByteArray());
         EXPECT_FALSE(QFileInfo::exists(folder + u"kares.txt"_s)); // nobody was asked
+    }
+}
+
+// A site folder given with --site or PREHLEDY_SITE takes the settings and the result files; the
+// program folder stays as it was.
+TEST(FirmlookInstalled, TheSiteFolderTakesSettingsAndResults) {
+    ASSERT_FALSE(programFolder().isEmpty()) << "cmake --install failed";
+    const QString folder = programFolder();
+    for (const bool byEnvironment : {false, true}) {
+        SCOPED_TRACE(byEnvironment ? "PREHLEDY_SITE" : "--site");
+        QTemporaryDir site;
+        // Nobody listens on port 1: the lookup ends with the communication error at once.
+        writeBytes(site.filePath(u"firmlook.ini"_s),
+                   "[ARES]\r\nServer=127.0.0.1:1\r\nConnectTimeout=1\r\nTimeout=2\r\n");
+        QFile::remove(folder + u"kares.txt"_s);
+        QProcess program;
+        QStringList arguments{u"27082440"_s};
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (byEnvironment)
+            env.insert(u"PREHLEDY_SITE"_s, site.path());
+        else
+            arguments.prepend(u"--site="_s + site.path());
+        program.setProcessEnvironment(env);
+        program.start(folder + u"firmlook"_s, arguments);
+        ASSERT_TRUE(program.waitForFinished(10000));
+        EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+        QFile result(site.filePath(u"kares.txt"_s));
+        ASSERT_TRUE(result.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(result.readAll().startsWith("E - chyba komunikace"));
+        EXPECT_FALSE(QFileInfo::exists(folder + u"kares.txt"_s));
     }
 }

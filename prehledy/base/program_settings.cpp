@@ -1,5 +1,6 @@
 #include "prehledy/base/program_settings.h"
 
+#include "common/error.h"
 #include "common/inifile.h"
 #include "common/paths.h"
 
@@ -44,6 +45,12 @@ QString siblingDefaultPassword() {
 
 db::ConnectionSettings directorySettings() {
     const common::IniFile ini(ownSettingsPath());
+    // Without its settings a web run would try the built-in server and fail on that.
+    if (const QString closed = ini.unreadablePath(); !closed.isEmpty())
+        throw common::Error(
+            u"Nastavení "_s + closed +
+                u" nelze přečíst: soubor s hesly čte jen jeho vlastník a skupina."_s,
+            common::Place::inFile(closed));
     const QString section = u"Directory"_s;
     db::ConnectionSettings settings;
     settings.host = ini.value(section, u"Host"_s, u"localhost"_s);

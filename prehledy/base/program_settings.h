@@ -31,7 +31,8 @@ db::ConnectionSettings defaultConnectionSettings();
 QString siblingDefaultPassword();
 
 // The directory server of web mode (section Directory: Host, Port, Database, User, Password;
-// defaults localhost, 3306, tanvik, tanviklinux and an empty password).
+// defaults localhost, 3306, tanvik, tanviklinux and an empty password). Throws common::Error
+// naming the file when the settings file (or its system-wide defaults) cannot be read.
 db::ConnectionSettings directorySettings();
 
 // How long a run waits for its report folder while another process runs a report there

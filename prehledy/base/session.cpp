@@ -50,7 +50,22 @@ void Session::setProgress(int value, int maximum) {
 }
 
 void Session::hideProgress() {
+    progressShown_.invalidate();
     emit progressChanged(0, 100, false);
+}
+
+bool Session::runProgress(const QString& stage, qint64 records, qint64 total, int pages) {
+    constexpr qint64 interval = 200; // ms
+    if (progressShown_.isValid() && progressShown_.elapsed() < interval)
+        return !cancelRequested_;
+    progressShown_.start();
+    statusText_ = texts::progressText(stage, records, total, pages, options_.english);
+    emit statusTextChanged(statusText_);
+    const auto clamp = [](qint64 n) { return int(std::min<qint64>(n, 1 << 30)); };
+    emit progressChanged(clamp(std::min(records, total)), clamp(std::max<qint64>(total, 1)), true);
+    emit runProgressChanged(stage, records, total, pages);
+    QCoreApplication::processEvents();
+    return !cancelRequested_;
 }
 
 void Session::announceRun(int originatorTag) {

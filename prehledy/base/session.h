@@ -14,6 +14,7 @@
 #include "db/script_processor.h"
 #include "db/statement_trace.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QRect>
 #include <QStringList>
@@ -70,6 +71,17 @@ public:
     void setProgress(int value, int maximum);
     void hideProgress();
 
+    // The progress of a run's long step, for the status text and the progress bar: the stage,
+    // the records of the main query read so far of all of them, and the pages made (-1: not
+    // counted). Shown at most every 200 ms; each time the windows repaint and a click on
+    // "Storno" is heard. False once the person asked to stop the run.
+    bool runProgress(const QString& stage, qint64 records, qint64 total, int pages);
+    // "Storno" of the progress: the long step ends at its next progress report.
+    void requestCancel() { cancelRequested_ = true; }
+    bool cancelRequested() const { return cancelRequested_; }
+    // A new run begins: nothing is cancelled.
+    void clearCancel() { cancelRequested_ = false; }
+
     // Said by the run driver when a run begins (after its preview guard): the catalogue marks
     // the button of the originator.
     void announceRun(int originatorTag);
@@ -88,6 +100,8 @@ public:
 signals:
     void statusTextChanged(const QString& text);
     void progressChanged(int value, int maximum, bool visible);
+    // A long step's progress (runProgress): its stage, records of total, pages (-1: none).
+    void runProgressChanged(const QString& stage, qint64 records, qint64 total, int pages);
     void runStarting(int originatorTag);
 
 protected:
@@ -102,6 +116,8 @@ protected:
     CatalogueTableNames tableNames_;
     QStringList folderList_;
     QString statusText_;
+    QElapsedTimer progressShown_;
+    bool cancelRequested_ = false;
 
 private:
     // The latest session of the process: its statement trace gets the name resolver's

@@ -1,5 +1,7 @@
 #include "prehledy/base/start_options.h"
 
+using namespace Qt::StringLiterals;
+
 namespace prehledy {
 namespace {
 
@@ -13,6 +15,19 @@ bool isWholeDecimal(const QString& text) {
 }
 
 } // namespace
+
+bool isStartSwitch(qsizetype, const QString& argument) {
+    static const QStringList switches = {u"/id="_s,   u"/idsk="_s,   u"/php="_s,   u"/pc="_s,
+                                         u"/ico="_s,  u"/idfile="_s, u"/param"_s,  u"/fr3"_s,
+                                         u"/vyber"_s, u"/ignpc"_s,   u"/hotkey="_s};
+    const QString lower = argument.toLower();
+    if (lower == u"/aj"_s)
+        return true;
+    for (const QString& s : switches)
+        if (lower.contains(s))
+            return true;
+    return false;
+}
 
 bool isWebModeCommandLine(const QStringList& arguments) {
     for (const QString& argument : arguments)

@@ -37,6 +37,10 @@ struct StartOptions {
 // one wins. cursor_pos and folder_mode are left for start-up.
 StartOptions parseStartOptions(const QStringList& arguments);
 
+// True when an argument beginning with '/' holds one of the switches above (or is "/aj"):
+// the test of the common program options (common/program_options.h).
+bool isStartSwitch(qsizetype position, const QString& argument);
+
 // True when any argument contains "/php=" (any case): the process runs for a web front end.
 bool isWebModeCommandLine(const QStringList& arguments);
 

@@ -2,6 +2,7 @@
 
 #include "common/files.h"
 #include "common/paths.h"
+#include "common/site.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -69,7 +70,7 @@ void deleteWebOutputs(const StartOptions& options) {
 
 bool deliverWebOutput(const StartOptions& options, WebOutputKind kind) {
     const QString base = kind == WebOutputKind::Empty ? u"zadnyvystup"_s : u"chybahodnot"_s;
-    const QString source = common::programPath(base + (options.webPdf() ? u".pdf"_s : u".html"_s));
+    const QString source = common::dataFile(base + (options.webPdf() ? u".pdf"_s : u".html"_s));
     const QString target = webOutputPath(options);
     const QString temporary = target + u".part"_s;
     QFile::remove(temporary);

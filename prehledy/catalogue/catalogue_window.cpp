@@ -1,5 +1,7 @@
 #include "prehledy/catalogue/catalogue_window.h"
 
+#include "prehledy/ui/elided_label.h"
+
 #include "prehledy/base/host_skins.h"
 #include "prehledy/base/program_settings.h"
 #include "prehledy/base/session.h"
@@ -9,11 +11,14 @@
 #include "common/inifile.h"
 #include "db/error.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QLabel>
+#include <QLocale>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -64,6 +69,25 @@ catalogue::ListingOptions listingOptions(const Session& session) {
     return o;
 }
 
+// A frame in the highlight colour around the focused report button; clicks go through it.
+class FocusMark : public QWidget {
+public:
+    explicit FocusMark(QWidget* parent) : QWidget(parent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        QPen pen(palette().color(QPalette::Highlight), 2, Qt::SolidLine);
+        p.setPen(pen);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 3, 3);
+    }
+};
+
 } // namespace
 
 CatalogueWindow::CatalogueWindow(Session& session, StartRun startRun, QWidget* parent)
@@ -107,11 +131,9 @@ CatalogueWindow::CatalogueWindow(Session& session, StartRun startRun, QWidget* p
     auto* statusBar = new QStatusBar(this);
     statusBar->setObjectName(u"suiStatusBar1"_s);
     statusBar->setSizeGripEnabled(false);
-    status_ = new QLabel(statusBar);
+    // The whole text when it fits; else cut with "…" and whole in the tool tip.
+    status_ = new ElidedLabel(statusBar);
     status_->setObjectName(u"statusPanel"_s);
-    status_->setMaximumWidth(statusPanelWidth);
-    status_->setMinimumWidth(0);
-    status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     statusBar->addWidget(status_, 1);
     progress_ = new QProgressBar(statusBar);
     progress_->setObjectName(u"suiProgressBar1"_s);
@@ -120,7 +142,19 @@ CatalogueWindow::CatalogueWindow(Session& session, StartRun startRun, QWidget* p
     progress_->setRange(0, 100);
     progress_->hide();
     statusBar->addPermanentWidget(progress_);
+    // Stops the running report at its next page.
+    stop_ = new QToolButton(statusBar);
+    stop_->setObjectName(u"stopRun"_s);
+    stop_->setText(texts::buttonStorno);
+    stop_->setToolTip(u"Zastavit generaci sestavy"_s);
+    stop_->hide();
+    statusBar->addPermanentWidget(stop_);
+    connect(stop_, &QToolButton::clicked, this, [this] {
+        session_.requestCancel();
+        stop_->setEnabled(false);
+    });
     auto* searchButton = new QToolButton(statusBar);
+    searchButton_ = searchButton;
     searchButton->setObjectName(u"search"_s);
     searchButton->setText(u"Hledat"_s);
     searchButton->setToolTip(u"Vyhledat přehled podle čísla (F1)"_s);
@@ -131,8 +165,15 @@ CatalogueWindow::CatalogueWindow(Session& session, StartRun startRun, QWidget* p
     connect(searchButton, &QToolButton::clicked, this, &CatalogueWindow::search);
     auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(f1, &QShortcut::activated, this, &CatalogueWindow::search);
-    connect(&session_, &Session::statusTextChanged, status_, &QLabel::setText);
+    connect(&session_, &Session::statusTextChanged, status_, &ElidedLabel::setText);
     connect(&session_, &Session::progressChanged, this, &CatalogueWindow::showProgress);
+    connect(&session_, &Session::runProgressChanged, this, &CatalogueWindow::showRunProgress);
+
+    // The report button with the keyboard's focus gets a frame over its skin.
+    focusMark_ = new FocusMark(this);
+    focusMark_->setObjectName(u"focusMark"_s);
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget*, QWidget* now) { followFocus(now); });
     connect(&session_, &Session::runStarting, this, &CatalogueWindow::markRun);
 
     resize(clientWidth, buttonTop + heightBelowLastButton);
@@ -311,6 +352,49 @@ void CatalogueWindow::showProgress(int value, int maximum, bool visible) {
     progress_->setRange(0, maximum);
     progress_->setValue(value);
     progress_->setVisible(visible);
+    if (!visible) {
+        progress_->setTextVisible(false);
+        progress_->setFixedHeight(progressHeight);
+        progress_->setToolTip(QString());
+        stop_->hide();
+        searchButton_->show();
+    }
+}
+
+void CatalogueWindow::showRunProgress(const QString& stage, qint64 records, qint64 total,
+                                      int pages) {
+    // The stage in the panel, the records and pages on the bar, which grows to hold them;
+    // the search gives its place to "Storno" while the run goes on.
+    status_->setText(stage);
+    const QLocale czech(QLocale::Czech);
+    QString shown =
+        total > 0 ? czech.toString(records) + u" / "_s + czech.toString(total) : QString();
+    if (pages >= 0)
+        shown += (shown.isEmpty() ? u""_s : u", "_s) + u"str. "_s + czech.toString(pages);
+    progress_->setFormat(shown);
+    progress_->setTextVisible(true);
+    progress_->setFixedHeight(std::max(progressHeight, fontMetrics().height() + 2));
+    progress_->setToolTip(
+        texts::progressText(stage, records, total, pages, session_.options().english));
+    searchButton_->hide();
+    if (!stop_->isVisible()) {
+        stop_->setEnabled(true);
+        stop_->show();
+    }
+}
+
+void CatalogueWindow::followFocus(QWidget* now) {
+    auto* button = qobject_cast<QPushButton*>(now);
+    if (!button || !buttons_.contains(button) || !button->isVisible()) {
+        focusMark_->hide();
+        return;
+    }
+    QWidget* content = button->parentWidget();
+    focusMark_->setParent(content);
+    focusMark_->setGeometry(button->geometry().adjusted(-3, -3, 3, 3));
+    focusMark_->show();
+    focusMark_->raise();
+    button->raise(); // the frame lies around the button, not over its text
 }
 
 void CatalogueWindow::showEvent(QShowEvent* event) {

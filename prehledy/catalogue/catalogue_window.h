@@ -17,14 +17,15 @@
 
 #include <functional>
 
-class QLabel;
 class QProgressBar;
+class QToolButton;
 class QPushButton;
 class QScrollArea;
 class QTabWidget;
 
 namespace prehledy {
 
+class ElidedLabel;
 class Session;
 
 class CatalogueWindow : public QWidget {
@@ -49,6 +50,12 @@ public:
     const QList<catalogue::TabEntry>& tabEntries() const { return tabs_; }
     const QList<QPushButton*>& reportButtons() const { return buttons_; }
     QTabWidget* pageControl() const { return pages_; }
+    // The status panel, the progress bar and its "Storno" (shown with the progress of a run).
+    ElidedLabel* statusPanel() const { return status_; }
+    QProgressBar* progressBar() const { return progress_; }
+    QToolButton* stopButton() const { return stop_; }
+    // The frame drawn around the report button that has the keyboard's focus.
+    QWidget* focusMark() const { return focusMark_; }
 
 public slots:
     // Asks for a report number and starts the report of the first button that has it.
@@ -68,6 +75,8 @@ private:
     void clickReport(QPushButton* button);
     void markRun(int tag);
     void showProgress(int value, int maximum, bool visible);
+    void showRunProgress(const QString& stage, qint64 records, qint64 total, int pages);
+    void followFocus(QWidget* now);
     // Height for the buttons of the open tab, kept inside the screen's work area.
     void fitHeight();
     void restorePosition();
@@ -87,8 +96,11 @@ private:
 
     QTabWidget* pages_ = nullptr;
     QList<QScrollArea*> sheets_;
-    QLabel* status_ = nullptr;
+    ElidedLabel* status_ = nullptr;
     QProgressBar* progress_ = nullptr;
+    QToolButton* stop_ = nullptr;
+    QToolButton* searchButton_ = nullptr;
+    QWidget* focusMark_ = nullptr;
 };
 
 } // namespace prehledy

@@ -2,11 +2,30 @@
 
 #include "db/query.h"
 
+#include <QDate>
+#include <QDateTime>
+
 #include <limits>
 
 using namespace Qt::StringLiterals;
 
 namespace prehledy::collate {
+
+QString shownValue(const db::Query& query, int column) {
+    // Dates as the reports print them (dd.mm.yyyy), times of day beside them.
+    switch (query.field(column).kind) {
+    case db::FieldKind::Date: {
+        const QVariant v = query.value(column);
+        return v.isNull() ? query.text(column) : v.toDate().toString(u"dd.MM.yyyy"_s);
+    }
+    case db::FieldKind::DateTime: {
+        const QVariant v = query.value(column);
+        return v.isNull() ? query.text(column) : v.toDateTime().toString(u"dd.MM.yyyy hh:mm:ss"_s);
+    }
+    default:
+        return query.text(column);
+    }
+}
 
 RecordTableModel::RecordTableModel(db::Query& query, QObject* parent)
     : QAbstractTableModel(parent), query_(query) {}
@@ -26,7 +45,7 @@ QVariant RecordTableModel::data(const QModelIndex& index, int role) const {
         return {};
     ++cellsRead_;
     query_.setRecNo(index.row() + 1);
-    return query_.text(index.column());
+    return shownValue(query_, index.column());
 }
 
 QVariant RecordTableModel::headerData(int section, Qt::Orientation orientation, int role) const {

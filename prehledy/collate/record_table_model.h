@@ -10,6 +10,10 @@ class Query;
 
 namespace prehledy::collate {
 
+// What the grid shows of a field of the current row: dates as "dd.mm.yyyy" (with the time,
+// "dd.mm.yyyy hh:mm:ss"), everything else as the query's text.
+QString shownValue(const db::Query& query, int column);
+
 class RecordTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:

@@ -2,6 +2,7 @@
 
 #include "common/codec.h"
 #include "common/paths.h"
+#include "common/site.h"
 #include "common/text.h"
 #include "db/query.h"
 #include "db/row_editor.h"
@@ -51,7 +52,7 @@ void copyRemoteTable(const RemoteCopy& copy, db::Connection& main, db::Connectio
     processor.execute(copy.connect_query);
 
     bool found = false;
-    const QString structurePath = common::programPath(u"sql\\struktura.sql"_s);
+    const QString structurePath = common::dataFile(u"sql\\struktura.sql"_s);
     QString structure = common::readCp1250File(structurePath, &found);
     if (!found)
         throw RemoteCopyError(u"Soubor nelze načíst: "_s + structurePath);

@@ -39,9 +39,13 @@ private:
     QTableView* view_;
 };
 
+// At least the designed 80 x 27 pixels, wider when its text needs it.
 QPushButton* button(const QString& text, QWidget* parent) {
     auto* b = new QPushButton(text, parent);
-    b->setFixedSize(80, 27);
+    // The style's own margin is narrow; a skin's border and padding take more.
+    const int textWidth = b->fontMetrics().horizontalAdvance(text) + 16;
+    b->setFixedSize(std::max({80, b->sizeHint().width(), textWidth}),
+                    std::max(27, b->sizeHint().height()));
     return b;
 }
 

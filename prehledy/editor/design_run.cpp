@@ -41,7 +41,7 @@ EditorOutcome editDefinition(Session& session, const RunContext& x) {
 void offerStore(Session& session, const RunContext& x, const QString& question, const QString& file,
                 void (*store)(db::Connection&, const QString&, const db::Query&, const QString&)) {
     const bool yes = session.interaction().question(
-        {question, texts::captionPrehledy, u"uložit"_s, u"storno"_s});
+        {question, texts::captionPrehledy, u"uložit"_s, u"storno"_s, /*stopIcon=*/true});
     if (!yes)
         return;
     db::Connection& main = session.mainConnection();

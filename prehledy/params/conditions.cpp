@@ -96,7 +96,10 @@ RowCondition rowCondition(const ParameterEntry& e, bool english, const Quote& qu
     static const QRegularExpression wholeNumber(u"^\\s*[+-]?\\d+\\s*$"_s);
 
     const QString o = sqlOperator(e.operatorText(english), english);
-    QString v;
+    // The value from outside before it is escaped: the statement gets it escaped, the
+    // summary that the person reads shows it as typed.
+    QString raw;
+    bool outside = true;
     switch (e.type()) {
     case ParamType::T: {
         const QString& s1 = e.definition.source;
@@ -104,44 +107,56 @@ RowCondition rowCondition(const ParameterEntry& e, bool english, const Quote& qu
         const std::optional<QString> found = lookup(
             u"select "_s + field(s2, 1, u',') + u" from "_s + field(s2, 0, u',') + u" where "_s +
             field(s1, 1, u',') + u" = \""_s + quote(e.listText()) + quoteMark);
-        v = found ? quoted(quote(*found)) : quoted(QString());
+        raw = found.value_or(QString());
         break;
     }
     case ParamType::V:
         // The values of a V list are the report author's own text.
-        v = quoted(e.valueTexts.value(e.listPosition));
+        raw = e.valueTexts.value(e.listPosition);
+        outside = false;
         break;
     case ParamType::D:
-        v = quoted(e.date().toString(u"yyyy-MM-dd"_s));
+        raw = e.date().toString(u"yyyy-MM-dd"_s);
+        outside = false;
         break;
     default:
-        v = quoted(quote(e.text));
+        raw = e.text;
         break;
     }
     const int position = e.operatorPosition();
-    if (isSetOperator(position))
-        v = u'(' + v.replace(u',', u"\",\""_s) + u')';
-    if (isVariantOperator(position))
-        v.replace(u',', u'|');
+    const auto valueText = [&](const QString& inner) {
+        QString v = quoted(inner);
+        if (isSetOperator(position))
+            v = u'(' + v.replace(u',', u"\",\""_s) + u')';
+        if (isVariantOperator(position))
+            v.replace(u',', u'|');
+        return v;
+    };
+    QString v = valueText(outside ? quote(raw) : raw);
+    QString shown = valueText(raw);
     if (e.type() == ParamType::N) {
         v = e.text;
         v.replace(u',', u'.');
         checkNumber(v, realNumber, e);
+        shown = v;
     } else if (e.type() == ParamType::L) {
         v = e.text.section(u',', 0, 0).section(u'.', 0, 0);
         checkNumber(v, wholeNumber, e);
+        shown = v;
     }
 
-    QString c;
-    if (e.type() == ParamType::L)
-        c = v;
-    else if (!v.isEmpty() && v != u"\"\"" && v != u"()")
-        c = o + u' ' + v;
-    else if (e.optional && e.hasDefault && !e.defaultText.isEmpty())
-        c = e.defaultText;
-    else
-        c = o + u" \"\""_s;
-    return {v, c};
+    const auto conditionOf = [&](const QString& value) {
+        if (e.type() == ParamType::L)
+            return value;
+        if (!value.isEmpty() && value != u"\"\"" && value != u"()")
+            return o + u' ' + value;
+        // An optional parameter with a default ("key;text", also "key;;" for no condition at
+        // all) gets it; any other empty entry compares with the empty text.
+        if (e.optional && e.hasDefault)
+            return e.defaultText;
+        return o + u" \"\""_s;
+    };
+    return {v, conditionOf(v), conditionOf(shown)};
 }
 
 Conditions buildConditions(const ParameterEntries& entries, const QString& preparationScript,
@@ -153,7 +168,7 @@ Conditions buildConditions(const ParameterEntries& entries, const QString& prepa
             summary += u',';
         const RowCondition rc = rowCondition(e, entries.english, quote, lookup);
         script.replace(u'#' + e.definition.key + u'#', rc.value);
-        summary += u' ' + e.definition.label + u' ' + rc.condition;
+        summary += u' ' + e.definition.label + u' ' + rc.shownCondition;
         script.replace(u'%' + e.definition.key + u'%', rc.condition);
     }
     const struct {

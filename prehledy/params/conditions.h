@@ -37,6 +37,8 @@ QString sqlOperator(const QString& operatorText, bool english);
 struct RowCondition {
     QString value;     // V
     QString condition; // C
+    // C with the value as it was typed or read (not escaped): what condition_summary shows.
+    QString shownCondition;
 };
 RowCondition rowCondition(const ParameterEntry& entry, bool english, const Quote& quote,
                           const Lookup& lookup);

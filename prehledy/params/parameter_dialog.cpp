@@ -7,11 +7,15 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
 #include <QToolButton>
 
 #include <cmath>
@@ -22,13 +26,10 @@ namespace params {
 
 namespace {
 
-constexpr int rowTop(int i) {
-    return 17 + 23 * (i + 1);
-}
+constexpr int panelHeight = 41;
 
-QFont sized(QFont font, int points, bool bold = false) {
-    font.setPointSize(points);
-    font.setBold(bold);
+QFont bold(QFont font) {
+    font.setBold(true);
     return font;
 }
 
@@ -36,10 +37,15 @@ QToolButton* smallButton(const QString& text, const QString& hint, QWidget* pare
     auto* b = new QToolButton(parent);
     b->setText(text);
     b->setToolTip(hint);
-    b->setFont(sized(b->font(), 7, true));
+    b->setFont(bold(b->font()));
     b->setAutoRaise(true);
     b->setFocusPolicy(Qt::StrongFocus);
     return b;
+}
+
+// The label of a row: its text, with " *" for a mandatory parameter.
+QString labelText(const ParameterEntry& e) {
+    return e.definition.label + (e.optional ? QString() : u" *"_s);
 }
 
 } // namespace
@@ -65,31 +71,64 @@ QString parameterDialogCaption(const ParameterDialogOptions& o) {
 ParameterDialog::ParameterDialog(ParameterEntries& entries, const ParameterDialogOptions& options)
     : QDialog(options.parent), entries_(entries), options_(options) {
     setWindowTitle(parameterDialogCaption(options_));
+    // Started for the dialog alone (/param), the program shows no entry in the taskbar: a
+    // utility window is left out of it.
+    if (options_.paramMode)
+        setWindowFlags((windowFlags() & ~Qt::WindowType_Mask) | Qt::Tool);
     if (!options_.styleSheet.isEmpty())
         setStyleSheet(options_.styleSheet);
     entries_.applyLocks();
 
-    qsizetype longest = 0;
-    for (const ParameterEntry& e : entries_.rows)
-        longest = std::max(longest, e.definition.label.size());
-    const int x = std::max(0, 6 * static_cast<int>(longest) - 120);
-    const int width = x + 424;
+    computeMetrics();
+    const int width = m_.width;
+    const int rowsHeight = m_.rowTop(static_cast<int>(entries_.rows.size()) - 1) + 81 - panelHeight;
 
+    // The rows on a page of their own that scrolls when the screen is too low for it; the
+    // buttons stay below it.
+    content_ = new QWidget;
+    content_->setObjectName(u"parameterRows"_s);
+    content_->setFixedSize(width, rowsHeight);
     for (int i = 0; i < entries_.rows.size(); ++i)
-        buildRow(i, x);
-    const int height = rowTop(static_cast<int>(entries_.rows.size()) - 1) + 81;
-    setFixedSize(width, height);
+        buildRow(i);
+    area_ = new QScrollArea(this);
+    area_->setObjectName(u"parameterArea"_s);
+    area_->setFrameShape(QFrame::NoFrame);
+    area_->setWidget(content_);
+    area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    int height = rowsHeight + panelHeight;
+    int shownWidth = width;
+    const QScreen* screen = options_.parent ? options_.parent->screen() : nullptr;
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    bool scrolls = false;
+    if (screen) {
+        // The window's frame and title take their part of the work area too.
+        const int room = screen->availableGeometry().height() - 40;
+        if (height > room && room > panelHeight + m_.rowStep) {
+            height = room;
+            scrolls = true;
+            shownWidth += area_->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2;
+        }
+    }
+    // A skin's frame around the area must not bring a scroll bar that nothing needs.
+    area_->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    area_->setStyleSheet(u"QScrollArea { border: none; background: transparent; }"_s);
+    area_->viewport()->setAutoFillBackground(false);
+    content_->setAutoFillBackground(false);
+    area_->setGeometry(0, 0, shownWidth, height - panelHeight);
+    setFixedSize(shownWidth, height);
 
     // The bottom panel: the note at the left, the buttons at the right.
     auto* panel = new QWidget(this);
-    panel->setGeometry(0, height - 41, width, 41);
+    panel->setGeometry(0, height - panelHeight, shownWidth, panelHeight);
     auto* note = new QLabel(u"(* povinný parametr)"_s, panel);
     note->move(8, 13);
     continue_ = new QPushButton(options_.english ? u"next"_s : u"pokračovat"_s, panel);
-    continue_->setGeometry(width - 176, 7, 80, 27);
+    continue_->setGeometry(shownWidth - 176, 7, 80, 27);
     continue_->setDefault(true);
     cancel_ = new QPushButton(options_.english ? u"cancel"_s : u"storno"_s, panel);
-    cancel_->setGeometry(width - 90, 7, 80, 27);
+    cancel_->setGeometry(shownWidth - 90, 7, 80, 27);
     connect(continue_, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     continue_->installEventFilter(this);
@@ -114,43 +153,80 @@ ParameterDialog::ParameterDialog(ParameterEntries& entries, const ParameterDialo
         continue_->setFocus();
 }
 
-void ParameterDialog::buildRow(int i, int x) {
-    ParameterEntry& e = entries_.rows[i];
-    const int t = rowTop(i);
-    Row r;
-    r.label = new QLabel(e.definition.label + (e.optional ? QString() : u" *"_s), this);
-    r.label->move(15, t);
+void ParameterDialog::computeMetrics() {
+    // Everything is measured in the font the dialog shows (the desktop's, or the skin's).
+    ensurePolished();
+    const QFontMetrics fm(font());
+    const QFontMetrics boldFm(bold(font()));
+    m_.control = std::max(19, fm.height() + 6);
+    m_.rowStep = std::max(23, m_.control + 4);
 
-    r.operators = new QComboBox(this);
-    r.operators->setGeometry(x + 130, t - 1, 80, 19);
-    r.operators->setFont(sized(r.operators->font(), 7));
+    qsizetype longest = 0;
+    int labelWidth = 0;
+    int operatorText = 0;
+    for (const ParameterEntry& e : entries_.rows) {
+        longest = std::max(longest, e.definition.label.size());
+        labelWidth = std::max(labelWidth, fm.horizontalAdvance(labelText(e)));
+        for (int position : e.operators)
+            operatorText = std::max(operatorText,
+                                    fm.horizontalAdvance(operatorName(position, entries_.english)));
+    }
+    // The designed place of the operator lists (6 pixels a character), further right when the
+    // labels need it.
+    const int designed = std::max(0, 6 * static_cast<int>(longest) - 120) + 130;
+    m_.operatorLeft = std::max(designed, 15 + labelWidth + 10);
+    // The list's arrow and frame take about three character widths.
+    m_.operatorWidth = std::max(80, operatorText + 3 * fm.averageCharWidth() + 12);
+    m_.entryWidth =
+        std::max(134, fm.horizontalAdvance(u"00.00.0000"_s) + 3 * fm.averageCharWidth() + 12);
+    const int small = std::max(
+        {m_.control, boldFm.horizontalAdvance(u"X"_s) + 8, boldFm.horizontalAdvance(u"?"_s) + 8});
+    m_.control = std::max(m_.control, small);
+    const int entryLeft = m_.operatorLeft + m_.operatorWidth + 3;
+    const int resetLeft = entryLeft + m_.entryWidth + 5;
+    const int optionLeft = resetLeft + m_.control + 5;
+    m_.width = std::max(optionLeft + m_.control + 29, 176 + 200);
+}
+
+void ParameterDialog::buildRow(int i) {
+    ParameterEntry& e = entries_.rows[i];
+    const int t = m_.rowTop(i);
+    const int controlTop = t - 1 - (m_.control - 19) / 2;
+    QWidget* page = content_;
+    Row r;
+    r.label = new QLabel(labelText(e), page);
+    r.label->adjustSize();
+    r.label->move(15, controlTop + (m_.control - r.label->height()) / 2);
+
+    r.operators = new QComboBox(page);
+    r.operators->setGeometry(m_.operatorLeft, controlTop, m_.operatorWidth, m_.control);
     for (int position : e.operators)
         r.operators->addItem(operatorName(position, entries_.english));
     r.operators->setEnabled(e.operatorEnabled);
 
-    const QRect entryRect(x + 213, t - 1, 134, 19);
+    const int entryLeft = m_.operatorLeft + m_.operatorWidth + 3;
+    const QRect entryRect(entryLeft, controlTop, m_.entryWidth, m_.control);
     if (e.hasValueList()) {
-        r.values = new QComboBox(this);
+        r.values = new QComboBox(page);
         r.values->setGeometry(entryRect);
-        r.values->setFont(sized(r.values->font(), 7));
         r.values->addItems(e.listItems);
         r.values->setEnabled(e.listEnabled);
     } else if (e.hasDateField()) {
-        r.date = new DateField(this);
+        r.date = new DateField(page);
         r.date->setGeometry(entryRect);
-        r.date->setFont(sized(QFont(u"Tahoma"_s), 7));
     } else {
-        r.text = new QLineEdit(this);
+        r.text = new QLineEdit(page);
         r.text->setGeometry(entryRect);
         r.text->setEnabled(e.textEnabled);
         r.text->installEventFilter(this);
     }
 
-    r.reset = smallButton(u"X"_s, u"Nastaví původní hodnotu"_s, this);
-    r.reset->setGeometry(x + 352, t - 1, 19, 19);
+    const int resetLeft = entryRect.right() + 1 + 5;
+    r.reset = smallButton(u"X"_s, u"Nastaví původní hodnotu"_s, page);
+    r.reset->setGeometry(resetLeft, controlTop, m_.control, m_.control);
     if (e.definition.hasOptionButton()) {
-        r.option = smallButton(u"?"_s, u"Seznam možností"_s, this);
-        r.option->setGeometry(x + 376, t - 1, 19, 19);
+        r.option = smallButton(u"?"_s, u"Seznam možností"_s, page);
+        r.option->setGeometry(resetLeft + m_.control + 5, controlTop, m_.control, m_.control);
     }
     rows_ << r;
     showRow(i);

@@ -19,6 +19,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QToolButton;
 
 namespace db {
@@ -84,13 +85,29 @@ public:
     const QList<Row>& rows() const { return rows_; }
     QPushButton* continueButton() const { return continue_; }
     QPushButton* cancelButton() const { return cancel_; }
+    // The rows scroll in it when the dialog would be taller than the screen's work area.
+    QScrollArea* rowArea() const { return area_; }
+
+    // The sizes of the rows, from the dialog's font: the designed sizes (6 pixels a character
+    // for the labels, rows 23 pixels apart, controls 19 high) are the least they get.
+    struct Metrics {
+        int rowStep = 23; // from one row to the next
+        int control = 19; // height of the controls (and side of the small buttons)
+        int operatorLeft = 130;
+        int operatorWidth = 80;
+        int entryWidth = 134;
+        int width = 424; // of the dialog
+        int rowTop(int i) const { return 17 + rowStep * (i + 1); }
+    };
+    const Metrics& metrics() const { return m_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void done(int result) override;
 
 private:
-    void buildRow(int i, int x);
+    void computeMetrics();
+    void buildRow(int i);
     void showRow(int i); // model -> widgets
     void updateHint(int i);
     void pickOption(int i);
@@ -99,6 +116,9 @@ private:
     ParameterEntries& entries_;
     ParameterDialogOptions options_;
     QList<Row> rows_;
+    Metrics m_;
+    QWidget* content_ = nullptr; // holds the rows
+    QScrollArea* area_ = nullptr;
     QPushButton* continue_ = nullptr;
     QPushButton* cancel_ = nullptr;
 };

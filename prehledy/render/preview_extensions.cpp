@@ -7,13 +7,12 @@
 #include "common/files.h"
 #include "common/paths.h"
 #include "common/text.h"
+#include "engine/preview/mail.h"
 #include "engine/preview/preview_window.h"
 #include "engine/report.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QToolBar>
 #include <QWidget>
 
@@ -56,20 +55,6 @@ QString toggleHighlight(const QString& pagesText) {
     return common::replaceAll(pagesText, marked, handCursor);
 }
 
-int sendWithMailClient(const QString& subject, const QString& attachment) {
-    const QString program = QStandardPaths::findExecutable(u"xdg-email"_s);
-    if (program.isEmpty())
-        return -1;
-    QProcess process;
-    process.start(program, {u"--subject"_s, subject, u"--attach"_s, attachment});
-    if (!process.waitForStarted())
-        return -1;
-    process.waitForFinished(-1);
-    if (process.exitStatus() != QProcess::NormalExit)
-        return -1;
-    return process.exitCode();
-}
-
 PreviewExtensions::PreviewExtensions(Interaction& person, PreviewRun run)
     : person_(person), run_(std::move(run)) {}
 
@@ -87,7 +72,8 @@ void PreviewExtensions::guarded(const std::function<void()>& action) {
 }
 
 void PreviewExtensions::addButtons(engine::preview::PreviewWindow& window) {
-    QToolBar* bar = window.toolBar();
+    // The program's own bar: never in the engine bar's overflow, whatever the window's width.
+    QToolBar* bar = window.programBar();
     auto* panel = new QWidget(bar);
     panel->setObjectName(u"programButtons"_s);
     panel->setFixedSize(250, std::max(22, bar->height()));
@@ -103,6 +89,7 @@ void PreviewExtensions::addButtons(engine::preview::PreviewWindow& window) {
     QObject::connect(mail, &QPushButton::clicked, &window,
                      [this, &window] { guarded([&] { sendByMail(window); }); });
     bar->addWidget(panel);
+    window.fitToolBars();
 }
 
 void PreviewExtensions::toggleHighlight(engine::preview::PreviewWindow& window) {

@@ -5,6 +5,7 @@
 // the program folder), so that the preview shows the same pages afterwards.
 
 #include "engine/export/pdfexport.h"
+#include "engine/preview/mail.h"
 
 #include <QDateTime>
 #include <QString>
@@ -28,11 +29,6 @@ inline constexpr int highlightColour = 15658734;
 // gets it right after its Cursor attribute; with it, it is taken out again. Letter case of the
 // replaced text is ignored.
 QString toggleHighlight(const QString& pagesText);
-
-// The mail program's compose window with the subject and the attached file: `xdg-email
-// --subject S --attach F`, started without a shell. Its exit code; -1 when xdg-email is missing
-// or does not start.
-int sendWithMailClient(const QString& subject, const QString& attachment);
 
 // What the buttons of one preview need of the run that made it.
 struct PreviewRun {
@@ -70,7 +66,7 @@ private:
 
     Interaction& person_;
     PreviewRun run_;
-    MailSender mail_ = sendWithMailClient;
+    MailSender mail_ = engine::preview::sendWithMailClient;
     QDateTime now_;
 };
 

@@ -17,6 +17,7 @@
 #include "common/files.h"
 #include "common/inifile.h"
 #include "common/paths.h"
+#include "common/site.h"
 #include "common/text.h"
 #include "db/query.h"
 #include "engine/db_source.h"
@@ -174,8 +175,7 @@ void loadTemplate(Renderer& r, const QString& path, engine::Report::Pages pages)
         if (f.open(QIODevice::ReadOnly)) {
             engine::checkTemplateSize(f.size(), path);
             r.report.loadFromData(f.readAll(), QFileInfo(path).absolutePath());
-        }
-        else
+        } else
             r.report.reportTemplate() = engine::Template();
         if (!f.isOpen())
             r.report.dialogs() = {};
@@ -225,12 +225,26 @@ bool prepareReport(Renderer& r, engine::Report::Pages pages = engine::Report::Pa
         for (const QString& w : r.report.warnings())
             r.session.trace().record(db::StatementTrace::Kind::Error, u"warning report: "_s + w);
     };
+    // The catalogue follows the preparation: the records read of the main query and the
+    // pages made; "Storno" there stops it at the next page.
+    Session& s = r.session;
+    const QString stage = texts::stageReport.pick(s.options().english);
+    r.report.setProgress([&s, stage](int pages) {
+        const db::Query& q = s.mainQuery();
+        return s.runProgress(stage, q.isOpen() ? q.recNo() : 0, q.isOpen() ? q.rowCount() : 0,
+                             pages);
+    });
+    const auto done = [&] {
+        r.report.setProgress({});
+        s.hideProgress();
+        logWarnings();
+    };
     try {
         const bool prepared = r.report.prepare(pages);
-        logWarnings();
+        done();
         return prepared;
     } catch (...) {
-        logWarnings();
+        done();
         throw;
     }
 }
@@ -257,12 +271,22 @@ TemplateFileError cannotWrite(const engine::WriteError& error) {
 
 void exportReportPdf(Renderer& r, const RunContext& x) {
     const QString path = x.report_folder + u"prehled.pdf"_s;
+    Session& s = r.session;
+    engine::PdfOptions options = pdfOptions(x);
+    const int pages = r.report.pages().count();
+    const QString stage = texts::stagePdf.pick(s.options().english);
+    options.progress = [&s, stage, pages](int page) {
+        return s.runProgress(stage, page, pages, -1);
+    };
+    bool written = false;
     try {
-        r.report.exportPdf(path, pdfOptions(x)); // no progress callback: never cancelled
+        written = r.report.exportPdf(path, options);
     } catch (const engine::WriteError& error) {
+        s.hideProgress();
         throw cannotWrite(error);
     }
-    r.reportRendered = true;
+    s.hideProgress();
+    r.reportRendered = written;
 }
 
 void webOutput(Renderer& r, const RunContext& x) {
@@ -366,6 +390,8 @@ void graphReport(Renderer& r, RunContext& x, bool pdfColumnMode, WaitCursor& wai
         return;
     }
     exportReportPdf(r, x);
+    if (!r.reportRendered)
+        return; // the person stopped the run while the file was written
     if (!pdfColumnMode && o.report_id.isEmpty())
         present(r, {.modal = false});
     else if (o.unattended)
@@ -390,6 +416,8 @@ void plainReport(Renderer& r, RunContext& x, bool pdfColumnMode, WaitCursor& wai
         return;
     }
     exportReportPdf(r, x);
+    if (!r.reportRendered)
+        return; // the person stopped the run while the file was written
     if (!x.pdf_path.isEmpty()) {
         // The copy is the definition's own business: a failure to write it is not reported,
         // a Windows path that names no folder here is (and nothing is made of it).
@@ -416,6 +444,8 @@ void plainReport(Renderer& r, RunContext& x, bool pdfColumnMode, WaitCursor& wai
     present(r, {.modal = editing, .extensions = true, .editing = editing});
     if (editing) // the modal preview has been closed: the file gets the edited values
         exportReportPdf(r, x);
+    if (!r.reportRendered)
+        return; // the person stopped the run while the file was written
 }
 
 } // namespace
@@ -492,7 +522,8 @@ bool RenderStage::renderReport(RunContext& x) {
         graphReport(r, x, pdfColumnMode, wait);
     else
         plainReport(r, x, pdfColumnMode, wait);
-    return !r.report.dialogCancelled();
+    // A dialog page of the template cancelled, or "Storno" of the progress.
+    return !r.report.dialogCancelled() && !session.cancelRequested();
 }
 
 void RenderStage::mergePdfAttachments(RunContext& x) {
@@ -506,7 +537,7 @@ void RenderStage::showEmptyPreview() {
     Renderer& r = *r_;
     r.report.clear();
     r.caption = texts::emptySelection.pick(r.session.options().english);
-    r.report.loadFromFile(common::programPath(u"prazdny_vystup.fr3"_s));
+    r.report.loadFromFile(common::dataFile(u"prazdny_vystup.fr3"_s));
     if (r.report.prepare())
         present(r, {.modal = true});
 }

@@ -47,7 +47,8 @@ std::optional<QString> wholeNumber(const QString& text) {
 }
 
 void ReportActions::tell(const QString& text) {
-    s_.interaction().message(text, prehledy::texts::captionPrehledy, MessageIcon::Stop);
+    s_.interaction().message(text, prehledy::texts::captionPrehledy, MessageIcon::Stop,
+                             texts::buttonContinue);
 }
 
 std::optional<ReportActions::Read> ReportActions::read(const QString& actionText,

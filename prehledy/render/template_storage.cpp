@@ -2,6 +2,7 @@
 
 #include "common/files.h"
 #include "common/paths.h"
+#include "common/site.h"
 #include "db/connection.h"
 #include "db/query.h"
 #include "db/row_editor.h"
@@ -31,7 +32,7 @@ void templateToFile(const db::Query& query, const QString& column, const QString
         // A missing default template copies nothing; rendering then uses what the folder holds.
         // One that is there but cannot be copied whole (a full disk, a file-size limit) is an
         // error of its own: a cut template would fail later without its cause.
-        const QString source = common::programPath(defaultName);
+        const QString source = common::dataFile(defaultName);
         if (!common::copyFile(source, file) && QFile::exists(source))
             throw TemplateFileError(u"Chyba zápisu souboru "_s + file + u": "_s + source);
         return;

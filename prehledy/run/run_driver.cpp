@@ -21,6 +21,7 @@
 
 #include "common/error.h"
 #include "common/paths.h"
+#include "common/site.h"
 #include "db/error.h"
 #include "db/query.h"
 #include "db/statement_trace.h"
@@ -77,6 +78,7 @@ bool RunDriver::runLogExempt(const QString& pcNumber, const QString& exemptPcs) 
 }
 
 Ending RunDriver::run(int originatorTag) {
+    s_.clearCancel();
     try {
         result_ = stages(originatorTag);
     } catch (const Stop& stop) {
@@ -87,6 +89,7 @@ Ending RunDriver::run(int originatorTag) {
         // What the libraries throw (std::bad_alloc ...) ends the run the same way.
         fail(common::Error(QString::fromUtf8(error.what())));
     }
+    s_.hideProgress();
     s_.setStatusText(QString());
     const Ending end = ending(result_);
     folderLock_.reset(); // the next run of the folder may begin
@@ -279,7 +282,8 @@ RunResult RunDriver::stages(int originatorTag) {
         if (!editor::designRun(s_, x))
             return RunResult::Finished;
     } else if (!render_.renderReport(x)) {
-        return RunResult::Cancelled; // a dialog page of the template was cancelled
+        // A dialog page of the template was cancelled, or the person stopped the run.
+        return RunResult::Cancelled;
     }
 
     // 25. The main query as it was, and the PDF attachments.
@@ -443,7 +447,7 @@ void RunDriver::emptyResult() {
         return;
     }
     if (!o.report_id.isEmpty() && o.param_mode && !o.preview_mode) {
-        s_.openFile(common::programPath(u"zadnyvystup.pdf"_s));
+        s_.openFile(common::dataFile(u"zadnyvystup.pdf"_s));
         return;
     }
     if (!o.report_id.isEmpty())

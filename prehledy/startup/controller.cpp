@@ -107,6 +107,14 @@ Ending Controller::startUpDesktop() {
 }
 
 Ending Controller::runReport(int originatorTag) {
+    // The report objects belong to the run in progress: a second one would clear them under it.
+    if (running_)
+        return {};
+    running_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{running_};
     RunDriver driver(*this, renderStage_);
     return driver.run(originatorTag);
 }

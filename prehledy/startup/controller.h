@@ -32,8 +32,10 @@ public:
     bool startUpFailed() const { return startUpFailed_; }
 
     // The report run entry (the click of a report button; tag: the button's number, the
-    // report identifier or in folder mode the position in the folder list).
+    // report identifier or in folder mode the position in the folder list). A click while a
+    // run goes on (its progress lets the windows work) starts nothing.
     Ending runReport(int originatorTag = 0);
+    bool running() const { return running_; }
 
     // The report engine objects of the runs (the pages of the last run stay in them).
     render::RenderStage& renderStage() { return renderStage_; }
@@ -50,6 +52,7 @@ private:
 
     render::RenderStage renderStage_;
     bool startUpFailed_ = false;
+    bool running_ = false;
 };
 
 } // namespace prehledy

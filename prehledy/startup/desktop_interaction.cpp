@@ -65,17 +65,21 @@ DesktopInteraction::DesktopInteraction() {
 
 DesktopInteraction::~DesktopInteraction() = default; // the translator uninstalls itself
 
-void DesktopInteraction::message(const QString& text, const QString& caption, MessageIcon icon) {
+void DesktopInteraction::message(const QString& text, const QString& caption, MessageIcon icon,
+                                 const QString& button) {
     CentredOnScreen<QMessageBox> box(icon == MessageIcon::Information ? QMessageBox::Information
                                      : icon == MessageIcon::Warning   ? QMessageBox::Warning
                                                                       : QMessageBox::Critical,
-                                     caption, boxText(text), QMessageBox::Ok);
+                                     caption, boxText(text), QMessageBox::NoButton);
+    box.addButton(button, QMessageBox::AcceptRole);
     skins::apply(&box, skin_);
     box.exec();
 }
 
 bool DesktopInteraction::question(const QuestionRequest& request) {
-    CentredOnScreen<QMessageBox> box(QMessageBox::Question, request.caption, boxText(request.text));
+    CentredOnScreen<QMessageBox> box(request.stopIcon ? QMessageBox::Critical
+                                                      : QMessageBox::Question,
+                                     request.caption, boxText(request.text));
     QPushButton* accept = box.addButton(request.acceptButton, QMessageBox::AcceptRole);
     box.addButton(request.rejectButton, QMessageBox::RejectRole);
     skins::apply(&box, skin_);

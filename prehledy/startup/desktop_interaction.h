@@ -26,7 +26,8 @@ public:
 
     // Message and input boxes are modal, centred on the screen and skinned; each is made for
     // its message and released after it.
-    void message(const QString& text, const QString& caption, MessageIcon icon) override;
+    void message(const QString& text, const QString& caption, MessageIcon icon,
+                 const QString& button = QStringLiteral("OK")) override;
     bool question(const QuestionRequest& request) override;
     std::optional<QString> input(const InputRequest& request) override;
     bool parameterDialog(params::ParameterEntries& entries,

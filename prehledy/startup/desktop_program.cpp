@@ -86,12 +86,13 @@ void DesktopProgram::showSequence() {
         end(0); // the installer takes over
         return;
     }
-    if (!oneReport) {
-        closeSplashes();
+    // The splash closes before the catalogue and before a one-report run: it stays on top and
+    // would cover the run's dialogs and preview.
+    closeSplashes();
+    if (!oneReport)
         catalogueTimer_.start();
-    } else {
+    else
         generationTimer_.start();
-    }
 }
 
 int DesktopProgram::exec() {

@@ -229,7 +229,8 @@ void FtpClient::download(const QString& name, const QString& localPath, const Pr
         curl_easy_setopt(h, CURLOPT_NOPROGRESS, 1L);
         curl_easy_setopt(h, CURLOPT_WRITEDATA, nullptr);
         if (target.tooLarge)
-            throw FtpError(u"%1 is larger than %2 bytes; it is not taken"_s.arg(name).arg(maxBytes));
+            throw FtpError(
+                u"%1 is larger than %2 bytes; it is not taken"_s.arg(name).arg(maxBytes));
         throw;
     }
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 1L);

@@ -10,7 +10,9 @@
 
 #include <arpa/inet.h>
 #include <netdb.h>
+#include <pwd.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -23,6 +25,20 @@ QString environmentOr(const char* name, const QString& fallback) {
     const QString value = qEnvironmentVariable(name);
     return value.isEmpty() ? fallback : value;
 }
+
+} // namespace
+
+QString computerUser() {
+    QString name = environmentOr("USERNAME", qEnvironmentVariable("USER"));
+    if (!name.isEmpty())
+        return name;
+    // A service or cron start may set neither: the login name of the process's user.
+    if (const passwd* entry = getpwuid(geteuid()))
+        name = QString::fromLocal8Bit(entry->pw_name);
+    return name;
+}
+
+namespace {
 
 QString executablePath() {
     if (QCoreApplication::instance())
@@ -60,7 +76,7 @@ HistoryRecord currentHistoryRecord(const QString& module, const QString& centre,
     r.datumcas = QDateTime::currentDateTime().toString(timestampFormat);
     const QString hostName = QSysInfo::machineHostName();
     r.ipadr = lastIpv4Address(hostName);
-    r.computeruser = environmentOr("USERNAME", qEnvironmentVariable("USER"));
+    r.computeruser = computerUser();
     r.computername = environmentOr("COMPUTERNAME", hostName);
     r.mdatumcas = QFileInfo(executablePath()).lastModified().toString(timestampFormat);
     r.mverze = QString::fromUtf8(PREHLEDY_VERSION);

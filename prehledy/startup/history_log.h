@@ -17,7 +17,7 @@ struct HistoryRecord {
     QString stredisko;    // centre
     QString datumcas;     // now, "yyyy-MM-dd hh:mm:ss"
     QString ipadr;        // last IPv4 address of this computer's name; empty when unresolved
-    QString computeruser; // USERNAME, else USER
+    QString computeruser; // computerUser()
     QString computername; // COMPUTERNAME, else the host name
     QString mdatumcas;    // modification time of the executable, "yyyy-MM-dd hh:mm:ss"
     QString mverze;       // version of the executable, four parts joined by "."
@@ -26,6 +26,9 @@ struct HistoryRecord {
 // The record of this start, gathered from the clock, the environment and the executable.
 HistoryRecord currentHistoryRecord(const QString& module, const QString& centre,
                                    const QString& pcNumber);
+
+// USERNAME when set, else USER, else the login name of the process's user.
+QString computerUser();
 
 // The last IPv4 address that the name resolves to, in dotted decimal form; empty when the
 // name does not resolve.

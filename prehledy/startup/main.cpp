@@ -7,6 +7,9 @@
 #include "prehledy/startup/desktop_program.h"
 #include "prehledy/ui/web_interaction.h"
 
+#include "common/program_options.h"
+#include "common/site.h"
+
 #include <QApplication>
 
 #include <csignal>
@@ -16,9 +19,40 @@ using namespace prehledy;
 
 namespace {
 
+const QString usage =
+    uR"(Usage: prehledy [--site=DIR] [/id=N] [/param] [/fr3] [/vyber] [/ignpc] [/idsk=N] [/hotkey=ne] [/aj]
+       prehledy [--site=DIR] /php=pdf|html /id=N /ico=ICO [/pc=NN] /idfile=NAME
+       prehledy --init-site DIR | --help | --version
+
+The report catalogue: without /id= the catalogue window, with /id=N report N of the
+catalogue; /php= runs one report without any window for a web front end and leaves
+NAME.pdf or NAME.html in the site folder.
+
+  /id=N          run report N (unattended unless /param)
+  /param         show the parameter dialog of report N
+  /fr3           preview instead of the report's output
+  /vyber         record selection before the report
+  /ignpc         show every report, whatever the workstation
+  /idsk=N        only the reports of group N
+  /hotkey=ne     no design hot key (Ctrl+Shift+F10)
+  /aj            English texts
+  /php=FORMAT    web mode: pdf or html
+  /ico=ICO       the company of a web run (directory server)
+  /pc=NN         the workstation number of a web run
+  /idfile=NAME   the name of a web run's output
+  --site=DIR     the site folder (also PREHLEDY_SITE): settings, report folders, outputs
+  --init-site DIR  lay a site folder out from the installed defaults and say what to edit
+  --help         this text
+  --version      the program's version
+
+Exit codes: 0 done (an empty result or failed parameters deliver their page), 1 the
+connection or an unattended run failed, 2 a web run failed (the error page is delivered)
+or the command line is wrong.
+)"_s;
+
 int webRun(const StartOptions& options) {
     WebInteraction person;
-    Controller controller(options, person);
+    Controller controller(options, person, common::logPath(u"monitor.log"_s));
     return controller.startUp().exitCode;
 }
 
@@ -28,9 +62,16 @@ int main(int argc, char** argv) {
     // A file-size limit (shared web hosts set one) then fails the write with EFBIG, which
     // takes the path of a full disk: a message, the error page, no half-written file.
     std::signal(SIGXFSZ, SIG_IGN);
-    QStringList arguments;
+    QStringList given;
     for (int i = 1; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
+        given << QString::fromLocal8Bit(argv[i]);
+    const common::ProgramOptions line =
+        common::parseProgramOptions(given, isStartSwitch, nullptr, true);
+    const int answered = common::answerProgramOptions(line, u"prehledy"_s, usage);
+    if (answered >= 0)
+        return answered;
+    common::setSiteFolder(line.site);
+    const QStringList& arguments = line.arguments;
     const bool web = isWebModeCommandLine(arguments);
     if (web)
         qputenv("QT_QPA_PLATFORM", "offscreen"); // nobody sees a window in web mode
@@ -42,6 +83,6 @@ int main(int argc, char** argv) {
         return webRun(options);
 
     DesktopInteraction person;
-    DesktopProgram program(options, person);
+    DesktopProgram program(options, person, common::logPath(u"monitor.log"_s));
     return program.exec();
 }

@@ -8,13 +8,12 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
-#include <QKeySequence>
+#include <QKeyEvent>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPalette>
 #include <QRadialGradient>
 #include <QScreen>
-#include <QShortcut>
 #include <QWidget>
 
 #include <algorithm>
@@ -54,6 +53,34 @@ QRect centredOnScreen(const QSize& size) {
         rect.moveCenter(screen->availableGeometry().center());
     return rect;
 }
+
+// Shift+Ctrl+F9 seen by the application before any window: a shortcut of the splash window
+// would be refused while a modal window blocks it.
+class HotKey : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+signals:
+    void pressed();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            const Qt::KeyboardModifiers mods =
+                key->modifiers() &
+                (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+            if (key->key() == Qt::Key_F9 && mods == (Qt::ShiftModifier | Qt::ControlModifier)) {
+                if (event->type() == QEvent::KeyPress && !key->isAutoRepeat())
+                    emit pressed();
+                event->accept();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 class SplashWindow : public QWidget {
 public:
@@ -212,11 +239,12 @@ void StartSplash::show() {
     window_->setGeometry(centredOnScreen(properties_.Bitmap.size()));
     window_->setFixedSize(properties_.Bitmap.size());
 
-    // An application-wide key: it works whichever window of the program has the focus, and
-    // goes with the splash window.
-    auto* key = new QShortcut(QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_F9), window_.get());
-    key->setContext(Qt::ApplicationShortcut);
-    connect(key, &QShortcut::activated, this, &StartSplash::closeNow);
+    // An application-wide key: it works whichever window of the program has the focus, also
+    // while a modal window (a preview, a dialog) blocks the others, and goes with the splash
+    // window.
+    auto* key = new HotKey(window_.get());
+    qApp->installEventFilter(key);
+    connect(key, &HotKey::pressed, this, &StartSplash::closeNow);
 
     if (properties_.KryciForm) {
         cover_ = std::make_unique<QWidget>(nullptr, Qt::Tool | Qt::FramelessWindowHint |
@@ -337,3 +365,5 @@ QIcon hostIcon(Host host) {
 }
 
 } // namespace prehledy
+
+#include "start_splash.moc"

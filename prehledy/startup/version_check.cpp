@@ -132,8 +132,7 @@ VersionCheckResult checkVersion(const VersionCheckInput& input) {
                 // A signature of an earlier download never stands for this one.
                 QFile::remove(signature);
                 try {
-                    client.download(name(signatureFileName), signature, {},
-                                    input.smallFileLimit);
+                    client.download(name(signatureFileName), signature, {}, input.smallFileLimit);
                 } catch (const FtpError& e) {
                     log << e.message();
                 }

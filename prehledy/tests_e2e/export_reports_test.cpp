@@ -58,6 +58,7 @@ from Xlib import display, X, protocol
 d = display.Display(sys.argv[1])
 root = d.screen().root
 name, utf8 = d.intern_atom('_NET_WM_NAME'), d.intern_atom('UTF8_STRING')
+kind = d.intern_atom('_NET_WM_WINDOW_TYPE')
 protocols, delete = d.intern_atom('WM_PROTOCOLS'), d.intern_atom('WM_DELETE_WINDOW')
 closed = {}
 print('ready', flush=True)
@@ -72,6 +73,9 @@ while True:
             time.sleep(1)  # shown for a moment, as to a person
             closed[w.id] = time.time()
             print(title.value.decode(), flush=True)
+            types = w.get_full_property(kind, X.AnyPropertyType)
+            names = [d.get_atom_name(a) for a in types.value] if types else []
+            print('type ' + ','.join(names) + ' ' + title.value.decode(), flush=True)
             w.send_event(protocol.event.ClientMessage(
                 window=w, client_type=protocols, data=(32, [delete, X.CurrentTime, 0, 0, 0])))
             d.flush()
@@ -124,8 +128,11 @@ protected:
 
     // Starts report `id` on the desktop and closes what it shows; the exit code. `closed`
     // lists the titles of the windows closed.
-    static int runOnDesktop(int id) { return runOnDesktop(id, program, dir->path()); }
-    static int runOnDesktop(int id, const QString& programFolder, const QString& workFolder) {
+    static int runOnDesktop(int id, const QStringList& more = {}) {
+        return runOnDesktop(id, program, dir->path(), more);
+    }
+    static int runOnDesktop(int id, const QString& programFolder, const QString& workFolder,
+                            const QStringList& more = {}) {
         QProcess closer;
         closer.start(systemPython(), {u"-c"_s, windowCloser, displayName});
         EXPECT_TRUE(closer.waitForReadyRead(20000))
@@ -138,14 +145,19 @@ protected:
         env.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(workFolder);
-        p.start(programFolder + u"prehledy"_s, {u"/id="_s + QString::number(id)});
+        p.start(programFolder + u"prehledy"_s, QStringList{u"/id="_s + QString::number(id)} + more);
         const bool finished = p.waitForFinished(90000);
         EXPECT_TRUE(finished) << "the run did not end";
         if (!finished)
             p.kill();
         closer.kill();
         closer.waitForFinished();
-        closed = QString::fromUtf8(closer.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        closed.clear();
+        types.clear();
+        for (const QString& line :
+             QString::fromUtf8(closer.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts))
+            (line.startsWith(u"type "_s) ? types : closed)
+                << line.mid(line.startsWith(u"type "_s) ? 5 : 0);
         errors = QString::fromLocal8Bit(p.readAllStandardError());
         return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     }
@@ -155,6 +167,7 @@ protected:
     static inline QString program;
     static inline QString displayName;
     static inline QStringList closed;
+    static inline QStringList types; // "_NET_WM_WINDOW_TYPE_... title" of each window closed
     static inline QString errors;
 };
 
@@ -214,6 +227,16 @@ TEST_F(ExportReports, Report5LeavesTheInvoiceBookAsAWorkbookOfTypedCells) {
             EXPECT_NEAR(row[f].toArray()[1].toDouble(), q.value(f).toDouble(), 1e-6);
         }
     }
+}
+
+// Started for its parameter dialog alone (/param), the program shows no taskbar entry: the
+// dialog is a utility window, which task bars leave out. Closing it ends the program.
+TEST_F(ExportReports, TheParameterModeDialogIsAUtilityWindow) {
+    EXPECT_EQ(runOnDesktop(5, {u"/param"_s}), 0) << errors.toStdString();
+    const QStringList dialogs = types.filter(u"Sestava parametry"_s);
+    ASSERT_FALSE(dialogs.isEmpty()) << types.join(u" | "_s).toStdString();
+    EXPECT_TRUE(dialogs.front().startsWith(u"_NET_WM_WINDOW_TYPE_UTILITY"_s))
+        << dialogs.front().toStdString();
 }
 
 TEST_F(ExportReports, Report6WritesTheInvoicesAsWellFormedXml) {

@@ -159,20 +159,47 @@ TEST_F(WebMode, AReportNumberWithoutADefinitionIsSaidBeforeAnythingIsWritten) {
     EXPECT_EQ(c.queryValue(u"select count(*) from def_ini"_s), remembered);
 }
 
-TEST_F(WebMode, InstallingOverTheProgramFolderKeepsTheSitesSettingsWhateverTheirCase) {
-    // The settings as a folder copied off Windows spells them, with the site's directory
-    // server: a delivered prehledy.INI beside it would be found first.
-    ASSERT_TRUE(QDir(program).rename(u"prehledy.INI"_s, u"PREHLEDY.INI"_s));
-    QProcess install;
-    install.start(u"cmake"_s,
-                  {u"--install"_s, qEnvironmentVariable("PREHLEDY_BINARY_DIR") + u"/prehledy"_s,
-                   u"--prefix"_s, program});
-    ASSERT_TRUE(install.waitForFinished(120000) && install.exitCode() == 0)
-        << install.readAllStandardError().toStdString();
-    const QStringList settings = QDir(program).entryList({u"prehledy.ini"_s}, QDir::Files);
-    EXPECT_EQ(settings, QStringList{u"PREHLEDY.INI"_s});
-    // The site's directory server answers: report 1 runs (to its empty result).
-    EXPECT_EQ(run({u"/php=pdf"_s, u"/ico=11111111"_s, u"/id=1"_s, u"/idfile=znovu"_s}), 0)
-        << stderrText.toStdString();
-    EXPECT_TRUE(pdfText(program + u"znovu.pdf"_s).contains(u"Prázdný výběr"_s));
+// A site folder laid out by --init-site and chosen by PREHLEDY_SITE or --site takes the
+// outputs, the report folders and the statement trace; the program folder stays as it was
+// and delivers the read-only pages.
+TEST_F(WebMode, ASiteFolderTakesEverythingTheRunWrites) {
+    const QString site = dir.path() + u"/site"_s;
+    QProcess init;
+    init.start(program + u"prehledy"_s, {u"--init-site"_s, site});
+    ASSERT_TRUE(init.waitForFinished(30000));
+    EXPECT_EQ(init.exitCode(), 0) << init.readAllStandardError().toStdString();
+    const QString told = QString::fromLocal8Bit(init.readAllStandardOutput());
+    EXPECT_TRUE(told.contains(u"PREHLEDY_SITE="_s + site + u'/')) << told.toStdString();
+    // The settings (with the directory server of this test) came from the program folder.
+    EXPECT_EQ(common::IniFile(site + u"/prehledy.INI"_s).value(u"Directory"_s, u"Database"_s),
+              directoryDb);
+
+    const struct {
+        bool byEnvironment;
+        const char16_t* name;
+    } cases[] = {{true, u"env"}, {false, u"option"}};
+    for (const auto& c : cases) {
+        const QString name = QString::fromUtf16(c.name);
+        SCOPED_TRACE(name.toStdString());
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        QStringList arguments = {u"/php=pdf"_s, u"/ico=11111111"_s, u"/id=1"_s,
+                                 u"/idfile="_s + name};
+        if (c.byEnvironment)
+            env.insert(u"PREHLEDY_SITE"_s, site);
+        else
+            arguments.prepend(u"--site="_s + site);
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(dir.path());
+        p.start(program + u"prehledy"_s, arguments);
+        ASSERT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        // The empty result's page, delivered from the installation into the site folder.
+        EXPECT_TRUE(pdfText(site + u'/' + name + u".pdf"_s).contains(u"Prázdný výběr"_s));
+        EXPECT_TRUE(QFileInfo(site + u'/' + name).isDir()); // the report folder
+        EXPECT_FALSE(QFileInfo::exists(program + name + u".pdf"_s));
+        EXPECT_FALSE(QFileInfo::exists(program + name));
+    }
+    EXPECT_TRUE(QFileInfo::exists(site + u"/monitor.log"_s));
+    EXPECT_FALSE(QFileInfo::exists(dir.path() + u"/monitor.log"_s));
 }

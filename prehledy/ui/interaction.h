@@ -44,6 +44,7 @@ struct QuestionRequest {
     QString caption;
     QString acceptButton;
     QString rejectButton;
+    bool stopIcon = false; // the stop icon instead of the question mark
 };
 
 // The value editor for one value clicked in the preview.
@@ -69,8 +70,10 @@ class Interaction {
 public:
     virtual ~Interaction() = default;
 
-    // A modal notice or error with one button "OK". Texts use "\r" for a line break.
-    virtual void message(const QString& text, const QString& caption, MessageIcon icon) = 0;
+    // A modal notice or error with one button ("OK" unless another text is given). Texts use
+    // "\r" for a line break.
+    virtual void message(const QString& text, const QString& caption, MessageIcon icon,
+                         const QString& button = u"OK"_s) = 0;
 
     // A question with two buttons; true for the accept button.
     virtual bool question(const QuestionRequest& request) = 0;

@@ -1,6 +1,7 @@
 #include "prehledy/ui/skins.h"
 
 #include "common/paths.h"
+#include "common/site.h"
 
 #include <QFile>
 #include <QHash>
@@ -128,7 +129,7 @@ QString styleSheet(const QString& name) {
     const auto palette = palettes().constFind(name);
     if (palette == palettes().constEnd())
         return QString();
-    const QString own = readFile(common::programPath(u"skins/"_s + name + u".qss"_s));
+    const QString own = readFile(common::dataFile(u"skins/"_s + name + u".qss"_s));
     return own.isEmpty() ? builtInSheet(*palette) : own;
 }
 

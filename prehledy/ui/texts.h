@@ -1,6 +1,7 @@
 #pragma once
 // The messages, captions and stage texts of the program in both languages.
 
+#include <QLocale>
 #include <QString>
 
 namespace prehledy {
@@ -74,6 +75,7 @@ inline const QString buttonStorno = u"storno"_s;
 inline const Wording stagePreparation{u"Předzpracování dat"_s, u"Data preparation"_s};
 inline const Wording stageCollation{u"Zpracování dat"_s, u"Data collation"_s};
 inline const Wording stageReport{u"Generace sestavy"_s, u"Create report"_s};
+inline const Wording stagePdf{u"Zápis PDF"_s, u"Writing PDF"_s};
 inline const Wording stageVersionCheck{u"Kontrola nové verze"_s, u"Checking new version"_s};
 inline const Wording stageXls{u"Generace XLS"_s, u"Generace XLS"_s};
 inline const Wording stageXml{u"Generace XML"_s, u"Generace XML"_s};
@@ -90,6 +92,19 @@ inline QString xlsSaved(const QString& name, int sheets, bool english) {
 inline const Wording xlsNotSaved{
     u"Chyba generace XLS. Excel není nainstalován, nebo je spuštěn?"_s,
     u"Error generation XLS file. Excel is not installed or is running?"_s};
+// The status text of a long step: "Generace sestavy – záznam 12 000 z 100 000, strana 240".
+inline QString progressText(const QString& stage, qint64 records, qint64 total, int pages,
+                            bool english) {
+    const QLocale locale(english ? QLocale::English : QLocale::Czech);
+    QString text = stage;
+    if (total > 0)
+        text += (english ? u" – record %1 of %2"_s : u" – záznam %1 z %2"_s)
+                    .arg(locale.toString(records), locale.toString(total));
+    if (pages >= 0)
+        text += (total > 0 ? u", "_s : u" – "_s) +
+                (english ? u"page %1"_s : u"strana %1"_s).arg(locale.toString(pages));
+    return text;
+}
 
 } // namespace texts
 } // namespace prehledy

@@ -13,7 +13,8 @@ void log(const QString& line) {
 
 } // namespace
 
-void WebInteraction::message(const QString& text, const QString& caption, MessageIcon) {
+void WebInteraction::message(const QString& text, const QString& caption, MessageIcon,
+                             const QString&) {
     QString line = caption + u": "_s + text;
     line.replace(u'\r', u' ');
     shown_ << line;

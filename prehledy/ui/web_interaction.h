@@ -10,7 +10,8 @@ namespace prehledy {
 
 class WebInteraction : public Interaction {
 public:
-    void message(const QString& text, const QString& caption, MessageIcon icon) override;
+    void message(const QString& text, const QString& caption, MessageIcon icon,
+                 const QString& button = QStringLiteral("OK")) override;
     bool question(const QuestionRequest& request) override;
     std::optional<QString> input(const InputRequest& request) override;
     bool parameterDialog(params::ParameterEntries& entries,

@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -20,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -84,6 +86,15 @@ protected:
             objectRect(w.document().page(), place->band, objectAt(w.document().report(), *place));
         return w.canvas()
             ->toView(r.topLeft() + QPointF(r.width() * offset.x(), r.height() * offset.y()))
+            .toPoint();
+    }
+    // A view point at (x, y) page pixels from the top left of a band.
+    QPoint bandPoint(DesignerWindow& w, const QString& band, double x, double y) {
+        const ReportPage& page = w.document().page();
+        const int b = findBandIndex(page, band);
+        EXPECT_GE(b, 0);
+        return w.canvas()
+            ->toView(bandRect(page, page.bands[size_t(b)]).topLeft() + QPointF(x, y))
             .toPoint();
     }
     const ReportObject& object(DesignerWindow& w, const QString& name) {
@@ -258,6 +269,83 @@ TEST_F(DesignerWindowTest, SelectionAlignsAndTakesTheAnchorsSize) {
     EXPECT_EQ(w.document().selectedObjects(), QStringList{u"MemoTitul"_s});
 }
 
+// The grid speaks Czech: captions, the words of the choices, colours as swatches, sizes in
+// millimetres or pixels; the file gets its own values.
+TEST_F(DesignerWindowTest, PropertyGridNamesAndShowsInCzechAndWritesTheFilesValues) {
+    DesignerWindow w(input());
+    w.show();
+    w.document().selectObjects({u"MemoNazev"_s});
+    PropertyGrid* grid = w.properties();
+    QStringList captions;
+    for (int r = 0; r < grid->rowCount(); ++r)
+        captions << grid->item(r, 0)->text();
+    for (const char16_t* c : {u"Vlevo", u"Šířka", u"Zarovnání vodorovně", u"Roztažení",
+                              u"Barva výplně", u"Rámeček vlevo", u"Písmo"})
+        EXPECT_TRUE(captions.contains(QString::fromUtf16(c)))
+            << QString::fromUtf16(c).toStdString();
+    for (const QString& c : captions)
+        EXPECT_FALSE(c.contains(u'.')) << c.toStdString(); // no "Font.Name" and the like
+
+    const struct {
+        const char16_t* key;
+        const char16_t* fileValue;
+        const char16_t* shown;
+    } choices[] = {{u"HAlign", u"haCenter", u"na střed"},
+                   {u"HAlign", u"haBlock", u"do bloku"},
+                   {u"VAlign", u"vaBottom", u"dolů"},
+                   {u"StretchMode", u"smMaxHeight", u"do výšky pásu"},
+                   {u"DisplayFormat.Kind", u"fkDateTime", u"datum a čas"}};
+    for (const auto& c : choices) {
+        const QString key = QString::fromUtf16(c.key);
+        ASSERT_TRUE(grid->setValue(key, QString::fromUtf16(c.fileValue)));
+        QTRY_COMPARE(grid->value(key), QString::fromUtf16(c.fileValue));
+        EXPECT_EQ(grid->shownValue(key), QString::fromUtf16(c.shown));
+        for (int r = 0; r < grid->rowCount(); ++r) {
+            if (grid->item(r, 0)->data(Qt::UserRole).toString() == key) {
+                EXPECT_EQ(qobject_cast<QComboBox*>(grid->cellWidget(r, 1))->currentText(),
+                          QString::fromUtf16(c.shown));
+            }
+        }
+    }
+
+    // 200 px wide: 52,92 mm; typing 50 mm writes 188.98 px, in pixels mode 210 is 210 px.
+    EXPECT_EQ(grid->unit(), PropertyGrid::Unit::Millimetres);
+    EXPECT_EQ(grid->shownValue(u"Width"_s), u"52,92 mm"_s);
+    ASSERT_TRUE(grid->typeValue(u"Width"_s, u"50"_s));
+    QTRY_VERIFY(std::abs(object(w, u"MemoNazev"_s).width - 50 * 96 / 25.4) < 1e-6);
+    w.unitBox()->setCurrentIndex(1);
+    EXPECT_EQ(grid->unit(), PropertyGrid::Unit::Pixels);
+    EXPECT_EQ(grid->shownValue(u"Width"_s), u"188,98 px"_s);
+    ASSERT_TRUE(grid->typeValue(u"Width"_s, u"210"_s));
+    QTRY_COMPARE(object(w, u"MemoNazev"_s).width, 210.0);
+    w.unitBox()->setCurrentIndex(0);
+
+    // A colour: a swatch beside its text.
+    ASSERT_TRUE(grid->setValue(u"Color"_s, u"#FF0000"_s));
+    QTRY_COMPARE(object(w, u"MemoNazev"_s).fill, QColor(Qt::red));
+    QToolButton* swatch = nullptr;
+    for (int r = 0; r < grid->rowCount(); ++r)
+        if (grid->item(r, 0)->data(Qt::UserRole).toString() == u"Color"_s)
+            swatch = grid->cellWidget(r, 1)->findChild<QToolButton*>(u"swatch"_s);
+    ASSERT_NE(swatch, nullptr);
+    const QImage shown = swatch->icon().pixmap(16, 16).toImage();
+    EXPECT_EQ(shown.pixelColor(8, 8), QColor(Qt::red));
+
+    // What is saved is the file's own: haCenter... as written by the template writer.
+    ASSERT_TRUE(w.save());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString file = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(file.contains(u"HAlign=\"haBlock\""_s)) << file.toStdString();
+    EXPECT_TRUE(file.contains(u"StretchMode=\"smMaxHeight\""_s));
+    EXPECT_FALSE(file.contains(u"do bloku"_s));
+    const QString pictures = qEnvironmentVariable("PREHLEDY_BINARY_DIR") + u"/docs-pictures/"_s;
+    QDir().mkpath(pictures);
+    w.resize(1200, 760);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(w.grab().save(pictures + u"engine-designer.png"_s));
+}
+
 // The grid edits every selected object in one step; bands and the page have their own rows.
 TEST_F(DesignerWindowTest, PropertyGridEditsTheSelection) {
     DesignerWindow w(input());
@@ -364,7 +452,11 @@ TEST_F(DesignerWindowTest, AddsEveryBandAndObjectKind) {
     for (const QString& key :
          {u"Memo"_s, u"Line"_s, u"Shape"_s, u"Picture"_s, u"Barcode"_s, u"Chart"_s}) {
         w.document().selectBand(u"MasterData1"_s);
+        // The tool is armed; the click on the data band puts the object there.
         w.action(u"insertObject_"_s + key)->trigger();
+        ASSERT_TRUE(w.canvas()->armed());
+        QTest::mouseClick(w.canvas(), Qt::LeftButton, {}, bandPoint(w, u"MasterData1"_s, 500, 2));
+        EXPECT_FALSE(w.canvas()->armed());
     }
     ASSERT_TRUE(w.save());
     ReadResult read = readTemplateFile(path);
@@ -423,25 +515,107 @@ TEST_F(DesignerWindowTest, DoubleClickEditsTheMemoText) {
 }
 
 // Closing asks nothing: changes not saved leave the file as it was.
-TEST_F(DesignerWindowTest, ClosingAsksNothingAndLeavesTheFile) {
+// Closing with changes not saved asks "Uložit změny šablony?": save writes the file and
+// closes, discard closes and leaves the file, cancel keeps the window open with the changes.
+TEST_F(DesignerWindowTest, ClosingWithUnsavedChangesAsksWhetherToSave) {
+    using Unsaved = DesignerWindow::Unsaved;
     QByteArray original;
     {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         original = f.readAll();
     }
-    {
+    const QString originalPath = dir.filePath(u"puvodni.fr3"_s);
+    ASSERT_TRUE(QFile::copy(path, originalPath));
+    const struct {
+        bool change;
+        Unsaved answer;
+        bool asked, closed, written;
+    } cases[] = {
+        {false, Unsaved::Cancel, false, true, false}, // nothing to lose: no question
+        {true, Unsaved::Cancel, true, false, false},
+        {true, Unsaved::Discard, true, true, false},
+        {true, Unsaved::Save, true, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.answer));
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(original);
+        }
         DesignerWindow w(input());
+        int asked = 0;
+        w.askUnsaved = [&] {
+            ++asked;
+            return c.answer;
+        };
         w.show();
-        w.document().selectObjects({u"MemoNazev"_s});
-        w.canvas()->nudge(4, 0, false);
-        EXPECT_TRUE(w.close());
-        EXPECT_FALSE(w.isVisible());
-        EXPECT_FALSE(w.saved());
+        if (c.change) {
+            w.document().selectObjects({u"MemoNazev"_s});
+            w.canvas()->nudge(4, 0, false);
+        }
+        // The close box and Escape both ask.
+        EXPECT_EQ(w.close(), c.closed);
+        EXPECT_EQ(asked, c.asked ? 1 : 0);
+        EXPECT_EQ(w.isVisible(), !c.closed);
+        if (!c.closed) {
+            QTest::keyClick(&w, Qt::Key_Escape);
+            EXPECT_EQ(asked, 2);
+            EXPECT_TRUE(w.isVisible());
+            EXPECT_TRUE(w.document().isModified()); // the changes are still there
+        }
+        EXPECT_EQ(w.saved(), c.written);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray now = f.readAll();
+        EXPECT_EQ(now == original, !c.written);
+        if (c.written) {
+            Template before = readTemplateFile(originalPath).report;
+            Template after = readTemplateFile(path).report;
+            EXPECT_DOUBLE_EQ(after.findObject(u"MemoNazev"_s)->left,
+                             before.findObject(u"MemoNazev"_s)->left + 4);
+        }
+        w.askUnsaved = [] { return Unsaved::Discard; };
     }
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), original);
+}
+
+// "Nová sestava" gives an empty template over the same data; undo brings the old one back.
+TEST_F(DesignerWindowTest, NewReportStartsAfreshOverTheSameData) {
+    DesignerWindow w(input());
+    w.askUnsaved = [] { return DesignerWindow::Unsaved::Discard; };
+    w.show();
+    const size_t datasets = w.document().report().datasets.size();
+    ASSERT_NE(Template(w.document().report()).findObject(u"MemoNazev"_s), nullptr);
+    QAction* fresh = w.action(u"newReport"_s);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->text(), u"Nová sestava"_s);
+    fresh->trigger();
+    Template t = w.document().report();
+    EXPECT_EQ(t.findObject(u"MemoNazev"_s), nullptr);
+    ASSERT_EQ(t.pages.size(), 1u);
+    EXPECT_TRUE(t.pages[0].bands.empty());
+    EXPECT_EQ(t.datasets.size(), datasets);
+    EXPECT_TRUE(w.document().isModified());
+    // A memo placed with the Text tool where the person clicks, then saved into the file.
+    w.addBand(BandKind::MasterData);
+    const QString band = w.document().page().bands.back().name;
+    w.action(u"insertObject_Memo"_s)->trigger();
+    QTest::mouseClick(w.canvas(), Qt::LeftButton, {}, bandPoint(w, band, 101, 5));
+    const QStringList selected = w.document().selectedObjects();
+    ASSERT_EQ(selected.size(), 1);
+    const ReportObject& memo = object(w, selected.front());
+    EXPECT_DOUBLE_EQ(memo.left, 100); // on the 4 px grid
+    EXPECT_DOUBLE_EQ(memo.top, 4);
+    ASSERT_TRUE(w.save());
+    EXPECT_NE(readTemplateFile(path).report.findObject(selected.front()), nullptr);
+    w.document().undoStack().undo(); // the memo
+    w.document().undoStack().undo(); // the band
+    w.document().undoStack().undo(); // the new report
+    EXPECT_NE(Template(w.document().report()).findObject(u"MemoNazev"_s), nullptr);
+    const QString pictures = qEnvironmentVariable("PREHLEDY_BINARY_DIR") + u"/docs-pictures/"_s;
+    QDir().mkpath(pictures);
+    EXPECT_TRUE(w.grab().save(pictures + u"engine-designer-new.png"_s));
 }
 
 // A missing file starts a new template with the designer's defaults; the preview action
@@ -512,7 +686,7 @@ TEST_F(DesignerWindowTest, PictureOrderAndHighlight) {
     QString chosen = png;
     w.askPictureFile = [&] { return chosen; };
     w.document().selectBand(u"ReportTitle1"_s);
-    w.action(u"insertObject_Picture"_s)->trigger();
+    w.addObject(int(NewObject::Picture));
     w.canvas()->nudge(500, 0, false);
     QTest::mouseDClick(w.canvas(), Qt::LeftButton, {}, viewPointOf(w, u"Picture1"_s));
     EXPECT_FALSE(object(w, u"Picture1"_s).imageData.isEmpty());

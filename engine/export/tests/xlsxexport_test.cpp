@@ -3,6 +3,7 @@
 #include "engine/tests/helpers.h"
 #include "engine/write_error.h"
 
+#include <QDate>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -128,7 +129,7 @@ TEST(ExportXlsx, PagesFollowOneAnotherAndFullSheetsGoOnToTheNext) {
 
     QTemporaryDir dir;
     const QString path = dir.filePath(u"dlouha.xlsx"_s);
-    exportXlsx(report.pages(), path, {.sheetRows = 50});
+    exportXlsx(report.pages(), path, {.sheetRows = 50, .formatOf = {}});
     const QStringList lines = readWorkbook(path).split(u'\n', Qt::SkipEmptyParts);
 
     // Every data row once, in order, between its page's captions and footer; 50 rows a sheet.
@@ -174,3 +175,96 @@ TEST(ExportXlsx, AFolderThatDoesNotExistThrowsAndLeavesNothing) {
 }
 
 } // namespace
+
+// Captions aligned to the right of their column, a title centred over the list and memos with
+// number and date formats: three columns, no spacer between them, and typed cells.
+TEST(ExportXlsx, CaptionsJoinTheirColumnsAndFormattedValuesAreTyped) {
+    const QString numeric = u"DisplayFormat.FormatStr=\"%2.2n\" DisplayFormat.Kind=\"fkNumeric\""_s;
+    const QString date =
+        u"DisplayFormat.FormatStr=\"dd.mm.yyyy\" DisplayFormat.Kind=\"fkDateTime\""_s;
+    const QString bands =
+        band(u"ReportTitle"_s, u"T"_s, 30, memo(u"Titul"_s, u"Přehled"_s, 0, 150, 200, 30)) +
+        band(u"PageHeader"_s, u"PH"_s, 20,
+             memo(u"H1"_s, u"Datum"_s, 0, 0, 100, 20) +
+                 memo(u"H2"_s, u"Odběratel"_s, 0, 104, 290, 20) +
+                 memo(u"H3"_s, u"Částka"_s, 0, 395, 105, 20),
+             {}, 40) +
+        band(u"MasterData"_s, u"MD"_s, 20,
+             memo(u"Datum"_s, u"[ds.\"datum\"]"_s, 0, 0, 100, 20, date) +
+                 memo(u"Nazev"_s, u"[ds.\"nazev\"]"_s, 0, 100, 300, 20) +
+                 memo(u"Castka"_s, u"[ds.\"castka\"]"_s, 0, 400, 100, 20, numeric),
+             u"DataSetName=\"ds\""_s, 80);
+    MemoryDataSource data({u"datum"_s, u"nazev"_s, u"castka"_s});
+    data.addRow({QDate(2026, 1, 1), u"Novák"_s, 157605.5});
+    data.addRow({QDate(2026, 2, 28), u"Svoboda"_s, -12.0});
+    Report report;
+    report.loadFromData(templateXml(bands));
+    report.setDataSource(u"ds"_s, &data);
+    ASSERT_TRUE(report.prepare());
+    // What the page shows, as the person sees it in the preview.
+    QStringList shown;
+    for (const PageItem& item : report.pages().page(0)->items)
+        if (item.name == u"Castka"_s || item.name == u"Datum"_s)
+            shown << item.text;
+    ASSERT_EQ(shown.size(), 4);
+    EXPECT_NE(shown[1].indexOf(u"605"_s), -1);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"typy.xlsx"_s);
+    XlsxOptions options;
+    options.formatOf = [&report](const QString& name) -> std::optional<DisplayFormat> {
+        if (const ReportObject* o = report.findObject(name))
+            return o->format;
+        return std::nullopt;
+    };
+    exportXlsx(report.pages(), path, options);
+    const QString cells =
+        python(u"import sys, openpyxl\n"
+               u"ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+               u"print(ws.max_column)\n"
+               u"for row in ws.iter_rows():\n"
+               u"  print(' | '.join('None' if c.value is None else type(c.value).__name__ + ':' + "
+               u"str(c.value) + ('@' + c.number_format if c.number_format != 'General' else '') "
+               u"for c in row))\n"_s,
+               path);
+    EXPECT_EQ(cells.toStdString(),
+              "3\n"
+              "None | str:Přehled | None\n"
+              "str:Datum | str:Odběratel | str:Částka\n"
+              "datetime:2026-01-01 00:00:00@dd.mm.yyyy | str:Novák | float:157605.5@#,##0.00\n"
+              "datetime:2026-02-28 00:00:00@dd.mm.yyyy | str:Svoboda | int:-12@#,##0.00\n");
+}
+
+TEST(ExportXlsx, TypedValuesOfTheDisplayFormats) {
+    const struct {
+        FormatKind kind;
+        const char16_t* format;
+        const char16_t* text;
+        std::optional<double> value;
+        const char16_t* excel;
+    } cases[] = {
+        {FormatKind::Numeric, u"%2.2n", u"157 605,50", 157605.5, u"#,##0.00"},
+        {FormatKind::Numeric, u"%2.2n", u"1\u00a0234,5", 1234.5, u"#,##0.00"},
+        {FormatKind::Numeric, u"%2.0f", u"-7", -7, u"0"},
+        {FormatKind::Numeric, u"#,##0.000", u"1,234.500", 1234.5, u"#,##0.000"},
+        {FormatKind::Numeric, u"%2.2n", u"12 ks", std::nullopt, u""},
+        {FormatKind::DateTime, u"dd.mm.yyyy", u"01.01.2026", 46023, u"dd.mm.yyyy"},
+        {FormatKind::DateTime, u"dd.mm.yyyy hh:nn", u"02.01.2026 12:00", 46024.5,
+         u"dd.mm.yyyy hh:mm"},
+        {FormatKind::DateTime, u"dd.mm.yyyy", u"zítra", std::nullopt, u""},
+        {FormatKind::Text, u"", u"12", std::nullopt, u""},
+    };
+    for (const auto& c : cases) {
+        DisplayFormat f;
+        f.kind = c.kind;
+        f.formatStr = QString::fromUtf16(c.format);
+        QString excel;
+        const std::optional<double> v = typedValue(QString::fromUtf16(c.text), f, &excel);
+        SCOPED_TRACE(QString::fromUtf16(c.text).toStdString());
+        ASSERT_EQ(v.has_value(), c.value.has_value());
+        if (v) {
+            EXPECT_DOUBLE_EQ(*v, *c.value);
+            EXPECT_EQ(excel, QString::fromUtf16(c.excel));
+        }
+    }
+}

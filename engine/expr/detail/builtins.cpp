@@ -337,8 +337,8 @@ Value fnTimeOf(Args a, Context&) {
     return Value::dateTime(d - std::floor(d));
 }
 Value fnDaysBetween(Args a, Context&) {
-    return Value(wholeNumber(std::trunc(std::fabs(a[0].toDateTime() - a[1].toDateTime())),
-                             "DaysBetween"));
+    return Value(
+        wholeNumber(std::trunc(std::fabs(a[0].toDateTime() - a[1].toDateTime())), "DaysBetween"));
 }
 Value fnSet(Args a, Context& c) {
     c.setVariable(text(a[0], c), a[1]);

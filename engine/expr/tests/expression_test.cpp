@@ -341,8 +341,7 @@ TEST_F(ExpressionTest, NumbersAndDatesOutOfRangeAreErrors) {
     EXPECT_EQ(eval(u"Round(9.2e18)"_s), Value(qint64(9200000000000000000)));
     EXPECT_EQ(eval(u"FormatDateTime('dd.mm.yyyy', EncodeDate(9999, 12, 31))"_s),
               Value(u"31.12.9999"_s));
-    EXPECT_EQ(eval(u"FormatDateTime('dd.mm.yyyy', EncodeDate(1, 1, 1))"_s),
-              Value(u"01.01.0001"_s));
+    EXPECT_EQ(eval(u"FormatDateTime('dd.mm.yyyy', EncodeDate(1, 1, 1))"_s), Value(u"01.01.0001"_s));
 }
 
 TEST_F(ExpressionTest, EvaluationErrorsNameThePosition) {

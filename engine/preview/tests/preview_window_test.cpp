@@ -6,25 +6,33 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QDate>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QWidgetAction>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -275,7 +283,7 @@ TEST_F(Preview, WarningsShowAsANoticeWithTheirList) {
 
     QByteArray broken = QByteArray(listTemplate)
                             .replace("Text=\"Seznam řádků\"", "Text=\"Seznam [Nadpis] řádků\"")
-                            .replace("<TfrxShapeView", "<TfrxRichView Name=\"Rich1\" Left=\"0\" "
+                            .replace("<TfrxShapeView", "<TfrxOLEView Name=\"Ole1\" Left=\"0\" "
                                                        "Top=\"0\" Width=\"10\" Height=\"10\"/>"
                                                        "<TfrxShapeView");
     report.loadFromData(broken);
@@ -295,7 +303,7 @@ TEST_F(Preview, WarningsShowAsANoticeWithTheirList) {
     const QString listed = details->findChild<QPlainTextEdit*>(u"warningsList"_s)->toPlainText();
     for (const QString& w : warnings)
         EXPECT_TRUE(listed.contains(w)) << w.toStdString();
-    EXPECT_TRUE(listed.contains(u"Rich1"_s));
+    EXPECT_TRUE(listed.contains(u"Ole1"_s));
     EXPECT_TRUE(listed.contains(u"MemoTitle"_s));
     EXPECT_TRUE(details->grab().save(picturePath(u"engine-preview-warnings-list.png"_s)));
 
@@ -349,6 +357,174 @@ TEST(PreviewExport, TheFormatFollowsTheNameOrTheFilterAndANameWithoutExtensionGe
         EXPECT_EQ(t.format, c.format) << QString::fromUtf16(c.path).toStdString();
         EXPECT_EQ(t.path, QString::fromUtf16(c.target));
     }
+}
+
+// Runs action once the next modal window is up, with that window.
+void whenModal(const std::function<void(QWidget*)>& action) {
+    QTimer::singleShot(20, [action] {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            action(modal);
+        else
+            whenModal(action);
+    });
+}
+
+TEST_F(Preview, TheKeysOfADesktopPreview) {
+    window->showPreview(false, false);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QWidget* view = window->pageView();
+    view->setFocus();
+    const int last = report.pages().count() - 1;
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int page;
+        double zoom;
+    } cases[] = {
+        {Qt::Key_PageDown, Qt::NoModifier, 1, 1},
+        {Qt::Key_PageDown, Qt::NoModifier, 2, 1},
+        {Qt::Key_PageUp, Qt::NoModifier, 1, 1},
+        {Qt::Key_End, Qt::NoModifier, last, 1},
+        {Qt::Key_Home, Qt::NoModifier, 0, 1},
+        {Qt::Key_Plus, Qt::ControlModifier, 0, 1.25},
+        {Qt::Key_Equal, Qt::ControlModifier, 0, 1.5625},
+        {Qt::Key_Minus, Qt::ControlModifier, 0, 1.25},
+        {Qt::Key_0, Qt::ControlModifier, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QKeySequence(c.key | c.modifiers).toString().toStdString());
+        QTest::keyClick(view, c.key, c.modifiers);
+        EXPECT_EQ(window->currentPage(), c.page);
+        EXPECT_DOUBLE_EQ(window->zoom(), c.zoom);
+    }
+    auto* zoomBox = window->findChild<QComboBox*>(u"zoomBox"_s);
+    ASSERT_NE(zoomBox, nullptr);
+    EXPECT_EQ(zoomBox->currentText(), u"100 %"_s);
+    zoomBox->lineEdit()->setText(u"150"_s);
+    QTest::keyClick(zoomBox->lineEdit(), Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(window->zoom(), 1.5);
+    EXPECT_EQ(zoomBox->currentText(), u"150 %"_s);
+
+    // Ctrl+F goes to the find field; Enter there finds.
+    QTest::keyClick(view, Qt::Key_F, Qt::ControlModifier);
+    auto* find = window->findChild<QLineEdit*>(u"findEdit"_s);
+    EXPECT_TRUE(find->hasFocus());
+    find->setText(u"Řádek 120"_s);
+    QTest::keyClick(find, Qt::Key_Return);
+    EXPECT_EQ(window->currentPage(), last);
+
+    // Ctrl+P opens the print dialog, Ctrl+S the save dialog; Escape closes each, then the window.
+    for (Qt::Key key : {Qt::Key_P, Qt::Key_S}) {
+        QString shown;
+        whenModal([&](QWidget* modal) {
+            shown = QString::fromLatin1(modal->metaObject()->className());
+            modal->close();
+        });
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        view->setFocus();
+        QTest::keyClick(view, key, Qt::ControlModifier);
+        EXPECT_FALSE(shown.isEmpty()) << char(key);
+    }
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(Preview, TheProgramsButtonsStayVisibleAtNineHundredPixels) {
+    window->onPreview = [](engine::preview::PreviewWindow& w) {
+        auto* panel = new QWidget(w.programBar());
+        panel->setFixedSize(250, 22);
+        auto* a = new QPushButton(u"zvýraznit editaci"_s, panel);
+        a->setObjectName(u"highlightEditing"_s);
+        a->setGeometry(5, 0, 120, 22);
+        auto* b = new QPushButton(u"odeslat klientem"_s, panel);
+        b->setObjectName(u"sendByMail"_s);
+        b->setGeometry(130, 0, 120, 22);
+        w.programBar()->addWidget(panel);
+        w.fitToolBars();
+    };
+    window->resize(900, 700);
+    window->showPreview(false, false);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QCoreApplication::processEvents();
+    for (int width : {900, 1400, 900}) {
+        window->resize(width, 700);
+        QCoreApplication::processEvents();
+        for (const char16_t* name : {u"highlightEditing", u"sendByMail"}) {
+            auto* b = window->findChild<QPushButton*>(QString::fromUtf16(name));
+            ASSERT_NE(b, nullptr);
+            EXPECT_TRUE(b->isVisible()) << width;
+            const QRect inWindow(b->mapTo(window.get(), QPoint(0, 0)), b->size());
+            EXPECT_TRUE(window->rect().contains(inWindow)) << width;
+        }
+        // Every action of the engine's bar is on the bar too, none in an overflow.
+        for (QAction* a : window->toolBar()->actions()) {
+            QWidget* w = window->toolBar()->widgetForAction(a);
+            if (a->isVisible() && w) {
+                EXPECT_TRUE(w->isVisible()) << a->objectName().toStdString() << " " << width;
+            }
+        }
+        // Every tool button has an icon of its own.
+        for (QAction* a : window->toolBar()->actions())
+            if (!a->isSeparator() && a->isVisible() && !qobject_cast<QWidgetAction*>(a)) {
+                EXPECT_FALSE(a->icon().isNull()) << a->objectName().toStdString();
+            }
+    }
+    window->resize(900, 700);
+    QCoreApplication::processEvents();
+    window->grab().save(picturePath(u"docs-pictures/engine-preview.png"_s));
+}
+
+TEST_F(Preview, PageSetupAndExportMenuWithTheMailHandOver) {
+    window->setWindowTitle(u"Přehled / řádků"_s);
+    window->showPreview(false, false);
+    QString shown;
+    whenModal([&](QWidget* modal) {
+        shown = QString::fromLatin1(modal->metaObject()->className());
+        modal->close();
+    });
+    window->action(u"actionPageSetup"_s)->trigger();
+    EXPECT_FALSE(shown.isEmpty());
+
+    auto* menu = window->findChild<QMenu*>(u"exportMenu"_s);
+    ASSERT_NE(menu, nullptr);
+    QStringList entries;
+    for (QAction* a : menu->actions())
+        if (!a->isSeparator())
+            entries << a->text();
+    EXPECT_EQ(entries,
+              (QStringList{u"PDF…"_s, u"HTML…"_s, u"Excel (XLSX)…"_s, u"Odeslat e-mailem"_s}));
+
+    QStringList sent;
+    window->mailSender = [&](const QString& subject, const QString& file) {
+        sent << subject << file;
+        return 0;
+    };
+    window->action(u"actionMailXlsx"_s)->trigger();
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent[0], u"Přehled _ řádků"_s); // the title is one file name
+    EXPECT_TRUE(sent[1].endsWith(u"/Přehled _ řádků.xlsx"_s)) << sent[1].toStdString();
+    QFile file(sent[1]);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.read(2) == "PK");
+    QDir(QFileInfo(sent[1]).absolutePath()).removeRecursively();
+
+    // A mail program that fails is reported with its number.
+    QString warning;
+    whenModal([&](QWidget* modal) {
+        if (auto* box = qobject_cast<QMessageBox*>(modal))
+            warning = box->text();
+        modal->close();
+    });
+    window->mailSender = [](const QString&, const QString&) { return 3; };
+    const QString pdf = window->exportAndMail(engine::preview::ExportTarget::Format::Pdf);
+    EXPECT_TRUE(warning.endsWith(u"(3)."_s)) << warning.toStdString();
+    EXPECT_TRUE(pdf.endsWith(u".pdf"_s));
+    QDir(QFileInfo(pdf).absolutePath()).removeRecursively();
 }
 
 namespace {
@@ -410,4 +586,70 @@ TEST_F(Preview, ClickEventsRunInTheReportsScript) {
     EXPECT_EQ(report.pages().styleAt(bold.style).font.style, 1);
     EXPECT_TRUE(report.warnings().isEmpty()) << report.warnings().join(u"\n"_s).toStdString();
     EXPECT_TRUE(window->grab().save(picturePath(u"engine-preview-click-event.png"_s)));
+}
+
+// The export from the menu counts its pages in a progress box whose "storno" stops it.
+TEST_F(Preview, AnExportCountsItsPagesAndCanBeStopped) {
+    window->showPreview(false, false);
+    QTemporaryDir tmp;
+    const QString path = tmp.filePath(u"sestava.pdf"_s);
+    EXPECT_TRUE(window->exportTo({engine::preview::ExportTarget::Format::Pdf, path}));
+    EXPECT_TRUE(QFile::exists(path));
+
+    // The box processes the events at every page: "storno" pressed there stops the export.
+    const QString stopped = tmp.filePath(u"zastaveno.pdf"_s);
+    int seenMaximum = 0;
+    QTimer timer;
+    timer.setInterval(0);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (auto* box = window->findChild<QProgressDialog*>(u"exportProgress"_s)) {
+            seenMaximum = box->maximum();
+            box->cancel();
+        }
+    });
+    timer.start();
+    EXPECT_FALSE(window->exportTo({engine::preview::ExportTarget::Format::Pdf, stopped}));
+    timer.stop();
+    EXPECT_EQ(seenMaximum, report.pages().count());
+    EXPECT_FALSE(QFile::exists(stopped));
+    EXPECT_FALSE(QFile::exists(stopped + u".part"_s));
+}
+
+// The preview's XLSX export reads the display formats of the template's memos: amounts and
+// dates become typed cells (read back with openpyxl), texts stay texts.
+TEST(PreviewXlsx, AmountsAndDatesAreTypedByTheMemosFormats) {
+    const char* const xml = R"(<?xml version="1.0" encoding="utf-8"?>
+<TfrxReport Version="4.11.4">
+  <TfrxReportPage Name="Page1" PaperWidth="210" PaperHeight="297" LeftMargin="10" RightMargin="10" TopMargin="10" BottomMargin="10">
+    <TfrxMasterData Name="MasterData1" Height="22" Left="0" Top="20" Width="718" DataSet="ds" DataSetName="ds">
+      <TfrxMemoView Name="MemoFirma" Left="0" Top="0" Width="300" Height="22" Text="[ds.&#34;firma&#34;]"/>
+      <TfrxMemoView Name="MemoDatum" Left="300" Top="0" Width="100" Height="22" DisplayFormat.FormatStr="dd.mm.yyyy" DisplayFormat.Kind="fkDateTime" Text="[ds.&#34;datum&#34;]"/>
+      <TfrxMemoView Name="MemoCastka" Left="400" Top="0" Width="120" Height="22" DisplayFormat.FormatStr="%2.2n" DisplayFormat.Kind="fkNumeric" Text="[ds.&#34;castka&#34;]"/>
+    </TfrxMasterData>
+  </TfrxReportPage>
+</TfrxReport>)";
+    engine::MemoryDataSource data{{u"firma"_s, u"datum"_s, u"castka"_s}};
+    data.addRow({u"Novák"_s, QDate(2026, 1, 1), 157605.5});
+    engine::Report report;
+    report.setDataSource(u"ds"_s, &data);
+    report.loadFromData(QByteArray(xml));
+    ASSERT_TRUE(report.prepare());
+    engine::preview::PreviewWindow window(report);
+    QTemporaryDir tmp;
+    const QString path = tmp.filePath(u"nahled.xlsx"_s);
+    window.exportXlsx(path);
+    QProcess python;
+    python.start(u"/usr/bin/python3"_s,
+                 {u"-c"_s,
+                  u"import sys, openpyxl\n"
+                  u"ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                  u"print(ws.max_column, [(type(c.value).__name__, str(c.value), c.number_format) "
+                  u"for c in ws[1]])\n"_s,
+                  path});
+    ASSERT_TRUE(python.waitForFinished(60000));
+    EXPECT_EQ(QString::fromUtf8(python.readAllStandardOutput() + python.readAllStandardError())
+                  .trimmed()
+                  .toStdString(),
+              "3 [('str', 'Novák', 'General'), ('datetime', '2026-01-01 00:00:00', "
+              "'dd.mm.yyyy'), ('float', '157605.5', '#,##0.00')]");
 }

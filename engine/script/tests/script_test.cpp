@@ -630,17 +630,17 @@ TEST(ScriptTest, ScriptsThatGrowWithoutEndStopAtTheMemoryLimit) {
     const char16_t* scripts[] = {
         u"var s: String; begin s := 'x'; while True do s := s + s; end.",
         u"var s: String; begin s := 'x'; repeat try while True do s := s + s; except end; "
-         u"until False; end.",
+        u"until False; end.",
         u"var a: array of String; i: Integer; begin SetLength(a, 1000); for i := 0 to 999 do "
-         u"a[i] := StringOfChar('x', 100000); end.",
+        u"a[i] := StringOfChar('x', 100000); end.",
         u"var a, b, c: String; begin a := StringOfChar('x', 900000); b := a + a + a + a; "
-         u"c := b + b + b; end.",
+        u"c := b + b + b; end.",
         u"var s: String; begin s := StringOfChar('x', 1000000); "
         u"s := ReplaceStr(s, 'x', StringOfChar('y', 100)); end.",
         u"var s: String; begin s := StringOfChar('x', 1000000); "
         u"s := StringReplace(s, 'x', StringOfChar('y', 100), [rfReplaceAll]); end.",
         u"procedure P(s: String; d: Integer); var t: String; begin t := s + 'x'; "
-         u"if d < 150 then P(t, d + 1); end; begin P(StringOfChar('x', 100000), 0); end.",
+        u"if d < 150 then P(t, d + 1); end; begin P(StringOfChar('x', 100000), 0); end.",
     };
     for (const char16_t* text : scripts) {
         SCOPED_TRACE(QString::fromUtf16(text).toStdString());

@@ -1,4 +1,5 @@
 #include "prehledy/catalogue/catalogue_window.h"
+#include "prehledy/ui/elided_label.h"
 
 #include "prehledy/base/session.h"
 #include "prehledy/ui/skins.h"
@@ -10,6 +11,7 @@
 #include "testsupport/scripted_interaction.h"
 #include "testsupport/test_server.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QDir>
 #include <QGuiApplication>
@@ -364,7 +366,7 @@ TEST_F(CatalogueWindowTest, StatusTextAndProgressFollowTheSession) {
     add({{1, u"Jediná"_s, u"G"_s}});
     auto w = open();
     w->show();
-    auto* status = w->findChild<QLabel*>(u"statusPanel"_s);
+    prehledy::ElidedLabel* status = w->statusPanel();
     auto* progress = w->findChild<QProgressBar*>(u"suiProgressBar1"_s);
     ASSERT_TRUE(status && progress);
     EXPECT_EQ(progress->size(), QSize(253, 12));
@@ -380,6 +382,103 @@ TEST_F(CatalogueWindowTest, StatusTextAndProgressFollowTheSession) {
     EXPECT_FALSE(progress->isVisible());
     session->setStatusText(QString());
     EXPECT_TRUE(status->text().isEmpty());
+}
+
+TEST_F(CatalogueWindowTest, ALongStatusTextIsCutWithItsWholeTextInTheToolTip) {
+    add({{1, u"Jediná"_s, u"G"_s}});
+    auto w = open();
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    prehledy::ElidedLabel* status = w->statusPanel();
+    const QString longText = u"Návrh sestavy je zapnut: spusťte sestavu, Ctrl+Shift+F10 vypne "
+                             u"návrh, pokračovat lze i bez něj"_s;
+    const struct {
+        QString text;
+        bool elided;
+    } cases[] = {{u"Generace sestavy"_s, false}, {longText, true}};
+    for (const auto& c : cases) {
+        session->setStatusText(c.text);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(status->text(), c.text);
+        EXPECT_EQ(status->elided(), c.elided) << c.text.toStdString();
+        EXPECT_EQ(status->toolTip(), c.elided ? c.text : QString());
+        if (c.elided) {
+            EXPECT_TRUE(status->shownText().endsWith(u'…'));
+        } else {
+            EXPECT_EQ(status->shownText(), c.text);
+        }
+        // Whatever is shown lies inside the window.
+        EXPECT_LE(status->mapTo(w.get(), QPoint(status->width(), 0)).x(), w->width());
+    }
+}
+
+TEST_F(CatalogueWindowTest, TheFocusedReportButtonIsMarked) {
+    add({{1, u"První"_s, u"G"_s}, {2, u"Druhá"_s, u"G"_s}, {3, u"Třetí"_s, u"G"_s}});
+    auto w = open();
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    const QList<QPushButton*> buttons = w->reportButtons();
+    ASSERT_EQ(buttons.size(), 3);
+    for (QPushButton* b : buttons) {
+        b->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(b->hasFocus());
+        QWidget* mark = w->focusMark();
+        EXPECT_TRUE(mark->isVisible());
+        EXPECT_EQ(mark->parentWidget(), b->parentWidget());
+        EXPECT_TRUE(mark->geometry().contains(b->geometry()));
+        EXPECT_GT(mark->geometry().width(), b->width());
+    }
+    // Tab moves the mark with the focus.
+    buttons[0]->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(buttons[0], Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    if (auto* b = qobject_cast<QPushButton*>(focused); b && buttons.contains(b)) {
+        EXPECT_TRUE(w->focusMark()->geometry().contains(b->geometry()));
+    } else {
+        EXPECT_FALSE(w->focusMark()->isVisible());
+    }
+    const QImage picture = w->grab().toImage();
+    const QRect around =
+        w->focusMark()->isVisible()
+            ? QRect(w->focusMark()->mapTo(w.get(), QPoint(0, 0)), w->focusMark()->size())
+            : QRect();
+    if (!around.isNull()) {
+        EXPECT_EQ(picture.pixelColor(around.left() + 1, around.center().y()),
+                  w->palette().color(QPalette::Highlight));
+    }
+}
+
+// The progress of a run: the stage in the panel, records and pages on the bar, "Storno".
+TEST_F(CatalogueWindowTest, TheProgressOfARunShowsRecordsPagesAndStops) {
+    add({{1, u"Jediná"_s, u"G"_s}});
+    auto w = open();
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    QProgressBar* bar = w->progressBar();
+    EXPECT_FALSE(w->stopButton()->isVisible());
+    session->clearCancel();
+    EXPECT_TRUE(session->runProgress(u"Generace sestavy"_s, 12000, 100000, 240));
+    EXPECT_EQ(w->statusPanel()->text(), u"Generace sestavy"_s);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->value(), 12000);
+    EXPECT_EQ(bar->maximum(), 100000);
+    EXPECT_EQ(bar->text(), u"12\u00a0000 / 100\u00a0000, str. 240"_s);
+    EXPECT_EQ(bar->toolTip(),
+              u"Generace sestavy – záznam 12\u00a0000 z 100\u00a0000, strana 240"_s);
+    EXPECT_EQ(session->statusText(), bar->toolTip()); // the main window's panel: all of it
+    ASSERT_TRUE(w->stopButton()->isVisible());
+    EXPECT_EQ(w->stopButton()->text(), u"storno"_s);
+    QTest::mouseClick(w->stopButton(), Qt::LeftButton);
+    EXPECT_TRUE(session->cancelRequested());
+    QTest::qWait(250); // the next report is not held back by the 200 ms interval
+    EXPECT_FALSE(session->runProgress(u"Generace sestavy"_s, 12040, 100000, 241));
+    session->hideProgress();
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_FALSE(w->stopButton()->isVisible());
 }
 
 TEST_F(CatalogueWindowTest, TheWindowNeverGrowsPastTheScreenAndItsButtonsScroll) {

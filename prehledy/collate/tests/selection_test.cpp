@@ -89,6 +89,18 @@ TEST_F(Selection, DialogMarksInvertsAndContinues) {
     QTableView* grid = dialog.grid();
     EXPECT_EQ(grid->model()->headerData(1, Qt::Horizontal), QVariant(u"jmeno"_s));
     EXPECT_EQ(grid->model()->index(3, 1).data(), QVariant(u"Jméno 4"_s));
+    // Values as the reports show them: dates dd.mm.yyyy, amounts with their digits.
+    const struct {
+        int row, column;
+        const char16_t* shown;
+    } cells[] = {{0, 4, u"02.03.2024"}, {9, 4, u"11.03.2024"}, {3, 3, u"6.00"}, {0, 0, u"1"}};
+    for (const auto& c : cells)
+        EXPECT_EQ(grid->model()->index(c.row, c.column).data().toString(),
+                  QString::fromUtf16(c.shown));
+    // Every button's text fits in it.
+    for (QPushButton* b : {dialog.invertButton(), dialog.continueButton(), dialog.cancelButton()})
+        EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(b->text()) + 12)
+            << b->text().toStdString();
 
     // Nothing marked: invert marks every row; twice gives back the first marking.
     EXPECT_TRUE(dialog.marked().isEmpty());

@@ -323,6 +323,7 @@ TEST_F(DesignRun, TemplateQuestionStoresTheDesignedFileOrNot) {
         EXPECT_EQ(person.questions[0].caption, u"Prehledy"_s);
         EXPECT_EQ(person.questions[0].acceptButton, u"uložit"_s);
         EXPECT_EQ(person.questions[0].rejectButton, u"storno"_s);
+        EXPECT_TRUE(person.questions[0].stopIcon);
         if (designed.size() == 2) {
             ASSERT_EQ(person.questions.size(), 2u);
             EXPECT_EQ(person.questions[1].text, u"Uložit upravený graf na SQL?"_s);

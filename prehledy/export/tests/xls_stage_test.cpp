@@ -135,6 +135,19 @@ TEST_F(XlsStage, WithoutANameOrQueryTheMainRowsGoToTheFolderName) {
               u"sheet Sheet1 A2\nstr:nazev\nstr:Žluťoučký kůň & <spol.> \"A\"\n"_s.toStdString());
 }
 
+// The "not saved" message keeps the reason the program knows, on its own line: a folder that
+// cannot be made (a file stands where it would be).
+TEST_F(XlsStage, TheNotSavedMessageSaysWhy) {
+    folder.write(u"soubor"_s, u"not a folder"_s);
+    person.messages.clear();
+    EXPECT_EQ(run(definition(u"Bez složky"_s, folder.path() + u"soubor/sestava.xlsx"_s)),
+              RunResult::Finished);
+    EXPECT_TRUE(lastMessage().startsWith(
+        u"Chyba generace XLS. Excel není nainstalován, nebo je spuštěn?\rSložku "_s +
+        folder.path() + u"soubor pro sešit nelze vytvořit: "_s))
+        << lastMessage().toStdString();
+}
+
 // Another process holding a write lock (fcntl) on a file until it is killed.
 class LockHolder {
 public:

@@ -338,6 +338,39 @@ TEST_F(Fixture, LocksResetOptionPickAndValidation) {
     EXPECT_TRUE(operatorHint(s(">="), false).isEmpty());
 }
 
+TEST_F(Fixture, EmptyDefaultGivesNoConditionAndSummaryShowsTheTypedValue) {
+    ParameterSupport sup;
+    sup.parameterLines = {s("Jméno;jm;S"), s("Obec;obec;S"), s("Ulice;ulice;S")};
+    // "key;;": optional with an empty default; "key;": optional without one; "key" likewise.
+    sup.optionalLines = {s("jm;;"), s("obec;"), s("ulice")};
+    ParameterEntries e(sup, false, sklady);
+    struct Case {
+        int row;
+        const char* typed;
+        const char* condition;
+        const char* shown;
+    } cases[] = {
+        {0, "", "", ""},
+        {1, "", "= \"\"", "= \"\""},
+        {2, "", "= \"\"", "= \"\""},
+        {0, "O\"Brien", "= \"O\\\"Brien\"", "= \"O\"Brien\""},
+        {1, "a\\b", "= \"a\\\\b\"", "= \"a\\b\""},
+    };
+    for (const Case& c : cases) {
+        e.rows[c.row].text = s(c.typed);
+        const RowCondition rc = rowCondition(e.rows[c.row], false, escape, lookup);
+        EXPECT_EQ(rc.condition, s(c.condition)) << c.row << " " << c.typed;
+        EXPECT_EQ(rc.shownCondition, s(c.shown)) << c.row << " " << c.typed;
+    }
+    e.rows[0].text = s("O\"Brien");
+    e.rows[1].text.clear();
+    e.rows[2].text = s("x");
+    const Conditions built =
+        buildConditions(e, s("where jm %jm% and obec %obec%"), {}, escape, lookup);
+    EXPECT_EQ(built.script, s("where jm = \"O\\\"Brien\" and obec = \"\""));
+    EXPECT_EQ(built.summary, s(" Jméno = \"O\"Brien\", Obec = \"\", Ulice = \"x\""));
+}
+
 TEST_F(Fixture, OperatorPositionsOutsideTheListAreIgnored) {
     // Remembered values of another definition of the report: the row keeps its operator.
     for (const char* line : {"kod;99;K01", "kod;-1;K01", "kod;12;K01"}) {

@@ -12,10 +12,13 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -75,34 +78,117 @@ class Window : public ::testing::Test {};
 
 } // namespace
 
-TEST_F(Window, GeometryFollowsTheLongestLabel) {
+// Where the desktop's font is small enough, the designed sizes hold; with any font the
+// labels, lists and fields are measured in it, so that nothing is cut or covered.
+TEST_F(Window, GeometryFollowsTheLongestLabelInTheDialogsFont) {
+    const QStringList lines = {s("Datum od;datum_od;D"), s("Středisko;stred;S;a,b;a,c"),
+                               s("Druh;druh;V;Faktury,Dobropisy;FA,DB"),
+                               QString(30, u'W') + s(";w;S")};
+    for (const int points : {6, 9, 12}) {
+        SCOPED_TRACE(points);
+        // The desktop's font is the application's.
+        const QFont before = QApplication::font();
+        QFont font = before;
+        font.setPointSize(points);
+        QApplication::setFont(font);
+        ParameterEntries again = entriesOf(lines);
+        ParameterDialog f(again, {});
+        QApplication::setFont(before);
+        const QFontMetrics fm(f.font());
+        EXPECT_EQ(f.font().pointSize(), points); // no 7-8 point fonts of its own
+        const ParameterDialog::Metrics& m = f.metrics();
+        EXPECT_GE(m.rowStep, 23);
+        EXPECT_GE(m.control, 19);
+        EXPECT_GE(m.control, fm.height());
+        EXPECT_GE(f.width(), 424);
+        for (const ParameterDialog::Row& r : f.rows()) {
+            EXPECT_EQ(r.label->font().pointSize(), points);
+            EXPECT_EQ(r.operators->font().pointSize(), points);
+            // The label ends before its operator list, and each control before the next.
+            EXPECT_LE(15 + fm.horizontalAdvance(r.label->text()), r.operators->x() - 5)
+                << r.label->text().toStdString();
+            QWidget* entry = r.text     ? static_cast<QWidget*>(r.text)
+                             : r.values ? static_cast<QWidget*>(r.values)
+                                        : static_cast<QWidget*>(r.date);
+            EXPECT_LT(r.operators->geometry().right(), entry->x());
+            EXPECT_LT(entry->geometry().right(), r.reset->x());
+            for (int i = 0; i < r.operators->count(); ++i)
+                EXPECT_LE(fm.horizontalAdvance(r.operators->itemText(i)) + 20,
+                          r.operators->width());
+            if (r.option) {
+                EXPECT_LT(r.reset->geometry().right(), r.option->x());
+            }
+            EXPECT_LE((r.option ? r.option : r.reset)->geometry().right(), f.width());
+        }
+    }
+    // Short labels in a small font keep the designed geometry.
     ParameterEntries three = entriesOf({s("Datum od;datum_od;D"), s("Středisko;stred;S;a,b;a,c"),
                                         s("Druh;druh;V;Faktury,Dobropisy;FA,DB")});
-    ParameterDialog d(three, {});
+    const QFont before = QApplication::font();
+    QFont small = before;
+    small.setPixelSize(7);
+    QApplication::setFont(small);
+    ParameterDialogOptions o;
+    ParameterDialog d(three, o);
     EXPECT_EQ(d.width(), 424);
     EXPECT_EQ(d.height(), 167);
-    const ParameterDialog::Row& r = d.rows()[1];
-    EXPECT_EQ(r.label->pos(), QPoint(15, 63));
-    EXPECT_EQ(r.operators->geometry(), QRect(130, 62, 80, 19));
-    EXPECT_EQ(r.text->geometry(), QRect(213, 62, 134, 19));
-    EXPECT_EQ(r.reset->geometry(), QRect(352, 62, 19, 19));
-    ASSERT_NE(r.option, nullptr);
-    EXPECT_EQ(r.option->geometry(), QRect(376, 62, 19, 19));
-    EXPECT_EQ(d.rows()[0].label->pos(), QPoint(15, 40));
+    EXPECT_EQ(d.rows()[1].operators->geometry(), QRect(130, 62, 80, 19));
+    EXPECT_EQ(d.rows()[1].text->geometry(), QRect(213, 62, 134, 19));
+    EXPECT_EQ(d.rows()[1].reset->geometry(), QRect(352, 62, 19, 19));
+    ASSERT_NE(d.rows()[1].option, nullptr);
+    EXPECT_EQ(d.rows()[1].option->geometry(), QRect(376, 62, 19, 19));
     EXPECT_EQ(d.rows()[0].option, nullptr);
     EXPECT_NE(d.rows()[0].date, nullptr);
     EXPECT_NE(d.rows()[2].values, nullptr);
     EXPECT_EQ(d.continueButton()->size(), QSize(80, 27));
     EXPECT_EQ(d.windowTitle(), s("Kalvor05 - přehledy - parametry"));
-
     ParameterEntries wide =
         entriesOf({QString(20, u'a') + s(";a;S"), QString(30, u'b') + s(";b;N")});
-    ParameterDialog w(wide, {});
+    ParameterDialog w(wide, o);
     EXPECT_EQ(w.width(), 484);
     EXPECT_EQ(w.rows()[1].operators->x(), 60 + 130);
+    QApplication::setFont(before);
+}
 
-    ParameterEntries twenty = entriesOf({QString(20, u'a') + s(";a;S")});
-    EXPECT_EQ(ParameterDialog(twenty, {}).width(), 424);
+// Forty parameter lines on a screen lower than the dialog: the rows scroll, the buttons stay.
+TEST_F(Window, ManyRowsScrollAndTheButtonsStayOnTheScreen) {
+    QStringList lines;
+    for (int i = 1; i <= 40; ++i)
+        lines << s("Parametr číslo %1;p%1;S").arg(i);
+    ParameterEntries entries = entriesOf(lines);
+    ParameterDialog d(entries, {});
+    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_GT(d.metrics().rowTop(39) + 81, work.height()); // taller than the screen
+    EXPECT_LE(d.height(), work.height());
+    d.move(work.topLeft());
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    QScrollArea* area = d.rowArea();
+    EXPECT_GT(area->verticalScrollBar()->maximum(), 0);
+    EXPECT_TRUE(area->verticalScrollBar()->isVisible());
+    for (QPushButton* b : {d.continueButton(), d.cancelButton()}) {
+        EXPECT_TRUE(b->isVisible());
+        const QRect inDialog(b->mapTo(&d, QPoint(0, 0)), b->size());
+        EXPECT_TRUE(d.rect().contains(inDialog)) << b->text().toStdString();
+    }
+    // The last row comes into view when it takes the focus.
+    d.rows().last().text->setFocus();
+    area->ensureWidgetVisible(d.rows().last().text);
+    const QPoint last = d.rows().last().text->mapTo(area->viewport(), QPoint(0, 0));
+    EXPECT_TRUE(area->viewport()->rect().contains(last));
+    const QString pictures = qEnvironmentVariable("PREHLEDY_BINARY_DIR") + u"/docs-pictures/"_s;
+    QDir().mkpath(pictures);
+    EXPECT_TRUE(d.grab().save(pictures + u"prehledy-parameter-dialog-scrolling.png"_s));
+}
+
+TEST_F(Window, OnlyTheParameterModeLeavesTheTaskbarEntryOut) {
+    for (const bool paramMode : {false, true}) {
+        ParameterEntries e = entriesOf({s("A;a;S")});
+        ParameterDialogOptions o;
+        o.paramMode = paramMode;
+        ParameterDialog d(e, o);
+        EXPECT_EQ(d.windowType(), paramMode ? Qt::Tool : Qt::Dialog) << paramMode;
+    }
 }
 
 TEST_F(Window, CaptionsByHostLanguageAndMode) {
@@ -308,10 +394,11 @@ TEST_F(Window, PlacementAndRememberedPosition) {
     QTemporaryDir dir;
     ParameterEntries e = entriesOf({s("A;a;S")});
     ParameterDialogOptions o;
-    o.catalogue = QRect(100, 50, 801, 600);
+    const int width = ParameterDialog(e, o).width();
+    o.catalogue = QRect(100, 50, width + 377, 600);
     o.buttonTop = 70;
     ParameterDialog d(e, o);
-    // (801 - 424) / 2 = 188.5 rounds to the even 188.
+    // 377 / 2 = 188.5 rounds to the even 188.
     EXPECT_EQ(d.placement(), QPoint(288, 170));
     o.paramMode = true;
     o.cursorPos = QPoint(33, 44);

@@ -180,9 +180,9 @@ TEST_F(StageDb, CollationKeepsTheStatementStructureForHostileValues) {
     for (const QString& line : trace.lines())
         executed += line.contains(u" execute "_s) ? 1 : 0;
     EXPECT_EQ(executed, 5) << trace.lines().join(u'\n').toStdString();
-    EXPECT_EQ(summary,
-              s(" Text = \"x\\\" or 1=1 -- \\\\\", Seznam  IN (\"a\\\\\\\"\",\"b\\'/*\",\"c#\"), "
-                "Sklad = \"H\\\"1\", Počet >= 2.5"));
+    // The summary, which the person reads, shows the values as they were typed or read.
+    EXPECT_EQ(summary, s(" Text = \"x\" or 1=1 -- \\\", Seznam  IN (\"a\\\"\",\"b'/*\",\"c#\"), "
+                         "Sklad = \"H\"1\", Počet >= 2.5"));
 
     // A number that is not a number is a parameter error; nothing is run.
     e.rows[3].text = s("1; drop table vysledek");

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -351,7 +352,7 @@ TEST_F(RenderStage, EngineWarningsGoToTheTraceAndThePageLimitComesFromTheSetting
                "ScriptLanguage=\"PascalScript\" ScriptText.Text=\"begin if then end.\">"
                "<TfrxReportPage Name=\"Page1\">"_s +
                band +
-               u"<TfrxRichView Name=\"Rich1\" Left=\"0\" Top=\"0\" Width=\"10\" Height=\"10\"/>"
+               u"<TfrxOLEView Name=\"Ole1\" Left=\"0\" Top=\"0\" Width=\"10\" Height=\"10\"/>"
                "</TfrxReportPage></TfrxReport>"_s;
     };
     const QString rows =
@@ -364,7 +365,7 @@ TEST_F(RenderStage, EngineWarningsGoToTheTraceAndThePageLimitComesFromTheSetting
     EXPECT_TRUE(pageText(program + u"web_out.pdf"_s, 1, 9).contains(u"Odběratel č. 70"_s));
     QString log = common::readCp1250File(program + u"monitor.log"_s);
     EXPECT_TRUE(log.contains(u"warning report: script error"_s)) << log.toStdString();
-    EXPECT_TRUE(log.contains(u"warning report: "_s) && log.contains(u"Rich1"_s))
+    EXPECT_TRUE(log.contains(u"warning report: "_s) && log.contains(u"Ole1"_s))
         << log.toStdString();
 
     const QString endless =
@@ -511,3 +512,64 @@ TEST_F(RenderStage, DefaultTemplateKeepsLongWordsWholeAndTurnsToLandscape) {
 }
 
 } // namespace
+
+// A run of 100 000 rows: what the catalogue is told while the report is prepared and written,
+// sampled as it comes; and "Storno" in the middle of it.
+TEST_F(RenderStage, TheProgressOfALongRunMovesAndStornoEndsItCleanly) {
+    const QString sql = u"select seq as id, concat('Odběratel č. ', seq) as firma, seq * 1.5 "
+                        u"as castka, date('2024-03-01') as datum from seq_1_to_100000"_s;
+    struct Sample {
+        qint64 ms;
+        QString stage;
+        qint64 records, total;
+        int pages;
+    };
+    for (const bool stop : {false, true}) {
+        SCOPED_TRACE(stop ? "storno" : "to the end");
+        start({}, sql);
+        std::vector<Sample> samples;
+        QElapsedTimer clock;
+        clock.start();
+        QObject::connect(controller.get(), &prehledy::Session::runProgressChanged, controller.get(),
+                         [&](const QString& stage, qint64 records, qint64 total, int pages) {
+                             samples.push_back({clock.elapsed(), stage, records, total, pages});
+                             if (stop && samples.size() == 4)
+                                 controller->requestCancel();
+                         });
+        const QString pdf = x.report_folder + u"prehled.pdf"_s;
+        QFile::remove(pdf);
+        controller->clearCancel();
+        stage->prepareReportObject(x);
+        const bool finished = stage->renderReport(x);
+        if (stop) {
+            EXPECT_FALSE(finished);
+            EXPECT_TRUE(previews.empty());
+            EXPECT_FALSE(QFileInfo::exists(pdf));
+            ASSERT_GE(samples.size(), 4u);
+            EXPECT_LT(samples.back().records, 100000); // it stopped on the way
+            continue;
+        }
+        EXPECT_TRUE(finished);
+        ASSERT_EQ(previews.size(), 1u);
+        std::vector<Sample> preparing, writing;
+        for (const Sample& s : samples)
+            (s.stage == u"Generace sestavy"_s ? preparing : writing).push_back(s);
+        ASSERT_GE(preparing.size(), 5u) << samples.size();
+        ASSERT_FALSE(writing.empty());
+        EXPECT_EQ(writing.front().stage, u"Zápis PDF"_s);
+        for (size_t i = 1; i < preparing.size(); ++i) {
+            EXPECT_EQ(preparing[i].total, 100000);
+            EXPECT_LE(preparing[i].ms - preparing[i - 1].ms, 500) << i; // every half second
+            EXPECT_GE(preparing[i].pages, preparing[i - 1].pages);
+            EXPECT_GT(preparing[i].records, 0);
+        }
+        EXPECT_GT(preparing.back().pages, preparing.front().pages);
+        EXPECT_GT(preparing.back().records, preparing.front().records);
+        EXPECT_EQ(writing.back().total, previewPages[0]);
+        for (size_t i = 1; i < writing.size(); ++i)
+            EXPECT_LE(writing[i].ms - writing[i - 1].ms, 500) << i;
+        EXPECT_TRUE(QFileInfo::exists(pdf));
+        previews.clear();
+        previewPages.clear();
+    }
+}

@@ -250,6 +250,8 @@ TEST_F(WriteBack, ZapisAndTestInTheTemplateScriptForEveryColumnType) {
         {u"razitko;ID;id;Orazítkovat?;Smazat?", u"'x'", false, u"Smazat?", u"ano", u"beze", u"x"},
         {u"poznamka;XX;id;Vyprázdnit?;Nikdy", u"'něco'", true, u"Vyprázdnit?", u"ne", u"zapsano",
          u""},
+        // The row is found but already holds the value: still written (found rows count).
+        {u"poznamka;XX;id;Vyprázdnit?;Nikdy", u"''", true, u"Vyprázdnit?", u"ne", u"zapsano", u""},
     };
     const QString memos = memo(u"MemoTest"_s, QString(), 0, 100) +
                           memo(u"MemoZapis"_s, QString(), 100, 100) +
@@ -338,6 +340,7 @@ TEST_F(WriteBack, ABadKeyOrAnIncompleteDefinitionIsShownAndChangesNothing) {
         ASSERT_EQ(person.messages.size(), 2u);
         EXPECT_EQ(person.messages[0].text, QString::fromUtf16(c.message));
         EXPECT_EQ(person.messages[0].caption, u"Prehledy"_s);
+        EXPECT_EQ(person.messages[0].button, u"pokračovat"_s);
         EXPECT_TRUE(person.questions.empty());
     }
     EXPECT_EQ(value(u"select group_concat(coalesce(zaplaceno, '-') order by id) from faktury"_s),

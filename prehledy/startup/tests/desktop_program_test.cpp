@@ -14,6 +14,7 @@
 #include "testsupport/scripted_interaction.h"
 
 #include <QDir>
+#include <QFile>
 #include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -190,6 +191,44 @@ TEST_F(DesktopProgramTest, OneReportRunsTwoSecondsAfterStartUpBehindTheIndicator
     EXPECT_EQ(p->indicator(), nullptr); // closed when the run ended
     EXPECT_FALSE(p->catalogue()->isVisible());
     EXPECT_FALSE(p->controller().catalogue_shown);
+}
+
+TEST_F(DesktopProgramTest, ASiblingHostsSplashClosesBeforeAOneReportRun) {
+    // A Brovex host beside the program (no Kalvor05 settings): its splash shows also with /id=.
+    QFile::remove(folder.path() + u"../kalvor05.ini"_s);
+    folder.write(u"brovex.exe"_s);
+    folder.logOnTo(company);
+    auto p = program({u"/id=1"_s});
+    ASSERT_TRUE(p->start()) << person.messageTexts().join(u'|').toStdString();
+    ASSERT_EQ(p->splashes().size(), 1u);
+    EXPECT_NE(p->splashes()[0]->splashWindow(), nullptr);
+    QSignalSpy finished(p.get(), &DesktopProgram::finished);
+    p->showSequence();
+    // Gone before the run: it stays on top and would cover the run's dialogs and preview.
+    EXPECT_EQ(p->splashes()[0]->splashWindow(), nullptr);
+    ASSERT_TRUE(finished.wait(15000));
+}
+
+TEST_F(DesktopProgramTest, AClickWhileARunGoesOnStartsNoSecondRun) {
+    auto p = program({});
+    ASSERT_TRUE(p->start()) << person.messageTexts().join(u'|').toStdString();
+    int dialogs = 0;
+    bool nestedEnded = true;
+    person.onParameterDialog = [&](params::ParameterEntries&,
+                                   const params::ParameterDialogOptions&) {
+        ++dialogs;
+        // The windows work during a run: another report button is clicked.
+        EXPECT_TRUE(p->controller().running());
+        nestedEnded = p->controller().runReport(1).endProgram;
+        return false; // storno
+    };
+    p->controller().runReport(1);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_FALSE(nestedEnded);
+    EXPECT_FALSE(p->controller().running());
+    // The next run after it starts as usual.
+    p->controller().runReport(1);
+    EXPECT_EQ(dialogs, 2);
 }
 
 TEST_F(DesktopProgramTest, TheHotKeyTogglesTheDesignRequestOnlyInTheNormalWindowState) {

@@ -10,6 +10,9 @@
 #include <QRegularExpression>
 #include <QSysInfo>
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -151,3 +154,19 @@ TEST(HistoryAddress, LocalNamesResolveToDottedAddressesUnknownOnesToEmpty) {
 }
 
 } // namespace
+
+TEST(HistoryUser, UserNameComesFromUsernameThenUserThenTheLogin) {
+    const passwd* entry = getpwuid(geteuid());
+    ASSERT_NE(entry, nullptr);
+    const QString login = QString::fromLocal8Bit(entry->pw_name);
+    struct Case {
+        const char* username;
+        const char* user;
+        QString expected;
+    } cases[] = {{"novak", "jan", u"novak"_s}, {"", "jan", u"jan"_s}, {"", "", login}};
+    for (const Case& c : cases) {
+        testsupport::EnvironmentGuard a("USERNAME", QString::fromUtf8(c.username));
+        testsupport::EnvironmentGuard b("USER", QString::fromUtf8(c.user));
+        EXPECT_EQ(prehledy::computerUser(), c.expected) << c.username << "/" << c.user;
+    }
+}

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QDialog>
 #include <QDir>
 #include <QEventLoop>
 #include <QFontMetrics>
@@ -226,6 +227,23 @@ TEST(StartSplash, HotKeyClosesSplashAndCoverFromAnyWindowOfTheProgram) {
     EXPECT_TRUE(cover.isNull());
     QTest::keyClick(&other, Qt::Key_F9, Qt::ShiftModifier | Qt::ControlModifier);
     EXPECT_EQ(closed.count(), 1);
+}
+
+TEST(StartSplash, HotKeyWorksWhileAModalWindowIsOpen) {
+    StartSplash splash;
+    splash.properties().Bitmap = picture(200, 100);
+    QSignalSpy closed(&splash, &StartSplash::closed);
+    splash.show();
+    // A modal window (a preview, a dialog) blocks the splash window: the key still closes it.
+    QDialog modal;
+    QTimer::singleShot(0, &modal, [&] {
+        QTest::keyClick(&modal, Qt::Key_F9, Qt::ShiftModifier | Qt::ControlModifier);
+        modal.accept();
+    });
+    modal.exec();
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_EQ(splash.splashWindow(), nullptr);
+    deleteDeferred();
 }
 
 TEST(StartSplash, FreeOnCloseReleasesTheSplashFromItsOwner) {

@@ -237,7 +237,10 @@ TEST_F(VersionCheck, AnOversizedVersionFileIsNotTakenAndJunkReachesTheLogsPrinta
 
     // Control characters of the server's file never reach verze.log as they are.
     server.put(remoteFolder + u"setupps.ver"_s,
-               QByteArray("Prehledy\r\n18\t1.0.0.0\t\x1b[2J\x07\x01\x7f" "20", 24) + "\r\n");
+               QByteArray("Prehledy\r\n18\t1.0.0.0\t\x1b[2J\x07\x01\x7f"
+                          "20",
+                          24) +
+                   "\r\n");
     EXPECT_EQ(resultLetter(check().result), u'N');
     const QString line = common::splitLines(folder.read(u"verze.log"_s)).value(1);
     EXPECT_TRUE(line.startsWith(u"Verze internet: "_s)) << line.toStdString();

@@ -244,6 +244,14 @@ TEST_F(WebFaults, ReadOnlyFoldersEndTheRunWithAClearMessage) {
     };
     QFile::setPermissions(dir.path(), QFile::Permissions(0x7755));
     QFile::setPermissions(program, QFile::Permissions(0x7777));
+    // The settings hold passwords and are installed for their owner and group only: a user
+    // left out is told so.
+    const WebRun closed = run(webArguments(3, u"zavreno"_s), asNobody);
+    EXPECT_EQ(closed.exitCode, 2);
+    EXPECT_TRUE(closed.errors.contains(program + u"prehledy.INI nelze přečíst"_s))
+        << closed.errors.toStdString();
+    // This user is given them as an administrator gives them to the suite's users.
+    QFile::setPermissions(program + u"prehledy.INI"_s, QFile::Permissions(0x6644));
     // The report folder of the output name exists and is read-only.
     QDir().mkpath(program + u"ro"_s);
     QFile::setPermissions(program + u"ro"_s, QFile::Permissions(0x7555));
