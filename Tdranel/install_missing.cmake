@@ -1,14 +1,55 @@
 # Installs the delivered files of Tdranel that the program folder does not have yet, and the
 # copy folder "kopie" that the delivered dranel.ini names. A settings file or a template that
-# is already there is the site's own and stays. TDRANEL_SOURCE (the source folder) and
-# TDRANEL_FILES (names relative to it) are set by the install rules before this script.
+# is already there is the site's own and stays. Names are compared without letter case, as
+# the program finds them: a folder copied off Windows (DRANEL.INI, FR3\DL1.FR3, Kopie) gets no
+# second, delivered copy beside its own, which would be found first. TDRANEL_SOURCE (the
+# source folder) and TDRANEL_FILES (names relative to it) are set by the install rules before
+# this script.
 # file(INSTALL) puts DESTDIR in front of its destination itself; the checks need it here.
 set(prefix "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
+
+# The entry of folder named like name whatever its case (the exact spelling first), or "".
+function(entry_whatever_case folder name out)
+  set(found "")
+  if(EXISTS "${folder}/${name}")
+    set(found "${name}")
+  elseif(IS_DIRECTORY "${folder}")
+    string(TOLOWER "${name}" wanted)
+    file(GLOB entries LIST_DIRECTORIES true RELATIVE "${folder}" "${folder}/*")
+    foreach(entry IN LISTS entries)
+      string(TOLOWER "${entry}" lower)
+      if(lower STREQUAL wanted)
+        set(found "${entry}")
+        break()
+      endif()
+    endforeach()
+  endif()
+  set(${out} "${found}" PARENT_SCOPE)
+endfunction()
+
 foreach(file IN LISTS TDRANEL_FILES)
-  if(EXISTS "${prefix}/${file}")
-    message(STATUS "Kept: ${prefix}/${file}")
+  # Walk the parts: each existing one as the folder spells it, the rest as delivered.
+  string(REPLACE "/" ";" parts "${file}")
+  set(path "${prefix}")
+  set(relative "")
+  set(exists TRUE)
+  foreach(part IN LISTS parts)
+    if(exists)
+      entry_whatever_case("${path}" "${part}" spelled)
+      if(spelled STREQUAL "")
+        set(exists FALSE)
+        set(spelled "${part}")
+      endif()
+    else()
+      set(spelled "${part}")
+    endif()
+    set(path "${path}/${spelled}")
+    set(relative "${relative}/${spelled}")
+  endforeach()
+  if(exists)
+    message(STATUS "Kept: ${path}")
   else()
-    get_filename_component(folder "${CMAKE_INSTALL_PREFIX}/${file}" DIRECTORY)
+    get_filename_component(folder "${CMAKE_INSTALL_PREFIX}${relative}" DIRECTORY)
     if(file STREQUAL "dranel.ini")
       # It holds the database password.
       file(INSTALL "${TDRANEL_SOURCE}/${file}" DESTINATION "${folder}"
@@ -18,4 +59,7 @@ foreach(file IN LISTS TDRANEL_FILES)
     endif()
   endif()
 endforeach()
-file(MAKE_DIRECTORY "${prefix}/kopie")
+entry_whatever_case("${prefix}" "kopie" copies)
+if(copies STREQUAL "")
+  file(MAKE_DIRECTORY "${prefix}/kopie")
+endif()
