@@ -203,3 +203,27 @@ TEST_F(WebMode, ASiteFolderTakesEverythingTheRunWrites) {
     EXPECT_TRUE(QFileInfo::exists(site + u"/monitor.log"_s));
     EXPECT_FALSE(QFileInfo::exists(dir.path() + u"/monitor.log"_s));
 }
+
+// A program folder installed again (an update of the programs) keeps the site's own settings
+// file, also when Windows spelt its name in capitals: no delivered copy beside it.
+TEST(Installing, AgainKeepsTheSitesOwnSettingsWhateverTheirCase) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.path() + u"/program"_s;
+    ASSERT_EQ(e2etest::installProgram(folder, u"e2e_install"_s), QString());
+    {
+        common::IniFile ini(folder + u"/prehledy.INI"_s);
+        ini.setValue(u"Drives"_s, u"C"_s, u"/srv/c"_s);
+        ASSERT_TRUE(ini.save());
+    }
+    ASSERT_TRUE(QDir(folder).rename(u"prehledy.INI"_s, u"PREHLEDY.INI"_s));
+    QProcess install;
+    install.start(u"cmake"_s,
+                  {u"--install"_s, qEnvironmentVariable("PREHLEDY_BINARY_DIR") + u"/prehledy"_s,
+                   u"--prefix"_s, folder});
+    ASSERT_TRUE(install.waitForFinished(120000));
+    ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
+    const QStringList settings = QDir(folder).entryList({u"*.ini"_s}, QDir::Files);
+    EXPECT_EQ(settings, QStringList({u"PREHLEDY.INI"_s})) << settings.join(u' ').toStdString();
+    EXPECT_EQ(common::IniFile(folder + u"/PREHLEDY.INI"_s).value(u"Drives"_s, u"C"_s), u"/srv/c"_s);
+}

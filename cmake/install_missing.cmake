@@ -1,10 +1,12 @@
-# Installs the delivered files of Tdranel that the program folder does not have yet, and the
-# copy folder "kopie" that the delivered dranel.ini names. A settings file or a template that
-# is already there is the site's own and stays. Names are compared without letter case, as
-# the program finds them: a folder copied off Windows (DRANEL.INI, FR3\DL1.FR3, Kopie) gets no
-# second, delivered copy beside its own, which would be found first. TDRANEL_SOURCE (the
-# source folder) and TDRANEL_FILES (names relative to it) are set by the install rules before
-# this script.
+# Installs the delivered files of a program that the portable program folder does not have
+# yet, and the folders it needs. A settings file or a template that is already there is the
+# site's own and stays. Names are compared without letter case, as the programs find them: a
+# folder copied off Windows (PREHLEDY.INI, DRANEL.INI, FR3\DL1.FR3, Kopie) gets no second,
+# delivered copy beside its own, which would be found first. The install rules set before this
+# script: INSTALL_MISSING_SOURCE (the source folder), INSTALL_MISSING_FILES (names relative to
+# it), INSTALL_MISSING_SECRETS (those of them that hold passwords: not readable by everybody)
+# and INSTALL_MISSING_FOLDERS (folders to create).
+cmake_policy(SET CMP0057 NEW) # if(... IN_LIST ...)
 # file(INSTALL) puts DESTDIR in front of its destination itself; the checks need it here.
 set(prefix "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
 
@@ -27,7 +29,7 @@ function(entry_whatever_case folder name out)
   set(${out} "${found}" PARENT_SCOPE)
 endfunction()
 
-foreach(file IN LISTS TDRANEL_FILES)
+foreach(file IN LISTS INSTALL_MISSING_FILES)
   # Walk the parts: each existing one as the folder spells it, the rest as delivered.
   string(REPLACE "/" ";" parts "${file}")
   set(path "${prefix}")
@@ -50,16 +52,17 @@ foreach(file IN LISTS TDRANEL_FILES)
     message(STATUS "Kept: ${path}")
   else()
     get_filename_component(folder "${CMAKE_INSTALL_PREFIX}${relative}" DIRECTORY)
-    if(file STREQUAL "dranel.ini")
-      # It holds the database password.
-      file(INSTALL "${TDRANEL_SOURCE}/${file}" DESTINATION "${folder}"
+    if(file IN_LIST INSTALL_MISSING_SECRETS)
+      file(INSTALL "${INSTALL_MISSING_SOURCE}/${file}" DESTINATION "${folder}"
            PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ)
     else()
-      file(INSTALL "${TDRANEL_SOURCE}/${file}" DESTINATION "${folder}")
+      file(INSTALL "${INSTALL_MISSING_SOURCE}/${file}" DESTINATION "${folder}")
     endif()
   endif()
 endforeach()
-entry_whatever_case("${prefix}" "kopie" copies)
-if(copies STREQUAL "")
-  file(MAKE_DIRECTORY "${prefix}/kopie")
-endif()
+foreach(wanted IN LISTS INSTALL_MISSING_FOLDERS)
+  entry_whatever_case("${prefix}" "${wanted}" spelled)
+  if(spelled STREQUAL "")
+    file(MAKE_DIRECTORY "${prefix}/${wanted}")
+  endif()
+endforeach()
