@@ -40,18 +40,26 @@ bool copyFile(const QString& source, const QString& target) {
     QFile out(target);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
+    // A copy that came up short (a full disk, a file-size limit) is removed: a caller would
+    // otherwise take the cut file for the whole one.
+    // (Closed first and removed by name: QFile::remove() keeps a file whose close failed.)
+    const auto failed = [&out, &target] {
+        out.close();
+        QFile::remove(target);
+        return false;
+    };
     char buffer[65536];
     for (;;) {
         qint64 n = in.read(buffer, sizeof buffer);
         if (n < 0)
-            return false;
+            return failed();
         if (n == 0)
             break;
         if (out.write(buffer, n) != n)
-            return false;
+            return failed();
     }
     if (!out.flush())
-        return false;
+        return failed();
     out.setFileTime(QFileInfo(source).lastModified(), QFileDevice::FileModificationTime);
     return true;
 }

@@ -6,7 +6,8 @@
 namespace common {
 
 // Copies source to target (created or overwritten) and gives the copy the source's
-// modification time. False when the source cannot be opened or a write came up short.
+// modification time. False when the source cannot be opened or a write came up short
+// (the cut target is then removed).
 bool copyFile(const QString& source, const QString& target);
 
 // Creates the folder and every missing parent. False for an empty name or when a folder

@@ -51,11 +51,11 @@ QStringList settingsFileNames() {
 }
 
 bool holdsSettingsFile(const QString& folder) {
+    // Found whatever their letter case, as the programs open them: a folder copied off
+    // Windows holds "PREHLEDY.INI" or "DRANEL.INI".
     const QString f = withSlash(folder);
-    if (QFileInfo::exists(f + u"prehledy.ini"_s))
-        return true;
     for (const QString& name : settingsFileNames())
-        if (QFileInfo::exists(f + name))
+        if (QFileInfo(resolveName(name, f)).isFile())
             return true;
     return false;
 }

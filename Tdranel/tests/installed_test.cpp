@@ -65,17 +65,24 @@ protected:
         ASSERT_FALSE(program.isEmpty());
     }
 
-    // The program installed into dir/name/, its dranel.ini pointed at the demo database.
-    QString install(const QString& name) {
-        const QString folder = dir.path() + u'/' + name + u'/';
+    // cmake --install of the program into folder.
+    static bool installInto(const QString& folder) {
         QProcess cmake;
         cmake.start(u"cmake"_s,
                     {u"--install"_s, qEnvironmentVariable("PREHLEDY_BINARY_DIR") + u"/Tdranel"_s,
                      u"--prefix"_s, folder});
         if (!cmake.waitForFinished(120000) || cmake.exitCode() != 0) {
             ADD_FAILURE() << "cmake --install: " << cmake.readAllStandardError().toStdString();
-            return {};
+            return false;
         }
+        return true;
+    }
+
+    // The program installed into dir/name/, its dranel.ini pointed at the demo database.
+    QString install(const QString& name) {
+        const QString folder = dir.path() + u'/' + name + u'/';
+        if (!installInto(folder))
+            return {};
         const db::ConnectionSettings s = tdraneltest::serverSettings(database);
         setIni(folder, u"LogON"_s,
                {{u"IP"_s, s.host},
@@ -291,6 +298,30 @@ TEST_F(Installed, FailuresEndWithAMessageAndTheEarlierRowStays) {
     EXPECT_NE(replaced[0].id, earlier[0].id);
     EXPECT_TRUE(pdfText(replaced[0].pdf).contains(u"č. 2204003"_s));
     EXPECT_FALSE(QFileInfo::exists(dir.path() + u"/chybi"_s));
+}
+
+TEST_F(Installed, InstallingOverAFolderCopiedOffWindowsKeepsItsOwnFilesWhateverTheirCase) {
+    // The site's settings and templates as Windows spelt them: a delivered dranel.ini or
+    // fr3/dl1.fr3 beside them would be found first and take their place.
+    QDir folder(program);
+    ASSERT_TRUE(folder.rename(u"dranel.ini"_s, u"DRANEL.INI"_s));
+    ASSERT_TRUE(folder.rename(u"fr3"_s, u"FR3"_s));
+    ASSERT_TRUE(folder.rename(u"FR3/dl1.fr3"_s, u"FR3/DL1.FR3"_s));
+    ASSERT_TRUE(folder.remove(u"FR3/fa1.fr3"_s)); // one the site lacks
+    ASSERT_TRUE(folder.rename(u"kopie"_s, u"Kopie"_s));
+    ASSERT_TRUE(installInto(program));
+    const QStringList entries = folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    EXPECT_TRUE(entries.contains(u"DRANEL.INI"_s) && !entries.contains(u"dranel.ini"_s))
+        << entries.join(u' ').toStdString();
+    EXPECT_FALSE(entries.contains(u"fr3"_s) || entries.contains(u"kopie"_s))
+        << entries.join(u' ').toStdString();
+    EXPECT_EQ(QDir(program + u"FR3"_s).entryList({u"*"_s}, QDir::Files, QDir::Name),
+              QStringList({u"DL1.FR3"_s, u"fa1.fr3"_s, u"prij1.fr3"_s, u"sest1.fr3"_s,
+                           u"sest2.fr3"_s, u"vypis1.fr3"_s}));
+    // The site's settings are still the ones used: the note is stored and copied.
+    const Ended r = run({u"/DL"_s, u"2204002"_s, u"pdf"_s});
+    EXPECT_EQ(r.exitCode, 0) << r.errors.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(program + u"Kopie/dl2204002.pdf"_s));
 }
 
 TEST_F(Installed, CopyFoldersOfWindowsGoThroughTheDrivesSection) {

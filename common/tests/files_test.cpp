@@ -7,7 +7,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -36,6 +38,24 @@ TEST(Files, CopyKeepsContentAndModificationTime) {
     // Onto itself, also by another spelling of its path: the file stays whole.
     ASSERT_TRUE(copyFile(src, dir.path() + u"/./a.fr3"_s));
     EXPECT_EQ(QFileInfo(src).size(), 200000);
+}
+
+TEST(Files, CopyCutByAFileSizeLimitLeavesNoTarget) {
+    // A web host's file-size limit: the write fails (SIGXFSZ ignored, as the programs do).
+    QTemporaryDir dir;
+    const QString src = dir.filePath(u"chybahodnot.pdf"_s), dst = dir.filePath(u"out.pdf.part"_s);
+    write(src, QByteArray(100000, 'x'));
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 16384;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool copied = copyFile(src, dst);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_FALSE(copied);
+    EXPECT_FALSE(QFile::exists(dst)) << "a cut copy is left: " << QFileInfo(dst).size();
 }
 
 TEST(Files, CreateFolderMakesParentsAndRefusesEmpty) {

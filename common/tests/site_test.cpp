@@ -69,8 +69,16 @@ TEST(SiteFolder, ThePortableLayoutIsAFolderWithASettingsFile) {
         QString file;
         bool portable;
     } cases[] = {
-        {u"prehledy.INI"_s, true}, {u"prehledy.ini"_s, true},  {u"dranel.ini"_s, true},
-        {u"firmlook.ini"_s, true}, {u"kalvor05.ini"_s, false}, {QString(), false},
+        {u"prehledy.INI"_s, true},
+        {u"prehledy.ini"_s, true},
+        {u"dranel.ini"_s, true},
+        {u"firmlook.ini"_s, true},
+        {u"kalvor05.ini"_s, false},
+        {QString(), false},
+        // As a folder copied off Windows spells them.
+        {u"PREHLEDY.INI"_s, true},
+        {u"DRANEL.INI"_s, true},
+        {u"Firmlook.Ini"_s, true},
     };
     for (const Case& c : cases) {
         QTemporaryDir dir;

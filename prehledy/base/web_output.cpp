@@ -21,17 +21,25 @@ QString webOutputPath(const StartOptions& options) {
 }
 
 const QStringList& reservedProgramFiles() {
+    // The installation puts Tdranel and firmlook beside the program with their own settings,
+    // Tdranel's templates "fr3" and its copy folder "kopie"; "pdf" is the program's own folder.
     static const QStringList patterns{
         u"zadnyvystup.*"_s, u"chybahodnot.*"_s, u"prazdny_vystup.fr3"_s,
         u"vzor*.fr3"_s,     u"prehledy.ini"_s,  u"prehledy"_s,
-        u"sql"_s,           u"skins"_s};
+        u"sql"_s,           u"skins"_s,         u"pdf"_s,
+        u"tdranel"_s,       u"tdranel.ini"_s,   u"dranel.ini"_s,
+        u"fr3"_s,           u"kopie"_s,         u"firmlook"_s,
+        u"firmlook.ini"_s};
     return patterns;
 }
 
-QString refusedOutputName(const QString& outputName) {
+QString refusedOutputName(const QString& outputName, bool english) {
     const QString name = common::safeFileName(outputName);
     if (name.trimmed().isEmpty())
-        return u"Název výstupu (/idfile=) je prázdný: výstup by ležel přímo ve složce programu."_s;
+        return english ? u"The output name (/idfile=) is empty: the output would lie in the "
+                         u"program folder itself."_s
+                       : u"Název výstupu (/idfile=) je prázdný: výstup by ležel přímo ve "
+                         u"složce programu."_s;
     static const std::vector<QRegularExpression> reserved = [] {
         std::vector<QRegularExpression> out;
         for (const QString& p : reservedProgramFiles())
@@ -47,7 +55,10 @@ QString refusedOutputName(const QString& outputName) {
     for (const QString& file : written)
         for (qsizetype i = 0; i < qsizetype(reserved.size()); ++i)
             if (reserved[size_t(i)].match(file).hasMatch())
-                return u"Název výstupu „%1“ patří programu (%2): jeho soubory se nepřepisují."_s
+                return (english ? u"The output name \"%1\" belongs to the program (%2): its "
+                                  u"files are never replaced."_s
+                                : u"Název výstupu „%1“ patří programu (%2): jeho soubory se "
+                                  u"nepřepisují."_s)
                     .arg(outputName, reservedProgramFiles().at(i));
     return QString();
 }

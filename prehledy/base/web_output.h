@@ -18,14 +18,16 @@ QString webOutputPath(const StartOptions& options, bool pdf);
 QString webOutputPath(const StartOptions& options);
 
 // The program's own files in its folder, as patterns (case-blind, as on Windows): the
-// delivered pages, the default templates, the settings file, the program, the "sql" and
-// "skins" folders. A run never deletes or replaces one of them.
+// delivered pages, the default templates, the settings file, the program, the "sql", "skins"
+// and "pdf" folders, and what the installation puts beside it for Tdranel and firmlook (the
+// programs, their settings, "fr3" and "kopie"). A run never deletes or replaces one of them.
 const QStringList& reservedProgramFiles();
 
 // Why a web output name cannot be used: it is empty (the program folder itself would be the
 // report folder), or a file the run writes for it (the ".pdf", ".html" and ".xlsx" output, its
-// report folder) would be one of the reserved program files. Empty when the name is good.
-QString refusedOutputName(const QString& outputName);
+// report folder) would be one of the reserved program files. Empty when the name is good;
+// the reason in English under /aj.
+QString refusedOutputName(const QString& outputName, bool english = false);
 
 // Deletes the ".pdf" and the ".html" output left by an earlier run.
 void deleteWebOutputs(const StartOptions& options);

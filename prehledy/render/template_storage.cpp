@@ -30,7 +30,11 @@ void templateToFile(const db::Query& query, const QString& column, const QString
                     const QString& file) {
     if (query.isNull(column)) {
         // A missing default template copies nothing; rendering then uses what the folder holds.
-        common::copyFile(common::dataFile(defaultName), file);
+        // One that is there but cannot be copied whole (a full disk, a file-size limit) is an
+        // error of its own: a cut template would fail later without its cause.
+        const QString source = common::dataFile(defaultName);
+        if (!common::copyFile(source, file) && QFile::exists(source))
+            throw TemplateFileError(u"Chyba zápisu souboru "_s + file + u": "_s + source);
         return;
     }
     writeBlob(query, column, file);

@@ -36,7 +36,8 @@ Ending Controller::startUp() {
 Ending Controller::startUpWeb() {
     // A name that is empty or names one of the program's own files gets no output at all:
     // the error page would land at that very name.
-    if (const QString refused = refusedOutputName(options_.output_name); !refused.isEmpty()) {
+    if (const QString refused = refusedOutputName(options_.output_name, options_.english);
+        !refused.isEmpty()) {
         showError(refused);
         return {true, 2};
     }
@@ -45,7 +46,14 @@ Ending Controller::startUpWeb() {
                             host_);
     } catch (const common::Error& error) {
         // An unknown company (UnknownCompany) or a database error.
-        showError(error.text());
+        showError(error.wording(options_.english));
+        deliverWebOutput(options_, WebOutputKind::Error);
+        return {true, 2};
+    }
+    if (options_.report_id.isEmpty()) {
+        // No report to run: a web front end that left out /id= (or gave no whole number) is
+        // told so, not that a report 0 does not exist.
+        showError(texts::reportIdMissing.pick(options_.english));
         deliverWebOutput(options_, WebOutputKind::Error);
         return {true, 2};
     }

@@ -49,7 +49,9 @@ void readConnection(const common::IniFile& ini, db::ConnectionSettings& settings
 } // namespace
 
 UnknownCompany::UnknownCompany(const QString& companyId)
-    : common::Error(u"Neznámá firma: "_s + companyId) {}
+    : common::Error(u"Neznámá firma: "_s + companyId) {
+    setEnglish(u"Unknown company: "_s + companyId);
+}
 
 HostProfile detectHost(bool reportIdGiven) {
     HostProfile profile;

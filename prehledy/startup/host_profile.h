@@ -33,7 +33,7 @@ QString wrapPlaceholder(const QString& value);
 // Company profile of web mode: connects to the directory server, reads the company's
 // connection from table firmy (company_id escaped), points connection at it and, with a
 // web_pc, looks the dealer up over it. An unknown company throws UnknownCompany ("Neznámá
-// firma: " and the identifier); database errors throw db::Error.
+// firma: " and the identifier; "Unknown company: " under /aj); database errors throw db::Error.
 class UnknownCompany : public common::Error {
 public:
     explicit UnknownCompany(const QString& companyId);

@@ -7,6 +7,7 @@
 
 #include "db/connection.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -108,18 +109,29 @@ TEST_F(WebMode, FailingParametersDeliverTheErrorPageWithExitCodeZero) {
 TEST_F(WebMode, RunsThatFailWithoutAnOutputOfTheirOwnEndWithAnErrorAndTheErrorPage) {
     const struct {
         const char16_t* company;
-        const char16_t* report;
+        const char16_t* report; // empty: no /id= at all
+        bool english;
+        const char16_t* message; // on the error output
     } cases[] = {
-        {u"/ico=99999999", u"/id=1"},    // unknown company
-        {u"/ico=22222222", u"/id=1"},    // its server refuses the connection
-        {u"/ico=11111111", u"/id=7777"}, // no such report
+        {u"/ico=99999999", u"/id=1", false, u"Neznámá firma: 99999999"},
+        {u"/ico=99999999", u"/id=1", true, u"Unknown company: 99999999"},
+        {u"/ico=22222222", u"/id=1", false, u"Chyba připojení k SQL!"}, // its server refuses
+        {u"/ico=11111111", u"/id=7777", false, u"Sestava 7777 neexistuje."},
+        {u"/ico=11111111", u"", false, u"Chybí číslo sestavy: zadejte /id=N"},
+        {u"/ico=11111111", u"/id=12a", true, u"The report number is missing"}, // not a number
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(QString::fromUtf16(c.company).toStdString());
+        SCOPED_TRACE((QString::fromUtf16(c.company) + u' ' + QString::fromUtf16(c.report) +
+                      (c.english ? u" /aj"_s : QString()))
+                         .toStdString());
         QFile::remove(program + u"x.pdf"_s);
-        EXPECT_NE(run({u"/php=pdf"_s, QString::fromUtf16(c.company), QString::fromUtf16(c.report),
-                       u"/idfile=x"_s}),
-                  0);
+        QStringList arguments{u"/php=pdf"_s, QString::fromUtf16(c.company), u"/idfile=x"_s};
+        if (c.report[0] != 0)
+            arguments << QString::fromUtf16(c.report);
+        if (c.english)
+            arguments << u"/aj"_s;
+        EXPECT_EQ(run(arguments), 2);
+        EXPECT_TRUE(stderrText.contains(QString::fromUtf16(c.message))) << stderrText.toStdString();
         EXPECT_TRUE(pdfText(program + u"x.pdf"_s).contains(u"Chyba zadaných parametrů"_s));
     }
 }
@@ -190,4 +202,28 @@ TEST_F(WebMode, ASiteFolderTakesEverythingTheRunWrites) {
     }
     EXPECT_TRUE(QFileInfo::exists(site + u"/monitor.log"_s));
     EXPECT_FALSE(QFileInfo::exists(dir.path() + u"/monitor.log"_s));
+}
+
+// A program folder installed again (an update of the programs) keeps the site's own settings
+// file, also when Windows spelt its name in capitals: no delivered copy beside it.
+TEST(Installing, AgainKeepsTheSitesOwnSettingsWhateverTheirCase) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.path() + u"/program"_s;
+    ASSERT_EQ(e2etest::installProgram(folder, u"e2e_install"_s), QString());
+    {
+        common::IniFile ini(folder + u"/prehledy.INI"_s);
+        ini.setValue(u"Drives"_s, u"C"_s, u"/srv/c"_s);
+        ASSERT_TRUE(ini.save());
+    }
+    ASSERT_TRUE(QDir(folder).rename(u"prehledy.INI"_s, u"PREHLEDY.INI"_s));
+    QProcess install;
+    install.start(u"cmake"_s,
+                  {u"--install"_s, qEnvironmentVariable("PREHLEDY_BINARY_DIR") + u"/prehledy"_s,
+                   u"--prefix"_s, folder});
+    ASSERT_TRUE(install.waitForFinished(120000));
+    ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
+    const QStringList settings = QDir(folder).entryList({u"*.ini"_s}, QDir::Files);
+    EXPECT_EQ(settings, QStringList({u"PREHLEDY.INI"_s})) << settings.join(u' ').toStdString();
+    EXPECT_EQ(common::IniFile(folder + u"/PREHLEDY.INI"_s).value(u"Drives"_s, u"C"_s), u"/srv/c"_s);
 }

@@ -53,6 +53,11 @@ inline QString reportMissing(const QString& id, bool english) {
     return english ? u"Report %1 does not exist."_s.arg(id) : u"Sestava %1 neexistuje."_s.arg(id);
 }
 
+// A web run without a report number (no /id=, or one that is not a whole number).
+inline const Wording reportIdMissing{
+    u"Chybí číslo sestavy: zadejte /id=N (celé číslo)."_s,
+    u"The report number is missing: give /id=N (a whole number)."_s};
+
 // The status text after the hot key switched the design of the next runs on or off.
 inline const Wording designOn{u"Další sestavy se otevřou k úpravám (Ctrl+Shift+F10 vypne)"_s,
                               u"The next reports open for design (Ctrl+Shift+F10 ends it)"_s};

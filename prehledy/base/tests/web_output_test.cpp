@@ -27,6 +27,15 @@ TEST(WebOutput, NamesThatWouldTouchTheProgramsOwnFilesAreRefused) {
         {u"skins", true},
         {u"cenik", false},
         {u"zadnyvystup_1", false},
+        // What the installation puts beside the program for Tdranel and firmlook: the report
+        // folder would be Tdranel's templates or its copies, the output its settings' name.
+        {u"FR3", true},
+        {u"kopie", true},
+        {u"Tdranel", true},
+        {u"dranel.ini", true},
+        {u"firmlook", true},
+        {u"pdf", true},
+        {u"kopie_faktur", false},
     };
     for (const auto& c : cases) {
         const QString name = QString::fromUtf16(c.name);
@@ -37,4 +46,13 @@ TEST(WebOutput, NamesThatWouldTouchTheProgramsOwnFilesAreRefused) {
             EXPECT_TRUE(why.contains(name)) << why.toStdString();
         }
     }
+}
+
+TEST(WebOutput, TheRefusalIsInEnglishUnderAj) {
+    EXPECT_EQ(refusedOutputName(u"ChybaHodnot"_s, true),
+              u"The output name \"ChybaHodnot\" belongs to the program (chybahodnot.*): its files "
+              u"are never replaced."_s);
+    EXPECT_TRUE(
+        refusedOutputName(QString(), true).startsWith(u"The output name (/idfile=) is empty"_s));
+    EXPECT_TRUE(refusedOutputName(QString()).startsWith(u"Název výstupu (/idfile=) je prázdný"_s));
 }

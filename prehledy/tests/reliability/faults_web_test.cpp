@@ -116,14 +116,26 @@ TEST_F(WebFaults, AFileSizeLimitEndsTheRunWithAMessageAndNoHalfFile) {
     EXPECT_TRUE(temporaries().isEmpty()) << temporaries().join(u' ').toStdString();
 }
 
+TEST_F(WebFaults, ALimitBelowTheDefaultTemplatesAndTheErrorPageLeavesNoCutFile) {
+    // 4000 bytes: less than vzor_graf.fr3 (copied into the report folder at every run) and the
+    // error page. The run ends with the template's write error; nothing cut is left behind.
+    const WebRun r = run(webArguments(4, u"maly"_s), diskFullAt(4000));
+    EXPECT_EQ(r.exitCode, 2) << r.errors.toStdString();
+    EXPECT_TRUE(r.errors.contains(u"sesta_graf.fr3"_s)) << r.errors.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(program + u"maly/sesta_graf.fr3"_s));
+    EXPECT_FALSE(QFileInfo::exists(program + u"maly.pdf"_s));
+    EXPECT_TRUE(temporaries().isEmpty()) << temporaries().join(u' ').toStdString();
+}
+
 TEST_F(WebFaults, ANameOfTheProgramsOwnFilesLeavesEveryFileOfTheProgramFolder) {
     const std::map<QString, QByteArray> before = snapshot();
     ASSERT_TRUE(before.count(program + u"zadnyvystup.pdf"_s));
     ASSERT_TRUE(before.count(program + u"sql/struktura.sql"_s));
     // Report 9 does not exist: a run that went on would deliver the error page at the name.
-    for (const QString& name : {u"zadnyvystup"_s, u"ZadnyVystup"_s, u"chybahodnot"_s,
-                                u"prazdny_vystup.fr3"_s, u"vzor.fr3"_s, u"vzor_graf.fr3"_s,
-                                u"prehledy.INI"_s, u"sql"_s, u"prehledy"_s, QString()}) {
+    for (const QString& name :
+         {u"zadnyvystup"_s, u"ZadnyVystup"_s, u"chybahodnot"_s, u"prazdny_vystup.fr3"_s,
+          u"vzor.fr3"_s, u"vzor_graf.fr3"_s, u"prehledy.INI"_s, u"sql"_s, u"prehledy"_s, QString(),
+          u"FR3"_s, u"kopie"_s, u"Tdranel"_s, u"dranel.ini"_s, u"firmlook"_s}) {
         SCOPED_TRACE(name.toStdString());
         for (const QString& format : {u"pdf"_s, u"html"_s}) {
             const WebRun r = run(webArguments(9, name, QString(), format));
