@@ -242,7 +242,6 @@ void PreviewWindow::build() {
     m_thumbnails->setViewMode(QListView::ListMode);
     m_thumbnails->setIconSize(
         QSize(int(210 * 3.78 * thumbnailZoom), int(297 * 3.78 * thumbnailZoom)));
-    m_thumbnails->setMaximumWidth(180);
     connect(m_thumbnails, &QListWidget::currentRowChanged, this, [this](int row) {
         if (row >= 0)
             setCurrentPage(row);
@@ -258,7 +257,11 @@ void PreviewWindow::build() {
     auto* splitter = new QSplitter;
     splitter->addWidget(m_thumbnails);
     splitter->addWidget(m_scroll);
+    // The thumbnails start 180 px wide and keep their width when the window is resized; a
+    // maximum width on the list instead would leave an empty strip beside it in the pane.
+    splitter->setStretchFactor(0, 0);
     splitter->setStretchFactor(1, 1);
+    splitter->setSizes({180, 720});
     setCentralWidget(splitter);
     m_warningsNotice = new WarningsNotice(this);
     statusBar()->addPermanentWidget(m_warningsNotice);

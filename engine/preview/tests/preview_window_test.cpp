@@ -22,6 +22,8 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -461,6 +463,16 @@ TEST_F(Preview, TheProgramsButtonsStayVisibleAtNineHundredPixels) {
             const QRect inWindow(b->mapTo(window.get(), QPoint(0, 0)), b->size());
             EXPECT_TRUE(window->rect().contains(inWindow)) << width;
         }
+        // The thumbnails and the page area meet at the splitter's handle: no empty strip
+        // between them (the list is narrower than the pane the splitter gives it).
+        auto* thumbs = window->findChild<QListWidget*>(u"thumbnails"_s);
+        auto* scroll = window->findChild<QScrollArea*>(u"pageScroll"_s);
+        auto* splitter = qobject_cast<QSplitter*>(thumbs->parentWidget());
+        ASSERT_NE(splitter, nullptr);
+        EXPECT_LE(scroll->geometry().left() - thumbs->geometry().right() - 1,
+                  splitter->handleWidth())
+            << width << ": thumbnails end at " << thumbs->geometry().right() << ", pages begin at "
+            << scroll->geometry().left();
         // Every action of the engine's bar is on the bar too, none in an overflow.
         for (QAction* a : window->toolBar()->actions()) {
             QWidget* w = window->toolBar()->widgetForAction(a);
@@ -476,7 +488,8 @@ TEST_F(Preview, TheProgramsButtonsStayVisibleAtNineHundredPixels) {
     }
     window->resize(900, 700);
     QCoreApplication::processEvents();
-    window->grab().save(picturePath(u"docs-pictures/engine-preview.png"_s));
+    QDir().mkpath(picturePath(u"docs-pictures"_s));
+    EXPECT_TRUE(window->grab().save(picturePath(u"docs-pictures/engine-preview.png"_s)));
 }
 
 TEST_F(Preview, PageSetupAndExportMenuWithTheMailHandOver) {
