@@ -41,12 +41,21 @@ Ending Controller::startUpWeb() {
         showError(refused);
         return {true, 2};
     }
+    const db::ConnectionSettings directory = directorySettings();
     try {
-        applyCompanyProfile(main_, directorySettings(), options_.company_id, options_.web_pc,
-                            host_);
+        applyCompanyProfile(main_, directory, options_.company_id, options_.web_pc, host_);
     } catch (const common::Error& error) {
-        // An unknown company (UnknownCompany) or a database error.
-        showError(error.wording(options_.english));
+        // An unknown company (UnknownCompany) or a database error; a directory server that
+        // cannot be reached or refuses the login (1045) or the database (1049) is told as the
+        // connection error, with its settings' place.
+        const auto* database = dynamic_cast<const db::Error*>(&error);
+        if (database && (database->connectionFailed() || database->number() == 1045 ||
+                         database->number() == 1049))
+            showError(texts::connectionError(
+                directory.database, QString::number(database->number()) + u' ' + database->text(),
+                u"prehledy.INI [Directory]"_s, options_.english));
+        else
+            showError(error.wording(options_.english));
         deliverWebOutput(options_, WebOutputKind::Error);
         return {true, 2};
     }

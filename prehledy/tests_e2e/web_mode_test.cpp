@@ -136,6 +136,21 @@ TEST_F(WebMode, RunsThatFailWithoutAnOutputOfTheirOwnEndWithAnErrorAndTheErrorPa
     }
 }
 
+TEST_F(WebMode, ADirectoryServerThatCannotBeReachedIsTheConnectionErrorWithItsSettings) {
+    {
+        common::IniFile ini(program + u"prehledy.INI"_s);
+        ini.setValue(u"Directory"_s, u"Port"_s, u"1"_s); // nothing listens there
+        ASSERT_TRUE(ini.save());
+    }
+    EXPECT_EQ(run({u"/php=pdf"_s, u"/ico=11111111"_s, u"/idfile=x"_s, u"/id=3"_s}), 2);
+    // The server's reason follows the database (the client says 2002 or 2003).
+    EXPECT_TRUE(stderrText.contains(u"Chyba připojení k SQL! "_s + directoryDb + u" 200"_s))
+        << stderrText.toStdString();
+    EXPECT_TRUE(stderrText.contains(u"Nastavení připojení: prehledy.INI [Directory]"_s))
+        << stderrText.toStdString();
+    EXPECT_TRUE(pdfText(program + u"x.pdf"_s).contains(u"Chyba zadaných parametrů"_s));
+}
+
 TEST_F(WebMode, AReportNumberWithoutADefinitionIsSaidBeforeAnythingIsWritten) {
     db::Connection c(testsupport::serverSettings(companyDb));
     const QString runsBefore = c.queryValue(u"select count(*) from def_run"_s);
