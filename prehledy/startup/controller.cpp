@@ -41,8 +41,10 @@ Ending Controller::startUpWeb() {
         showError(refused);
         return {true, 2};
     }
-    const db::ConnectionSettings directory = directorySettings();
+    // Read inside the try: settings that cannot be read end the run with the error page too.
+    db::ConnectionSettings directory;
     try {
+        directory = directorySettings();
         applyCompanyProfile(main_, directory, options_.company_id, options_.web_pc, host_);
     } catch (const common::Error& error) {
         // An unknown company (UnknownCompany) or a database error; a directory server that
