@@ -180,8 +180,8 @@ int initSite(const QString& folder, QString* report) {
         anySettings = true;
     }
     if (!anySettings) {
-        *report = u"No default settings file ("_s + settingsFileNames().join(u", "_s) +
-                  u") in "_s + source + u": the site folder was not laid out."_s;
+        *report = u"No default settings file ("_s + settingsFileNames().join(u", "_s) + u") in "_s +
+                  source + u": the site folder was not laid out."_s;
         return 1;
     }
     if (!QDir().mkpath(site + u"kopie"_s)) {
