@@ -14,6 +14,8 @@
 #include <QApplication>
 #include <QTextStream>
 
+#include <csignal>
+
 using namespace Qt::StringLiterals;
 
 using namespace tdranel;
@@ -45,6 +47,9 @@ copied, or the command line is wrong.
 } // namespace
 
 int main(int argc, char** argv) {
+    // A file-size limit (web hosts set one) fails the write with EFBIG instead of killing the
+    // program: the document is not stored, the reason goes to standard error, exit code 1.
+    std::signal(SIGXFSZ, SIG_IGN);
     QStringList given;
     for (int i = 1; i < argc; ++i)
         given << QString::fromLocal8Bit(argv[i]);

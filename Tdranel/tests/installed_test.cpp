@@ -18,7 +18,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+
 #include <memory>
+#include <sys/resource.h>
 
 using namespace Qt::StringLiterals;
 using tdraneltest::inOrder;
@@ -103,8 +105,10 @@ protected:
 
     // Starts the program as a web server does: no display, the working folder elsewhere.
     static QProcess* start(const QString& folder, const QStringList& arguments,
-                           QObject* parent = nullptr) {
+                           QObject* parent = nullptr, std::function<void()> childSetUp = {}) {
         auto* p = new QProcess(parent);
+        if (childSetUp)
+            p->setChildProcessModifier(childSetUp);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
             env.remove(QString::fromLatin1(name));
@@ -419,4 +423,22 @@ TEST_F(Installed, TenConcurrentStartsStoreTenCorrectPdfs) {
         EXPECT_EQ(readBytes(program + u"kopie/dl"_s + n + u".pdf"_s), rows[0].pdf);
     }
     EXPECT_EQ(QDir(program + u"kopie"_s).entryList(QDir::Files | QDir::Hidden).size(), 10);
+}
+
+TEST_F(Installed, AFileSizeLimitFailsTheDocumentWithAMessageInsteadOfKillingTheProgram) {
+    // As a web host sets it: no file may grow beyond 4 kB. The signal stays as the program
+    // finds it (the default kills), so only the program's own handling keeps it alive.
+    const std::vector<Row> before = stored(1, u"2204006"_s);
+    std::unique_ptr<QProcess> p(start(program, {u"/DL"_s, u"2204006"_s, u"pdf"_s}, nullptr, [] {
+        const rlimit limit{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }));
+    const Ended r = finish(*p);
+    EXPECT_EQ(r.exitCode, 1) << r.errors.toStdString();
+    EXPECT_FALSE(r.errors.isEmpty());
+    const std::vector<Row> after = stored(1, u"2204006"_s); // nothing stored in their place
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t k = 0; k < after.size(); ++k)
+        EXPECT_EQ(after[k].id, before[k].id);
+    EXPECT_FALSE(QFileInfo::exists(program + u"kopie/dl2204006.pdf"_s));
 }
