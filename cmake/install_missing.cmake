@@ -6,7 +6,6 @@
 # script: INSTALL_MISSING_SOURCE (the source folder), INSTALL_MISSING_FILES (names relative to
 # it), INSTALL_MISSING_SECRETS (those of them that hold passwords: not readable by everybody)
 # and INSTALL_MISSING_FOLDERS (folders to create).
-cmake_policy(SET CMP0057 NEW) # if(... IN_LIST ...)
 # file(INSTALL) puts DESTDIR in front of its destination itself; the checks need it here.
 set(prefix "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
 
@@ -52,7 +51,8 @@ foreach(file IN LISTS INSTALL_MISSING_FILES)
     message(STATUS "Kept: ${path}")
   else()
     get_filename_component(folder "${CMAKE_INSTALL_PREFIX}${relative}" DIRECTORY)
-    if(file IN_LIST INSTALL_MISSING_SECRETS)
+    list(FIND INSTALL_MISSING_SECRETS "${file}" secret)
+    if(secret GREATER -1)
       file(INSTALL "${INSTALL_MISSING_SOURCE}/${file}" DESTINATION "${folder}"
            PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ)
     else()
