@@ -12,7 +12,7 @@ packages=(
   libmariadb-dev mariadb-server mariadb-client
   libxlsxwriter-dev libqpdf-dev qpdf libcurl4-openssl-dev libzint-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libharfbuzz-dev icc-profiles-free
+  libharfbuzz-dev libfontconfig-dev zlib1g-dev icc-profiles-free
   poppler-utils fonts-liberation2 fonts-dejavu fonts-urw-base35 fontconfig
   fonts-wine fonts-crosextra-carlito fonts-crosextra-caladea fonts-wqy-zenhei
   python3 python3-openpyxl python3-pyftpdlib python3-xlib openssl xdg-utils xvfb
