@@ -7,6 +7,7 @@
 #include "Tdranel/program.h"
 #include "Tdranel/window_presenter.h"
 
+#include "common/files.h"
 #include "common/paths.h"
 #include "common/program_options.h"
 #include "common/site.h"
@@ -62,6 +63,7 @@ int main(int argc, char** argv) {
     const CommandLine line = parseCommandLine(options.arguments);
     if (!line.needsDisplay()) {
         qputenv("QT_QPA_PLATFORM", "offscreen"); // a web server's start has no display
+        common::provideRuntimeFolder();
     } else if (!displayAvailable()) {
         // Qt would abort with its plugin error; the caller gets our reason and exit code 1.
         QTextStream(stderr) << u"Tdranel: tento doklad se zobrazuje v okně náhledu, ale není "

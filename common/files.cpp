@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -129,6 +130,20 @@ bool writeFileAtomically(const QString& path, const QByteArray& data, QString* r
 bool replaceFile(const QString& temporary, const QString& target) {
     return std::rename(QFile::encodeName(temporary).constData(),
                        QFile::encodeName(target).constData()) == 0;
+}
+
+void provideRuntimeFolder() {
+    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        return;
+    const QByteArray user =
+        qgetenv("USER").isEmpty() ? QByteArray::number(::getuid()) : qgetenv("USER");
+    const QByteArray folder = QFile::encodeName(QDir::tempPath()) + "/runtime-" + user;
+    ::mkdir(folder.constData(), 0700);
+    struct stat st {};
+    if (::lstat(folder.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
+        (st.st_mode & 0777) != 0700)
+        return;
+    qputenv("XDG_RUNTIME_DIR", folder);
 }
 
 } // namespace common

@@ -30,4 +30,11 @@ bool writeFileAtomically(const QString& path, const QByteArray& data, QString* r
 // Renames a finished temporary file over target (replacing it).
 bool replaceFile(const QString& temporary, const QString& target);
 
+// For a start without a desktop session (a web server's): when XDG_RUNTIME_DIR is not set,
+// points it at the private folder that Qt would take in its place (the temporary folder's
+// "runtime-<user>", made with mode 0700), so that the caller's error output does not get Qt's
+// warning about it on every start. A folder there that is not the user's own is left alone
+// (and Qt warns as before). Call before the application object is made.
+void provideRuntimeFolder();
+
 } // namespace common

@@ -7,6 +7,7 @@
 #include "prehledy/startup/desktop_program.h"
 #include "prehledy/ui/web_interaction.h"
 
+#include "common/files.h"
 #include "common/program_options.h"
 #include "common/site.h"
 
@@ -73,8 +74,10 @@ int main(int argc, char** argv) {
     common::setSiteFolder(line.site);
     const QStringList& arguments = line.arguments;
     const bool web = isWebModeCommandLine(arguments);
-    if (web)
+    if (web) {
         qputenv("QT_QPA_PLATFORM", "offscreen"); // nobody sees a window in web mode
+        common::provideRuntimeFolder();
+    }
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(u"prehledy"_s);

@@ -8,6 +8,7 @@
 #include "db/connection.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -241,4 +242,22 @@ TEST(Installing, AgainKeepsTheSitesOwnSettingsWhateverTheirCase) {
     const QStringList settings = QDir(folder).entryList({u"*.ini"_s}, QDir::Files);
     EXPECT_EQ(settings, QStringList({u"PREHLEDY.INI"_s})) << settings.join(u' ').toStdString();
     EXPECT_EQ(common::IniFile(folder + u"/PREHLEDY.INI"_s).value(u"Drives"_s, u"C"_s), u"/srv/c"_s);
+}
+
+// A web server starts the program without a desktop session: no XDG_RUNTIME_DIR. Its error
+// output holds the program's messages, not Qt's warning about the missing folder.
+TEST_F(WebMode, AStartWithoutADesktopSessionGetsNoWarningAboutItsRuntimeFolder) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(u"XDG_RUNTIME_DIR"_s);
+    env.insert(u"TMPDIR"_s, dir.path());
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(dir.path());
+    p.start(program + u"prehledy"_s,
+            {u"/php=pdf"_s, u"/ico=11111111"_s, u"/idfile=rt"_s, u"/id=1"_s}); // empty result
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString errors = QString::fromLocal8Bit(p.readAllStandardError());
+    EXPECT_EQ(p.exitCode(), 0) << errors.toStdString();
+    EXPECT_FALSE(errors.contains(u"XDG_RUNTIME_DIR"_s)) << errors.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(program + u"rt.pdf"_s));
 }
