@@ -84,6 +84,15 @@ TEST_F(WebMode, EmptyResultDeliversTheEmptyPageWithExitCodeZero) {
         << stderrText.toStdString();
     EXPECT_TRUE(pdfText(program + u"out.pdf"_s).contains(u"Prázdný výběr"_s));
     EXPECT_FALSE(QFileInfo::exists(program + u"out.html"_s));
+    // The delivered page is PDF/A-2b, as the reports are when a site archives them so.
+    {
+        QFile page(program + u"out.pdf"_s);
+        ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+        const QByteArray bytes = page.readAll();
+        EXPECT_TRUE(bytes.contains("<pdfaid:part>2</pdfaid:part>") ||
+                    bytes.contains("pdfaid:part=\"2\""));
+        EXPECT_TRUE(bytes.contains("/OutputIntents"));
+    }
     // The definition files went into the folder of the output name; the remembered value
     // of def_ini made the condition.
     EXPECT_TRUE(common::readCp1250File(program + u"out/hotov.sql"_s).contains(u">= 1000"_s));
