@@ -32,13 +32,15 @@ start)
   server=$(find_tool mariadbd mysqld)
   if [ ! -d "$dir/data/mysql" ]; then
     rm -rf "$dir/data"
-    mariadb-install-db --no-defaults --datadir="$dir/data" --user="$(id -un)" \
+    mkdir -p "$dir/tmp"
+    mariadb-install-db --no-defaults --datadir="$dir/data" --tmpdir="$dir/tmp" --user="$(id -un)" \
       --auth-root-authentication-method=normal >"$dir/install.log" 2>&1 ||
       { echo "testdb: setting up the data folder failed:" >&2; tail -30 "$dir/install.log" >&2; exit 1; }
   fi
   port=${TESTDB_PORT:-$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')}
-  # Temporary tables in a folder of the server's own: what else runs on the machine and tidies
-  # /tmp cannot take them away in the middle of a statement.
+  # Temporary tables in a folder of the server's own (the set-up above too): a server that
+  # starts removes every "#sql" file of its temporary folder, so servers sharing /tmp (the
+  # tests start several, and restart them) would take each other's away mid-statement.
   mkdir -p "$dir/tmp"
   "$server" --no-defaults --datadir="$dir/data" --socket="$sock" --port="$port" \
     --tmpdir="$dir/tmp" --bind-address=127.0.0.1 --user="$(id -un)" --skip-log-bin --pid-file="$pidfile" \
