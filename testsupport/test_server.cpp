@@ -77,7 +77,11 @@ QString loadDemoDatabases(const db::ConnectionSettings& server, const QString& c
 }
 
 void recreateDatabase(const QString& name) {
-    db::Connection c(serverSettings());
+    recreateDatabase(serverSettings(), name);
+}
+
+void recreateDatabase(const db::ConnectionSettings& server, const QString& name) {
+    db::Connection c(server);
     c.execute(u"drop database if exists "_s + name);
     c.execute(u"create database "_s + name + u" character set cp1250"_s);
 }
@@ -86,9 +90,8 @@ TestDatabase::TestDatabase(const QString& name, db::StatementTrace* trace) : nam
     const std::optional<db::ConnectionSettings> s = findServer(QString());
     if (!s)
         return;
+    recreateDatabase(*s, name);
     admin_ = std::make_unique<db::Connection>(*s);
-    admin_->execute(u"drop database if exists "_s + name);
-    admin_->execute(u"create database "_s + name + u" character set cp1250"_s);
     db::ConnectionSettings own = *s;
     own.database = name;
     conn_ = std::make_unique<db::Connection>(own, trace);

@@ -20,6 +20,8 @@ QString serverSocket();
 
 // Drops the database `name` if it exists and creates it anew (cp1250).
 void recreateDatabase(const QString& name);
+// The same on the server of `server` (a test's own, say).
+void recreateDatabase(const db::ConnectionSettings& server, const QString& name);
 
 // Loads the demo databases with demo/load.sh, as scripts/demo.sh does: the company database
 // `company` (catalogue and business data), the web directory `directory` and the forwarding

@@ -161,30 +161,35 @@ const Glyph& Font::lookup(char32_t c) {
     return m_cache.emplace(c, g).first->second;
 }
 
-double Font::encode(QStringView s, std::string& out) {
-    double w = 0;
+namespace {
+
+// Calls f with each code point of s (surrogate pairs joined).
+template <typename F> void forEachCodePoint(QStringView s, F&& f) {
     const qsizetype n = s.size();
     for (qsizetype i = 0; i < n; ++i) {
         char32_t c = s[i].unicode();
         if (QChar::isHighSurrogate(c) && i + 1 < n && s[i + 1].isLowSurrogate())
             c = QChar::surrogateToUcs4(char16_t(c), s[++i].unicode());
+        f(c);
+    }
+}
+
+} // namespace
+
+double Font::encode(QStringView s, std::string& out) {
+    double w = 0;
+    forEachCodePoint(s, [&](char32_t c) {
         const Glyph& g = glyph(c);
         w += g.advance;
         hex4(out, g.gid);
-    }
+    });
     return w;
 }
 
 double Font::width(QStringView s) {
     // Without tabs: Page::text places the parts between them.
     double w = 0;
-    const qsizetype n = s.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        char32_t c = s[i].unicode();
-        if (QChar::isHighSurrogate(c) && i + 1 < n && s[i + 1].isLowSurrogate())
-            c = QChar::surrogateToUcs4(char16_t(c), s[++i].unicode());
-        w += glyph(c).advance;
-    }
+    forEachCodePoint(s, [&](char32_t c) { w += glyph(c).advance; });
     return w;
 }
 

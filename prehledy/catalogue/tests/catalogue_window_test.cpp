@@ -564,9 +564,7 @@ protected:
         server = new testsupport::OwnServer(u"catalogue"_s);
         if (!server->ok())
             return;
-        db::Connection admin(server->settings());
-        admin.execute(u"drop database if exists "_s + database);
-        admin.execute(u"create database "_s + database + u" character set cp1250"_s);
+        testsupport::recreateDatabase(server->settings(), database);
     }
     static void TearDownTestSuite() {
         delete server;

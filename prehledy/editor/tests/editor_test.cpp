@@ -388,9 +388,7 @@ protected:
         server = new testsupport::OwnServer(u"editor"_s);
         if (!server->ok())
             return;
-        db::Connection admin(server->settings());
-        admin.execute(u"drop database if exists "_s + editorDb);
-        admin.execute(u"create database "_s + editorDb + u" character set cp1250"_s);
+        testsupport::recreateDatabase(server->settings(), editorDb);
         db::Connection c(server->settings(editorDb));
         c.execute(testsupport::baseCatalogue);
         checkAndUpgradeCatalogue(c);

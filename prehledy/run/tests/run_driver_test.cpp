@@ -556,9 +556,7 @@ protected:
         server = new testsupport::OwnServer(u"run"_s);
         if (!server->ok())
             return;
-        db::Connection admin(server->settings());
-        admin.execute(u"drop database if exists "_s + runDb);
-        admin.execute(u"create database "_s + runDb + u" character set cp1250"_s);
+        testsupport::recreateDatabase(server->settings(), runDb);
         db::Connection c(server->settings(runDb));
         c.execute(testsupport::baseCatalogue);
         checkAndUpgradeCatalogue(c);

@@ -2,12 +2,12 @@
 // numbers against Qt's measurement of the same fonts.
 #include "engine/export/pdf/document.h"
 #include "engine/export/pdf/paintdevice.h"
+#include "testsupport/application_environment.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFontMetricsF>
-#include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
@@ -24,20 +24,6 @@ using namespace Qt::StringLiterals;
 using namespace engine::pdf;
 
 namespace {
-
-class App : public ::testing::Environment {
-public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "pdfwriter_tests";
-        static char* argv[] = {name, nullptr};
-        if (!qGuiApp)
-            app = new QGuiApplication(argc, argv);
-    }
-    void TearDown() override { delete app; }
-    QGuiApplication* app = nullptr;
-};
-const auto* environment = ::testing::AddGlobalTestEnvironment(new App);
 
 QString run(const QString& program, const QStringList& args, int* code = nullptr) {
     QProcess p;
