@@ -3,6 +3,7 @@
 #include "common/site.h"
 
 #include <cstdio>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -29,6 +30,19 @@ ProgramOptions parseProgramOptions(const QStringList& arguments, const SwitchTes
     };
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& a = arguments[i];
+        // "--name DIR" or "--name=DIR": the folder (empty, and the option unknown, when missing);
+        // nothing when a is not that option.
+        const auto folderOption = [&](const QString& name) -> std::optional<QString> {
+            if (a != name && !a.startsWith(name + u'='))
+                return std::nullopt;
+            const bool joined = a != name;
+            const QString folder = joined ? a.mid(name.size() + 1) : arguments.value(i + 1);
+            if (!joined)
+                ++i;
+            if (folder.isEmpty())
+                unknown(u"option "_s + name + u" needs a folder"_s);
+            return folder;
+        };
         if (isValue && isValue(o.arguments) && !a.startsWith(u"--site"_s)) {
             o.arguments << a;
             continue;
@@ -39,21 +53,12 @@ ProgramOptions parseProgramOptions(const QStringList& arguments, const SwitchTes
         } else if (a == u"--version"_s) {
             if (o.action == Action::Run)
                 o.action = Action::Version;
-        } else if (a == u"--site"_s || a.startsWith(u"--site="_s)) {
-            const bool joined = a.startsWith(u"--site="_s);
-            o.site = joined ? a.mid(7) : arguments.value(i + 1);
-            if (!joined)
-                ++i;
-            if (o.site.isEmpty())
-                unknown(u"option --site needs a folder"_s);
-        } else if (allowInitSite && (a == u"--init-site"_s || a.startsWith(u"--init-site="_s))) {
-            const bool joined = a.startsWith(u"--init-site="_s);
-            o.initSite = joined ? a.mid(12) : arguments.value(i + 1);
-            if (!joined)
-                ++i;
-            if (o.initSite.isEmpty())
-                unknown(u"option --init-site needs a folder"_s);
-            else if (o.action == Action::Run)
+        } else if (const auto site = folderOption(u"--site"_s)) {
+            o.site = *site;
+        } else if (const auto init =
+                       allowInitSite ? folderOption(u"--init-site"_s) : std::nullopt) {
+            o.initSite = *init;
+            if (!o.initSite.isEmpty() && o.action == Action::Run)
                 o.action = Action::InitSite;
         } else if (a.startsWith(u'-') && a.size() > 1) {
             unknown(u"unknown option "_s + a);
