@@ -19,8 +19,11 @@ ALLOWED = {
     **{stage: BELOW_STAGES for stage in STAGES},
     "prehledy/editor": STAGES + BELOW_STAGES,
     "prehledy/run": ["prehledy/editor"] + STAGES + BELOW_STAGES,
+    "prehledy/check": ["prehledy/run", "prehledy/editor"] + STAGES + BELOW_STAGES,
     "prehledy/catalogue": BELOW_STAGES,
-    "prehledy/startup": ["prehledy/catalogue", "prehledy/run", "prehledy/editor"] + STAGES + BELOW_STAGES,
+    "prehledy/startup": ["prehledy/catalogue", "prehledy/check", "prehledy/run", "prehledy/editor"]
+    + STAGES
+    + BELOW_STAGES,
     "Tdranel": ["engine", "db", "common"],
     "firmlook": ["common"],
 }
