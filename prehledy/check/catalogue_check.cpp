@@ -45,8 +45,7 @@ DefinitionResult checkDefinition(const Definition& definition, CheckContext& con
     result.id = definition.id;
     result.title = definition.title;
     Findings findings(result.findings);
-    guarded(u"param"_s, context, findings,
-            [&] { checkParameters(definition, context, findings); });
+    guarded(u"param"_s, context, findings, [&] { checkParameters(definition, context, findings); });
     QueryColumns columns;
     guarded(u"sql"_s, context, findings,
             [&] { columns = checkScripts(definition, context, findings); });
@@ -54,11 +53,10 @@ DefinitionResult checkDefinition(const Definition& definition, CheckContext& con
     guarded(u"sesta"_s, context, findings,
             [&] { facts = checkTemplates(definition, columns, context, findings); });
     guarded(u"editace"_s, context, findings,
-            [&] { checkEditingList(definition, facts.objectNames, context, findings); });
+            [&] { checkEditingList(definition, facts.objectNames, columns, context, findings); });
     guarded(u"cesty"_s, context, findings,
             [&] { checkOutputPaths(definition, context, findings); });
-    guarded(u"xml"_s, context, findings,
-            [&] { checkXmlTemplates(definition, context, findings); });
+    guarded(u"xml"_s, context, findings, [&] { checkXmlTemplates(definition, context, findings); });
     return result;
 }
 

@@ -16,7 +16,9 @@ QString severityName(Severity severity) {
     return {};
 }
 
-bool DefinitionResult::hasError() const { return count(Severity::Error) > 0; }
+bool DefinitionResult::hasError() const {
+    return count(Severity::Error) > 0;
+}
 
 int DefinitionResult::count(Severity severity) const {
     return int(std::count_if(findings.begin(), findings.end(),

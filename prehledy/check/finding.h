@@ -22,30 +22,31 @@ QString severityName(Severity severity);
 
 // The kinds of findings: the names programs read in the JSON report.
 namespace kind {
-inline const QString templateLoad = u"template_load"_s;         // the template does not load
-inline const QString templateScript = u"template_script"_s;     // its script does not compile
-inline const QString templateObject = u"template_object"_s;     // the engine does not draw it
-inline const QString templateFont = u"template_font"_s;         // a font neither present nor mapped
-inline const QString templateData = u"template_data"_s;         // a data set or field no query makes
-inline const QString templateAction = u"template_action"_s;     // Zapis/Test names a missing table/column
-inline const QString parameterLine = u"parameter_line"_s;       // a parameter line does not parse
-inline const QString optionSource = u"option_source"_s;         // a list's table or column is missing
-inline const QString initialValue = u"initial_value"_s;         // an initial value does not fit its line
-inline const QString generatedList = u"generated_list"_s;       // %rok|N% / %sezona|N% does not expand
-inline const QString sqlStatement = u"sql_statement"_s;         // the server's parser refuses it
-inline const QString sqlObject = u"sql_object"_s;               // a table or column read is missing
-inline const QString remoteCopy = u"remote_copy"_s;             // connect_sql / its second server
-inline const QString editingLine = u"editing_line"_s;           // editace names a missing object
-inline const QString outputPath = u"output_path"_s;             // unmapped or not writable
-inline const QString xmlPlaceholder = u"xml_placeholder"_s;     // matches no column of its table
-inline const QString definition = u"definition"_s;              // the row itself (a column missing)
+inline const QString templateLoad = u"template_load"_s;     // the template does not load
+inline const QString templateScript = u"template_script"_s; // its script does not compile
+inline const QString templateObject = u"template_object"_s; // the engine does not draw it
+inline const QString templateFont = u"template_font"_s;     // a font neither present nor mapped
+inline const QString templateData = u"template_data"_s;     // a data set or field no query makes
+inline const QString templateAction =
+    u"template_action"_s;                                 // Zapis/Test names a missing table/column
+inline const QString parameterLine = u"parameter_line"_s; // a parameter line does not parse
+inline const QString optionSource = u"option_source"_s;   // a list's table or column is missing
+inline const QString initialValue = u"initial_value"_s;   // an initial value does not fit its line
+inline const QString generatedList = u"generated_list"_s; // %rok|N% / %sezona|N% does not expand
+inline const QString sqlStatement = u"sql_statement"_s;   // the server's parser refuses it
+inline const QString sqlObject = u"sql_object"_s;         // a table or column read is missing
+inline const QString remoteCopy = u"remote_copy"_s;       // connect_sql / its second server
+inline const QString editingLine = u"editing_line"_s;     // editace names a missing object
+inline const QString outputPath = u"output_path"_s;       // unmapped or not writable
+inline const QString xmlPlaceholder = u"xml_placeholder"_s; // matches no column of its table
+inline const QString definition = u"definition"_s;          // the row itself (a column missing)
 } // namespace kind
 
 struct Finding {
-    QString kind;      // one of check::kind
+    QString kind; // one of check::kind
     Severity severity = Severity::Error;
-    QString where;     // the column and the line, statement or object: "dotaz:2", "sesta:Memo12"
-    QString text;      // for people, in the program's language (Czech, English under /aj)
+    QString where; // the column and the line, statement or object: "dotaz:2", "sesta:Memo12"
+    QString text;  // for people, in the program's language (Czech, English under /aj)
 };
 
 struct DefinitionResult {
@@ -58,9 +59,9 @@ struct DefinitionResult {
 };
 
 struct CheckResult {
-    QString database;     // the catalogue's database
-    QString server;       // the server's version text
-    QString checkedAt;    // "2027-01-05 10:30:00" (local time)
+    QString database;  // the catalogue's database
+    QString server;    // the server's version text
+    QString checkedAt; // "2027-01-05 10:30:00" (local time)
     qint64 milliseconds = 0;
     QList<DefinitionResult> definitions;
 

@@ -4,6 +4,7 @@
 #include "prehledy/check/check_context.h"
 #include "prehledy/check/definition.h"
 #include "prehledy/check/finding.h"
+#include "prehledy/check/sql_check.h"
 
 namespace check {
 
@@ -13,10 +14,11 @@ namespace check {
 // existing parameters, linked definitions exist).
 void checkParameters(const Definition& definition, CheckContext& context, Findings& findings);
 
-// editace: every line names an existing table and columns, and a memo of the template
-// (memoNames: the template's object names; empty when the template did not load).
+// editace: every line names an existing table and columns, a key field among the main query's
+// columns, and a memo of the template (memoNames: the template's object names; empty when the
+// template did not load).
 void checkEditingList(const Definition& definition, const QStringList& memoNames,
-                      CheckContext& context, Findings& findings);
+                      const QueryColumns& columns, CheckContext& context, Findings& findings);
 
 // pdf_cesta, xls_cesta (when generovat_xls is "A"), xml_cesta (when xml_generace is "A"): they
 // resolve through [Drives] and their folder is writable (or can be created); nothing is created.

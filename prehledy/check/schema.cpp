@@ -62,7 +62,9 @@ const Schema::Table* Schema::find(const QString& name) const {
     return it == tables_.constEnd() ? nullptr : &*it;
 }
 
-bool Schema::hasTable(const QString& name) const { return find(name) != nullptr; }
+bool Schema::hasTable(const QString& name) const {
+    return find(name) != nullptr;
+}
 
 QStringList Schema::columns(const QString& table) const {
     const Table* t = find(table);
@@ -99,8 +101,7 @@ QStringList tablesCreatedBy(const QStringList& statements) {
                                                QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression alterRename(
         uR"(^\s*alter\s+table\s+[`\w.$]+\s+.*\brename\s+(?:to\s+|as\s+)?([`\w.$]+)\s*$)"_s,
-        QRegularExpression::CaseInsensitiveOption |
-            QRegularExpression::DotMatchesEverythingOption);
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     QStringList made;
     for (const QString& statement : statements) {
         if (const auto m = create.match(statement); m.hasMatch()) {

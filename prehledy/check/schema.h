@@ -52,9 +52,9 @@ private:
     db::Connection* connection_ = nullptr;
     QString database_;
     bool foldsNames_ = false;
-    mutable QHash<QString, Table> tables_;      // by key()
-    mutable QHash<QString, QString> folded_;    // lower-cased key -> key
-    mutable QHash<QString, bool> loaded_;       // databases read, lower-cased
+    mutable QHash<QString, Table> tables_;   // by key()
+    mutable QHash<QString, QString> folded_; // lower-cased key -> key
+    mutable QHash<QString, bool> loaded_;    // databases read, lower-cased
 };
 
 // An identifier without its back quotes ("`a`.`b`" -> "a.b").

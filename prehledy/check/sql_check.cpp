@@ -2,6 +2,8 @@
 
 namespace check {
 
-QueryColumns checkScripts(const Definition&, CheckContext&, Findings&) { return {}; }
+QueryColumns checkScripts(const Definition&, CheckContext&, Findings&) {
+    return {};
+}
 
 } // namespace check

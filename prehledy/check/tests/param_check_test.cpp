@@ -1,0 +1,1 @@
+// Tests of param_check follow.
