@@ -69,6 +69,8 @@ void Connection::connect() {
     // take for its default Unix socket, ignoring the port).
     const unsigned int protocol = s.socket.isEmpty() ? MYSQL_PROTOCOL_TCP : MYSQL_PROTOCOL_SOCKET;
     mysql_options(m, MYSQL_OPT_PROTOCOL, &protocol);
+    if (s.connectTimeout > 0)
+        mysql_options(m, MYSQL_OPT_CONNECT_TIMEOUT, &s.connectTimeout);
     const QByteArray host = nativeText(s.host), user = nativeText(s.user),
                      password = nativeText(s.password), database = nativeText(s.database),
                      socket = nativeText(s.socket);

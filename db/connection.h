@@ -29,6 +29,8 @@ struct ConnectionSettings {
     bool compressed = true; // compressed client/server protocol
     QString socket;         // Unix socket; used when not empty (host and port are then ignored);
                             // otherwise TCP to host:port, "localhost" included
+    unsigned int connectTimeout = 0; // seconds to wait for the server to answer; 0: the
+                                     // client library's default
 };
 
 class Connection {

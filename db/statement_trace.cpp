@@ -21,6 +21,8 @@ QString StatementTrace::kindName(Kind kind) {
         return u"execute"_s;
     case Kind::Query:
         return u"query"_s;
+    case Kind::Prepare:
+        return u"prepare"_s;
     case Kind::Error:
         return u"error"_s;
     }

@@ -1,6 +1,6 @@
 #pragma once
 // The statement trace: every event of the connections that share a trace (connect,
-// disconnect, each statement sent, each error) becomes one line appended to a file,
+// disconnect, each statement sent or prepared, each error) becomes one line appended to a file,
 // "monitor.log" in the working folder by default; the file is never shortened. The last
 // 1000 lines are also kept in memory. No password is ever recorded: connect events do not
 // show it, and the quoted values of statements that set or name a password are masked.
@@ -19,7 +19,8 @@ using namespace Qt::StringLiterals;
 
 class StatementTrace {
 public:
-    enum class Kind { Connect, Disconnect, Execute, Query, Error };
+    // Prepare: a statement given to the server's parser only (db/statement_check.h).
+    enum class Kind { Connect, Disconnect, Execute, Query, Prepare, Error };
 
     static constexpr int memoryLimit = 1000;
 
