@@ -14,7 +14,7 @@ PreparedStatement prepareOnly(Connection& connection, const QString& sql) {
     MYSQL* m = connection.handle();
     connection.traceEvent(StatementTrace::Kind::Prepare, sql);
     const std::unique_ptr<MYSQL_STMT, decltype(&mysql_stmt_close)> statement(mysql_stmt_init(m),
-                                                                              &mysql_stmt_close);
+                                                                             &mysql_stmt_close);
     if (!statement)
         connection.throwError(sql);
     const QByteArray bytes = common::toCp1250(sql);

@@ -16,8 +16,8 @@ struct PreparedStatement {
     // server cannot prepare this kind of statement).
     unsigned int errorNumber = 0;
     QString errorText;
-    bool hasResult = false;  // the statement would return rows
-    QStringList columns;     // their names, as the server announced them
+    bool hasResult = false;    // the statement would return rows
+    QStringList columns;       // their names, as the server announced them
     unsigned long markers = 0; // "?" the server took for parameter markers
 
     bool ok() const { return errorNumber == 0; }

@@ -40,7 +40,8 @@ TEST_F(StatementCheckTest, PreparesWithoutRunningAndTellsColumnsAndRefusals) {
     EXPECT_EQ(db::prepareOnly(*connection, u"select * from prep_t where id = ?"_s).markers, 1u);
 
     const QStringList lines = trace.lines();
-    EXPECT_TRUE(lines.filter(u" prepare delete from prep_t"_s).size() == 1) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines.filter(u" prepare delete from prep_t"_s).size() == 1)
+        << lines.join(u'\n').toStdString();
     EXPECT_TRUE(lines.filter(u" error 1146 "_s).size() == 1);
     connection->setTrace(nullptr);
 }

@@ -299,6 +299,185 @@ std::optional<InsertInto> insertInto(const QString& sql) {
     return insert;
 }
 
+// An update or a delete as the query that reads what it reads: "update t [join ...] set a = x,
+// b = y where c" gives "select a, x, b, y from t [join ...] where c" (the targets named too, so
+// that the server finds them), "delete from t where c" gives "select 1 from t where c".
+// Nothing for other forms.
+std::optional<QString> readingForm(const QString& sql) {
+    const QList<Token> ts = tokens(sql);
+    if (ts.isEmpty())
+        return std::nullopt;
+    const auto atLevel0 = [&](qsizetype from, const auto& found) -> qsizetype {
+        int depth = 0;
+        for (qsizetype i = from; i < ts.size(); ++i) {
+            if (isPunct(ts[i], u'('))
+                ++depth;
+            else if (isPunct(ts[i], u')'))
+                --depth;
+            else if (depth == 0 && found(ts[i]))
+                return i;
+        }
+        return -1;
+    };
+    const auto tail = [&](const Token& t) {
+        return isWord(t, "where"_L1) || isWord(t, "order"_L1) || isWord(t, "limit"_L1) ||
+               isWord(t, "returning"_L1);
+    };
+    if (isWord(ts[0], "delete"_L1)) {
+        qsizetype i = 1;
+        while (i < ts.size() && (isWord(ts[i], "low_priority"_L1) || isWord(ts[i], "quick"_L1) ||
+                                 isWord(ts[i], "ignore"_L1)))
+            ++i;
+        if (i + 1 >= ts.size() || !isWord(ts[i], "from"_L1))
+            return std::nullopt;
+        const qsizetype end = atLevel0(i + 1, tail);
+        const QString tables =
+            sql.mid(ts[i + 1].begin, end < 0 ? -1 : ts[end].begin - ts[i + 1].begin);
+        if (tables.contains(u','))
+            return std::nullopt; // several tables: the forms with USING or a table list
+        return u"select 1 from "_s + tables + (end < 0 ? QString() : u' ' + sql.mid(ts[end].begin));
+    }
+    if (!isWord(ts[0], "update"_L1))
+        return std::nullopt;
+    qsizetype i = 1;
+    while (i < ts.size() && (isWord(ts[i], "low_priority"_L1) || isWord(ts[i], "ignore"_L1)))
+        ++i;
+    const qsizetype set = atLevel0(i, [](const Token& t) { return isWord(t, "set"_L1); });
+    if (i >= ts.size() || set < 0 || set + 1 >= ts.size())
+        return std::nullopt;
+    const QString tables = sql.mid(ts[i].begin, ts[set].begin - ts[i].begin);
+    const qsizetype end = atLevel0(set + 1, tail);
+    const QString assignments =
+        sql.mid(ts[set + 1].begin, end < 0 ? -1 : ts[end].begin - ts[set + 1].begin);
+    // Each assignment "target = value" at the top level of brackets.
+    QStringList items;
+    const QList<Token> as = tokens(assignments);
+    int depth = 0;
+    qsizetype start = 0;
+    qsizetype equals = -1;
+    const auto finish = [&](qsizetype stop) {
+        if (equals < 0)
+            return false;
+        items << assignments.mid(start, equals - start).trimmed()
+              << assignments.mid(equals + 1, stop - equals - 1).trimmed();
+        return true;
+    };
+    for (const Token& t : as) {
+        if (isPunct(t, u'('))
+            ++depth;
+        else if (isPunct(t, u')'))
+            --depth;
+        else if (depth == 0 && isPunct(t, u'=') && equals < 0)
+            equals = t.begin;
+        else if (depth == 0 && isPunct(t, u',')) {
+            if (!finish(t.begin))
+                return std::nullopt;
+            start = t.end;
+            equals = -1;
+        }
+    }
+    if (!finish(assignments.size()))
+        return std::nullopt;
+    return u"select "_s + items.join(u", "_s) + u" from "_s + tables +
+           (end < 0 ? QString() : u' ' + sql.mid(ts[end].begin));
+}
+
+// The columns of a table after "alter table t CLAUSES": columns added, dropped, renamed; keys,
+// indexes and options leave them as they are. Nothing when a clause is not understood.
+std::optional<QStringList> alteredColumns(QStringList columns, const QString& clauses) {
+    static const QSet<QString> keys = {u"index"_s,     u"key"_s,     u"unique"_s,     u"primary"_s,
+                                       u"fulltext"_s,  u"spatial"_s, u"constraint"_s, u"foreign"_s,
+                                       u"partition"_s, u"check"_s};
+    static const QSet<QString> options = {
+        u"engine"_s,    u"default"_s,        u"charset"_s, u"character"_s, u"collate"_s,
+        u"comment"_s,   u"auto_increment"_s, u"order"_s,   u"convert"_s,   u"row_format"_s,
+        u"modify"_s,    u"alter"_s,          u"disable"_s, u"enable"_s,    u"force"_s,
+        u"algorithm"_s, u"lock"_s,           u"type"_s};
+    // The clauses at the top level of brackets.
+    QList<QList<Token>> parts{{}};
+    int depth = 0;
+    for (const Token& t : tokens(clauses)) {
+        if (isPunct(t, u'('))
+            ++depth;
+        else if (isPunct(t, u')'))
+            --depth;
+        if (depth == 0 && isPunct(t, u',')) {
+            parts.append(QList<Token>());
+            continue;
+        }
+        parts.last().append(t);
+    }
+    const auto name = [](const Token& t) { return t.kind == Token::Word || t.kind == Token::Name; };
+    const auto indexOf = [&](const QString& column) -> qsizetype {
+        for (qsizetype i = 0; i < columns.size(); ++i)
+            if (columns[i].compare(column, Qt::CaseInsensitive) == 0)
+                return i;
+        return -1;
+    };
+    for (const QList<Token>& part : parts) {
+        if (part.isEmpty() || part[0].kind != Token::Word)
+            return std::nullopt;
+        const QString verb = part[0].text.toLower();
+        qsizetype i = 1;
+        const auto skip = [&](QLatin1StringView word) {
+            if (i < part.size() && isWord(part[i], word))
+                ++i;
+        };
+        if (options.contains(verb))
+            continue;
+        if (verb == u"add"_s) {
+            if (i < part.size() && part[i].kind == Token::Word &&
+                keys.contains(part[i].text.toLower()))
+                continue;
+            skip("column"_L1);
+            if (i < part.size() && isWord(part[i], "if"_L1))
+                i += 3; // if not exists
+            if (i < part.size() && isPunct(part[i], u'('))
+                return std::nullopt; // several columns in brackets
+            if (i >= part.size() || !name(part[i]))
+                return std::nullopt;
+            if (!columns.contains(part[i].text, Qt::CaseInsensitive))
+                columns << part[i].text;
+        } else if (verb == u"drop"_s) {
+            if (i < part.size() && part[i].kind == Token::Word &&
+                keys.contains(part[i].text.toLower()))
+                continue;
+            skip("column"_L1);
+            if (i < part.size() && isWord(part[i], "if"_L1))
+                i += 2; // if exists
+            if (i >= part.size() || !name(part[i]))
+                return std::nullopt;
+            if (const qsizetype at = indexOf(part[i].text); at >= 0)
+                columns.removeAt(at);
+        } else if (verb == u"change"_s) {
+            skip("column"_L1);
+            if (i < part.size() && isWord(part[i], "if"_L1))
+                i += 2;
+            if (i + 1 >= part.size() || !name(part[i]) || !name(part[i + 1]))
+                return std::nullopt;
+            const qsizetype at = indexOf(part[i].text);
+            if (at < 0)
+                return std::nullopt;
+            columns[at] = part[i + 1].text;
+        } else if (verb == u"rename"_s) {
+            if (i < part.size() && (isWord(part[i], "index"_L1) || isWord(part[i], "key"_L1)))
+                continue;
+            if (i >= part.size() || !isWord(part[i], "column"_L1))
+                return std::nullopt;
+            ++i;
+            if (i + 2 >= part.size() || !isWord(part[i + 1], "to"_L1))
+                return std::nullopt;
+            const qsizetype at = indexOf(part[i].text);
+            if (at < 0)
+                return std::nullopt;
+            columns[at] = part[i + 2].text;
+        } else {
+            return std::nullopt;
+        }
+    }
+    return columns;
+}
+
 // ---- One run of a definition's scripts ------------------------------------------------------
 
 // How far the check could see: a place of the run that makes the later statements uncertain.
@@ -424,6 +603,12 @@ private:
         return !(i > 0 && isPunct(ts[i - 1], u'.')) &&
                !(i + 1 < ts.size() && isPunct(ts[i + 1], u'.'));
     }
+    bool namesMade(const QList<Token>& ts) const {
+        for (const Made& m : made_)
+            if (m.columns && namesTable(ts, m.key))
+                return true;
+        return false;
+    }
     QString alteredTable(const QList<Token>& ts) const {
         for (const QString& k : altered_)
             if (namesTable(ts, k))
@@ -531,20 +716,27 @@ private:
         const QString first = firstWord(sql);
         std::optional<CreateStatement> create = createStatement(sql);
 
-        // What is given to the parser: a query that fills a new table is prepared alone, so
-        // that its columns are learnt with the same prepare; so is the query or the value list
-        // of an insert into a table the run makes (the table is not there to be prepared
-        // against).
-        QString prepared = create && !create->select.isEmpty() ? create->select : sql;
-        const std::optional<InsertInto> insert = create ? std::nullopt : insertInto(sql);
-        const Made* target = insert ? findMade(insert->table) : nullptr;
-        if (target)
-            prepared = insert->source;
-        const QList<Token> ts = tokens(prepared);
+        // What is given to the parser. An insert into, an update of or a delete from a table
+        // the run makes cannot be prepared against it (it is not there, or not as the run makes
+        // it): what it reads is prepared instead (the query or the value list of the insert;
+        // the assignments and the condition as a query over the table).
+        QString prepared = sql;
+        std::optional<InsertInto> insert;
+        const Made* target = nullptr;
+        if (!create) {
+            insert = insertInto(sql);
+            if (insert && (target = findMade(insert->table)))
+                prepared = insert->source;
+            else if ((first == u"update"_s || first == u"delete"_s) && namesMade(tokens(sql)))
+                if (const std::optional<QString> reading = readingForm(sql))
+                    prepared = *reading;
+        }
+        QList<Token> ts = tokens(prepared);
         StandIn substituted = standIn(prepared, ts);
         db::PreparedStatement p =
             db::prepareOnly(connection_, substituted.text.isEmpty() ? prepared : substituted.text);
-        if (target && insert->values && (p.errorNumber == 1064 || p.errorNumber == 1149)) {
+        const bool syntax = p.errorNumber == 1064 || p.errorNumber == 1149;
+        if (syntax && target && insert->values) {
             // A value list the server does not take on its own (ON DUPLICATE KEY ...).
             findings_.notChecked(kind::sqlObject, where,
                                  tr(u"Plní tabulku %1, kterou vytváří %2; bez spuštění ji nelze "
@@ -552,17 +744,19 @@ private:
                                     u"Fills table %1, which %2 makes; it cannot be checked "
                                     u"without running (%3)."_s)
                                      .arg(target->name, target->where, place));
-            learnFrom(where, sql, &p, create);
+            learnFrom(where, sql, nullptr, create);
             return std::nullopt;
         }
-        if (!substituted.text.isEmpty() && (p.errorNumber == 1064 || p.errorNumber == 1149)) {
-            // The stand-in's fault, not the author's: the statement as written.
-            p = db::prepareOnly(connection_, prepared);
+        if (syntax && (prepared != sql || !substituted.text.isEmpty())) {
+            // The rewriting's fault, not the author's: the statement as written.
+            p = db::prepareOnly(connection_, sql);
+            ts = tokens(sql);
             substituted.unreplaced = nullptr;
             for (qsizetype i = 0; i < ts.size() && !substituted.unreplaced; ++i)
                 if (isTableWord(ts, i))
                     if (const Made* m = findMade(ts[i].text); m && tokenKey(ts[i]) == m->key)
                         substituted.unreplaced = m;
+            target = nullptr;
         }
         const Made* uncertain = substituted.unreplaced;
 
@@ -598,9 +792,15 @@ private:
         } else {
             classify(p, where, place, ts, uncertain);
         }
+        // The columns of the query that fills a new table: that query prepared alone.
         std::optional<QStringList> selectColumns;
-        if (p.ok() && p.hasResult && !uncertain)
-            selectColumns = p.columns;
+        if (p.ok() && create && !create->select.isEmpty()) {
+            const StandIn select = standIn(create->select, tokens(create->select));
+            const db::PreparedStatement q =
+                db::prepareOnly(connection_, select.text.isEmpty() ? create->select : select.text);
+            if (q.ok() && q.hasResult && !select.unreplaced)
+                selectColumns = q.columns;
+        }
         learnFrom(where, sql, &p, create, selectColumns);
         return wantColumns ? columns : std::nullopt;
     }
@@ -862,10 +1062,12 @@ private:
                 renamed(a.captured(1), to.captured(1), where);
             else {
                 const QString k = key(a.captured(1));
-                if (Made* m = const_cast<Made*>(findMade(a.captured(1))))
-                    m->columns.reset();
-                else if (!altered_.contains(k))
+                if (Made* m = const_cast<Made*>(findMade(a.captured(1)))) {
+                    if (m->columns)
+                        m->columns = alteredColumns(*m->columns, a.captured(2));
+                } else if (!altered_.contains(k)) {
                     altered_ << k;
+                }
             }
         } else if (const auto u = use.match(sql); u.hasMatch()) {
             if (schema_ && unquotedName(u.captured(1)) != schema_->database() && !blind_)

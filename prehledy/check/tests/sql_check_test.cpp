@@ -3,6 +3,8 @@
 
 #include "prehledy/check/sql_check.h"
 
+#include "prehledy/check/definition.h"
+
 #include "db/query.h"
 #include "testsupport/program_folder.h"
 #include "testsupport/test_server.h"
@@ -89,16 +91,21 @@ TEST_F(SqlCheck, FindingsOfTheScripts) {
            u"create table _w default charset=cp1250 select f.id, f.castka, o.nazev\r\n"
            u"  from faktury f join Odberatele o on o.id = f.odberatel_id;\r\n"
            u"insert into _w select id, castka, 'x' from faktury;\r\n"
+           u"update _w w join faktury f on f.id = w.id set w.nazev = 'y', w.castka = f.castka * "
+           u"2\r\n"
+           u"  where w.id > 0;\r\n"
+           u"delete from _w where castka < 0;\r\n"
+           u"alter table _w add index (id), add column poradi int, change nazev jmeno text;\r\n"
            u"create temporary table _s (cislo int, nazev varchar(10), primary key (cislo));\r\n"
            u"insert into _s values (1, 'a'), (2, 'b');\r\n"
            u"drop table if exists nic; create table if not exists faktury (a int);\r\n"
            u"set @n = (select count(*) from faktury)"_s},
-          {u"dotaz"_s, u"select w.id, w.nazev, s.nazev as sklad from _w w\r\n"
+          {u"dotaz"_s, u"select w.id, w.jmeno, w.poradi, s.nazev as sklad from _w w\r\n"
                        u"left join _s s on s.cislo = w.id order by w.id;"_s},
           {u"graf"_s, u"N"_s},
           {u"dotaz_graf"_s, u"select * from nic"_s}},
          {},
-         QStringList{u"id"_s, u"nazev"_s, u"sklad"_s}},
+         QStringList{u"id"_s, u"jmeno"_s, u"poradi"_s, u"sklad"_s}},
         {"a syntax error, its position counted from 0",
          {{u"pripr"_s, u"select 1;\r\nselec 2"_s}, {u"dotaz"_s, u"select id from faktury"_s}},
          {{check::kind::sqlStatement,
@@ -117,13 +124,18 @@ TEST_F(SqlCheck, FindingsOfTheScripts) {
          {{check::kind::sqlObject, Severity::Error, u"dotaz"_s, {u"cena"_s}}}},
         {"a table that pripr makes with columns that only running shows",
          {{u"pripr"_s, u"create table _t select * from faktury;\r\n"
-                       u"alter table _t add poznamka text"_s},
+                       u"alter table _t add (poznamka text, cena int)"_s},
           {u"dotaz"_s, u"select poznamka from _t"_s}},
          {{check::kind::sqlObject, Severity::NotChecked, u"dotaz"_s, {u"_t"_s, u"pripr:0"_s}}}},
         {"the stand-in of a made table finds a column it lacks",
          {{u"pripr"_s, u"create table _w (a int, b varchar(10))"_s},
           {u"dotaz"_s, u"select a, c from _w"_s}},
          {{check::kind::sqlObject, Severity::Error, u"dotaz"_s, {u"'c'"_s}}}},
+        {"an update of a made table names a column it lacks",
+         {{u"pripr"_s, u"create table _w (a int);\r\nupdate _w set a = 1, cena = 2 where a > 0"_s},
+          {u"dotaz"_s, u"select a from _w"_s}},
+         {{check::kind::sqlObject, Severity::Error, u"pripr:1"_s, {u"'cena'"_s}}},
+         QStringList{u"a"_s}},
         {"placeholders filled from the initial values",
          {{u"param"_s, dateParameter},
           {u"iniho"_s, u"datum_od;1;01.01.2000\r\nodb;1;%"_s},
@@ -250,6 +262,35 @@ TEST_F(SqlCheck, SecondServerThatCannotBeReached) {
     EXPECT_EQ(findings[0].where, u"connect_table"_s);
     EXPECT_TRUE(findings[1].text.contains(u"line 2"_s) || findings[1].text.contains(u"řádek 2"_s))
         << shown(findings);
+}
+
+TEST_F(SqlCheck, DemoCatalogueHasNoErrors) {
+    const QString company = u"check_sql_demo"_s;
+    const QString loaded =
+        testsupport::loadDemoDatabases(company, company + u"_tanvik"_s, company + u"_dranel"_s);
+    ASSERT_TRUE(loaded.isEmpty()) << loaded.toStdString();
+    db::Connection c(testsupport::serverSettings(company));
+    check::Schema s = check::Schema::load(c);
+    const QList<check::Definition> definitions =
+        check::readDefinitions(c, u"def_prehledy"_s, check::Selection{});
+    ASSERT_GE(definitions.size(), 9);
+    int mainColumnsKnown = 0;
+    for (const check::Definition& d : definitions) {
+        SCOPED_TRACE(d.id);
+        QList<check::Finding> findings;
+        check::CheckContext context{c, s, host, {}};
+        check::Findings f(findings);
+        const check::QueryColumns columns = check::checkScripts(d, context, f);
+        for (const check::Finding& finding : findings)
+            EXPECT_NE(finding.severity, Severity::Error) << shown(findings);
+        if (qEnvironmentVariableIsSet("SHOW_FINDINGS"))
+            std::cout << d.id << ":\n" << shown(findings);
+        mainColumnsKnown += columns.main ? 1 : 0;
+    }
+    // Their main queries read the work tables of pripr: the stand-ins give their columns.
+    EXPECT_EQ(mainColumnsKnown, definitions.size());
+    for (const QString& name : {company, company + u"_tanvik"_s, company + u"_dranel"_s})
+        c.execute(u"drop database if exists "_s + name);
 }
 
 TEST_F(SqlCheck, OnlyPreparesAndReadingStatementsReachTheServer) {
