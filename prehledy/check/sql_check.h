@@ -5,6 +5,22 @@
 // statement is given to the server's parser without running it (prepared, then closed); a
 // statement the server cannot prepare is listed as not checked, never run. Tables and columns
 // the statements read must exist (or be made by an earlier statement of the run).
+//
+// Where: "pripr:2" is the statement's position in its script counted from 0, as the script
+// processor's error box counts it (the text says so); a query sent whole is named by its column
+// alone ("dotaz"). The server's answer:
+//   1064, 1149 syntax, 1065 empty, other refusals of the parser    sql_statement  error
+//   1146 table, 1054/1109 column, 1049 database, 1305 function     sql_object     error
+//     ... of a table the run makes first (an earlier statement,   sql_object     not_checked
+//         the remote copy), after CALL or USE of another database
+//   1295 cannot be prepared; CALL; rights the check's user lacks  sql_statement  not_checked
+//   prepared, but "?" outside quotes (refused as text)             sql_statement  error
+//   CREATE TABLE of a table there (no IF NOT EXISTS), DROP TABLE   sql_object     error
+//     of one not there (no IF EXISTS): 1050 / 1051 when run
+// A table the run makes is known by its columns (CREATE TABLE x (definitions), CREATE TABLE x
+// [AS] SELECT: the query's prepared columns, LIKE, RENAME, ALTER TABLE); a later statement that
+// reads it is prepared with the table replaced by "(select NULL as `a`, ...) as `x`", and an
+// insert into, an update of or a delete from it by what it reads. Only ever prepared.
 
 #include "prehledy/check/check_context.h"
 #include "prehledy/check/definition.h"

@@ -41,13 +41,14 @@ protected:
     }
 
     check::QueryColumns run(const QList<std::pair<QString, QString>>& columns,
-                            QList<check::Finding>& into) {
+                            QList<check::Finding>& into, bool english = false) {
         check::Definition d;
         d.id = 1;
         for (const auto& [name, text] : columns)
             d.columns.insert(name, {false, text, text.toUtf8()});
         check::CheckContext context{database->connection(), schema, host, {}};
         context.today = QDate(2027, 1, 5);
+        context.english = english;
         check::Findings findings(into);
         return check::checkScripts(d, context, findings);
     }
@@ -262,6 +263,39 @@ TEST_F(SqlCheck, SecondServerThatCannotBeReached) {
     EXPECT_EQ(findings[0].where, u"connect_table"_s);
     EXPECT_TRUE(findings[1].text.contains(u"line 2"_s) || findings[1].text.contains(u"řádek 2"_s))
         << shown(findings);
+}
+
+TEST_F(SqlCheck, SecondServerThatAnswers) {
+    testsupport::ProgramFolder folder; // holds sql/struktura.sql
+    testsupport::TestDatabase remote(u"check_sql_remote"_s);
+    ASSERT_TRUE(remote.ok());
+    remote.connection().execute(u"create table sklady (cislo int, nazev text)"_s);
+    const db::ConnectionSettings server = testsupport::serverSettings();
+    const QString connect = u"127.0.0.1\r\n"_s + QString::number(server.port) +
+                            u"\r\ncheck_sql_remote\r\n"_s + server.user + u"\r\n"_s +
+                            server.password;
+    QList<check::Finding> findings;
+    // The copied table is known by the columns the second server gives: dotaz reads it.
+    const check::QueryColumns columns =
+        run({{u"connect_sql"_s, connect},
+             {u"connect_query"_s, u"create temporary table _v select 1 as a;\r\n"
+                                  u"select a from _v;\r\nselect * from nic"_s},
+             {u"connect_table"_s, u"sklady"_s},
+             {u"dotaz"_s, u"select cislo, nazev from sklady"_s}},
+            findings);
+    // connect_query on the second server: its work table read through its stand-in, a
+    // missing table found.
+    ASSERT_EQ(findings.size(), 1) << shown(findings);
+    EXPECT_EQ(findings[0].where, u"connect_query:2"_s);
+    EXPECT_EQ(findings[0].kind, check::kind::sqlObject);
+    EXPECT_EQ(findings[0].severity, Severity::Error);
+    EXPECT_EQ(columns.main, (QStringList{u"cislo"_s, u"nazev"_s}));
+
+    // In English.
+    findings.clear();
+    run({{u"dotaz"_s, u"select * from odberatele"_s}}, findings, true);
+    ASSERT_EQ(findings.size(), 1);
+    EXPECT_TRUE(findings[0].text.contains(u"differing only in letter case"_s)) << shown(findings);
 }
 
 TEST_F(SqlCheck, DemoCatalogueHasNoErrors) {
