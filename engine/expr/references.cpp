@@ -9,8 +9,7 @@ void collectReferences(const detail::Program& program, References& out) {
     for (const FieldRef& f : program.fields)
         out.fields.push_back({f.dataset, f.field, f.position});
     for (const detail::Node& n : program.nodes) {
-        if (n.op != detail::Op::UserCall || n.ref < 0 ||
-            size_t(n.ref) >= program.functions.size())
+        if (n.op != detail::Op::UserCall || n.ref < 0 || size_t(n.ref) >= program.functions.size())
             continue;
         const FunctionRef& f = program.functions[size_t(n.ref)];
         CallUse call{f.name, f.position, {}};

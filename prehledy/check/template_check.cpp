@@ -170,14 +170,25 @@ private:
             calls_.append({c, object});
     }
 
-    // An expression of a property ("Condition", "Filter"...); one that does not compile is the
-    // engine's warning at preparation and names nothing here.
-    void noteExpression(const QString& text, const QString& object) {
+    // An expression that does not compile prints as nothing (or, as a condition, never
+    // holds); the report goes on.
+    void badExpression(const QString& object, const engine::expr::Error& error) {
+        findings_.warning(kind::templateObject, where(object),
+                          tr(u"Výraz v %1 se nepřeloží a nevyhodnotí se: "_s,
+                             u"An expression in %1 does not compile and is not evaluated: "_s)
+                                  .arg(object) +
+                              error.message());
+    }
+
+    // An expression of a property ("Condition", "Filter"...).
+    void noteExpression(const QString& text, const QString& object, bool warn = true) {
         if (text.trimmed().isEmpty())
             return;
         try {
             note(engine::expr::referencesOf(engine::expr::Expression::compile(text)), object);
-        } catch (const engine::expr::Error&) {
+        } catch (const engine::expr::Error& error) {
+            if (warn)
+                badExpression(object, error);
         }
     }
 
@@ -190,11 +201,18 @@ private:
             open = delimiters[0];
             close = delimiters[1];
         }
+        using engine::expr::MemoText;
         try {
-            note(engine::expr::referencesOf(engine::expr::MemoText::compile(
-                     o.text, open, close, engine::expr::MemoText::BadExpressions::Keep)),
-                 o.name);
-        } catch (const engine::expr::Error&) {
+            note(engine::expr::referencesOf(MemoText::compile(o.text, open, close)), o.name);
+        } catch (const engine::expr::Error& error) {
+            // The other parts print: what they name counts.
+            badExpression(o.name, error);
+            try {
+                note(engine::expr::referencesOf(
+                         MemoText::compile(o.text, open, close, MemoText::BadExpressions::Keep)),
+                     o.name);
+            } catch (const engine::expr::Error&) {
+            }
         }
     }
 
@@ -222,7 +240,7 @@ private:
     void collectTemplateData(const engine::Template& t) {
         for (const engine::VariableDef& v : t.variables)
             if (!v.category)
-                noteExpression(v.value, v.name);
+                noteExpression(v.value, v.name, false); // a plain text the host replaces
         for (const engine::ReportPage& page : t.pages) {
             if (!page.dataSetName.isEmpty())
                 uses_.append({page.dataSetName, {}, page.name});

@@ -134,6 +134,11 @@ TEST(TemplateCheck, FindingsOfEachKind) {
          fixture(memo(u"Memo1"_s, u"x"_s), u"begin&#13;&#10;  x := ;&#13;&#10;end."_s),
          demoColumns,
          {{u"template_script"_s, S::Error, u"sesta:script:2"_s, u"nepřeloží"_s}}},
+        {"a memo expression that does not compile, beside one that names a missing field",
+         fixture(memo(u"Memo1"_s, u"[(1 + ] [frxDBDataset1.&#34;splatnost&#34;]"_s)),
+         demoColumns,
+         {{u"template_object"_s, S::Warning, u"sesta:Memo1"_s, u"nepřeloží"_s},
+          {u"template_data"_s, S::Error, u"sesta:Memo1"_s, u"splatnost"_s}}},
         {"a missing field, once per object",
          fixture(
              memo(u"Memo1"_s,
