@@ -474,7 +474,6 @@ std::optional<QByteArray> templateBytes(const Definition& definition, const Temp
                            .arg(source.column, path));
         return std::nullopt;
     }
-    engine::checkTemplateSize(file.size(), path);
     *baseFolder = QFileInfo(path).absolutePath();
     return file.readAll();
 }
