@@ -6,6 +6,7 @@
 #include "engine/expr/error.h"
 #include "engine/expr/expression.h"
 #include "engine/expr/references.h"
+#include "engine/graphics/chart.h"
 #include "engine/graphics/objects.h"
 #include "engine/pages/custom.h"
 #include "engine/pages/text.h"
@@ -216,6 +217,20 @@ private:
         }
     }
 
+    // The data set and the label and value fields of each series of a chart.
+    void noteChart(const QString& propData, const QString& object) {
+        for (const engine::graphics::SeriesDefinition& series :
+             engine::graphics::parseChartPropData(propData).series) {
+            if (series.fixedData || series.dataSetName.isEmpty())
+                continue;
+            uses_.append({series.dataSetName, {}, object});
+            for (const QString& source : {series.xField, series.yField})
+                if (!source.trimmed().isEmpty())
+                    uses_.append(
+                        {series.dataSetName, engine::graphics::sourceField(source), object});
+        }
+    }
+
     void noteObject(const engine::ReportObject& o) {
         if (!o.dataSetName.isEmpty())
             uses_.append({o.dataSetName, o.dataField, o.name});
@@ -226,9 +241,12 @@ private:
         if (o.kind == engine::ObjectKind::CheckBox)
             noteExpression(o.expression, o.name);
         if (o.kind == engine::ObjectKind::Custom)
-            for (const auto& [key, value] : o.attributes)
+            for (const auto& [key, value] : o.attributes) {
                 if (key == u"Expression")
                     noteExpression(value, o.name);
+                else if (key == u"PropData" && o.className == u"TfrxChartView")
+                    noteChart(value, o.name);
+            }
         if (o.cross)
             for (const QStringList* fields :
                  {&o.cross->rowFields, &o.cross->columnFields, &o.cross->cellFields})

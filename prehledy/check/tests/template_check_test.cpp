@@ -245,6 +245,19 @@ TEST(TemplateCheck, DefaultTemplatesWhereNull) {
     ASSERT_EQ(own.findings.size(), 1) << describe(own.findings);
     EXPECT_EQ(own.findings[0].where, u"sesta_graf:Memo1"_s);
     EXPECT_TRUE(own.findings[0].text.contains(u"dotaz_graf"_s));
+    // The chart of the delivered graph template reads X and Y, which the host gives it as the
+    // first two columns; a chart of another name reads the fields its series name.
+    QFile delivered(folder.path() + u"vzor_graf.fr3"_s);
+    ASSERT_TRUE(delivered.open(QIODevice::ReadOnly));
+    const QByteArray renamed = delivered.readAll().replace("Name=\"AutoGraf\"", "Name=\"Graf1\"");
+    Checked chart = runCheck(definition(std::nullopt, u"A"_s, renamed),
+                             {demoColumns, QStringList{u"mesic"_s, u"suma"_s}});
+    ASSERT_EQ(chart.findings.size(), 2) << describe(chart.findings);
+    EXPECT_EQ(chart.findings[0].where, u"sesta_graf:Graf1"_s);
+    EXPECT_TRUE(chart.findings[0].text.contains(u"frxDBDataset1.\"X\""_s))
+        << describe(chart.findings);
+    EXPECT_TRUE(chart.findings[1].text.contains(u"frxDBDataset1.\"Y\""_s))
+        << describe(chart.findings);
     // Not a graph report: the graph template is not looked at.
     EXPECT_TRUE(
         runCheck(definition(std::nullopt, u"N"_s, graph), {demoColumns, {}}).findings.isEmpty());
