@@ -52,14 +52,20 @@ public:
         : source_(source), context_(context), findings_(findings) {}
 
     // False when the template does not load.
-    bool run(const QByteArray& bytes, const QString& baseFolder, QStringList* objectNames) {
+    // defaultPath: the delivered template read where the column is NULL; empty: the column's.
+    bool run(const QByteArray& bytes, const QString& defaultPath, QStringList* objectNames) {
         engine::Report report;
         try {
-            report.loadFromData(bytes, baseFolder);
+            report.loadFromData(bytes,
+                                defaultPath.isEmpty() ? QString() : QFileInfo(defaultPath).path());
         } catch (const engine::TemplateError& error) {
+            const QString which = defaultPath.isEmpty() ? QString()
+                                                        : tr(u" (%1 je NULL, výchozí šablona %2)"_s,
+                                                             u" (%1 is NULL, default %2)"_s)
+                                                              .arg(source_.column, defaultPath);
             findings_.error(kind::templateLoad, source_.column,
-                            tr(u"Šablona se nenačte: "_s, u"The template does not load: "_s) +
-                                error.wording(context_.english));
+                            tr(u"Šablona se nenačte"_s, u"The template does not load"_s) + which +
+                                u": "_s + error.wording(context_.english));
             return false;
         }
         const engine::Template& t = report.reportTemplate();
@@ -479,7 +485,7 @@ private:
 // the default is missing or cannot be read.
 std::optional<QByteArray> templateBytes(const Definition& definition, const TemplateSource& source,
                                         CheckContext& context, Findings& findings,
-                                        QString* baseFolder) {
+                                        QString* defaultPath) {
     if (!definition.isNull(source.column))
         return definition.bytes(source.column);
     const QString path = common::dataFile(source.defaultName);
@@ -492,7 +498,7 @@ std::optional<QByteArray> templateBytes(const Definition& definition, const Temp
                            .arg(source.column, path));
         return std::nullopt;
     }
-    *baseFolder = QFileInfo(path).absolutePath();
+    *defaultPath = path;
     return file.readAll();
 }
 
@@ -505,18 +511,18 @@ TemplateFacts checkTemplates(const Definition& definition, const QueryColumns& c
     (void)registered;
     TemplateFacts facts;
     const TemplateSource main{u"sesta"_s, u"vzor.fr3"_s, &columns.main, u"dotaz"_s};
-    QString folder;
+    QString defaultPath;
     if (const std::optional<QByteArray> bytes =
-            templateBytes(definition, main, context, findings, &folder))
+            templateBytes(definition, main, context, findings, &defaultPath))
         facts.loaded =
-            TemplateChecker(main, context, findings).run(*bytes, folder, &facts.objectNames);
+            TemplateChecker(main, context, findings).run(*bytes, defaultPath, &facts.objectNames);
     if (definition.text(u"graf"_s) == u"A") {
         const TemplateSource graph{u"sesta_graf"_s, u"vzor_graf.fr3"_s, &columns.graph,
                                    u"dotaz_graf"_s};
-        folder.clear();
+        defaultPath.clear();
         if (const std::optional<QByteArray> bytes =
-                templateBytes(definition, graph, context, findings, &folder))
-            TemplateChecker(graph, context, findings).run(*bytes, folder, nullptr);
+                templateBytes(definition, graph, context, findings, &defaultPath))
+            TemplateChecker(graph, context, findings).run(*bytes, defaultPath, nullptr);
     }
     return facts;
 }

@@ -262,6 +262,13 @@ TEST(TemplateCheck, DefaultTemplatesWhereNull) {
     EXPECT_TRUE(
         runCheck(definition(std::nullopt, u"N"_s, graph), {demoColumns, {}}).findings.isEmpty());
 
+    // A delivered template that does not load is named.
+    folder.write(u"vzor.fr3"_s, u"není šablona"_s);
+    Checked broken = runCheck(definition(std::nullopt), {demoColumns, {}});
+    ASSERT_EQ(broken.findings.size(), 1) << describe(broken.findings);
+    EXPECT_EQ(broken.findings[0].kind, u"template_load"_s);
+    EXPECT_TRUE(broken.findings[0].text.contains(u"vzor.fr3"_s)) << describe(broken.findings);
+
     ASSERT_TRUE(QFile::remove(folder.path() + u"vzor.fr3"_s));
     if (!QFile::exists(common::dataFile(u"vzor.fr3"_s))) {
         Checked missing = runCheck(definition(std::nullopt), {demoColumns, {}});
