@@ -78,10 +78,11 @@ protected:
             {6, variant(plain, u"Arial"_s, u"castka"_s,
                         u"<TfrxOLEView Name=\"OLE1\" Left=\"300\" Top=\"0\" Width=\"50\" "
                         u"Height=\"18\"/>"_s)},
-            {7, variant(u"procedure MemoCisloOnClick(Sender: TfrxComponent);&#13;&#10;begin&#13;&#10;"
-                        u"  Zapis('faktury;neni;AN;id;Zaplatit?;Zrušit?', '1');&#13;&#10;end;&#13;"
-                        u"&#10;&#13;&#10;begin&#13;&#10;end."_s,
-                        u"Arial"_s, u"castka"_s, {})},
+            {7,
+             variant(u"procedure MemoCisloOnClick(Sender: TfrxComponent);&#13;&#10;begin&#13;&#10;"
+                     u"  Zapis('faktury;neni;AN;id;Zaplatit?;Zrušit?', '1');&#13;&#10;end;&#13;"
+                     u"&#10;&#13;&#10;begin&#13;&#10;end."_s,
+                     u"Arial"_s, u"castka"_s, {})},
         };
         for (const auto& [id, text] : templates)
             load.execute(u"update def_prehledy set sesta = "_s +
@@ -151,7 +152,7 @@ TEST_F(CheckCommand, EveryKindOfFindingOnceAndOnlyReadingReachesTheServer) {
     const QString out = dir->path() + u"/out/"_s;
     ASSERT_TRUE(QDir().mkpath(out));
     const Outcome run = check({u"--json"_s, out + u"kontrola.json"_s, u"--html"_s,
-                           out + u"kontrola.html"_s, u"--pdf"_s, out + u"kontrola.pdf"_s});
+                               out + u"kontrola.html"_s, u"--pdf"_s, out + u"kontrola.pdf"_s});
     admin.execute(u"set global general_log = 0"_s);
     ASSERT_EQ(run.exitCode, 1) << run.out.toStdString() << run.err.toStdString();
 
@@ -279,9 +280,8 @@ TEST_F(CheckCommand, OneDefinitionAndTheExitCodes) {
 }
 
 TEST_F(CheckCommand, EveryDemoReportIsClean) {
-    const QString loaded = testsupport::loadDemoDatabases(server->settings(), demoDb,
-                                                          u"e2e_check_demo_tanvik"_s,
-                                                          u"e2e_check_demo_dranel"_s);
+    const QString loaded = testsupport::loadDemoDatabases(
+        server->settings(), demoDb, u"e2e_check_demo_tanvik"_s, u"e2e_check_demo_dranel"_s);
     ASSERT_TRUE(loaded.isEmpty()) << loaded.toStdString();
     const QString site = dir->path() + u"/site-demo/"_s;
     ASSERT_TRUE(QDir().mkpath(site));
