@@ -141,7 +141,7 @@ QTemporaryDir* CheckCommand::dir = nullptr;
 QString CheckCommand::program;
 
 // kind and severity of a finding, "kind/severity"
-using Found = std::multiset<QString>;
+using Found = std::multiset<std::string>;
 
 TEST_F(CheckCommand, EveryKindOfFindingOnceAndOnlyReadingReachesTheServer) {
     db::Connection admin(server->settings());
@@ -169,28 +169,29 @@ TEST_F(CheckCommand, EveryKindOfFindingOnceAndOnlyReadingReachesTheServer) {
             EXPECT_FALSE(fo[u"where"_s].toString().isEmpty());
             // Not checked is information; the errors and warnings are compared exactly.
             if (fo[u"severity"_s].toString() != u"not_checked")
-                found[id].insert(fo[u"kind"_s].toString() + u'/' + fo[u"severity"_s].toString());
+                found[id].insert(
+                    (fo[u"kind"_s].toString() + u'/' + fo[u"severity"_s].toString()).toStdString());
         }
     }
     const std::map<qint64, Found> expected = {
         {1, {}},
-        {2, {u"template_load/error"_s}},
-        {3, {u"template_script/error"_s}},
-        {4, {u"template_font/warning"_s}},
-        {5, {u"template_data/error"_s}},
-        {6, {u"template_object/warning"_s}},
-        {7, {u"template_action/error"_s}},
-        {8, {u"parameter_line/error"_s}},
-        {9, {u"option_source/error"_s}},
-        {10, {u"initial_value/error"_s}},
-        {11, {u"generated_list/error"_s}},
-        {12, {u"sql_statement/error"_s}},
-        {13, {u"sql_object/error"_s}},
+        {2, {"template_load/error"}},
+        {3, {"template_script/error"}},
+        {4, {"template_font/warning"}},
+        {5, {"template_data/error"}},
+        {6, {"template_object/warning"}},
+        {7, {"template_action/error"}},
+        {8, {"parameter_line/error"}},
+        {9, {"option_source/error"}},
+        {10, {"initial_value/error"}},
+        {11, {"generated_list/error"}},
+        {12, {"sql_statement/error"}},
+        {13, {"sql_object/error"}},
         {14, {}},
-        {15, {u"editing_line/error"_s}},
-        {16, {u"output_path/error"_s}},
-        {17, {u"xml_placeholder/warning"_s}},
-        {18, {u"remote_copy/error"_s}},
+        {15, {"editing_line/error"}},
+        {16, {"output_path/error"}},
+        {17, {"xml_placeholder/warning"}},
+        {18, {"remote_copy/error"}},
         {19, {}},
     };
     EXPECT_EQ(qint64(report[u"definitions"_s].toArray().size()), qint64(expected.size()));
