@@ -2,6 +2,7 @@
 // program with windows (catalogue, or one report two seconds after start-up).
 
 #include "prehledy/base/start_options.h"
+#include "prehledy/startup/check_command.h"
 #include "prehledy/startup/controller.h"
 #include "prehledy/startup/desktop_interaction.h"
 #include "prehledy/startup/desktop_program.h"
@@ -12,6 +13,7 @@
 #include "common/site.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 
 #include <csignal>
 
@@ -23,6 +25,7 @@ namespace {
 const QString usage =
     uR"(Usage: prehledy [--site=DIR] [/id=N] [/param] [/fr3] [/vyber] [/ignpc] [/idsk=N] [/hotkey=ne] [/aj]
        prehledy [--site=DIR] /php=pdf|html /id=N /ico=ICO [/pc=NN] /idfile=NAME
+       prehledy [--site=DIR] --check [/idsk=N | --id=N] [--json FILE] [--html FILE] [--pdf FILE] [/aj]
        prehledy --init-site DIR | --help | --version
 
 The report catalogue: without /id= the catalogue window, with /id=N report N of the
@@ -42,13 +45,18 @@ NAME.pdf or NAME.html in the site folder.
   /pc=NN         the workstation number of a web run
   /idfile=NAME   the name of a web run's output
   --site=DIR     the site folder (also PREHLEDY_SITE): settings, report folders, outputs
+  --check        check every definition of the catalogue without running it or changing
+                 anything (templates, parameters, SQL, editing, paths, XML); the findings on
+                 standard output, or in the reports of --json, --html and --pdf FILE;
+                 --id=N (or /id=N) checks one definition, /idsk=N one group
   --init-site DIR  lay a site folder out from the installed defaults and say what to edit
   --help         this text
   --version      the program's version
 
 Exit codes: 0 done (an empty result or failed parameters deliver their page), 1 the
 connection or an unattended run failed, 2 a web run failed (the error page is delivered)
-or the command line is wrong.
+or the command line is wrong. --check: 0 no definition has an error, 1 one has, 2 nothing
+could be checked (no connection, no catalogue, a report that cannot be written).
 )"_s;
 
 int webRun(const StartOptions& options) {
@@ -66,6 +74,7 @@ int main(int argc, char** argv) {
     QStringList given;
     for (int i = 1; i < argc; ++i)
         given << QString::fromLocal8Bit(argv[i]);
+    const CheckCommand check = takeCheckCommand(given);
     const common::ProgramOptions line =
         common::parseProgramOptions(given, isStartSwitch, nullptr, true);
     const int answered = common::answerProgramOptions(line, u"prehledy"_s, usage);
@@ -73,6 +82,18 @@ int main(int argc, char** argv) {
         return answered;
     common::setSiteFolder(line.site);
     const QStringList& arguments = line.arguments;
+    if (check.requested) {
+        if (!check.problem.isEmpty())
+            return common::answerProgramOptions(
+                {common::ProgramOptions::Action::Unknown, {}, {}, {}, check.problem}, u"prehledy"_s,
+                usage);
+        // The check's PDF is made by the report engine, which measures text with Qt's fonts.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        common::provideRuntimeFolder();
+        QGuiApplication app(argc, argv);
+        QGuiApplication::setApplicationName(u"prehledy"_s);
+        return runCheckCommand(check, parseStartOptions(arguments));
+    }
     const bool web = isWebModeCommandLine(arguments);
     if (web) {
         qputenv("QT_QPA_PLATFORM", "offscreen"); // nobody sees a window in web mode

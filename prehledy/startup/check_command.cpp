@@ -1,0 +1,219 @@
+#include "prehledy/startup/check_command.h"
+
+#include "prehledy/base/catalogue_names.h"
+#include "prehledy/base/program_settings.h"
+#include "prehledy/check/catalogue_check.h"
+#include "prehledy/check/check_report.h"
+#include "prehledy/startup/host_profile.h"
+#include "prehledy/ui/texts.h"
+
+#include "common/error.h"
+#include "common/inifile.h"
+#include "db/error.h"
+
+#include <QDate>
+#include <QElapsedTimer>
+#include <QLocale>
+
+#include <cstdio>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace prehledy {
+
+namespace {
+
+void print(FILE* stream, const QString& text) {
+    const QByteArray bytes = text.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+QString tr(bool english, const QString& czech, const QString& englishText) {
+    return english ? englishText : czech;
+}
+
+// The terminal's line of progress: rewritten in place on a terminal (at most ten times a
+// second), a line every hundred definitions into a file or a pipe.
+class TerminalProgress {
+public:
+    explicit TerminalProgress(bool english) : english_(english), tty_(isatty(fileno(stderr))) {
+        timer_.start();
+    }
+    void operator()(int done, int total, const QString& title) {
+        if (tty_) {
+            if (done != total && timer_.elapsed() - shown_ < 100)
+                return;
+            shown_ = timer_.elapsed();
+            QString line = tr(english_, u"Kontrola %1/%2: %3"_s, u"Checking %1/%2: %3"_s)
+                               .arg(done)
+                               .arg(total)
+                               .arg(title);
+            if (line.size() > 78)
+                line = line.left(77) + u'…';
+            print(stderr, u"\r\033[K"_s + line + (done == total ? u"\n"_s : QString()));
+        } else if (done % 100 == 0 || done == total) {
+            print(stderr,
+                  tr(english_, u"Kontrola %1/%2\n"_s, u"Checking %1/%2\n"_s).arg(done).arg(total));
+        }
+    }
+
+private:
+    bool english_;
+    bool tty_;
+    QElapsedTimer timer_;
+    qint64 shown_ = -1000;
+};
+
+// The findings for people on standard output, when no report file was asked for, and the
+// summary line always.
+void printResult(const check::CheckResult& result, bool english, bool findings) {
+    const QLocale locale(english ? QLocale::English : QLocale::Czech);
+    QString out;
+    if (findings) {
+        for (const check::DefinitionResult& d : result.definitions) {
+            if (d.findings.isEmpty())
+                continue;
+            out += u"\n%1 %2\n"_s.arg(d.id).arg(d.title);
+            for (const check::Finding& f : d.findings) {
+                const QString severity = f.severity == check::Severity::Error
+                                             ? tr(english, u"chyba"_s, u"error"_s)
+                                         : f.severity == check::Severity::Warning
+                                             ? tr(english, u"varování"_s, u"warning"_s)
+                                             : tr(english, u"nezkontrolováno"_s, u"not checked"_s);
+                out += u"  %1 [%2] %3: %4\n"_s.arg(severity, f.kind, f.where, f.text);
+            }
+        }
+        if (!out.isEmpty())
+            out += u'\n';
+    }
+    out += tr(english,
+              u"Zkontrolováno sestav: %1 za %2 s. S chybou: %3 (chyb %4), varování %5, "
+              u"nezkontrolováno %6.\n"_s,
+              u"Definitions checked: %1 in %2 s. With errors: %3 (%4 errors), %5 warnings, %6 "
+              u"not checked.\n"_s)
+               .arg(result.definitions.size())
+               .arg(locale.toString(double(result.milliseconds) / 1000.0, 'f', 1))
+               .arg(result.definitionsWithErrors())
+               .arg(result.count(check::Severity::Error))
+               .arg(result.count(check::Severity::Warning))
+               .arg(result.count(check::Severity::NotChecked));
+    print(stdout, out);
+}
+
+} // namespace
+
+CheckCommand takeCheckCommand(QStringList& arguments) {
+    CheckCommand c;
+    if (!arguments.contains(u"--check"_s))
+        return c;
+    c.requested = true;
+    const auto valueOption = [&](qsizetype& i, const QString& name, QString& into) {
+        const QString& a = arguments[i];
+        if (a != name && !a.startsWith(name + u'='))
+            return false;
+        const bool joined = a != name;
+        into = joined ? a.mid(name.size() + 1) : arguments.value(i + 1);
+        arguments.remove(i, joined || i + 1 >= arguments.size() ? 1 : 2);
+        if (into.isEmpty() && c.problem.isEmpty())
+            c.problem = u"option "_s + name + u" needs a value"_s;
+        return true;
+    };
+    for (qsizetype i = 0; i < arguments.size();) {
+        QString id;
+        if (arguments[i] == u"--check"_s) {
+            arguments.remove(i);
+        } else if (valueOption(i, u"--json"_s, c.json) || valueOption(i, u"--html"_s, c.html) ||
+                   valueOption(i, u"--pdf"_s, c.pdf)) {
+        } else if (valueOption(i, u"--id"_s, id)) {
+            bool ok = false;
+            const qint64 n = id.toLongLong(&ok);
+            if (ok)
+                c.id = n;
+            else if (c.problem.isEmpty())
+                c.problem = u"option --id needs a whole number, not \""_s + id + u'"';
+        } else {
+            ++i;
+        }
+    }
+    return c;
+}
+
+int runCheckCommand(const CheckCommand& command, const StartOptions& options) {
+    const bool english = options.english;
+    // The connection a run of this workstation makes: the host's settings, else the program's.
+    HostProfile host = detectHost(true);
+    db::ConnectionSettings settings;
+    try {
+        settings = defaultConnectionSettings();
+        applyHostSettings(host, settings);
+    } catch (const common::Error& error) {
+        print(stderr, error.wording(english) + u'\n');
+        return 2;
+    }
+    db::Connection connection(settings);
+    try {
+        connection.connect();
+        if (needsDealerLookup(host))
+            lookupDealer(connection, host.raw_pc_number, host);
+    } catch (const db::Error& error) {
+        print(stderr, texts::connectionError(settings.database,
+                                             QString::number(error.number()) + u' ' + error.text(),
+                                             host.settings_file, english) +
+                          u'\n');
+        return 2;
+    }
+    const CatalogueTableNames tables;
+    try {
+        if (connection.queryValue(u"show tables like \""_s + tables.definitions + u'"').isNull()) {
+            print(stderr, tr(english, u"V databázi %1 není katalog sestav (tabulka %2).\n"_s,
+                             u"The database %1 holds no report catalogue (table %2).\n"_s)
+                              .arg(settings.database, tables.definitions));
+            return 2;
+        }
+        check::Schema schema = check::Schema::load(connection);
+        check::CheckContext context{connection,
+                                    schema,
+                                    host,
+                                    common::DriveMap(common::IniFile(ownSettingsPath())),
+                                    english,
+                                    QDate::currentDate(),
+                                    tables.definitions};
+
+        check::Selection selection;
+        if (command.id)
+            selection.id = command.id;
+        else if (!options.report_id.isEmpty())
+            selection.id = options.report_id.toLongLong();
+        selection.group = options.group_index;
+
+        TerminalProgress progress(english);
+        const check::CheckResult result = check::checkCatalogue(context, selection, progress);
+        if (selection.id && result.definitions.isEmpty()) {
+            print(stderr, texts::reportMissing(QString::number(*selection.id), english) + u'\n');
+            return 2;
+        }
+        const bool files =
+            !command.json.isEmpty() || !command.html.isEmpty() || !command.pdf.isEmpty();
+        try {
+            if (!command.json.isEmpty())
+                check::writeJson(result, command.json);
+            if (!command.html.isEmpty())
+                check::writeHtml(result, command.html, english);
+            if (!command.pdf.isEmpty())
+                check::writePdf(result, command.pdf, english);
+        } catch (const common::Error& error) {
+            printResult(result, english, !files);
+            print(stderr, error.wording(english) + u'\n');
+            return 2;
+        }
+        printResult(result, english, !files);
+        return result.exitCode();
+    } catch (const common::Error& error) {
+        print(stderr, error.wording(english) + u'\n');
+        return 2;
+    }
+}
+
+} // namespace prehledy
