@@ -869,8 +869,19 @@ private:
             return;
         }
         case 1054: // unknown column
-        case 1109: // unknown table in a field list ("t.x" with no t)
+        case 1109: // unknown table in a field list ("t.x" with no t), or a handler not open
         {
+            if (firstWord(ts.isEmpty() ? QString() : ts[0].text) == u"handler"_s) {
+                // HANDLER ... READ reads through a handler of the session, which only a run
+                // opens.
+                findings_.notChecked(
+                    kind::sqlStatement, where,
+                    tr(u"Čte přes HANDLER, který otevře až běh; bez spuštění nelze ověřit (%1)."_s,
+                       u"Reads through a HANDLER that only a run opens; it cannot be checked "
+                       u"without running (%1)."_s)
+                        .arg(place));
+                return;
+            }
             if (const Made* m = uncertain) {
                 findings_.notChecked(
                     kind::sqlObject, where,
