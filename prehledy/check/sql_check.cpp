@@ -37,8 +37,17 @@ QList<Token> tokens(const QString& sql) {
     qsizetype i = 0;
     while (i < n) {
         const QChar c = sql[i];
+        const QChar next = i + 1 < n ? sql[i + 1] : QChar();
         if (c.isSpace()) {
             ++i;
+        } else if (c == u'#' ||
+                   (c == u'-' && next == u'-' && (i + 2 == n || sql[i + 2].isSpace()))) {
+            // A comment to the line end (a query sent whole still has its comments).
+            while (i < n && sql[i] != u'\n' && sql[i] != u'\r')
+                ++i;
+        } else if (c == u'/' && next == u'*' && i + 2 < n && sql[i + 2] != u'!') {
+            const qsizetype end = sql.indexOf(u"*/"_s, i + 2);
+            i = end < 0 ? n : end + 2;
         } else if (c == u'\'' || c == u'"' || c == u'`') {
             qsizetype j = i + 1;
             QString inner;

@@ -101,7 +101,8 @@ TEST_F(SqlCheck, FindingsOfTheScripts) {
            u"insert into _s values (1, 'a'), (2, 'b');\r\n"
            u"drop table if exists nic; create table if not exists faktury (a int);\r\n"
            u"set @n = (select count(*) from faktury)"_s},
-          {u"dotaz"_s, u"select w.id, w.jmeno, w.poradi, s.nazev as sklad from _w w\r\n"
+          {u"dotaz"_s, u"-- the sum doesn't come from _w\r\nselect w.id, w.jmeno, w.poradi, "
+                       u"s.nazev as sklad from _w w\r\n"
                        u"left join _s s on s.cislo = w.id order by w.id;"_s},
           {u"graf"_s, u"N"_s},
           {u"dotaz_graf"_s, u"select * from nic"_s}},
