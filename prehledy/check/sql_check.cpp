@@ -1292,7 +1292,10 @@ QueryColumns checkScripts(const Definition& definition, CheckContext& context, F
         run.script(u"pripr_graf"_s, heldText(definition, u"pripr_graf"_s));
         result.graph = run.query(u"dotaz_graf"_s, heldText(definition, u"dotaz_graf"_s));
     }
-    // The XLS query (empty: the main query's rows), then the XML stage's script.
+    // The XLS query (empty: the main query's rows), then the XML stage's script; neither stage
+    // runs when the main query has a column "PDF" (the per-record PDF outputs instead).
+    if (result.main && result.main->contains(u"PDF"_s, Qt::CaseInsensitive))
+        return result;
     if (definition.text(u"generovat_xls"_s) == u"A"_s) {
         const QString xls = heldText(definition, u"dotaz_xls"_s);
         if (!xls.trimmed().isEmpty())
