@@ -158,7 +158,8 @@ const QString nameRx = uR"(((?:`[^`]+`|[\w$]+)(?:\.(?:`[^`]+`|[\w$]+))?))"_s;
 struct CreateStatement {
     QString name;
     bool temporary = false;
-    bool replaceOrIfNotExists = false;
+    bool orReplace = false;
+    bool ifNotExists = false;
     bool view = false;
     QString definitions; // the text inside "( ... )" after the name, when it defines columns
     QString select;      // the query that fills it ("create table x [as] select ...")
@@ -183,7 +184,8 @@ std::optional<CreateStatement> createStatement(const QString& sql) {
     CreateStatement c;
     if (const auto v = view.match(sql); v.hasMatch()) {
         c.view = true;
-        c.replaceOrIfNotExists = !v.captured(1).isEmpty() || !v.captured(2).isEmpty();
+        c.orReplace = !v.captured(1).isEmpty();
+        c.ifNotExists = !v.captured(2).isEmpty();
         c.name = unquotedName(v.captured(3));
         c.select = v.captured(4);
         return c;
@@ -191,7 +193,8 @@ std::optional<CreateStatement> createStatement(const QString& sql) {
     const auto m = table.match(sql);
     if (!m.hasMatch())
         return std::nullopt;
-    c.replaceOrIfNotExists = !m.captured(1).isEmpty() || !m.captured(3).isEmpty();
+    c.orReplace = !m.captured(1).isEmpty();
+    c.ifNotExists = !m.captured(3).isEmpty();
     c.temporary = !m.captured(2).isEmpty();
     c.name = unquotedName(m.captured(4));
     const QString rest = m.captured(5).trimmed();
@@ -994,21 +997,29 @@ private:
             create = createStatement(sql);
         const bool checked = p && p->ok();
         if (create) {
-            if (checked && !create->replaceOrIfNotExists && !create->view) {
-                const Made* earlier = findMade(create->name);
-                const bool there = create->temporary
-                                       ? earlier && earlier->temporary
-                                       : (earlier && !earlier->temporary) ||
-                                             (!earlier && exists(create->name).value_or(false));
-                if (there)
-                    findings_.error(
-                        kind::sqlObject, where,
-                        tr(u"Tabulka %1 už existuje a příkaz ji vytváří bez IF NOT EXISTS; běh "
-                           u"zde skončí chybou 1050 (%2)."_s,
-                           u"Table %1 exists already and the statement makes it without IF NOT "
-                           u"EXISTS; the run fails here with error 1050 (%2)."_s)
-                            .arg(create->name, firstLine(sql)));
-            }
+            // Whether a table of the name is there for this statement: a temporary one for a
+            // temporary table (it hides a real one), any for a real one.
+            const Made* earlier = findMade(create->name);
+            std::optional<bool> there;
+            if (create->temporary)
+                there = earlier && earlier->temporary;
+            else if (earlier && !earlier->temporary)
+                there = true;
+            else if (schema_ && !blind_)
+                there = !dropped_.contains(key(create->name)) &&
+                        schema_->hasTable(unquotedName(create->name));
+            if (checked && !create->orReplace && !create->ifNotExists && !create->view &&
+                there == true)
+                findings_.error(
+                    kind::sqlObject, where,
+                    tr(u"Tabulka %1 už existuje a příkaz ji vytváří bez IF NOT EXISTS; běh "
+                       u"zde skončí chybou 1050 (%2)."_s,
+                       u"Table %1 exists already and the statement makes it without IF NOT "
+                       u"EXISTS; the run fails here with error 1050 (%2)."_s)
+                        .arg(create->name, firstLine(sql)));
+            // IF NOT EXISTS of a table that is there changes nothing.
+            if (create->ifNotExists && there == true)
+                return;
             std::optional<QStringList> columns;
             if (!create->definitions.isEmpty()) {
                 columns = definedColumns(create->definitions);
@@ -1031,11 +1042,11 @@ private:
                 else if (schema_ && schema_->hasTable(create->like))
                     columns = schema_->columns(create->like);
             }
-            if (!create->replaceOrIfNotExists || !findMade(create->name)) {
-                dropMade(create->name);
-                made_.append({key(create->name), create->name, where, create->temporary,
-                              std::move(columns)});
-            }
+            if (create->ifNotExists && !there)
+                columns.reset(); // made or kept: not known which
+            dropMade(create->name);
+            made_.append(
+                {key(create->name), create->name, where, create->temporary, std::move(columns)});
             return;
         }
         static const QRegularExpression drop(

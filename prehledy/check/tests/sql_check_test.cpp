@@ -100,7 +100,7 @@ TEST_F(SqlCheck, FindingsOfTheScripts) {
            u"create temporary table _s (cislo int, nazev varchar(10), primary key (cislo));\r\n"
            u"insert into _s values (1, 'a'), (2, 'b');\r\n"
            u"drop table if exists nic; create table if not exists faktury (a int);\r\n"
-           u"set @n = (select count(*) from faktury)"_s},
+           u"set @n = (select sum(castka) from faktury)"_s},
           {u"dotaz"_s, u"-- the sum doesn't come from _w\r\nselect w.id, w.jmeno, w.poradi, "
                        u"s.nazev as sklad from _w w\r\n"
                        u"left join _s s on s.cislo = w.id order by w.id;"_s},
