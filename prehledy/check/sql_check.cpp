@@ -505,7 +505,8 @@ public:
     // tables are not known beforehand).
     ScriptRun(db::Connection& connection, const Schema* schema, CheckContext& context,
               Findings& findings)
-        : connection_(connection), schema_(schema), context_(context), findings_(findings) {}
+        : connection_(connection), schema_(schema), context_(context), findings_(findings),
+          database_(schema ? schema->database() : connection.settings().database) {}
 
     // A script split as the processor splits it; each statement prepared in turn.
     void script(const QString& name, const QString& text) {
@@ -573,7 +574,7 @@ private:
     QString key(const QString& name) const {
         QString n = unquotedName(name);
         const qsizetype dot = n.indexOf(u'.');
-        if (dot >= 0 && schema_ && n.left(dot) == schema_->database())
+        if (dot >= 0 && n.left(dot) == database_)
             n = n.mid(dot + 1);
         return folds() ? n.toLower() : n;
     }
@@ -981,7 +982,7 @@ private:
 
     QString shortName(const QString& table) const {
         const qsizetype dot = table.indexOf(u'.');
-        if (dot >= 0 && schema_ && table.left(dot) == schema_->database())
+        if (dot >= 0 && table.left(dot) == database_)
             return table.mid(dot + 1);
         return table;
     }
@@ -1101,7 +1102,7 @@ private:
                 }
             }
         } else if (const auto u = use.match(sql); u.hasMatch()) {
-            if (schema_ && unquotedName(u.captured(1)) != schema_->database() && !blind_)
+            if (unquotedName(u.captured(1)) != database_ && !blind_)
                 blind_ = Blind{where, u"přepíná databázi na "_s + unquotedName(u.captured(1)),
                                u"switches to the database "_s + unquotedName(u.captured(1))};
         } else if (first == u"call"_s) {
@@ -1132,6 +1133,7 @@ private:
     QSet<QString> dropped_; // existing tables the run drops
     QStringList altered_;   // existing tables whose columns the run changes
     std::optional<Blind> blind_;
+    QString database_; // the current database of the connection
 };
 
 // ---- The remote table copy ------------------------------------------------------------------

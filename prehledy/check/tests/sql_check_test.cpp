@@ -289,16 +289,19 @@ TEST_F(SqlCheck, SecondServerThatAnswers) {
     const check::QueryColumns columns =
         run({{u"connect_sql"_s, connect},
              {u"connect_query"_s, u"create temporary table _v select 1 as a;\r\n"
-                                  u"select a from _v;\r\nselect * from nic"_s},
+                                  u"select a from _v;\r\nselect * from nic;\r\n"
+                                  u"update _v set b = 1"_s},
              {u"connect_table"_s, u"sklady"_s},
              {u"dotaz"_s, u"select cislo, nazev from sklady"_s}},
             findings);
     // connect_query on the second server: its work table read through its stand-in, a
     // missing table found.
-    ASSERT_EQ(findings.size(), 1) << shown(findings);
+    ASSERT_EQ(findings.size(), 2) << shown(findings);
     EXPECT_EQ(findings[0].where, u"connect_query:2"_s);
     EXPECT_EQ(findings[0].kind, check::kind::sqlObject);
     EXPECT_EQ(findings[0].severity, Severity::Error);
+    EXPECT_EQ(findings[1].where, u"connect_query:3"_s);
+    EXPECT_TRUE(findings[1].text.contains(u"'b'"_s)) << shown(findings);
     EXPECT_EQ(columns.main, (QStringList{u"cislo"_s, u"nazev"_s}));
 
     // In English.
