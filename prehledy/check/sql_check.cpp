@@ -1109,6 +1109,10 @@ private:
             if (!blind_)
                 blind_ = Blind{where, u"volá proceduru, která může tabulky měnit"_s,
                                u"calls a procedure that may change tables"_s};
+        } else if (first == u"execute"_s) {
+            if (!blind_)
+                blind_ = Blind{where, u"spouští příkaz sestavený až za běhu"_s,
+                               u"runs a statement put together only when it runs"_s};
         }
     }
 

@@ -12,7 +12,8 @@
 //   1064, 1149 syntax, 1065 empty, other refusals of the parser    sql_statement  error
 //   1146 table, 1054/1109 column, 1049 database, 1305 function     sql_object     error
 //     ... of a table the run makes first (an earlier statement,   sql_object     not_checked
-//         the remote copy), after CALL or USE of another database
+//         the remote copy), after CALL, EXECUTE or USE of another
+//         database, HANDLER ... READ (a handler only a run opens)
 //   1295 cannot be prepared; CALL; rights the check's user lacks  sql_statement  not_checked
 //   prepared, but "?" outside quotes (refused as text)             sql_statement  error
 //   CREATE TABLE of a table there (no IF NOT EXISTS), DROP TABLE   sql_object     error

@@ -186,6 +186,13 @@ TEST_F(SqlCheck, FindingsOfTheScripts) {
          {{check::kind::sqlStatement, Severity::NotChecked, u"pripr:0"_s, {}},
           {check::kind::sqlObject, Severity::NotChecked, u"pripr:1"_s, {u"pripr:0"_s}},
           {check::kind::sqlObject, Severity::NotChecked, u"pripr:3"_s, {u"pripr:0"_s}}}},
+        {"after a statement put together at run time the tables are unknown",
+         {{u"pripr"_s, u"set @s = 'create table _d select 1';\r\nprepare s from @s;\r\n"
+                       u"execute s;\r\nselect * from _d"_s},
+          {u"dotaz"_s, u"select 1"_s}},
+         {{check::kind::sqlStatement, Severity::NotChecked, u"pripr:1"_s, {}},
+          {check::kind::sqlStatement, Severity::NotChecked, u"pripr:2"_s, {}},
+          {check::kind::sqlObject, Severity::NotChecked, u"pripr:3"_s, {u"pripr:2"_s}}}},
         {"the XLS query and the XML script when their stages run",
          {{u"dotaz"_s, u"select 1"_s},
           {u"generovat_xls"_s, u"A"_s},
