@@ -13,11 +13,14 @@
 //   1146 table, 1054/1109 column, 1049 database, 1305 function     sql_object     error
 //     ... of a table the run makes first (an earlier statement,   sql_object     not_checked
 //         the remote copy), after CALL, EXECUTE or USE of another
-//         database, HANDLER ... READ (a handler only a run opens)
-//   1295 cannot be prepared; CALL; rights the check's user lacks  sql_statement  not_checked
+//         database
+//   1295 cannot be prepared; CALL; rights the check's user lacks; sql_statement  not_checked
+//     HANDLER ... READ (through a handler only a run opens)
 //   prepared, but "?" outside quotes (refused as text)             sql_statement  error
 //   CREATE TABLE of a table there (no IF NOT EXISTS), DROP TABLE   sql_object     error
 //     of one not there (no IF EXISTS): 1050 / 1051 when run
+//   an insert into a made table naming a column it lacks (1054)    sql_object     error
+//     or filling another number of columns (1136)                  sql_statement  error
 // A table the run makes is known by its columns (CREATE TABLE x (definitions), CREATE TABLE x
 // [AS] SELECT: the query's prepared columns, LIKE, RENAME, ALTER TABLE); a later statement that
 // reads it is prepared with the table replaced by "(select NULL as `a`, ...) as `x`", and an
