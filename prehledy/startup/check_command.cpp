@@ -54,9 +54,8 @@ public:
                 line = line.left(77) + u'…';
             print(stderr, u"\r\033[K"_s + line + (done == total ? u"\n"_s : QString()));
         } else if (done % 100 == 0 || done == total) {
-            print(stderr, tr(english_, u"Kontrola %1/%2\n"_s, u"Checking %1/%2\n"_s)
-                              .arg(done)
-                              .arg(total));
+            print(stderr,
+                  tr(english_, u"Kontrola %1/%2\n"_s, u"Checking %1/%2\n"_s).arg(done).arg(total));
         }
     }
 
@@ -78,11 +77,11 @@ void printResult(const check::CheckResult& result, bool english, bool findings) 
                 continue;
             out += u"\n%1 %2\n"_s.arg(d.id).arg(d.title);
             for (const check::Finding& f : d.findings) {
-                const QString severity =
-                    f.severity == check::Severity::Error     ? tr(english, u"chyba"_s, u"error"_s)
-                    : f.severity == check::Severity::Warning ? tr(english, u"varování"_s, u"warning"_s)
-                                                             : tr(english, u"nezkontrolováno"_s,
-                                                                  u"not checked"_s);
+                const QString severity = f.severity == check::Severity::Error
+                                             ? tr(english, u"chyba"_s, u"error"_s)
+                                         : f.severity == check::Severity::Warning
+                                             ? tr(english, u"varování"_s, u"warning"_s)
+                                             : tr(english, u"nezkontrolováno"_s, u"not checked"_s);
                 out += u"  %1 [%2] %3: %4\n"_s.arg(severity, f.kind, f.where, f.text);
             }
         }
@@ -160,8 +159,7 @@ int runCheckCommand(const CheckCommand& command, const StartOptions& options) {
             lookupDealer(connection, host.raw_pc_number, host);
     } catch (const db::Error& error) {
         print(stderr, texts::connectionError(settings.database,
-                                             QString::number(error.number()) + u' ' +
-                                                 error.text(),
+                                             QString::number(error.number()) + u' ' + error.text(),
                                              host.settings_file, english) +
                           u'\n');
         return 2;
@@ -196,8 +194,8 @@ int runCheckCommand(const CheckCommand& command, const StartOptions& options) {
             print(stderr, texts::reportMissing(QString::number(*selection.id), english) + u'\n');
             return 2;
         }
-        const bool files = !command.json.isEmpty() || !command.html.isEmpty() ||
-                           !command.pdf.isEmpty();
+        const bool files =
+            !command.json.isEmpty() || !command.html.isEmpty() || !command.pdf.isEmpty();
         try {
             if (!command.json.isEmpty())
                 check::writeJson(result, command.json);

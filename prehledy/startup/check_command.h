@@ -15,8 +15,8 @@
 namespace prehledy {
 
 struct CheckCommand {
-    bool requested = false; // --check given
-    QString json, html, pdf; // --json FILE, --html FILE, --pdf FILE (also --json=FILE)
+    bool requested = false;   // --check given
+    QString json, html, pdf;  // --json FILE, --html FILE, --pdf FILE (also --json=FILE)
     std::optional<qint64> id; // --id=N (or /id=N of the start switches)
     QString problem;          // an option without its value, a bad number
 };
