@@ -178,15 +178,16 @@ private:
                       {field(d.source2, 1, u','), field(d.source, 1, u',')}, consequence);
     }
 
-    // The rows of a T list, counted with one reading statement; nothing when the table is not
-    // there to count.
-    std::optional<qint64> rowCount(const ParameterDefinition& d) {
+    // The rows of a T list up to limit, counted with one reading statement that reads no more
+    // than limit rows (a big table is not scanned); nothing when the table is not there.
+    std::optional<qint64> rowCount(const ParameterDefinition& d, qint64 limit) {
         const QString table = field(d.source, 0, u',');
         if (!isPlainName(table) || lookup_.table(table) != TableStatus::Exists)
             return std::nullopt;
         return context_.connection
-            .queryValue(u"select count(*) from "_s +
-                        db::Connection::quoteIdentifier(unquotedName(table)))
+            .queryValue(u"select count(*) from (select 1 from "_s +
+                        db::Connection::quoteIdentifier(unquotedName(table)) + u" limit "_s +
+                        QString::number(limit) + u") as r"_s)
             .toLongLong();
     }
 
@@ -301,11 +302,19 @@ private:
                                       .arg(value, d.key));
             return;
         }
-        std::optional<qint64> entries;
-        if (d.type == ParamType::V)
-            entries = d.source.split(u',').size();
-        else
-            entries = rowCount(d);
+        if (position < 0 && d.type == ParamType::T) {
+            findings_.warning(kind::initialValue, at,
+                              tr(u"Pozice v seznamu %1 parametru „%2“ je záporná; dialog "
+                                 u"neukáže žádnou položku."_s,
+                                 u"The list position %1 of the parameter \"%2\" is negative; "
+                                 u"the dialog shows no entry."_s)
+                                  .arg(position)
+                                  .arg(d.key));
+            return;
+        }
+        const std::optional<qint64> entries =
+            d.type == ParamType::V ? std::optional<qint64>(d.source.split(u',').size())
+                                   : rowCount(d, qint64(position) + 1);
         if (!entries || (position >= 0 && position < *entries))
             return;
         const QString text =
