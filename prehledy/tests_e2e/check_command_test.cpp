@@ -1,0 +1,302 @@
+// The installed program's catalogue check ("prehledy --check") over a catalogue of this test's
+// own (data/check_catalogue.sql: one clean definition, then one per kind of finding) and over
+// the demo catalogue, on a server of its own whose general log shows what reached it: only
+// reading statements, session settings and statements prepared and closed again.
+
+#include "prehledy/tests_e2e/installed_program.h"
+#include "testsupport/test_server.h"
+
+#include "common/codec.h"
+#include "common/inifile.h"
+#include "db/connection.h"
+#include "db/query.h"
+#include "db/script_processor.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString catalogueDb = u"e2e_check"_s;
+const QString demoDb = u"e2e_check_demo"_s;
+
+QString sourceData(const QString& name) {
+    return qEnvironmentVariable("PREHLEDY_SOURCE_DIR") + u"/prehledy/tests_e2e/data/"_s + name;
+}
+
+QString readUtf8(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+struct Outcome {
+    int exitCode = -1;
+    QString out, err;
+};
+
+class CheckCommand : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        server = new testsupport::OwnServer(u"check"_s);
+        ASSERT_TRUE(server->ok()) << server->error().toStdString();
+        testsupport::recreateDatabase(server->settings(), catalogueDb);
+        db::Connection load(server->settings(catalogueDb));
+        load.connect();
+        for (const QString& statement :
+             db::ScriptProcessor::split(readUtf8(sourceData(u"check_catalogue.sql"_s))))
+            load.execute(statement);
+        // The templates: one base with its variants.
+        const QString base = readUtf8(sourceData(u"check_template.fr3"_s));
+        const auto variant = [&base](const QString& script, const QString& font,
+                                     const QString& field, const QString& extra) {
+            QString t = base;
+            return t.replace(u"@SCRIPT@"_s, script)
+                .replace(u"@FONT@"_s, font)
+                .replace(u"@FIELD@"_s, field)
+                .replace(u"@EXTRA@"_s, extra);
+        };
+        const QString plain = u"begin&#13;&#10;end."_s;
+        const std::map<int, QString> templates = {
+            {1, variant(plain, u"Arial"_s, u"castka"_s, {})},
+            {2, u"toto není šablona"_s},
+            {3, variant(u"begin&#13;&#10;  x := ;&#13;&#10;end."_s, u"Arial"_s, u"castka"_s, {})},
+            {4, variant(plain, u"Neexistující Písmo XY"_s, u"castka"_s, {})},
+            {5, variant(plain, u"Arial"_s, u"neni"_s, {})},
+            {6, variant(plain, u"Arial"_s, u"castka"_s,
+                        u"<TfrxOLEView Name=\"OLE1\" Left=\"300\" Top=\"0\" Width=\"50\" "
+                        u"Height=\"18\"/>"_s)},
+            {7, variant(u"procedure MemoCisloOnClick(Sender: TfrxComponent);&#13;&#10;begin&#13;&#10;"
+                        u"  Zapis('faktury;neni;AN;id;Zaplatit?;Zrušit?', '1');&#13;&#10;end;&#13;"
+                        u"&#10;&#13;&#10;begin&#13;&#10;end."_s,
+                        u"Arial"_s, u"castka"_s, {})},
+        };
+        for (const auto& [id, text] : templates)
+            load.execute(u"update def_prehledy set sesta = "_s +
+                         load.literal(QVariant(text.toUtf8())) + u" where id = "_s +
+                         QString::number(id));
+
+        dir = new QTemporaryDir;
+        program = dir->path() + u"/program/"_s;
+        const QString error = e2etest::installProgram(program, u"e2e_check_tanvik"_s);
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        pointAt(program, server->settings(catalogueDb));
+    }
+    static void TearDownTestSuite() {
+        delete dir;
+        delete server;
+    }
+
+    // A desktop run connects with the program's own settings (no host beside it).
+    static void pointAt(const QString& folder, const db::ConnectionSettings& s) {
+        common::IniFile ini(folder + u"prehledy.INI"_s);
+        ini.setValue(u"LogOn"_s, u"IP"_s, s.host);
+        ini.setValue(u"LogOn"_s, u"SQLport"_s, QString::number(s.port));
+        ini.setValue(u"LogOn"_s, u"User"_s, s.user);
+        ini.setValue(u"LogOn"_s, u"Password"_s, s.password);
+        ini.setValue(u"LogOn"_s, u"Database"_s, s.database);
+        ASSERT_TRUE(ini.save());
+    }
+
+    static Outcome check(const QStringList& arguments) {
+        QProcess p;
+        p.setWorkingDirectory(program);
+        p.start(program + u"prehledy"_s, QStringList{u"--check"_s} + arguments);
+        Outcome r;
+        if (!p.waitForFinished(120000)) {
+            p.kill();
+            p.waitForFinished();
+            return r;
+        }
+        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
+        r.err = QString::fromLocal8Bit(p.readAllStandardError());
+        return r;
+    }
+
+    static QJsonObject json(const QString& path) {
+        return QJsonDocument::fromJson(readUtf8(path).toUtf8()).object();
+    }
+
+    static testsupport::OwnServer* server;
+    static QTemporaryDir* dir;
+    static QString program;
+};
+
+testsupport::OwnServer* CheckCommand::server = nullptr;
+QTemporaryDir* CheckCommand::dir = nullptr;
+QString CheckCommand::program;
+
+// kind and severity of a finding, "kind/severity"
+using Found = std::multiset<QString>;
+
+TEST_F(CheckCommand, EveryKindOfFindingOnceAndOnlyReadingReachesTheServer) {
+    db::Connection admin(server->settings());
+    admin.connect();
+    admin.execute(u"set global log_output = 'TABLE'"_s);
+    admin.execute(u"truncate table mysql.general_log"_s);
+    admin.execute(u"set global general_log = 1"_s);
+    const QString out = dir->path() + u"/out/"_s;
+    ASSERT_TRUE(QDir().mkpath(out));
+    const Outcome run = check({u"--json"_s, out + u"kontrola.json"_s, u"--html"_s,
+                           out + u"kontrola.html"_s, u"--pdf"_s, out + u"kontrola.pdf"_s});
+    admin.execute(u"set global general_log = 0"_s);
+    ASSERT_EQ(run.exitCode, 1) << run.out.toStdString() << run.err.toStdString();
+
+    const QJsonObject report = json(out + u"kontrola.json"_s);
+    std::map<qint64, Found> found;
+    std::map<qint64, QJsonArray> findings;
+    for (const QJsonValue d : report[u"definitions"_s].toArray()) {
+        const QJsonObject o = d.toObject();
+        const qint64 id = o[u"id"_s].toInteger();
+        findings[id] = o[u"findings"_s].toArray();
+        for (const QJsonValue f : findings[id]) {
+            const QJsonObject fo = f.toObject();
+            EXPECT_FALSE(fo[u"text"_s].toString().isEmpty());
+            EXPECT_FALSE(fo[u"where"_s].toString().isEmpty());
+            // Not checked is information; the errors and warnings are compared exactly.
+            if (fo[u"severity"_s].toString() != u"not_checked")
+                found[id].insert(fo[u"kind"_s].toString() + u'/' + fo[u"severity"_s].toString());
+        }
+    }
+    const std::map<qint64, Found> expected = {
+        {1, {}},
+        {2, {u"template_load/error"_s}},
+        {3, {u"template_script/error"_s}},
+        {4, {u"template_font/warning"_s}},
+        {5, {u"template_data/error"_s}},
+        {6, {u"template_object/warning"_s}},
+        {7, {u"template_action/error"_s}},
+        {8, {u"parameter_line/error"_s}},
+        {9, {u"option_source/error"_s}},
+        {10, {u"initial_value/error"_s}},
+        {11, {u"generated_list/error"_s}},
+        {12, {u"sql_statement/error"_s}},
+        {13, {u"sql_object/error"_s}},
+        {14, {}},
+        {15, {u"editing_line/error"_s}},
+        {16, {u"output_path/error"_s}},
+        {17, {u"xml_placeholder/warning"_s}},
+        {18, {u"remote_copy/error"_s}},
+        {19, {}},
+    };
+    EXPECT_EQ(qint64(report[u"definitions"_s].toArray().size()), qint64(expected.size()));
+    for (const auto& [id, kinds] : expected) {
+        const Found& got = found[id];
+        EXPECT_EQ(got, kinds) << "definition " << id << ": "
+                              << QJsonDocument(findings[id]).toJson().toStdString();
+    }
+    // The clean definition has nothing at all to say.
+    EXPECT_TRUE(findings[1].isEmpty()) << QJsonDocument(findings[1]).toJson().toStdString();
+    // The statement the server cannot prepare is listed, never run.
+    bool notPrepared = false;
+    for (const QJsonValue f : findings[19])
+        notPrepared |= f.toObject()[u"severity"_s].toString() == u"not_checked";
+    EXPECT_TRUE(notPrepared) << QJsonDocument(findings[19]).toJson().toStdString();
+    // The case variant of the table is named; the second server's password is nowhere.
+    EXPECT_TRUE(QJsonDocument(findings[13]).toJson().contains("faktury"));
+    EXPECT_FALSE(readUtf8(out + u"kontrola.json"_s).contains(u"tajneheslo42"_s));
+    EXPECT_FALSE(readUtf8(out + u"kontrola.html"_s).contains(u"tajneheslo42"_s));
+    EXPECT_FALSE(run.out.contains(u"tajneheslo42"_s) || run.err.contains(u"tajneheslo42"_s));
+    EXPECT_EQ(report[u"summary"_s].toObject()[u"with_errors"_s].toInt(), 13);
+    EXPECT_TRUE(QFile(out + u"kontrola.pdf"_s).size() > 1000);
+    EXPECT_TRUE(readUtf8(out + u"kontrola.html"_s).contains(u"Druhý server"_s));
+
+    // What reached the server: of the check's connections only connecting, reading, session
+    // settings and statements prepared and closed; nothing executed that could change data.
+    const QString ownThread = admin.queryValue(u"select connection_id()"_s);
+    db::Query log(admin, u"select command_type, convert(argument using utf8mb4), thread_id from "
+                         u"mysql.general_log order by event_time"_s);
+    log.open();
+    const QRegularExpression reading(
+        uR"(^\s*(select|show|set\s+(session\s+)?(sql_mode|names|autocommit)\b)|^\s*set\s+sql_mode)"_s,
+        QRegularExpression::CaseInsensitiveOption);
+    int prepared = 0;
+    int queries = 0;
+    for (log.first(); !log.eof(); log.next()) {
+        if (log.text(2) == ownThread)
+            continue;
+        const QString command = log.text(0);
+        const QString argument = log.text(1);
+        if (command == u"Prepare"_s) {
+            ++prepared;
+        } else if (command == u"Query"_s) {
+            ++queries;
+            EXPECT_TRUE(reading.match(argument).hasMatch()) << argument.toStdString();
+        } else {
+            EXPECT_TRUE(command == u"Connect"_s || command == u"Quit"_s ||
+                        command == u"Close stmt"_s || command == u"Init DB"_s)
+                << command.toStdString() << ": " << argument.toStdString();
+        }
+    }
+    EXPECT_GT(prepared, 19);
+    EXPECT_GT(queries, 0);
+    // The data is as it was.
+    EXPECT_EQ(admin.queryValue(u"select count(*) from e2e_check.faktury"_s), u"2"_s);
+    EXPECT_TRUE(admin.queryValue(u"show tables from e2e_check like '_p14'"_s).isNull());
+}
+
+TEST_F(CheckCommand, OneDefinitionAndTheExitCodes) {
+    const QString out = dir->path() + u"/one.json"_s;
+    Outcome run = check({u"--id=1"_s, u"--json"_s, out});
+    EXPECT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+    EXPECT_EQ(json(out)[u"definitions"_s].toArray().size(), 1);
+    run = check({u"/id=12"_s});
+    EXPECT_EQ(run.exitCode, 1);
+    // Without a report file the findings are told on standard output.
+    EXPECT_TRUE(run.out.contains(u"sql_statement"_s)) << run.out.toStdString();
+    run = check({u"--id=999"_s});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.err.contains(u"999"_s)) << run.err.toStdString();
+    run = check({u"--json"_s});
+    EXPECT_EQ(run.exitCode, 2);
+    run = check({u"--json"_s, u"/proc/nelze/kontrola.json"_s});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.err.contains(u"kontrola.json"_s)) << run.err.toStdString();
+
+    // A site whose server cannot be reached: nothing could be checked.
+    const QString site = dir->path() + u"/site-down/"_s;
+    ASSERT_TRUE(QDir().mkpath(site));
+    ASSERT_TRUE(QFile::copy(program + u"prehledy.INI"_s, site + u"prehledy.INI"_s));
+    db::ConnectionSettings down = server->settings(catalogueDb);
+    down.port = 1;
+    pointAt(site, down);
+    run = check({u"--site="_s + site});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_FALSE(run.err.isEmpty());
+}
+
+TEST_F(CheckCommand, EveryDemoReportIsClean) {
+    const QString loaded = testsupport::loadDemoDatabases(server->settings(), demoDb,
+                                                          u"e2e_check_demo_tanvik"_s,
+                                                          u"e2e_check_demo_dranel"_s);
+    ASSERT_TRUE(loaded.isEmpty()) << loaded.toStdString();
+    const QString site = dir->path() + u"/site-demo/"_s;
+    ASSERT_TRUE(QDir().mkpath(site));
+    ASSERT_TRUE(QFile::copy(program + u"prehledy.INI"_s, site + u"prehledy.INI"_s));
+    pointAt(site, server->settings(demoDb));
+    const QString out = site + u"demo.json"_s;
+    const Outcome run = check({u"--site="_s + site, u"--json"_s, out});
+    EXPECT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+    const QJsonArray definitions = json(out)[u"definitions"_s].toArray();
+    EXPECT_GE(definitions.size(), 9);
+    for (const QJsonValue d : definitions)
+        for (const QJsonValue f : d.toObject()[u"findings"_s].toArray())
+            EXPECT_EQ(f.toObject()[u"severity"_s].toString(), u"not_checked"_s)
+                << d.toObject()[u"id"_s].toInteger() << ": "
+                << QJsonDocument(f.toObject()).toJson().toStdString();
+}
+
+} // namespace
