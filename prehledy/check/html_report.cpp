@@ -111,8 +111,11 @@ private:
 void header(Page& p, const CheckResult& result, bool english) {
     p.raw(u"<header><h1>"_s).caption(title).raw(u"</h1><dl class=\"meta\">"_s);
     const auto item = [&p](const Wording& caption, const QString& value) {
-        p.raw(u"<div><dt>"_s).caption(caption).raw(u"</dt><dd>"_s).text(value).raw(
-            u"</dd></div>"_s);
+        p.raw(u"<div><dt>"_s)
+            .caption(caption)
+            .raw(u"</dt><dd>"_s)
+            .text(value)
+            .raw(u"</dd></div>"_s);
     };
     item(database, result.database);
     item(server, result.server);
@@ -193,8 +196,11 @@ void cleanSection(Page& p, const CheckResult& result) {
         n += d.findings.isEmpty() ? 1 : 0;
     if (n == 0)
         return;
-    p.raw(u"<section class=\"clean\"><h2>"_s).caption(clean).raw(u" ("_s).number(n).raw(
-        u")</h2><ul>\n"_s);
+    p.raw(u"<section class=\"clean\"><h2>"_s)
+        .caption(clean)
+        .raw(u" ("_s)
+        .number(n)
+        .raw(u")</h2><ul>\n"_s);
     for (const DefinitionResult& d : result.definitions) {
         if (!d.findings.isEmpty())
             continue;

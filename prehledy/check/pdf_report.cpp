@@ -24,8 +24,8 @@ const QString dataSetName = u"kontrola"_s;
 // the definition's mark, zavaznost the finding's ("ok" on the clean row): the template colours
 // by them.
 engine::MemoryDataSource findingRows(const CheckResult& result, bool english) {
-    engine::MemoryDataSource rows({u"id"_s, u"titul"_s, u"stav"_s, u"stav_text"_s,
-                                   u"zavaznost"_s, u"zavaznost_text"_s, u"misto"_s, u"text"_s});
+    engine::MemoryDataSource rows({u"id"_s, u"titul"_s, u"stav"_s, u"stav_text"_s, u"zavaznost"_s,
+                                   u"zavaznost_text"_s, u"misto"_s, u"text"_s});
     for (const DefinitionResult& d : result.definitions) {
         const QVariant id = d.id;
         const QString mark = markName(markOf(d));

@@ -4,6 +4,7 @@
 
 #include "prehledy/check/check_report.h"
 
+#include "engine/template/reader.h"
 #include "testsupport/application_environment.h"
 #include "testsupport/program_folder.h"
 
@@ -159,6 +160,9 @@ TEST_F(CheckReport, HtmlParsesAsXmlWithEveryTextEscaped) {
 
 TEST_F(CheckReport, PdfThroughTheDeliveredTemplate) {
     const testsupport::ProgramFolder program;
+    const QStringList warnings =
+        engine::readTemplateFile(program.path() + u"kontrola.fr3"_s).warnings;
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'\n').toStdString();
     const QString path = file(u"k.pdf"_s);
     writePdf(smallResult(), path, false);
     const QString text = run(u"pdftotext"_s, {path, u"-"_s});
@@ -209,6 +213,28 @@ TEST_F(CheckReport, AFileThatCannotBeWrittenNamesItself) {
         }
         EXPECT_FALSE(QFile::exists(path));
     }
+}
+
+// Nothing checked still gives whole reports; a site without the template is told its name.
+TEST_F(CheckReport, AnEmptyCheckAndAMissingTemplate) {
+    const testsupport::ProgramFolder program;
+    CheckResult empty;
+    empty.database = u"prazdna"_s;
+    writeHtml(empty, file(u"e.html"_s), false);
+    EXPECT_TRUE(QString::fromUtf8(bytesOf(file(u"e.html"_s)))
+                    .contains(u"Žádná definice nebyla zkontrolována."_s));
+    writePdf(empty, file(u"e.pdf"_s), false);
+    EXPECT_TRUE(run(u"pdftotext"_s, {file(u"e.pdf"_s), u"-"_s}).contains(u"prazdna"_s));
+
+    ASSERT_TRUE(QFile::remove(program.path() + u"kontrola.fr3"_s));
+    try {
+        writePdf(empty, file(u"m.pdf"_s), false);
+        ADD_FAILURE() << "no error";
+    } catch (const common::Error& error) {
+        EXPECT_TRUE(error.text().contains(u"kontrola.fr3"_s)) << error.text().toStdString();
+        EXPECT_TRUE(error.wording(true).contains(u"template"_s));
+    }
+    EXPECT_FALSE(QFile::exists(file(u"m.pdf"_s)));
 }
 
 TEST_F(CheckReport, AThousandDefinitionsAreWrittenQuickly) {
