@@ -13,6 +13,41 @@
 
 namespace engine {
 
+QList<FontUse> templateFonts(const Template& report, const dialog::Dialogs& dialogs) {
+    QList<FontUse> uses;
+    const auto object = [&uses](const ReportObject& o, const auto& self) -> void {
+        if (o.kind == ObjectKind::Memo || o.kind == ObjectKind::SysMemo)
+            uses.append({o.font.name, o.name});
+        if (o.tableCells)
+            for (const ReportObject& cell : *o.tableCells)
+                self(cell, self);
+        if (o.cross)
+            for (const auto* memos :
+                 {&o.cross->cellMemos, &o.cross->cellHeaderMemos, &o.cross->columnMemos,
+                  &o.cross->columnTotalMemos, &o.cross->cornerMemos, &o.cross->rowMemos,
+                  &o.cross->rowTotalMemos})
+                for (const ReportObject& memo : *memos)
+                    uses.append({memo.font.name, o.name});
+    };
+    for (const ReportPage& page : report.pages) {
+        for (const ReportObject& o : page.objects)
+            object(o, object);
+        for (const Band& band : page.bands) {
+            for (const auto& [key, value] : band.attributes)
+                if (key == u"Font.Name")
+                    uses.append({value, band.name});
+            for (const ReportObject& o : band.objects)
+                object(o, object);
+        }
+    }
+    for (const dialog::DialogPage& page : dialogs.pages) {
+        uses.append({page.font.name, page.name});
+        for (const dialog::Control& c : page.controls)
+            uses.append({c.font.name, c.name});
+    }
+    return uses;
+}
+
 Report::Report() = default;
 Report::~Report() = default;
 
@@ -22,6 +57,7 @@ void Report::clear() {
     m_fileName.clear();
     m_loadWarnings.clear();
     m_warnings.clear();
+    m_readWarnings.clear();
     m_variables.clear();
     m_pages.clear();
     m_dialogs = {};
@@ -34,6 +70,7 @@ void Report::loadFromFile(const QString& path) {
     m_dialogs = {};
     m_loadWarnings.clear();
     m_warnings.clear();
+    m_readWarnings.clear();
     m_variables.clear();
     m_fileName = path;
     QFile f(path);
@@ -48,23 +85,16 @@ void Report::loadFromData(const QByteArray& bytes, const QString& baseFolder) {
     m_layout.reset();
     m_template = std::move(r.report);
     m_dialogs = dialog::Dialogs::fromTemplate(m_template, &r.warnings);
+    m_readWarnings = r.warnings;
     // Fonts that are neither installed nor in the font map print in a stand-in.
     QSet<QString> fonts;
-    const auto note = [&](const ReportObject& o) {
-        if (o.kind == ObjectKind::Memo || o.kind == ObjectKind::SysMemo)
-            fonts.insert(o.font.name);
-    };
-    for (const auto& p : m_template.pages) {
-        for (const auto& o : p.objects)
-            note(o);
-        for (const auto& b : p.bands)
-            for (const auto& o : b.objects)
-                note(o);
-    }
-    for (const QString& font : fonts)
-        if (!font.isEmpty() && !isFontProvided(font))
-            r.warnings << u"font %1 is not installed; %2 prints in its place"_s.arg(
-                font, mapFontFamily(font));
+    for (const FontUse& use : templateFonts(m_template, m_dialogs))
+        if (!use.font.isEmpty() && !fonts.contains(use.font)) {
+            fonts.insert(use.font);
+            if (const FontAnswer answer = fontAnswer(use.font); answer.kind == FontAnswer::StandIn)
+                r.warnings << u"font %1 is not installed; %2 prints in its place"_s.arg(
+                    use.font, answer.family);
+        }
     m_loadWarnings = r.warnings;
     m_warnings = r.warnings;
     m_variables.clear();

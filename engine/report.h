@@ -32,6 +32,15 @@ namespace engine {
 
 using namespace Qt::StringLiterals;
 
+// A font a template names and the object (band, dialog page or control) that names it.
+struct FontUse {
+    QString font;
+    QString object;
+};
+// Every font the template uses, in file order, one entry per object: memos (also in tables
+// and cross-tabs), bands that give their objects a font, dialog pages and their controls.
+QList<FontUse> templateFonts(const Template& report, const dialog::Dialogs& dialogs);
+
 class Report {
 public:
     Report();
@@ -118,6 +127,10 @@ public:
     const PreparedPages& pages() const { return m_pages; }
     // Read, layout and script problems of the last load and prepare, one line each.
     QStringList warnings() const { return m_warnings; }
+    // What the last load found that the engine does not render (dialog controls, objects,
+    // values), without the fonts printed in a stand-in: templateFonts() and fontAnswer() tell
+    // those.
+    const QStringList& readWarnings() const { return m_readWarnings; }
 
     // A file that cannot be written throws WriteError (engine/write_error.h): the file and the
     // reason. exportPdf is false only when its progress callback cancelled.
@@ -130,7 +143,7 @@ public:
 private:
     Template m_template;
     QString m_fileName;
-    QStringList m_loadWarnings, m_warnings;
+    QStringList m_loadWarnings, m_warnings, m_readWarnings;
     QHash<QString, DataSource*> m_sources;
     expr::Variables m_variables;
     expr::UserFunctions m_functions;

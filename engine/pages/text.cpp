@@ -90,9 +90,22 @@ QString mapFontFamily(const QString& name) {
 }
 
 bool isFontProvided(const QString& name) {
-    const FontMap& map = fontMap();
-    return !firstInstalled(map.families.value(name.trimmed().toLower())).isEmpty() ||
-           QFontDatabase::hasFamily(name);
+    return fontAnswer(name).kind != FontAnswer::StandIn;
+}
+
+FontAnswer fontAnswer(const QString& name) {
+    static QHash<QString, FontAnswer> cache;
+    auto it = cache.constFind(name);
+    if (it != cache.cend())
+        return *it;
+    FontAnswer answer;
+    if (!firstInstalled(fontMap().families.value(name.trimmed().toLower())).isEmpty())
+        answer.kind = FontAnswer::Mapped;
+    else if (QFontDatabase::hasFamily(name))
+        answer.kind = FontAnswer::Installed;
+    answer.family = mapFontFamily(name);
+    cache.insert(name, answer);
+    return answer;
 }
 
 double fitTolerance(double width) {

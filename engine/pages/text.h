@@ -22,6 +22,14 @@ QString mapFontFamily(const QString& templateName);
 // False for a font that is neither installed nor mapped to an installed family (a stand-in
 // prints for it).
 bool isFontProvided(const QString& templateName);
+// How a font named in a template prints: in an installed family the font map names for it
+// (Mapped), under its own name (Installed), or in the map's stand-in (StandIn); `family` is
+// the family that prints. Cached per name.
+struct FontAnswer {
+    enum Kind { Mapped, Installed, StandIn } kind = StandIn;
+    QString family;
+};
+FontAnswer fontAnswer(const QString& templateName);
 // A font of pixel size |height| of the mapped family; cached.
 const QFont& qtFont(const FontSpec& spec);
 const QFontMetricsF& fontMetrics(const FontSpec& spec);

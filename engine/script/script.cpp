@@ -75,6 +75,20 @@ int Script::parameterCount(const QString& name) const {
     return i < 0 ? -1 : m_program->routines[static_cast<size_t>(i)].paramCount;
 }
 
+expr::References Script::references() const {
+    expr::References out;
+    if (m_program)
+        expr::collectReferences(m_program->exprs, out);
+    return out;
+}
+
+int Script::lineOf(int position) const {
+    int line = 0, column = 0;
+    if (m_program)
+        m_program->lineOf(position, line, column);
+    return line;
+}
+
 QStringList Script::routines() const {
     QStringList out;
     if (m_program)

@@ -3,6 +3,7 @@
 
 #include "engine/expr/context.h"
 #include "engine/expr/error.h"
+#include "engine/expr/references.h"
 #include "engine/expr/value.h"
 
 #include <QString>
@@ -51,6 +52,12 @@ public:
     bool isFunction(const QString& name) const;
     int parameterCount(const QString& name) const; // -1 when there is no such routine
     QStringList routines() const;                  // names as written, in source order
+
+    // What the script names as written, without running it: the fields of data sets it
+    // writes as literals and the calls of functions it does not define (positions are offsets
+    // in the source; lineOf gives their 1-based line).
+    expr::References references() const;
+    int lineOf(int position) const;
 
     // Sets the global variables to their initial values and runs the main block.
     // Call it once when the report starts.

@@ -78,10 +78,11 @@ protected:
             {6, variant(plain, u"Arial"_s, u"castka"_s,
                         u"<TfrxOLEView Name=\"OLE1\" Left=\"300\" Top=\"0\" Width=\"50\" "
                         u"Height=\"18\"/>"_s)},
-            {7, variant(u"procedure MemoCisloOnClick(Sender: TfrxComponent);&#13;&#10;begin&#13;&#10;"
-                        u"  Zapis('faktury;neni;AN;id;Zaplatit?;Zrušit?', '1');&#13;&#10;end;&#13;"
-                        u"&#10;&#13;&#10;begin&#13;&#10;end."_s,
-                        u"Arial"_s, u"castka"_s, {})},
+            {7,
+             variant(u"procedure MemoCisloOnClick(Sender: TfrxComponent);&#13;&#10;begin&#13;&#10;"
+                     u"  Zapis('faktury;neni;AN;id;Zaplatit?;Zrušit?', '1');&#13;&#10;end;&#13;"
+                     u"&#10;&#13;&#10;begin&#13;&#10;end."_s,
+                     u"Arial"_s, u"castka"_s, {})},
         };
         for (const auto& [id, text] : templates)
             load.execute(u"update def_prehledy set sesta = "_s +
@@ -140,7 +141,7 @@ QTemporaryDir* CheckCommand::dir = nullptr;
 QString CheckCommand::program;
 
 // kind and severity of a finding, "kind/severity"
-using Found = std::multiset<QString>;
+using Found = std::multiset<std::string>;
 
 TEST_F(CheckCommand, EveryKindOfFindingOnceAndOnlyReadingReachesTheServer) {
     db::Connection admin(server->settings());
@@ -151,7 +152,7 @@ TEST_F(CheckCommand, EveryKindOfFindingOnceAndOnlyReadingReachesTheServer) {
     const QString out = dir->path() + u"/out/"_s;
     ASSERT_TRUE(QDir().mkpath(out));
     const Outcome run = check({u"--json"_s, out + u"kontrola.json"_s, u"--html"_s,
-                           out + u"kontrola.html"_s, u"--pdf"_s, out + u"kontrola.pdf"_s});
+                               out + u"kontrola.html"_s, u"--pdf"_s, out + u"kontrola.pdf"_s});
     admin.execute(u"set global general_log = 0"_s);
     ASSERT_EQ(run.exitCode, 1) << run.out.toStdString() << run.err.toStdString();
 
@@ -168,28 +169,29 @@ TEST_F(CheckCommand, EveryKindOfFindingOnceAndOnlyReadingReachesTheServer) {
             EXPECT_FALSE(fo[u"where"_s].toString().isEmpty());
             // Not checked is information; the errors and warnings are compared exactly.
             if (fo[u"severity"_s].toString() != u"not_checked")
-                found[id].insert(fo[u"kind"_s].toString() + u'/' + fo[u"severity"_s].toString());
+                found[id].insert(
+                    (fo[u"kind"_s].toString() + u'/' + fo[u"severity"_s].toString()).toStdString());
         }
     }
     const std::map<qint64, Found> expected = {
         {1, {}},
-        {2, {u"template_load/error"_s}},
-        {3, {u"template_script/error"_s}},
-        {4, {u"template_font/warning"_s}},
-        {5, {u"template_data/error"_s}},
-        {6, {u"template_object/warning"_s}},
-        {7, {u"template_action/error"_s}},
-        {8, {u"parameter_line/error"_s}},
-        {9, {u"option_source/error"_s}},
-        {10, {u"initial_value/error"_s}},
-        {11, {u"generated_list/error"_s}},
-        {12, {u"sql_statement/error"_s}},
-        {13, {u"sql_object/error"_s}},
+        {2, {"template_load/error"}},
+        {3, {"template_script/error"}},
+        {4, {"template_font/warning"}},
+        {5, {"template_data/error"}},
+        {6, {"template_object/warning"}},
+        {7, {"template_action/error"}},
+        {8, {"parameter_line/error"}},
+        {9, {"option_source/error"}},
+        {10, {"initial_value/error"}},
+        {11, {"generated_list/error"}},
+        {12, {"sql_statement/error"}},
+        {13, {"sql_object/error"}},
         {14, {}},
-        {15, {u"editing_line/error"_s}},
-        {16, {u"output_path/error"_s}},
-        {17, {u"xml_placeholder/warning"_s}},
-        {18, {u"remote_copy/error"_s}},
+        {15, {"editing_line/error"}},
+        {16, {"output_path/error"}},
+        {17, {"xml_placeholder/warning"}},
+        {18, {"remote_copy/error"}},
         {19, {}},
     };
     EXPECT_EQ(qint64(report[u"definitions"_s].toArray().size()), qint64(expected.size()));
@@ -279,9 +281,8 @@ TEST_F(CheckCommand, OneDefinitionAndTheExitCodes) {
 }
 
 TEST_F(CheckCommand, EveryDemoReportIsClean) {
-    const QString loaded = testsupport::loadDemoDatabases(server->settings(), demoDb,
-                                                          u"e2e_check_demo_tanvik"_s,
-                                                          u"e2e_check_demo_dranel"_s);
+    const QString loaded = testsupport::loadDemoDatabases(
+        server->settings(), demoDb, u"e2e_check_demo_tanvik"_s, u"e2e_check_demo_dranel"_s);
     ASSERT_TRUE(loaded.isEmpty()) << loaded.toStdString();
     const QString site = dir->path() + u"/site-demo/"_s;
     ASSERT_TRUE(QDir().mkpath(site));
