@@ -22,14 +22,15 @@ QString webOutputPath(const StartOptions& options) {
 
 const QStringList& reservedProgramFiles() {
     // The installation puts Tdranel and firmlook beside the program with their own settings,
-    // Tdranel's templates "fr3" and its copy folder "kopie"; "pdf" is the program's own folder.
+    // Tdranel's templates "fr3" and its copy folder "kopie"; "pdf" is the program's own folder;
+    // "kontrola.fr3" is the template of the catalogue check's report.
     static const QStringList patterns{
         u"zadnyvystup.*"_s, u"chybahodnot.*"_s, u"prazdny_vystup.fr3"_s,
         u"vzor*.fr3"_s,     u"prehledy.ini"_s,  u"prehledy"_s,
         u"sql"_s,           u"skins"_s,         u"pdf"_s,
         u"tdranel"_s,       u"tdranel.ini"_s,   u"dranel.ini"_s,
         u"fr3"_s,           u"kopie"_s,         u"firmlook"_s,
-        u"firmlook.ini"_s};
+        u"firmlook.ini"_s,  u"kontrola.fr3"_s};
     return patterns;
 }
 

@@ -28,6 +28,10 @@ QStringList Definition::lines(const QString& column) const {
     return common::splitLines(text(column));
 }
 
+bool isGraphReport(const Definition& definition) {
+    return definition.text(u"graf"_s) != u"N";
+}
+
 QList<Definition> readDefinitions(db::Connection& connection, const QString& table,
                                   const Selection& selection) {
     QString sql = u"select * from "_s + table;

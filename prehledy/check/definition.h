@@ -38,6 +38,10 @@ struct Definition {
     QStringList lines(const QString& column) const;
 };
 
+// Whether a run renders the definition's chart part too: as the run reads graf, every value
+// but "N" (an empty one included).
+bool isGraphReport(const Definition& definition);
+
 // Which definitions to check: all, one identifier (/id=, --id=), or one selection list (/idsk=).
 struct Selection {
     std::optional<qint64> id;

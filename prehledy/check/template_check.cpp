@@ -516,7 +516,7 @@ TemplateFacts checkTemplates(const Definition& definition, const QueryColumns& c
             templateBytes(definition, main, context, findings, &defaultPath))
         facts.loaded =
             TemplateChecker(main, context, findings).run(*bytes, defaultPath, &facts.objectNames);
-    if (definition.text(u"graf"_s) == u"A") {
+    if (isGraphReport(definition)) {
         const TemplateSource graph{u"sesta_graf"_s, u"vzor_graf.fr3"_s, &columns.graph,
                                    u"dotaz_graf"_s};
         defaultPath.clear();

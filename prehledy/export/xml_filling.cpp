@@ -41,6 +41,19 @@ QString tablePrefixOf(const QString& text) {
     return candidate;
 }
 
+QString namedTable(const QString& text, const TableExists& tableExists) {
+    const QString prefix = tablePrefixOf(text);
+    return prefix.isEmpty() || !tableExists(prefix) ? QString() : prefix;
+}
+
+XmlMode xmlMode(const QString& firstBodyLine, const QString& xmlTable,
+                const TableExists& tableExists) {
+    const QString line = trimBlanksAndControls(firstBodyLine);
+    if (line.startsWith(u'<') && line.endsWith(u"/>"_s) && !namedTable(line, tableExists).isEmpty())
+        return XmlMode::Prefix;
+    return xmlTable.isEmpty() ? XmlMode::DefinitionError : XmlMode::Table;
+}
+
 QString escapeXml(const QString& value) {
     // & < > and the double quote, the characters XML forbids as U+FFFD; the apostrophe is
     // added for attributes in single quotes.
@@ -59,7 +72,13 @@ QString removePrefix(const QString& text, const QString& prefix) {
     return common::replaceAll(text, prefix + u'_', QString());
 }
 
+bool parameterHasValue(const QString& type) {
+    return type == u"D" || type == u"S" || type == u"N" || type == u"L";
+}
+
 std::optional<QString> parameterValue(const XmlParameter& parameter) {
+    if (!parameterHasValue(parameter.type))
+        return std::nullopt;
     const QString& text = parameter.text;
     if (parameter.type == u"D") {
         const QDate date = QDate::fromString(text.trimmed(), u"d.M.yyyy"_s);

@@ -19,8 +19,6 @@ using namespace Qt::StringLiterals;
 namespace prehledy::exports {
 namespace {
 
-const QString definitionErrorLine = u"Chyba definice pro vystup XML!! (prefix?)"_s;
-
 QStringList templateLines(const QString& path) {
     return common::splitLines(common::readCp1250File(path));
 }
@@ -58,17 +56,20 @@ RowValues currentRow(const db::Query& query) {
 
 // The table that a template text names, when it exists; empty otherwise. The test query is
 // kept apart from the stage's query and reads no rows.
+TableExists probeOn(db::Connection& connection) {
+    return [&connection](const QString& table) {
+        try {
+            db::Query probe(connection, u"select * from "_s + table + u" limit 0"_s);
+            probe.open();
+        } catch (const db::Error&) {
+            return false;
+        }
+        return true;
+    };
+}
+
 QString tableOf(db::Connection& connection, const QString& text) {
-    const QString prefix = tablePrefixOf(text);
-    if (prefix.isEmpty())
-        return prefix;
-    try {
-        db::Query probe(connection, u"select * from "_s + prefix + u" limit 0"_s);
-        probe.open();
-    } catch (const db::Error&) {
-        return QString();
-    }
-    return prefix;
+    return namedTable(text, probeOn(connection));
 }
 
 // Head or foot of the prefix mode: one text, filled from the first row of the table it names.
@@ -139,16 +140,18 @@ void exportXml(Session& session, RunContext& context) {
                           common::Place::inFile(folder + u"xml_telo.txt"_s));
 
     db::Query& query = session.mainQuery();
-    const QString firstLine = trimBlanksAndControls(body.first());
-    const bool prefixMode = firstLine.startsWith(u'<') && firstLine.endsWith(u"/>"_s) &&
-                            !tableOf(query.connection(), firstLine).isEmpty();
     QStringList output;
-    if (prefixMode)
+    switch (xmlMode(body.first(), context.xml_table, probeOn(query.connection()))) {
+    case XmlMode::Prefix:
         output = prefixModeOutput(query, head, body, foot);
-    else if (!context.xml_table.isEmpty())
+        break;
+    case XmlMode::Table:
         output = tableModeOutput(query, context.xml_table, head, body, foot);
-    else
+        break;
+    case XmlMode::DefinitionError:
         output = QStringList{definitionErrorLine};
+        break;
+    }
 
     const QString text = fillParameters(joinedWithLineEnds(output), context.export_parameters);
 

@@ -30,8 +30,8 @@ QString quoted(const QString& text) {
     return quoteMark + text + quoteMark;
 }
 
-void checkNumber(const QString& value, const QRegularExpression& form, const ParameterEntry& e) {
-    if (!value.trimmed().isEmpty() && !form.match(value).hasMatch())
+void checkNumber(const QString& value, const ParameterEntry& e) {
+    if (!isNumberValue(e.type(), value))
         throw ParameterError(
             u"Parametr „%1“: '%2' není číslo"_s.arg(e.definition.label, e.text),
             u"Parameter \"%1\": '%2' is not a number"_s.arg(e.definition.label, e.text));
@@ -89,12 +89,29 @@ private:
 
 } // namespace
 
-RowCondition rowCondition(const ParameterEntry& e, bool english, const Quote& quote,
-                          const Lookup& lookup) {
+QString numberText(ParamType type, const QString& text) {
+    if (type == ParamType::N)
+        return QString(text).replace(u',', u'.');
+    if (type == ParamType::L)
+        return text.section(u',', 0, 0).section(u'.', 0, 0);
+    return text;
+}
+
+bool isNumberValue(ParamType type, const QString& number) {
     static const QRegularExpression realNumber(
         u"^\\s*[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?\\s*$"_s);
     static const QRegularExpression wholeNumber(u"^\\s*[+-]?\\d+\\s*$"_s);
+    if (number.trimmed().isEmpty())
+        return true;
+    if (type == ParamType::N)
+        return realNumber.match(number).hasMatch();
+    if (type == ParamType::L)
+        return wholeNumber.match(number).hasMatch();
+    return true;
+}
 
+RowCondition rowCondition(const ParameterEntry& e, bool english, const Quote& quote,
+                          const Lookup& lookup) {
     const QString o = sqlOperator(e.operatorText(english), english);
     // The value from outside before it is escaped: the statement gets it escaped, the
     // summary that the person reads shows it as typed.
@@ -134,14 +151,9 @@ RowCondition rowCondition(const ParameterEntry& e, bool english, const Quote& qu
     };
     QString v = valueText(outside ? quote(raw) : raw);
     QString shown = valueText(raw);
-    if (e.type() == ParamType::N) {
-        v = e.text;
-        v.replace(u',', u'.');
-        checkNumber(v, realNumber, e);
-        shown = v;
-    } else if (e.type() == ParamType::L) {
-        v = e.text.section(u',', 0, 0).section(u'.', 0, 0);
-        checkNumber(v, wholeNumber, e);
+    if (e.type() == ParamType::N || e.type() == ParamType::L) {
+        v = numberText(e.type(), e.text);
+        checkNumber(v, e);
         shown = v;
     }
 

@@ -33,6 +33,13 @@ struct HostPlaceholders {
 // The operator text turned into its SQL form (" LIKE", " NOT IN", "=" ...).
 QString sqlOperator(const QString& operatorText, bool english);
 
+// The number an N or L entry's text stands for: N with every "," as ".", L up to its first ","
+// and of that up to its first ".". Other types: the text as it is.
+QString numberText(ParamType type, const QString& text);
+// Whether that number reads as its type needs (N a number, L a whole number); an empty text
+// does (it compares with the empty text). Other types always do.
+bool isNumberValue(ParamType type, const QString& number);
+
 // V and C of one row. Throws ParameterError for an N or L value that is not a number.
 struct RowCondition {
     QString value;     // V

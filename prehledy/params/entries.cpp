@@ -14,11 +14,6 @@ namespace {
 
 const QString dateFormat = u"dd.MM.yyyy"_s;
 
-// A typed date: day and month with one or two digits, a four-digit year.
-QDate readDate(const QString& text) {
-    return QDate::fromString(text.trimmed(), u"d.M.yyyy"_s);
-}
-
 int wholeNumber(const QString& text, bool* ok) {
     return text.trimmed().toInt(ok);
 }
@@ -60,6 +55,10 @@ QDate zeroDate() {
     return QDate(1899, 12, 30);
 }
 
+QDate entryDate(const QString& text) {
+    return QDate::fromString(text.trimmed(), u"d.M.yyyy"_s);
+}
+
 bool ParameterEntry::hasTextField() const {
     return !hasValueList() && !hasDateField();
 }
@@ -78,7 +77,7 @@ QString ParameterEntry::listText() const {
 }
 
 QDate ParameterEntry::date() const {
-    const QDate d = readDate(dateText);
+    const QDate d = entryDate(dateText);
     return d.isValid() ? d : zeroDate();
 }
 
@@ -159,7 +158,7 @@ bool ParameterEntries::isMissing(const ParameterEntry& e) {
     // A date is needed unless optional and empty: a text that is no date would silently
     // become the zero date and drop the condition.
     if (e.hasDateField())
-        return !readDate(e.dateText).isValid() && !(e.optional && e.dateText.trimmed().isEmpty());
+        return !entryDate(e.dateText).isValid() && !(e.optional && e.dateText.trimmed().isEmpty());
     if (e.optional)
         return false;
     if (e.hasValueList())

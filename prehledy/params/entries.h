@@ -56,6 +56,10 @@ struct ParameterEntry {
 // The date value zero of the desktop's date fields.
 QDate zeroDate();
 
+// The date a date field takes from a text: day and month with one or two digits, a four-digit
+// year ("1.2.2024", "01.02.2024"); invalid when the text is no such date.
+QDate entryDate(const QString& text);
+
 struct ParameterSupport;
 
 // Lines of T value lists: runs the query it is given and returns the first column of every row.

@@ -4,6 +4,7 @@
 #include "prehledy/base/program_settings.h"
 #include "prehledy/check/catalogue_check.h"
 #include "prehledy/check/check_report.h"
+#include "prehledy/check/report_texts.h"
 #include "prehledy/startup/host_profile.h"
 #include "prehledy/ui/texts.h"
 
@@ -13,7 +14,6 @@
 
 #include <QDate>
 #include <QElapsedTimer>
-#include <QLocale>
 
 #include <cstdio>
 #include <unistd.h>
@@ -69,7 +69,6 @@ private:
 // The findings for people on standard output, when no report file was asked for, and the
 // summary line always.
 void printResult(const check::CheckResult& result, bool english, bool findings) {
-    const QLocale locale(english ? QLocale::English : QLocale::Czech);
     QString out;
     if (findings) {
         for (const check::DefinitionResult& d : result.definitions) {
@@ -77,11 +76,7 @@ void printResult(const check::CheckResult& result, bool english, bool findings) 
                 continue;
             out += u"\n%1 %2\n"_s.arg(d.id).arg(d.title);
             for (const check::Finding& f : d.findings) {
-                const QString severity = f.severity == check::Severity::Error
-                                             ? tr(english, u"chyba"_s, u"error"_s)
-                                         : f.severity == check::Severity::Warning
-                                             ? tr(english, u"varování"_s, u"warning"_s)
-                                             : tr(english, u"nezkontrolováno"_s, u"not checked"_s);
+                const QString severity = check::report::severityCaption(f.severity, english);
                 out += u"  %1 [%2] %3: %4\n"_s.arg(severity, f.kind, f.where, f.text);
             }
         }
@@ -89,12 +84,12 @@ void printResult(const check::CheckResult& result, bool english, bool findings) 
             out += u'\n';
     }
     out += tr(english,
-              u"Zkontrolováno sestav: %1 za %2 s. S chybou: %3 (chyb %4), varování %5, "
-              u"nezkontrolováno %6.\n"_s,
-              u"Definitions checked: %1 in %2 s. With errors: %3 (%4 errors), %5 warnings, %6 "
+              u"Zkontrolováno sestav: %1 za %2. S chybou: %3 (chyb %4), upozornění %5, "
+              u"neověřeno %6.\n"_s,
+              u"Definitions checked: %1 in %2. With errors: %3 (%4 errors), %5 warnings, %6 "
               u"not checked.\n"_s)
                .arg(result.definitions.size())
-               .arg(locale.toString(double(result.milliseconds) / 1000.0, 'f', 1))
+               .arg(check::report::durationText(result.milliseconds, english))
                .arg(result.definitionsWithErrors())
                .arg(result.count(check::Severity::Error))
                .arg(result.count(check::Severity::Warning))

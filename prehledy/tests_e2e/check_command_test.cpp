@@ -75,6 +75,7 @@ protected:
             {3, variant(u"begin&#13;&#10;  x := ;&#13;&#10;end."_s, u"Arial"_s, u"castka"_s, {})},
             {4, variant(plain, u"Neexistující Písmo XY"_s, u"castka"_s, {})},
             {5, variant(plain, u"Arial"_s, u"neni"_s, {})},
+            {15, variant(plain, u"Arial"_s, u"castka"_s, {})},
             {6, variant(plain, u"Arial"_s, u"castka"_s,
                         u"<TfrxOLEView Name=\"OLE1\" Left=\"300\" Top=\"0\" Width=\"50\" "
                         u"Height=\"18\"/>"_s)},
@@ -182,7 +183,8 @@ TEST_F(CheckCommand, EveryKindOfFindingOnceAndOnlyReadingReachesTheServer) {
         {6, {"template_object/warning"}},
         {7, {"template_action/error"}},
         {8, {"parameter_line/error"}},
-        {9, {"option_source/error"}},
+        // The list's own column and the lookup of its value both name the missing column.
+        {9, {"option_source/error", "option_source/error"}},
         {10, {"initial_value/error"}},
         {11, {"generated_list/error"}},
         {12, {"sql_statement/error"}},
@@ -214,6 +216,13 @@ TEST_F(CheckCommand, EveryKindOfFindingOnceAndOnlyReadingReachesTheServer) {
     EXPECT_FALSE(run.out.contains(u"tajneheslo42"_s) || run.err.contains(u"tajneheslo42"_s));
     EXPECT_EQ(report[u"summary"_s].toObject()[u"with_errors"_s].toInt(), 13);
     EXPECT_TRUE(QFile(out + u"kontrola.pdf"_s).size() > 1000);
+    // The first page for people to look at (the README shows it).
+    QProcess picture;
+    picture.start(u"pdftoppm"_s,
+                  {u"-png"_s, u"-r"_s, u"70"_s, u"-f"_s, u"1"_s, u"-l"_s, u"1"_s, u"-singlefile"_s,
+                   out + u"kontrola.pdf"_s,
+                   qEnvironmentVariable("PREHLEDY_BINARY_DIR") + u"/prehledy-check-catalogue"_s});
+    EXPECT_TRUE(picture.waitForFinished(60000) && picture.exitCode() == 0);
     EXPECT_TRUE(readUtf8(out + u"kontrola.html"_s).contains(u"Druhý server"_s));
 
     // What reached the server: of the check's connections only connecting, reading, session

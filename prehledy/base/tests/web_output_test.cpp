@@ -35,6 +35,7 @@ TEST(WebOutput, NamesThatWouldTouchTheProgramsOwnFilesAreRefused) {
         {u"dranel.ini", true},
         {u"firmlook", true},
         {u"pdf", true},
+        {u"Kontrola.fr3", true},
         {u"kopie_faktur", false},
     };
     for (const auto& c : cases) {
