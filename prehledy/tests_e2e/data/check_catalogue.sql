@@ -99,4 +99,4 @@ vzdalena
 ctenar
 tajneheslo42', 'select 1', 'vzdalena');
 INSERT INTO def_prehledy (id, titul, skupina, pro_pc, uvod, dotaz)
-VALUES (19, 'Nepřipravitelný příkaz', 'Kontrola', '00', 'handler faktury open; handler faktury close', 'select id, cislo, castka from faktury');
+VALUES (19, 'Nepřipravitelný příkaz', 'Kontrola', '00', 'handler faktury open; handler faktury read first; handler faktury close', 'select id, cislo, castka from faktury');
