@@ -3,10 +3,10 @@
 #include "prehledy/check/schema.h"
 #include "prehledy/collate/scripts.h"
 #include "prehledy/params/conditions.h"
-#include "prehledy/params/param_error.h"
 #include "prehledy/params/parameter_stage.h"
 
 #include "common/codec.h"
+#include "common/error.h"
 #include "common/site.h"
 #include "db/error.h"
 #include "db/script_processor.h"
@@ -1282,10 +1282,12 @@ QueryColumns checkScripts(const Definition& definition, CheckContext& context, F
                 entries, preparation, host, params::connectionQuote(context.connection),
                 [&](const QString& sql) { return tolerant(sql, lookup, std::optional<QString>()); })
                 .script;
-    } catch (const params::ParameterError&) {
     } catch (const db::Error& error) {
         if (error.connectionFailed())
             throw;
+    } catch (const common::Error&) {
+        // A generated list or an initial value that does not build (ParameterError): the
+        // parameter check names it.
     }
     if (filled) {
         run.script(u"pripr"_s, *filled);
