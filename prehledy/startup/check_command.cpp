@@ -14,6 +14,7 @@
 
 #include <QDate>
 #include <QElapsedTimer>
+#include <QFileInfo>
 
 #include <cstdio>
 #include <unistd.h>
@@ -24,8 +25,12 @@ namespace prehledy {
 
 namespace {
 
+// The program's messages separate their lines with CR, as its message boxes take them; on a
+// terminal a CR would return to the start of the line and the next line would hide the first.
 void print(FILE* stream, const QString& text) {
-    const QByteArray bytes = text.toLocal8Bit();
+    QString lines = text;
+    lines.replace(u"\r\n"_s, u"\n"_s).replace(u'\r', u'\n');
+    const QByteArray bytes = lines.toLocal8Bit();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
     std::fflush(stream);
 }
@@ -52,7 +57,10 @@ public:
                                .arg(title);
             if (line.size() > 78)
                 line = line.left(77) + u'…';
-            print(stderr, u"\r\033[K"_s + line + (done == total ? u"\n"_s : QString()));
+            const QByteArray bytes =
+                (u"\r\033[K"_s + line + (done == total ? u"\n"_s : QString())).toLocal8Bit();
+            std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+            std::fflush(stderr);
         } else if (done % 100 == 0 || done == total) {
             print(stderr,
                   tr(english_, u"Kontrola %1/%2\n"_s, u"Checking %1/%2\n"_s).arg(done).arg(total));
@@ -132,11 +140,37 @@ CheckCommand takeCheckCommand(QStringList& arguments) {
             ++i;
         }
     }
+    // Two reports into one file: the later would silently replace the earlier.
+    const QList<std::pair<QString, QString>> files = {
+        {u"--json"_s, c.json}, {u"--html"_s, c.html}, {u"--pdf"_s, c.pdf}};
+    for (qsizetype i = 0; i < files.size() && c.problem.isEmpty(); ++i)
+        for (qsizetype j = i + 1; j < files.size(); ++j)
+            if (!files[i].second.isEmpty() &&
+                QFileInfo(files[i].second).absoluteFilePath() ==
+                    QFileInfo(files[j].second).absoluteFilePath()) {
+                c.problem = u"options "_s + files[i].first + u" and "_s + files[j].first +
+                            u" name the same file "_s + files[i].second;
+                break;
+            }
     return c;
 }
 
 int runCheckCommand(const CheckCommand& command, const StartOptions& options) {
     const bool english = options.english;
+    // A report that cannot be written is told before the check, not after a minute of it.
+    for (const QString& file : {command.json, command.html, command.pdf}) {
+        if (file.isEmpty())
+            continue;
+        const QFileInfo folder(QFileInfo(file).absolutePath());
+        if (!folder.isDir() || !folder.isWritable()) {
+            print(stderr,
+                  tr(english, u"Zprávu %1 nelze zapsat: složka %2 neexistuje nebo do ní nelze psát.\n"_s,
+                     u"The report %1 cannot be written: the folder %2 does not exist or is not "
+                     u"writable.\n"_s)
+                      .arg(file, folder.filePath()));
+            return 2;
+        }
+    }
     // The connection a run of this workstation makes: the host's settings, else the program's.
     HostProfile host = detectHost(true);
     db::ConnectionSettings settings;

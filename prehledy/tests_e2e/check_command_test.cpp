@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -276,6 +277,14 @@ TEST_F(CheckCommand, OneDefinitionAndTheExitCodes) {
     run = check({u"--json"_s, u"/proc/nelze/kontrola.json"_s});
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_TRUE(run.err.contains(u"kontrola.json"_s)) << run.err.toStdString();
+    // ... told before the check, not after it.
+    EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+    // Two reports into one file would leave only the later one.
+    const QString same = dir->path() + u"/same-report"_s;
+    run = check({u"--json"_s, same, u"--html"_s, dir->path() + u"/./same-report"_s});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.err.contains(u"same-report"_s)) << run.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(same));
 
     // A site whose server cannot be reached: nothing could be checked.
     const QString site = dir->path() + u"/site-down/"_s;
@@ -286,7 +295,12 @@ TEST_F(CheckCommand, OneDefinitionAndTheExitCodes) {
     pointAt(site, down);
     run = check({u"--site="_s + site});
     EXPECT_EQ(run.exitCode, 2);
-    EXPECT_FALSE(run.err.isEmpty());
+    // The cause and the settings file each on a line of their own: a CR between them would
+    // leave only the last one visible on a terminal.
+    EXPECT_FALSE(run.err.contains(u'\r')) << run.err.toStdString();
+    const QStringList lines = run.err.split(u'\n', Qt::SkipEmptyParts);
+    EXPECT_TRUE(lines.size() >= 3 && lines.last().contains(site + u"prehledy.INI"_s))
+        << run.err.toStdString();
 }
 
 TEST_F(CheckCommand, EveryDemoReportIsClean) {
