@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Called by scripts/bench.sh (`scripts/bench.sh check`): the catalogue check of the installed
 # program over a generated catalogue of 1 000 definitions (BENCH_CHECK_DEFINITIONS), made from
-# the demo's reports: each copy keeps its scripts, parameters and template, and every tenth has
-# a fault of its own (a misspelt column in its query) so that the findings are written too.
+# the demo's reports: each copy keeps its scripts, parameters and template, and every tenth whose
+# query names a column nazev has a fault of its own (that column misspelt), so that the findings
+# are written too.
 # Uses BENCH_BUILD, BENCH_HOST, BENCH_PORT, BENCH_USER, BENCH_PASSWORD; loads the demo into
 # bench_check_firma and bench_check_tanvik. Target: under 60 s for 1 000 definitions.
 set -euo pipefail

@@ -117,6 +117,8 @@ CheckCommand takeCheckCommand(QStringList& arguments) {
         if (a != name && !a.startsWith(name + u'='))
             return false;
         const bool joined = a != name;
+        if (!into.isEmpty() && c.problem.isEmpty())
+            c.problem = u"option "_s + name + u" given twice"_s;
         into = joined ? a.mid(name.size() + 1) : arguments.value(i + 1);
         arguments.remove(i, joined || i + 1 >= arguments.size() ? 1 : 2);
         if (into.isEmpty() && c.problem.isEmpty())

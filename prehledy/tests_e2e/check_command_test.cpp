@@ -285,6 +285,11 @@ TEST_F(CheckCommand, OneDefinitionAndTheExitCodes) {
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_TRUE(run.err.contains(u"same-report"_s)) << run.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(same));
+    // A report named twice: only the later one would be written.
+    run = check({u"--json"_s, same, u"--json="_s + same + u"2"_s});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.err.contains(u"--json"_s)) << run.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(same + u"2"_s));
 
     // A site whose server cannot be reached: nothing could be checked.
     const QString site = dir->path() + u"/site-down/"_s;
