@@ -193,6 +193,11 @@ int runCheckCommand(const CheckCommand& command, const StartOptions& options) {
                                              QString::number(error.number()) + u' ' + error.text(),
                                              host.settings_file, english) +
                           u'\n');
+        // A --site folder without its settings: the built-in defaults were tried, say why.
+        if (!host.settings_file.isEmpty() && !QFileInfo::exists(host.settings_file))
+            print(stderr, tr(english, u"Soubor nastavení %1 neexistuje.\n"_s,
+                             u"The settings file %1 does not exist.\n"_s)
+                              .arg(host.settings_file));
         return 2;
     }
     const CatalogueTableNames tables;

@@ -307,6 +307,13 @@ TEST_F(CheckCommand, OneDefinitionAndTheExitCodes) {
     const QStringList lines = run.err.split(u'\n', Qt::SkipEmptyParts);
     EXPECT_TRUE(lines.size() >= 3 && lines.last().contains(site + u"prehledy.INI"_s))
         << run.err.toStdString();
+    // A site folder without settings: the message says so.
+    const QString bare = dir->path() + u"/site-bare/"_s;
+    ASSERT_TRUE(QDir().mkpath(bare));
+    run = check({u"--site="_s + bare});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.err.contains(u"Soubor nastavení "_s + bare + u"prehledy.INI neexistuje"_s))
+        << run.err.toStdString();
 }
 
 TEST_F(CheckCommand, EveryDemoReportIsClean) {
