@@ -202,10 +202,25 @@ int runCheckCommand(const CheckCommand& command, const StartOptions& options) {
     }
     const CatalogueTableNames tables;
     try {
-        if (connection.queryValue(u"show tables like \""_s + tables.definitions + u'"').isNull()) {
-            print(stderr, tr(english, u"V databázi %1 není katalog sestav (tabulka %2).\n"_s,
-                             u"The database %1 holds no report catalogue (table %2).\n"_s)
-                              .arg(settings.database, tables.definitions));
+        // The catalogue table by its exact name (a LIKE pattern would take "_" for any letter);
+        // one spelt in another case is named, as the server tells the two apart.
+        const QString found = connection.queryValue(
+            u"select table_name from information_schema.tables where table_schema = database() "
+            u"and lower(table_name) = \""_s +
+            connection.quote(tables.definitions.toLower()) + u"\" order by table_name = \""_s +
+            connection.quote(tables.definitions) + u"\" desc limit 1"_s);
+        if (found != tables.definitions) {
+            QString text = tr(english, u"V databázi %1 není katalog sestav (tabulka %2)."_s,
+                              u"The database %1 holds no report catalogue (table %2)."_s)
+                               .arg(settings.database, tables.definitions);
+            if (!found.isNull())
+                text += tr(english,
+                           u" Je v ní tabulka %1, která se liší jen velikostí písmen; server "
+                           u"rozlišuje velikost písmen v názvech tabulek."_s,
+                           u" It has the table %1, differing only in letter case; the server "
+                           u"tells letter cases apart in table names."_s)
+                            .arg(found);
+            print(stderr, text + u'\n');
             return 2;
         }
         check::Schema schema = check::Schema::load(connection);

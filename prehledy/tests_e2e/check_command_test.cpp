@@ -316,6 +316,32 @@ TEST_F(CheckCommand, OneDefinitionAndTheExitCodes) {
         << run.err.toStdString();
 }
 
+// A database without the catalogue table: nothing is checked. A table that only a LIKE pattern
+// would match is not the catalogue; one spelt in another case is named.
+TEST_F(CheckCommand, NoCatalogueTable) {
+    const struct {
+        QString database, table, named;
+    } cases[] = {{u"e2e_check_like"_s, u"defXprehledy"_s, {}},
+                 {u"e2e_check_case"_s, u"DEF_PREHLEDY"_s, u"DEF_PREHLEDY"_s}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.database.toStdString());
+        testsupport::recreateDatabase(server->settings(), c.database);
+        db::Connection load(server->settings(c.database));
+        load.connect();
+        load.execute(u"create table "_s + c.table + u" (id int primary key, titul text)"_s);
+        const QString site = dir->path() + u"/site-"_s + c.database + u'/';
+        ASSERT_TRUE(QDir().mkpath(site));
+        ASSERT_TRUE(QFile::copy(program + u"prehledy.INI"_s, site + u"prehledy.INI"_s));
+        pointAt(site, server->settings(c.database));
+        const Outcome run = check({u"--site="_s + site});
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_TRUE(run.err.contains(u"není katalog sestav (tabulka def_prehledy)"_s))
+            << run.err.toStdString();
+        EXPECT_EQ(run.err.contains(u"tabulka DEF_PREHLEDY"_s), !c.named.isEmpty())
+            << run.err.toStdString();
+    }
+}
+
 TEST_F(CheckCommand, EveryDemoReportIsClean) {
     const QString loaded = testsupport::loadDemoDatabases(
         server->settings(), demoDb, u"e2e_check_demo_tanvik"_s, u"e2e_check_demo_dranel"_s);
