@@ -164,6 +164,12 @@ int runCheckCommand(const CheckCommand& command, const StartOptions& options) {
         if (file.isEmpty())
             continue;
         const QFileInfo folder(QFileInfo(file).absolutePath());
+        if (QFileInfo(file).isDir()) {
+            print(stderr, tr(english, u"Zprávu %1 nelze zapsat: je to složka.\n"_s,
+                             u"The report %1 cannot be written: it is a folder.\n"_s)
+                              .arg(file));
+            return 2;
+        }
         if (!folder.isDir() || !folder.isWritable()) {
             print(stderr,
                   tr(english, u"Zprávu %1 nelze zapsat: složka %2 neexistuje nebo do ní nelze psát.\n"_s,

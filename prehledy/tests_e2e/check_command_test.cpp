@@ -280,6 +280,10 @@ TEST_F(CheckCommand, OneDefinitionAndTheExitCodes) {
     EXPECT_TRUE(run.err.contains(u"kontrola.json"_s)) << run.err.toStdString();
     // ... told before the check, not after it.
     EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+    run = check({u"--html"_s, dir->path()});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.err.contains(u"je to složka"_s)) << run.err.toStdString();
+    EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
     // Two reports into one file would leave only the later one.
     const QString same = dir->path() + u"/same-report"_s;
     run = check({u"--json"_s, same, u"--html"_s, dir->path() + u"/./same-report"_s});
