@@ -267,6 +267,19 @@ int runCheckCommand(const CheckCommand& command, const StartOptions& options) {
         }
         printResult(result, english, !files);
         return result.exitCode();
+    } catch (const db::Error& error) {
+        // The server went away in the middle: say so, not only the client library's words.
+        if (error.connectionFailed())
+            print(stderr, tr(english,
+                             u"Spojení se serverem %1 se během kontroly přerušilo; nic nebylo "
+                             u"zapsáno. Důvod: %2\n"_s,
+                             u"The connection to the server %1 was lost during the check; "
+                             u"nothing was written. Reason: %2\n"_s)
+                              .arg(settings.host + u':' + QString::number(settings.port),
+                                   error.text()));
+        else
+            print(stderr, error.wording(english) + u'\n');
+        return 2;
     } catch (const common::Error& error) {
         print(stderr, error.wording(english) + u'\n');
         return 2;

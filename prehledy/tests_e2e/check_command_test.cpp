@@ -346,6 +346,47 @@ TEST_F(CheckCommand, NoCatalogueTable) {
     }
 }
 
+// The server drops the check's connection in the middle: the message says so, nothing is
+// written. The check waits on a table that this test holds locked (the row count of a T list),
+// so the connection is dropped while it works.
+TEST_F(CheckCommand, ServerLostDuringTheCheck) {
+    const QString database = u"e2e_check_lost"_s;
+    testsupport::recreateDatabase(server->settings(), database);
+    db::Connection admin(server->settings(database));
+    admin.connect();
+    admin.execute(u"create table def_prehledy (id int primary key, titul text, param text, "
+                  u"iniho text, pripr text, dotaz text, graf char(1))"_s);
+    admin.execute(u"create table blok (cislo int, nazev varchar(20))"_s);
+    admin.execute(u"insert into def_prehledy values (1, 'Sklady', 'Sklad;sklad;T;blok,nazev;"
+                  u"blok,cislo', 'sklad;1;0', '', 'select 1', 'N')"_s);
+    const QString site = dir->path() + u"/site-lost/"_s;
+    ASSERT_TRUE(QDir().mkpath(site));
+    ASSERT_TRUE(QFile::copy(program + u"prehledy.INI"_s, site + u"prehledy.INI"_s));
+    pointAt(site, server->settings(database));
+    const QString out = site + u"lost.json"_s;
+
+    admin.execute(u"lock tables blok write"_s);
+    QProcess p;
+    p.setWorkingDirectory(program);
+    p.start(program + u"prehledy"_s, {u"--check"_s, u"--site="_s + site, u"--json"_s, out});
+    ASSERT_TRUE(p.waitForStarted());
+    QString waiting;
+    for (int i = 0; i < 300 && waiting.isEmpty() && p.state() == QProcess::Running; ++i) {
+        waiting = admin.queryValue(u"select id from information_schema.processlist where db = "
+                                   u"database() and state like '%metadata lock%' limit 1"_s);
+        if (waiting.isEmpty())
+            p.waitForFinished(100);
+    }
+    ASSERT_FALSE(waiting.isEmpty()) << p.readAllStandardError().toStdString();
+    admin.execute(u"kill "_s + waiting);
+    admin.execute(u"unlock tables"_s);
+    EXPECT_TRUE(p.waitForFinished(60000));
+    const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+    EXPECT_EQ(p.exitCode(), 2) << err.toStdString();
+    EXPECT_TRUE(err.contains(u"se během kontroly přerušilo"_s)) << err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(out));
+}
+
 TEST_F(CheckCommand, EveryDemoReportIsClean) {
     const QString loaded = testsupport::loadDemoDatabases(
         server->settings(), demoDb, u"e2e_check_demo_tanvik"_s, u"e2e_check_demo_dranel"_s);
