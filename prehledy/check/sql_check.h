@@ -44,6 +44,10 @@ struct QueryColumns {
     std::optional<QStringList> graph; // dotaz_graf (graf "A" only)
 };
 
+// The longest a statement of the check may take on a server (its session's bound, see
+// db::boundStatementTime): a prepare or a reading query that takes longer is stopped there.
+inline constexpr unsigned int statementSeconds = 30;
+
 QueryColumns checkScripts(const Definition& definition, CheckContext& context, Findings& findings);
 
 } // namespace check
