@@ -141,7 +141,7 @@ testsupport::OwnServer* CheckCommand::server = nullptr;
 QTemporaryDir* CheckCommand::dir = nullptr;
 QString CheckCommand::program;
 
-// kind and severity of a finding, "kind/severity"
+// kind, severity and place of a finding, "kind/severity at where"
 using Found = std::multiset<std::string>;
 
 TEST_F(CheckCommand, EveryKindOfFindingOnceAndOnlyReadingReachesTheServer) {
@@ -170,30 +170,31 @@ TEST_F(CheckCommand, EveryKindOfFindingOnceAndOnlyReadingReachesTheServer) {
             EXPECT_FALSE(fo[u"where"_s].toString().isEmpty());
             // Not checked is information; the errors and warnings are compared exactly.
             if (fo[u"severity"_s].toString() != u"not_checked")
-                found[id].insert(
-                    (fo[u"kind"_s].toString() + u'/' + fo[u"severity"_s].toString()).toStdString());
+                found[id].insert((fo[u"kind"_s].toString() + u'/' + fo[u"severity"_s].toString() +
+                                  u" at "_s + fo[u"where"_s].toString())
+                                     .toStdString());
         }
     }
     const std::map<qint64, Found> expected = {
         {1, {}},
-        {2, {"template_load/error"}},
-        {3, {"template_script/error"}},
-        {4, {"template_font/warning"}},
-        {5, {"template_data/error"}},
-        {6, {"template_object/warning"}},
-        {7, {"template_action/error"}},
-        {8, {"parameter_line/error"}},
+        {2, {"template_load/error at sesta"}},
+        {3, {"template_script/error at sesta:script:2"}},
+        {4, {"template_font/warning at sesta:MemoTitul"}},
+        {5, {"template_data/error at sesta:MemoCastka"}},
+        {6, {"template_object/warning at sesta:OLE1"}},
+        {7, {"template_action/error at sesta:script:3"}},
+        {8, {"parameter_line/error at param:1"}},
         // The list's own column and the lookup of its value both name the missing column.
-        {9, {"option_source/error", "option_source/error"}},
-        {10, {"initial_value/error"}},
-        {11, {"generated_list/error"}},
-        {12, {"sql_statement/error"}},
-        {13, {"sql_object/error"}},
+        {9, {"option_source/error at param:1", "option_source/error at param:1"}},
+        {10, {"initial_value/error at iniho:1"}},
+        {11, {"generated_list/error at param:1"}},
+        {12, {"sql_statement/error at dotaz"}},
+        {13, {"sql_object/error at dotaz"}},
         {14, {}},
-        {15, {"editing_line/error"}},
-        {16, {"output_path/error"}},
-        {17, {"xml_placeholder/warning"}},
-        {18, {"remote_copy/error"}},
+        {15, {"editing_line/error at editace:1"}},
+        {16, {"output_path/error at pdf_cesta"}},
+        {17, {"xml_placeholder/warning at xml_telo:3"}},
+        {18, {"remote_copy/error at connect_sql"}},
         {19, {}},
     };
     EXPECT_EQ(qint64(report[u"definitions"_s].toArray().size()), qint64(expected.size()));
