@@ -66,6 +66,14 @@ bool runReadOnly(Connection& connection, const QString& sql, const std::function
         throw;
     }
     connection.execute(u"commit"_s);
+    // A named lock that a stored function took stays with the session: let it go (MariaDB
+    // 10.5 and MySQL 5.7 on; an older server does not know the function).
+    try {
+        connection.queryValue(u"select release_all_locks()"_s);
+    } catch (const Error& error) {
+        if (error.connectionFailed() || error.connectionLost())
+            throw;
+    }
     return true;
 }
 

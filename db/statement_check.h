@@ -34,7 +34,8 @@ PreparedStatement prepareOnly(Connection& connection, const QString& sql);
 // a query that returns rows (not SELECT ... INTO OUTFILE, DUMPFILE or @variables, nor any
 // other kind of statement) and it names no GET_LOCK (a lock the session would keep), and then
 // inside START TRANSACTION READ ONLY, where the server refuses every change of a table that is
-// not temporary (1792: a stored function that writes, FOR UPDATE, NEXTVAL), ended right after.
+// not temporary (1792: a stored function that writes, FOR UPDATE, NEXTVAL), ended right after;
+// named locks that a stored function took are then let go (RELEASE_ALL_LOCKS, where known).
 // run() runs the query; it is not called when the query is refused, and false is returned.
 // What run() throws is thrown on, the transaction ended first.
 bool runReadOnly(Connection& connection, const QString& sql, const std::function<void()>& run);

@@ -46,6 +46,8 @@ protected:
                  u"create function g() returns int deterministic begin "
                  u"insert into log values ('g'); return 1; end"_s,
                  u"create procedure p() begin insert into log values ('p'); end"_s,
+                 u"create function h() returns int begin "
+                 u"return get_lock('check_safety', 0); end"_s,
                  u"create view vf as select f() as a"_s,
              })
             c.execute(sql);
@@ -205,7 +207,7 @@ TEST_F(Safety, OptionListsRunOnlyAsReadingQueries) {
     // a query returning rows.
     const std::string before = state();
     for (const QString& source : {u"d,f()"_s, u"d,g()"_s, u"d,nextval(s)"_s, u"d,v from d for update"_s,
-                                  u"d,get_lock('check_safety', 0)"_s,
+                                  u"d,get_lock('check_safety', 0)"_s, u"d,h()"_s,
                                   u"d,v into outfile '"_s + outFile + u"'"_s, u"vf,a"_s}) {
         SCOPED_TRACE(source.toStdString());
         run({{u"param"_s, u"Stav;st;T;"_s + source}, {u"iniho"_s, u"st;1;1"_s},
