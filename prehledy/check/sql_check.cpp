@@ -1285,13 +1285,12 @@ QueryColumns checkScripts(const Definition& definition, CheckContext& context, F
         const params::HostPlaceholders host{context.host.pc_placeholder,
                                             context.host.dealer_placeholder,
                                             context.host.centre_placeholder};
-        filled =
-            params::buildConditions(
-                entries, preparation, host, params::connectionQuote(context.connection),
-                [&](const QString& sql) {
-                    return tolerant(context.connection, sql, lookup, std::optional<QString>());
-                })
-                .script;
+        filled = params::buildConditions(
+                     entries, preparation, host, params::connectionQuote(context.connection),
+                     [&](const QString& sql) {
+                         return tolerant(context.connection, sql, lookup, std::optional<QString>());
+                     })
+                     .script;
     } catch (const db::Error& error) {
         if (error.connectionFailed())
             throw;

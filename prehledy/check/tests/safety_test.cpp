@@ -80,14 +80,14 @@ protected:
     static std::string state() {
         db::Connection& c = database->connection();
         return (c.queryValue(u"select concat_ws('|', (select count(*) from log), "
-                            u"(select group_concat(x) from log), (select count(*) from trg), "
-                            u"(select concat(count(*), '/', sum(v)) from d), "
-                            u"(select next_not_cached_value from s), "
-                            u"coalesce(is_used_lock('check_safety'), 'free'), "
-                            u"@@global.net_write_timeout, "
-                            u"(select count(*) from information_schema.tables where "
-                            u"table_schema = database()))"_s) +
-               (QFile::exists(outFile) ? u"|file written"_s : QString()))
+                             u"(select group_concat(x) from log), (select count(*) from trg), "
+                             u"(select concat(count(*), '/', sum(v)) from d), "
+                             u"(select next_not_cached_value from s), "
+                             u"coalesce(is_used_lock('check_safety'), 'free'), "
+                             u"@@global.net_write_timeout, "
+                             u"(select count(*) from information_schema.tables where "
+                             u"table_schema = database()))"_s) +
+                (QFile::exists(outFile) ? u"|file written"_s : QString()))
             .toStdString();
     }
 
@@ -185,8 +185,7 @@ TEST_F(Safety, TheStandInsKeepTheStatementAsWritten) {
         {"a statement ending in a comment", made, u"select a from `_m` -- the end"_s, false},
         {"two statements sent whole", made, u"select a from _m; insert into log values (2)"_s,
          true},
-        {"a statement with a NUL", made, u"select a from _m\0; insert into log values (3)"_s,
-         true},
+        {"a statement with a NUL", made, u"select a from _m\0; insert into log values (3)"_s, true},
         {"a letter cp1250 does not have", made, u"select a from _m where `b c` = '中'"_s, false},
     };
     for (const Case& c : cases) {
@@ -206,12 +205,15 @@ TEST_F(Safety, OptionListsRunOnlyAsReadingQueries) {
     // ("select <column> from <table>"), in a read-only transaction and only when it prepares as
     // a query returning rows.
     const std::string before = state();
-    for (const QString& source : {u"d,f()"_s, u"d,g()"_s, u"d,nextval(s)"_s, u"d,v from d for update"_s,
-                                  u"d,get_lock('check_safety', 0)"_s, u"d,h()"_s,
+    for (const QString& source : {u"d,f()"_s, u"d,g()"_s, u"d,nextval(s)"_s,
+                                  u"d,v from d for update"_s, u"d,get_lock('check_safety', 0)"_s,
+                                  u"d,h()"_s, u"d,v from d; insert into trg select 1 -- "_s,
                                   u"d,v into outfile '"_s + outFile + u"'"_s, u"vf,a"_s}) {
         SCOPED_TRACE(source.toStdString());
-        run({{u"param"_s, u"Stav;st;T;"_s + source}, {u"iniho"_s, u"st;1;1"_s},
-             {u"pripr"_s, u"select 1 from d where id %st%"_s}, {u"dotaz"_s, u"select 1"_s}});
+        run({{u"param"_s, u"Stav;st;T;"_s + source},
+             {u"iniho"_s, u"st;1;1"_s},
+             {u"pripr"_s, u"select 1 from d where id %st%"_s},
+             {u"dotaz"_s, u"select 1"_s}});
         EXPECT_EQ(state(), before);
     }
     // A plain list still runs and fills the condition, and the session is left as it was.
@@ -247,8 +249,8 @@ TEST_F(Safety, TheSecondServerIsOnlyPreparedAndItsPasswordIsNotShown) {
          {u"dotaz"_s, u"select 1"_s}});
     EXPECT_EQ(state(), before);
     for (const QString& line : trace->lines())
-        EXPECT_FALSE(line.contains(u"insert into log"_s) && !line.contains(u"prepare"_s,
-                                                                            Qt::CaseInsensitive))
+        EXPECT_FALSE(line.contains(u"insert into log"_s) &&
+                     !line.contains(u"prepare"_s, Qt::CaseInsensitive))
             << line.toStdString();
 }
 
