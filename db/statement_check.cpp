@@ -2,6 +2,8 @@
 
 #include "common/codec.h"
 
+#include <QRegularExpression>
+
 #include <mysql.h>
 
 #include <memory>
@@ -42,6 +44,54 @@ PreparedStatement prepareOnly(Connection& connection, const QString& sql) {
         mysql_free_result(metadata);
     }
     return result;
+}
+
+bool runReadOnly(Connection& connection, const QString& sql, const std::function<void()>& run) {
+    static const QRegularExpression lock(u"\\bget_lock\\s*\\("_s,
+                                         QRegularExpression::CaseInsensitiveOption);
+    if (sql.contains(lock))
+        return false;
+    const PreparedStatement p = prepareOnly(connection, sql);
+    if (!p.ok() || !p.hasResult || p.markers > 0)
+        return false;
+    connection.execute(u"start transaction read only"_s);
+    try {
+        run();
+    } catch (...) {
+        try {
+            connection.execute(u"rollback"_s);
+        } catch (const Error&) {
+            // A lost connection ends the transaction too.
+        }
+        throw;
+    }
+    connection.execute(u"commit"_s);
+    // A named lock that a stored function took stays with the session: let it go (MariaDB
+    // 10.5 and MySQL 5.7 on; an older server does not know the function).
+    try {
+        connection.queryValue(u"select release_all_locks()"_s);
+    } catch (const Error& error) {
+        if (error.connectionFailed() || error.connectionLost())
+            throw;
+    }
+    return true;
+}
+
+void boundStatementTime(Connection& connection, unsigned int seconds) {
+    const bool mariadb = connection.queryValue(u"select version()"_s).contains(u"MariaDB"_s);
+    const QString statement =
+        mariadb ? u"set session max_statement_time = "_s + QString::number(seconds)
+                : u"set session max_execution_time = "_s + QString::number(seconds * 1000);
+    try {
+        connection.execute(statement);
+    } catch (const Error& error) {
+        if (error.number() == 1193) // unknown system variable: an older server
+            return;
+        throw;
+    }
+    QStringList session = connection.sessionStatements();
+    if (!session.contains(statement))
+        connection.setSessionStatements(session << statement);
 }
 
 } // namespace db

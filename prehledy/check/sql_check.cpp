@@ -1204,7 +1204,9 @@ void checkRemoteCopy(const Definition& definition, CheckContext& context, Findin
     };
     db::Connection second(settings, context.connection.trace());
     try {
+        // Its own session: no session statements of the host, a bound on the time.
         second.connect();
+        db::boundStatementTime(second, statementSeconds);
     } catch (const db::Error& error) {
         findings.error(kind::remoteCopy, where,
                        tr(u"Druhý server %1 není dostupný: %2"_s,
@@ -1234,12 +1236,18 @@ void checkRemoteCopy(const Definition& definition, CheckContext& context, Findin
     second.disconnect();
 }
 
-// What a reading query of the parameters gives, or otherwise when it fails (not for a lost
-// connection).
+// What a reading query of the parameters (an option list, a lookup) gives, or otherwise when
+// it fails (not for a lost connection). It is the one kind of the author's statement that the
+// check runs, and only as db::runReadOnly runs it: a query the server prepares as one that
+// returns rows, in a read-only transaction; one refused gives otherwise as well.
 template <typename Query, typename Result>
-Result tolerant(const QString& sql, const Query& query, Result otherwise) {
+Result tolerant(db::Connection& connection, const QString& sql, const Query& query,
+                Result otherwise) {
     try {
-        return query(sql);
+        Result result = otherwise;
+        if (db::runReadOnly(connection, sql, [&] { result = query(sql); }))
+            return result;
+        return otherwise;
     } catch (const db::Error& error) {
         if (error.connectionFailed())
             throw;
@@ -1272,16 +1280,17 @@ QueryColumns checkScripts(const Definition& definition, CheckContext& context, F
         const params::ListQuery list = params::connectionListQuery(context.connection);
         const params::Lookup lookup = params::connectionLookup(context.connection);
         const params::ParameterEntries entries(support, context.english, [&](const QString& sql) {
-            return tolerant(sql, list, QStringList());
+            return tolerant(context.connection, sql, list, QStringList());
         });
         const params::HostPlaceholders host{context.host.pc_placeholder,
                                             context.host.dealer_placeholder,
                                             context.host.centre_placeholder};
-        filled =
-            params::buildConditions(
-                entries, preparation, host, params::connectionQuote(context.connection),
-                [&](const QString& sql) { return tolerant(sql, lookup, std::optional<QString>()); })
-                .script;
+        filled = params::buildConditions(
+                     entries, preparation, host, params::connectionQuote(context.connection),
+                     [&](const QString& sql) {
+                         return tolerant(context.connection, sql, lookup, std::optional<QString>());
+                     })
+                     .script;
     } catch (const db::Error& error) {
         if (error.connectionFailed())
             throw;

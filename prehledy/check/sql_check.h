@@ -25,6 +25,13 @@
 // [AS] SELECT: the query's prepared columns, LIKE, RENAME, ALTER TABLE); a later statement that
 // reads it is prepared with the table replaced by "(select NULL as `a`, ...) as `x`", and an
 // insert into, an update of or a delete from it by what it reads. Only ever prepared.
+//
+// Preparing executes nothing (the server parses and resolves only: a stored function that
+// writes, a trigger, INTO OUTFILE, FOR UPDATE, GET_LOCK, NEXTVAL, SLEEP, SET GLOBAL, CALL, DO are
+// left as they are; EXECUTE IMMEDIATE and PREPARE are refused, 1295). The one kind of the
+// author's statement that is run is the reading query of a parameter (a T list, a condition's
+// lookup) that the initial values need, and only as db::runReadOnly runs it; one it refuses
+// gives no rows. The second server's connection runs no session statements of the host.
 
 #include "prehledy/check/check_context.h"
 #include "prehledy/check/definition.h"
@@ -43,6 +50,10 @@ struct QueryColumns {
     std::optional<QStringList> main;  // dotaz
     std::optional<QStringList> graph; // dotaz_graf (graf "A" only)
 };
+
+// The longest a statement of the check may take on a server (its session's bound, see
+// db::boundStatementTime): a prepare or a reading query that takes longer is stopped there.
+inline constexpr unsigned int statementSeconds = 30;
 
 QueryColumns checkScripts(const Definition& definition, CheckContext& context, Findings& findings);
 

@@ -5,12 +5,14 @@
 #include "prehledy/check/catalogue_check.h"
 #include "prehledy/check/check_report.h"
 #include "prehledy/check/report_texts.h"
+#include "prehledy/check/sql_check.h"
 #include "prehledy/startup/host_profile.h"
 #include "prehledy/ui/texts.h"
 
 #include "common/error.h"
 #include "common/inifile.h"
 #include "db/error.h"
+#include "db/statement_check.h"
 
 #include <QDate>
 #include <QElapsedTimer>
@@ -192,6 +194,7 @@ int runCheckCommand(const CheckCommand& command, const StartOptions& options) {
     db::Connection connection(settings);
     try {
         connection.connect();
+        db::boundStatementTime(connection, check::statementSeconds);
         if (needsDealerLookup(host))
             lookupDealer(connection, host.raw_pc_number, host);
     } catch (const db::Error& error) {

@@ -234,7 +234,7 @@ TEST_F(CheckCommand, EveryKindOfFindingOnceAndOnlyReadingReachesTheServer) {
                          u"mysql.general_log order by event_time"_s);
     log.open();
     const QRegularExpression reading(
-        uR"(^\s*(select|show|set\s+(session\s+)?(sql_mode|names|autocommit)\b)|^\s*set\s+sql_mode)"_s,
+        uR"(^\s*(select|show|set\s+(session\s+)?(sql_mode|names|autocommit|max_statement_time)\b)|^\s*set\s+sql_mode|^\s*(start\s+transaction\s+read\s+only|commit|rollback)\s*$)"_s,
         QRegularExpression::CaseInsensitiveOption);
     int prepared = 0;
     int queries = 0;
