@@ -149,9 +149,8 @@ CheckCommand takeCheckCommand(QStringList& arguments) {
         {u"--json"_s, c.json}, {u"--html"_s, c.html}, {u"--pdf"_s, c.pdf}};
     for (qsizetype i = 0; i < files.size() && c.problem.isEmpty(); ++i)
         for (qsizetype j = i + 1; j < files.size(); ++j)
-            if (!files[i].second.isEmpty() &&
-                QFileInfo(files[i].second).absoluteFilePath() ==
-                    QFileInfo(files[j].second).absoluteFilePath()) {
+            if (!files[i].second.isEmpty() && QFileInfo(files[i].second).absoluteFilePath() ==
+                                                  QFileInfo(files[j].second).absoluteFilePath()) {
                 c.problem = u"options "_s + files[i].first + u" and "_s + files[j].first +
                             u" name the same file "_s + files[i].second;
                 break;
@@ -174,7 +173,8 @@ int runCheckCommand(const CheckCommand& command, const StartOptions& options) {
         }
         if (!folder.isDir() || !folder.isWritable()) {
             print(stderr,
-                  tr(english, u"Zprávu %1 nelze zapsat: složka %2 neexistuje nebo do ní nelze psát.\n"_s,
+                  tr(english,
+                     u"Zprávu %1 nelze zapsat: složka %2 neexistuje nebo do ní nelze psát.\n"_s,
                      u"The report %1 cannot be written: the folder %2 does not exist or is not "
                      u"writable.\n"_s)
                       .arg(file, folder.filePath()));
@@ -273,13 +273,13 @@ int runCheckCommand(const CheckCommand& command, const StartOptions& options) {
     } catch (const db::Error& error) {
         // The server went away in the middle: say so, not only the client library's words.
         if (error.connectionFailed())
-            print(stderr, tr(english,
-                             u"Spojení se serverem %1 se během kontroly přerušilo; nic nebylo "
-                             u"zapsáno. Důvod: %2\n"_s,
-                             u"The connection to the server %1 was lost during the check; "
-                             u"nothing was written. Reason: %2\n"_s)
-                              .arg(settings.host + u':' + QString::number(settings.port),
-                                   error.text()));
+            print(stderr,
+                  tr(english,
+                     u"Spojení se serverem %1 se během kontroly přerušilo; nic nebylo "
+                     u"zapsáno. Důvod: %2\n"_s,
+                     u"The connection to the server %1 was lost during the check; "
+                     u"nothing was written. Reason: %2\n"_s)
+                      .arg(settings.host + u':' + QString::number(settings.port), error.text()));
         else
             print(stderr, error.wording(english) + u'\n');
         return 2;
