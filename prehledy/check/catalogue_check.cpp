@@ -45,10 +45,13 @@ DefinitionResult checkDefinition(const Definition& definition, CheckContext& con
     result.id = definition.id;
     result.title = definition.title;
     Findings findings(result.findings);
-    guarded(u"param"_s, context, findings, [&] { checkParameters(definition, context, findings); });
+    // The scripts first: the tables they make, with the columns learned, serve the checks of
+    // the parameters' lists, the editing list and the XML templates.
+    context.madeColumns.clear();
     QueryColumns columns;
     guarded(u"sql"_s, context, findings,
             [&] { columns = checkScripts(definition, context, findings); });
+    guarded(u"param"_s, context, findings, [&] { checkParameters(definition, context, findings); });
     TemplateFacts facts;
     guarded(u"sesta"_s, context, findings,
             [&] { facts = checkTemplates(definition, columns, context, findings); });

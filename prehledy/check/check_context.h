@@ -10,7 +10,9 @@
 #include "db/connection.h"
 
 #include <QDate>
+#include <QHash>
 #include <QString>
+#include <QStringList>
 
 namespace check {
 
@@ -24,6 +26,11 @@ struct CheckContext {
     bool english = false;
     QDate today = QDate::currentDate();
     QString definitionsTable = u"def_prehledy"_s;
+    // Of the definition being checked: the tables its scripts make whose columns the SQL check
+    // learned (by lower-cased name), so that the option lists, the editing list and the XML
+    // templates that read them are checked against those columns too. The SQL check fills it;
+    // the driver empties it before each definition.
+    QHash<QString, QStringList> madeColumns = {};
 
     // The text in the program's language.
     QString tr(const QString& czech, const QString& english_) const {

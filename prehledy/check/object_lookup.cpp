@@ -27,8 +27,23 @@ TableStatus ObjectLookup::table(const QString& name) const {
         return TableStatus::Exists;
     // A script's table compares case-blind: whether it is the same one is not for the check
     // to decide without running the script.
-    return made_.contains(unquotedName(name), Qt::CaseInsensitive) ? TableStatus::MadeByScript
-                                                                   : TableStatus::Missing;
+    if (!made_.contains(unquotedName(name), Qt::CaseInsensitive))
+        return TableStatus::Missing;
+    return madeColumns(name) ? TableStatus::Exists : TableStatus::MadeByScript;
+}
+
+const QStringList* ObjectLookup::madeColumns(const QString& name) const {
+    if (!made_.contains(unquotedName(name), Qt::CaseInsensitive))
+        return nullptr;
+    const auto it = context_.madeColumns.constFind(unquotedName(name).toLower());
+    return it == context_.madeColumns.constEnd() ? nullptr : &*it;
+}
+
+bool ObjectLookup::hasColumn(const QString& table, const QString& column) const {
+    if (context_.schema.hasTable(table))
+        return context_.schema.hasColumn(table, column);
+    const QStringList* columns = madeColumns(table);
+    return columns && columns->contains(unquotedName(column), Qt::CaseInsensitive);
 }
 
 QString ObjectLookup::missingTable(const QString& name) const {

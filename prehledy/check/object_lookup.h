@@ -15,7 +15,8 @@ namespace check {
 enum class TableStatus {
     Exists,
     Missing,
-    MadeByScript, // not in the database, but a script of the definition makes it first
+    MadeByScript, // not in the database, but a script of the definition makes it first, with
+                  // columns the check could not learn
 };
 
 class ObjectLookup {
@@ -25,10 +26,10 @@ public:
     ObjectLookup(const CheckContext& context, const Definition& definition,
                  const QStringList& scripts);
 
+    // Exists also for a table a script makes when the SQL check learned its columns
+    // (CheckContext::madeColumns); hasColumn() then answers from those.
     TableStatus table(const QString& name) const;
-    bool hasColumn(const QString& table, const QString& column) const {
-        return context_.schema.hasColumn(table, column);
-    }
+    bool hasColumn(const QString& table, const QString& column) const;
     // "the table "x" does not exist in the database d", with the table that differs from it
     // only in letter case when there is one.
     QString missingTable(const QString& name) const;
@@ -45,6 +46,9 @@ public:
                const QString& consequence = QString()) const;
 
 private:
+    // The learned columns of a table one of the scripts makes; nullptr when not known.
+    const QStringList* madeColumns(const QString& name) const;
+
     const CheckContext& context_;
     QStringList made_;   // tables the scripts make, back quotes removed
     QStringList madeBy_; // the column of the script that makes each

@@ -182,7 +182,8 @@ private:
     // than limit rows (a big table is not scanned); nothing when the table is not there.
     std::optional<qint64> rowCount(const ParameterDefinition& d, qint64 limit) {
         const QString table = field(d.source, 0, u',');
-        if (!isPlainName(table) || lookup_.table(table) != TableStatus::Exists)
+        // Only a table of the database: one a script makes is not there before the run.
+        if (!isPlainName(table) || !context_.schema.hasTable(table))
             return std::nullopt;
         return context_.connection
             .queryValue(u"select count(*) from (select 1 from "_s +

@@ -536,6 +536,13 @@ public:
     // Whether the run has made the table by now.
     bool makes(const QString& name) const { return findMade(name) != nullptr; }
 
+    // The tables made so far whose columns are known, by lower-cased name.
+    void exportColumns(QHash<QString, QStringList>& into) const {
+        for (const Made& m : made_)
+            if (m.columns)
+                into.insert(m.name.toLower(), *m.columns);
+    }
+
     // A table the run makes outside the scripts (the remote copy).
     void made(const QString& name, const QString& where, std::optional<QStringList> columns) {
         dropMade(name);
@@ -1260,6 +1267,12 @@ Result tolerant(db::Connection& connection, const QString& sql, const Query& que
 QueryColumns checkScripts(const Definition& definition, CheckContext& context, Findings& findings) {
     ScriptRun run(context.connection, &context.schema, context, findings);
     QueryColumns result;
+    // Whatever way the scripts end, the other checks learn the tables they made.
+    struct Export {
+        const ScriptRun& run;
+        QHash<QString, QStringList>& into;
+        ~Export() { run.exportColumns(into); }
+    } exported{run, context.madeColumns};
 
     // The remote copy comes first: right after the definition is loaded.
     if (!definition.text(u"connect_sql"_s).isEmpty())

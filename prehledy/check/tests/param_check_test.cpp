@@ -1,6 +1,7 @@
 // The parameter texts, the editing list, the output paths and the XML templates of a definition
 // checked against a database of the test's own.
 
+#include "prehledy/check/catalogue_check.h"
 #include "prehledy/check/param_check.h"
 
 #include "testsupport/test_server.h"
@@ -454,6 +455,54 @@ TEST_F(ParamCheck, EnglishTexts) {
     ASSERT_FALSE(findings.isEmpty());
     EXPECT_TRUE(findings.first().text.contains(u"conversion error"_s))
         << findings.first().text.toStdString();
+}
+
+// Through the whole check: a table that a script makes is checked by the columns the SQL check
+// learned of it (an option list over uvod's table, the XML templates over xml_sql's), and is
+// "not checked" only where its columns cannot be learned.
+TEST_F(ParamCheck, TablesTheScriptsMakeAreCheckedByTheirColumns) {
+    check::CheckContext c = context();
+    const auto run = [&](const Columns& columns) {
+        return check::checkDefinition(definitionOf(columns), c).findings;
+    };
+    const Columns base = {
+        {u"uvod"_s, u"create temporary table _seznam select cislo, nazev from sklady"_s},
+        {u"param"_s, u"Sklad;sklad;T;_seznam,@LIST@;_seznam,cislo"_s},
+        {u"iniho"_s, u"sklad;0;0"_s},
+        {u"dotaz"_s, u"select cislo, nazev from sklady"_s},
+        {u"sesta"_s, QString()},
+        {u"xml_generace"_s, u"A"_s},
+        {u"xml_cesta"_s, folder_.path() + u"/x.xml"_s},
+        {u"xml_sql"_s, u"drop table if exists _xml; create table _xml (cislo int, nazev text)"_s},
+        {u"xml_table"_s, u"_xml"_s},
+        {u"xml_telo"_s, u"<s>\r\n<c>%cislo%</c><n>%@FIELD@%</n>\r\n</s>"_s},
+    };
+    const auto with = [&](const QString& list, const QString& field) {
+        Columns columns = base;
+        columns[u"param"_s].replace(u"@LIST@"_s, list);
+        columns[u"xml_telo"_s].replace(u"@FIELD@"_s, field);
+        return columns;
+    };
+    const auto of = [](const QList<check::Finding>& all, const QString& kind) {
+        QList<check::Finding> some;
+        for (const check::Finding& f : all)
+            if (f.kind == kind)
+                some << f;
+        return some;
+    };
+    const QList<check::Finding> clean = run(with(u"nazev"_s, u"nazev"_s));
+    EXPECT_TRUE(of(clean, check::kind::optionSource).isEmpty()) << describe(clean).toStdString();
+    EXPECT_TRUE(of(clean, check::kind::xmlPlaceholder).isEmpty()) << describe(clean).toStdString();
+
+    const QList<check::Finding> faulty = run(with(u"jmeno"_s, u"popis"_s));
+    const QList<check::Finding> list = of(faulty, check::kind::optionSource);
+    ASSERT_FALSE(list.isEmpty()) << describe(faulty).toStdString();
+    EXPECT_EQ(list.first().severity, Severity::Error);
+    EXPECT_TRUE(list.first().text.contains(u"jmeno"_s));
+    const QList<check::Finding> xml = of(faulty, check::kind::xmlPlaceholder);
+    ASSERT_EQ(xml.size(), 1) << describe(faulty).toStdString();
+    EXPECT_EQ(xml.first().severity, Severity::Warning);
+    EXPECT_TRUE(xml.first().text.contains(u"popis"_s));
 }
 
 } // namespace
