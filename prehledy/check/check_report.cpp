@@ -79,6 +79,9 @@ QString countsText(const DefinitionResult& definition, bool english) {
 
 QString durationText(qint64 milliseconds, bool english) {
     const QLocale locale(english ? QLocale::English : QLocale::Czech);
+    // A small catalogue is checked in less than a tenth of a second: no "0,0 s".
+    if (milliseconds < 1000)
+        return QString::number(milliseconds) + u" ms"_s;
     if (milliseconds < 60000)
         return locale.toString(double(milliseconds) / 1000.0, 'f', 1) + u" s"_s;
     const qint64 seconds = (milliseconds + 500) / 1000;

@@ -52,7 +52,7 @@ QString markCaption(Mark mark, bool english);
 QString severityCaption(Severity severity, bool english);
 // "chyby: 2, upozornění: 1" (only the counts above zero); the clean caption when there are none.
 QString countsText(const DefinitionResult& definition, bool english);
-// "0,8 s", "12,4 s", "2 min 5 s" (decimal comma in Czech).
+// "40 ms", "1,2 s", "12,4 s", "2 min 5 s" (decimal comma in Czech).
 QString durationText(qint64 milliseconds, bool english);
 
 // "Nelze zapsat soubor FILE: REASON" (English wording "Cannot write the file FILE: REASON").
