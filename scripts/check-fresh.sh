@@ -35,6 +35,9 @@ debootstrap --variant=minbase bookworm "$root" "$mirror" >>"$log" 2>&1 || {
   tail -5 "$log" >&2
   exit 1
 }
+# A folder from mktemp is closed to everybody else; the root of a real system is not (the tests
+# run programs as the user nobody, who must reach /usr/lib).
+chmod 755 "$root"
 for fs in proc sys dev dev/pts; do
   mount --bind "/$fs" "$root/$fs"
   mounted+=("$root/$fs")
