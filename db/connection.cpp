@@ -71,6 +71,10 @@ void Connection::connect() {
     mysql_options(m, MYSQL_OPT_PROTOCOL, &protocol);
     if (s.connectTimeout > 0)
         mysql_options(m, MYSQL_OPT_CONNECT_TIMEOUT, &s.connectTimeout);
+    if (s.readTimeout > 0) {
+        mysql_options(m, MYSQL_OPT_READ_TIMEOUT, &s.readTimeout);
+        mysql_options(m, MYSQL_OPT_WRITE_TIMEOUT, &s.readTimeout);
+    }
     const QByteArray host = nativeText(s.host), user = nativeText(s.user),
                      password = nativeText(s.password), database = nativeText(s.database),
                      socket = nativeText(s.socket);

@@ -31,6 +31,9 @@ struct ConnectionSettings {
                             // otherwise TCP to host:port, "localhost" included
     unsigned int connectTimeout = 0; // seconds to wait for the server to answer; 0: the
                                      // client library's default
+    unsigned int readTimeout = 0;    // seconds to wait for each answer of the server (and for
+                                     // each write to it); 0: no bound. A statement whose answer
+                                     // takes longer fails with a lost connection (2013).
 };
 
 class Connection {

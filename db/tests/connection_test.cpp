@@ -4,6 +4,7 @@
 #include "testdb.h"
 #include "testsupport/test_server.h"
 
+#include <QElapsedTimer>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -46,6 +47,22 @@ TEST_F(ConnectionTest, LocalhostWithAPortUsesTcpAndASocketWorksToo) {
     s.port = 1; // not used with a socket
     db::Connection local(s);
     EXPECT_EQ(local.queryValue(u"select 1"_s), u"1"_s);
+}
+
+TEST_F(ConnectionTest, AnAnswerLaterThanTheReadTimeOutGivesTheConnectionUp) {
+    db::ConnectionSettings s = dbtest::settings();
+    s.readTimeout = 1;
+    db::Connection c(s);
+    EXPECT_EQ(c.queryValue(u"select 1"_s), u"1"_s);
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        c.queryValue(u"select sleep(4)"_s);
+        ADD_FAILURE() << "the answer after 4 s was waited for";
+    } catch (const db::Error& e) {
+        EXPECT_TRUE(e.connectionLost()) << e.number() << ' ' << e.text().toStdString();
+    }
+    EXPECT_LT(timer.elapsed(), 3500);
 }
 
 TEST_F(ConnectionTest, FirstStatementConnects) {

@@ -1193,6 +1193,7 @@ void checkRemoteCopy(const Definition& definition, CheckContext& context, Findin
     settings.password = lines[4];
     settings.compressed = context.connection.settings().compressed;
     settings.connectTimeout = 5;
+    settings.readTimeout = answerSeconds;
     if (!portOk) {
         findings.error(kind::remoteCopy, where,
                        tr(u"Port druhého serveru (řádek 1 connect_sql) není číslo: %1"_s,

@@ -54,6 +54,9 @@ struct QueryColumns {
 // The longest a statement of the check may take on a server (its session's bound, see
 // db::boundStatementTime): a prepare or a reading query that takes longer is stopped there.
 inline constexpr unsigned int statementSeconds = 30;
+// The longest the check waits for any answer of a server (the client's own bound, for what the
+// session's bound does not stop, such as a prepare): the connection is then given up.
+inline constexpr unsigned int answerSeconds = 2 * statementSeconds;
 
 QueryColumns checkScripts(const Definition& definition, CheckContext& context, Findings& findings);
 

@@ -191,6 +191,9 @@ int runCheckCommand(const CheckCommand& command, const StartOptions& options) {
         print(stderr, error.wording(english) + u'\n');
         return 2;
     }
+    // A server that stops answering (a prepare the session's time bound does not stop) ends
+    // the check with the lost connection's message instead of hanging.
+    settings.readTimeout = check::answerSeconds;
     db::Connection connection(settings);
     try {
         connection.connect();
