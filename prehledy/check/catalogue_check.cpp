@@ -71,13 +71,20 @@ CheckResult checkCatalogue(CheckContext& context, const Selection& selection,
     result.database = context.schema.database();
     result.server = context.connection.queryValue(u"select version()"_s);
     result.checkedAt = QDateTime::currentDateTime().toString(u"yyyy-MM-dd hh:mm:ss"_s);
-    const QList<Definition> definitions =
-        readDefinitions(context.connection, context.definitionsTable, selection);
+    // One definition in memory at a time: a catalogue's templates may take far more than the
+    // definitions' texts.
+    const QList<qint64> ids =
+        definitionIds(context.connection, context.definitionsTable, selection);
     int done = 0;
-    for (const Definition& definition : definitions) {
-        result.definitions.append(checkDefinition(definition, context));
+    for (const qint64 id : ids) {
+        const QList<Definition> one =
+            readDefinitions(context.connection, context.definitionsTable, Selection{id, 0});
+        ++done;
+        if (one.isEmpty()) // deleted meanwhile
+            continue;
+        result.definitions.append(checkDefinition(one.first(), context));
         if (progress)
-            progress(++done, int(definitions.size()), definition.title);
+            progress(done, int(ids.size()), one.first().title);
     }
     result.milliseconds = timer.elapsed();
     return result;

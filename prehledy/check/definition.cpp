@@ -32,15 +32,34 @@ bool isGraphReport(const Definition& definition) {
     return definition.text(u"graf"_s) != u"N";
 }
 
-QList<Definition> readDefinitions(db::Connection& connection, const QString& table,
-                                  const Selection& selection) {
-    QString sql = u"select * from "_s + table;
+namespace {
+
+// "select COLUMNS from TABLE where ... order by id" for the selection.
+QString selectionSql(const QString& columns, const QString& table, const Selection& selection) {
+    QString sql = u"select "_s + columns + u" from "_s + table;
     if (selection.id)
         sql += u" where id = "_s + QString::number(*selection.id);
     else if (selection.group != 0)
         sql += u" where index_skupiny = "_s + QString::number(selection.group);
-    sql += u" order by id"_s;
-    db::Query query(connection, sql);
+    return sql + u" order by id"_s;
+}
+
+} // namespace
+
+QList<qint64> definitionIds(db::Connection& connection, const QString& table,
+                            const Selection& selection) {
+    db::Query query(connection, selectionSql(u"id"_s, table, selection));
+    query.open();
+    QList<qint64> ids;
+    ids.reserve(int(query.rowCount()));
+    for (query.first(); !query.eof(); query.next())
+        ids.append(query.text(0).toLongLong());
+    return ids;
+}
+
+QList<Definition> readDefinitions(db::Connection& connection, const QString& table,
+                                  const Selection& selection) {
+    db::Query query(connection, selectionSql(u"*"_s, table, selection));
     query.open();
     QList<Definition> result;
     result.reserve(int(query.rowCount()));

@@ -53,6 +53,10 @@ struct Selection {
 QList<Definition> readDefinitions(db::Connection& connection, const QString& table,
                                   const Selection& selection);
 
+// The identifiers of the selected definitions, in order. Throws db::Error.
+QList<qint64> definitionIds(db::Connection& connection, const QString& table,
+                            const Selection& selection);
+
 // The parameter support texts of a definition as a run reads them from its working files:
 // `param` with its generated lists expanded for today, `iniho`, `nepovin_param`,
 // `zamceny_param`, `povol_operator`, `kopie_ini_hodnot`. Throws params::ParameterError when a
