@@ -353,6 +353,9 @@ TEST_F(SqlCheck, OnlyPreparesAndReadingStatementsReachTheServer) {
     db::Connection& a = admin.connection();
     const QString generalLog = a.queryValue(u"select @@global.general_log"_s);
     const QString logOutput = a.queryValue(u"select @@global.log_output"_s);
+    // The log table outlives the server's restarts, whose connection numbers start again: only
+    // the rows from now on are this test's.
+    const QString since = a.queryValue(u"select now(6)"_s);
     a.execute(u"set global log_output = 'TABLE'"_s);
     a.execute(u"set global general_log = 1"_s);
     // The session of the check's own connection: a new one, so that the log has all of it.
@@ -384,7 +387,7 @@ TEST_F(SqlCheck, OnlyPreparesAndReadingStatementsReachTheServer) {
 
     db::Query log(a, u"select command_type, convert(argument using utf8mb4) from mysql.general_log "
                      u"where thread_id = "_s +
-                         thread + u" order by event_time"_s);
+                         thread + u" and event_time >= '"_s + since + u"' order by event_time"_s);
     log.open();
     int prepares = 0;
     for (log.first(); !log.eof(); log.next()) {
