@@ -11,6 +11,33 @@ bool isBlank(QChar c) {
 
 } // namespace
 
+qsizetype quotedEnd(QStringView sql, qsizetype at) {
+    const qsizetype n = sql.size();
+    const QChar quote = sql[at];
+    qsizetype j = at + 1;
+    while (j < n) {
+        if (quote != u'`' && sql[j] == u'\\') {
+            j += 2;
+            continue;
+        }
+        if (sql[j] == quote) {
+            if (j + 1 < n && sql[j + 1] == quote) {
+                j += 2;
+                continue;
+            }
+            break;
+        }
+        ++j;
+    }
+    return std::min(j + 1, n);
+}
+
+bool lineCommentAt(QStringView sql, qsizetype at) {
+    const qsizetype n = sql.size();
+    return sql[at] == u'#' || (sql[at] == u'-' && at + 1 < n && sql[at + 1] == u'-' &&
+                               (at + 2 == n || isBlank(sql[at + 2])));
+}
+
 ScriptProcessor::ScriptProcessor(Connection& connection) : connection_(&connection) {}
 
 QStringList ScriptProcessor::split(const QString& script) {
@@ -27,28 +54,11 @@ QStringList ScriptProcessor::split(const QString& script) {
     while (i < n) {
         const QChar c = script[i];
         if (c == u'\'' || c == u'"' || c == u'`') {
-            // A quoted text or name, kept whole. Inside, a doubled quote stays inside; in
-            // texts a backslash escapes the next character.
-            qsizetype j = i + 1;
-            while (j < n) {
-                if (c != u'`' && script[j] == u'\\') {
-                    j += 2;
-                    continue;
-                }
-                if (script[j] == c) {
-                    if (j + 1 < n && script[j + 1] == c) {
-                        j += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++j;
-            }
-            j = std::min(j + 1, n);
+            // A quoted text or name, kept whole.
+            const qsizetype j = quotedEnd(script, i);
             current += QStringView(script).mid(i, j - i);
             i = j;
-        } else if (c == u'#' || (c == u'-' && i + 1 < n && script[i + 1] == u'-' &&
-                                 (i + 2 == n || isBlank(script[i + 2])))) {
+        } else if (lineCommentAt(script, i)) {
             // Comment to the line end; the line end stays.
             while (i < n && script[i] != u'\n' && script[i] != u'\r')
                 ++i;

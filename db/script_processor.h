@@ -17,6 +17,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <functional>
 
@@ -52,5 +53,13 @@ private:
     QString script_;
     ErrorHandler errorHandler_;
 };
+
+// The lexical rules split() follows, for code that reads statements in other ways:
+// One past the end of the quoted text or name that opens at `at` (sql[at] is ', " or `): a
+// doubled quote stays inside, in texts a backslash escapes the next character; one left open
+// runs to the end.
+qsizetype quotedEnd(QStringView sql, qsizetype at);
+// Whether a comment to the line end opens at `at`: "#", or "--" followed by a blank or the end.
+bool lineCommentAt(QStringView sql, qsizetype at);
 
 } // namespace db

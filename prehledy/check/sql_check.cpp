@@ -40,8 +40,7 @@ QList<Token> tokens(const QString& sql) {
         const QChar next = i + 1 < n ? sql[i + 1] : QChar();
         if (c.isSpace()) {
             ++i;
-        } else if (c == u'#' ||
-                   (c == u'-' && next == u'-' && (i + 2 == n || sql[i + 2].isSpace()))) {
+        } else if (db::lineCommentAt(sql, i)) {
             // A comment to the line end (a query sent whole still has its comments).
             while (i < n && sql[i] != u'\n' && sql[i] != u'\r')
                 ++i;
@@ -49,25 +48,11 @@ QList<Token> tokens(const QString& sql) {
             const qsizetype end = sql.indexOf(u"*/"_s, i + 2);
             i = end < 0 ? n : end + 2;
         } else if (c == u'\'' || c == u'"' || c == u'`') {
-            qsizetype j = i + 1;
-            QString inner;
-            while (j < n) {
-                if (c != u'`' && sql[j] == u'\\') {
-                    j += 2;
-                    continue;
-                }
-                if (sql[j] == c) {
-                    if (j + 1 < n && sql[j + 1] == c) {
-                        inner += c;
-                        j += 2;
-                        continue;
-                    }
-                    break;
-                }
-                inner += sql[j];
-                ++j;
-            }
-            j = std::min(j + 1, n);
+            // The text between the quotes; a name's doubled back quote is one.
+            const qsizetype j = db::quotedEnd(sql, i);
+            const bool closed = j - i >= 2 && sql[j - 1] == c;
+            QString inner = sql.mid(i + 1, j - i - (closed ? 2 : 1));
+            inner.replace(QString(2, c), QString(c));
             out.append({c == u'`' ? Token::Name : Token::Text, inner, i, j});
             i = j;
         } else if (c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'@') {

@@ -56,6 +56,15 @@ protected:
         testsupport::recreateDatabase(server->settings(), catalogueDb);
         db::Connection load(server->settings(catalogueDb));
         load.connect();
+        // The catalogue table in the layout of the demo's, then the test's own rows.
+        bool catalogue = false;
+        for (const QString& statement : db::ScriptProcessor::split(
+                 readUtf8(qEnvironmentVariable("PREHLEDY_SOURCE_DIR") + u"/demo/schema.sql"_s)))
+            if (statement.startsWith(u"CREATE TABLE def_prehledy "_s)) {
+                load.execute(statement);
+                catalogue = true;
+            }
+        ASSERT_TRUE(catalogue) << "demo/schema.sql creates no def_prehledy";
         for (const QString& statement :
              db::ScriptProcessor::split(readUtf8(sourceData(u"check_catalogue.sql"_s))))
             load.execute(statement);

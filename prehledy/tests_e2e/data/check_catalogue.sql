@@ -1,48 +1,6 @@
 -- The catalogue of the check's end-to-end test: one clean definition, then one definition
--- per kind of finding. The templates are put into sesta by the test.
-CREATE TABLE def_prehledy (
-  `id` int(11) NOT NULL AUTO_INCREMENT,
-  `titul` text,
-  `skupina` text,
-  `param` text,
-  `iniho` text,
-  `pripr` text,
-  `dotaz` text,
-  `graf` char(1) NOT NULL DEFAULT "N",
-  `sesta` mediumblob,
-  `generovat_xls` char(1) NOT NULL DEFAULT "N",
-  `vyber` char(1) NOT NULL DEFAULT "N",
-  `pro_pc` text,
-  `xml_generace` char(1) NOT NULL DEFAULT "N",
-  `xml_sql` text,
-  `xml_hlava` text,
-  `xml_telo` text,
-  `xml_pata` text,
-  `xml_table` varchar(30) NOT NULL DEFAULT "",
-  `xml_cesta` varchar(100) NOT NULL DEFAULT "",
-  `uvod` text,
-  `sesta_graf` mediumblob,
-  `pripr_graf` text,
-  `dotaz_graf` text,
-  `xls_cesta` varchar(100) NOT NULL DEFAULT "",
-  `dotaz_xls` text,
-  `popis` varchar(200) NOT NULL DEFAULT "",
-  `ne_pro_pc` text NOT NULL DEFAULT "",
-  `povol_operator` varchar(200) NOT NULL DEFAULT "",
-  `zamceny_param` varchar(200) NOT NULL DEFAULT "",
-  `pro_mobil` char(1) NOT NULL DEFAULT "A",
-  `pdf_cesta` varchar(100) NOT NULL DEFAULT "",
-  `nepovin_param` varchar(200) NOT NULL DEFAULT "",
-  `nesledovat_pc` varchar(100) NOT NULL DEFAULT "",
-  `index_skupiny` int(3) NOT NULL DEFAULT 0,
-  `editace` varchar(200) NOT NULL DEFAULT "",
-  `pin_pro_pristup` char(1) NOT NULL DEFAULT "N",
-  `kopie_ini_hodnot` varchar(500) NOT NULL DEFAULT "",
-  `connect_sql` varchar(500) NOT NULL DEFAULT "",
-  `connect_query` varchar(2000) NOT NULL DEFAULT "",
-  `connect_table` varchar(100) NOT NULL DEFAULT "",
-  PRIMARY KEY (`id`)
-) ENGINE=InnoDB DEFAULT CHARSET=cp1250;
+-- per kind of finding. The catalogue table is the demo's (demo/schema.sql); the templates are
+-- put into sesta by the test.
 
 CREATE TABLE faktury (id int PRIMARY KEY, cislo varchar(20), castka decimal(12,2), datum date,
   zaplaceno char(1), poznamka text) DEFAULT CHARSET=cp1250;
